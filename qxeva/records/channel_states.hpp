@@ -10,17 +10,17 @@ namespace qxeva {
 
 /// The terms of which a signal model is made.
 enum class SignalTerm : std::uint32_t {
-    Constant = 0,
-    DecayingExponential = 1,
-    Sinusoid = 2,
-    DampedSinusoid = 3,
+    kConstant = 0,
+    kDecayingExponential = 1,
+    kSinusoid = 2,
+    kDampedSinusoid = 3,
 };
 
 /// Whether a state has a phasor, and how it was estimated.
 enum class PhasorKind : std::uint32_t {
-    None = 0,
-    Plain = 1,      ///< A current's offset is modelled with two empirical time constants.
-    Optimised = 2,  ///< A current's offset is modelled with the time constant that fits best.
+    kNone = 0,
+    kPlain = 1,      ///< A current's offset is modelled with two empirical time constants.
+    kOptimised = 2,  ///< A current's offset is modelled with the time constant that fits best.
 };
 
 /// Extremes and rms of a window of samples. Times count in seconds from the window's start.
@@ -42,7 +42,7 @@ struct PhasorCovariance {
 
 /// One term of a fitted signal model, in the units of the record.
 struct EstimatedComponent {
-    SignalTerm type = SignalTerm::Constant;
+    SignalTerm type = SignalTerm::kConstant;
     int harmonic = 0;               ///< Order of a sinusoid; 0 for the other terms.
     double omega = 0.0;             ///< rad/s.
     double damping = 0.0;           ///< -1 / time constant, 1/s.
@@ -53,10 +53,10 @@ struct EstimatedComponent {
 
 /// The fit of one window of samples, in the units of the record.
 struct PhasorEstimate {
-    PhasorKind kind = PhasorKind::None;
+    PhasorKind kind = PhasorKind::kNone;
     double frequency = 0.0;  ///< Hz.
     double time = 0.0;       ///< The window's centre, seconds from the channel's first sample.
-    DetectorFlags detector_flags = DetectorFlags::None;
+    DetectorFlags detector_flags = DetectorFlags::kNone;
     std::vector<EstimatedComponent> components{};
     double residual_rms = 0.0;
     bool rms_valid = false;
@@ -79,14 +79,14 @@ struct ChannelStateEstimate {
 
 /// The results of one analog channel in one record state, in primary units.
 struct ChannelStateSummary {
-    DetectorFlags detector_flags = DetectorFlags::None;
+    DetectorFlags detector_flags = DetectorFlags::kNone;
     bool stat_valid = false;
     float stat_max = 0.0F;
     double stat_max_time = 0.0;  ///< Seconds from the start of the statistics window.
     float stat_min = 0.0F;
     double stat_min_time = 0.0;
     float stat_rms = 0.0F;
-    PhasorKind phasor_kind = PhasorKind::None;
+    PhasorKind phasor_kind = PhasorKind::kNone;
     double window_start = 0.0;     ///< Of the estimation, seconds from the record's first sample.
     double window_length = 0.0;    ///< Seconds.
     double phase_reference = 0.0;  ///< The window's centre, seconds from the first sample.
@@ -103,7 +103,7 @@ struct ChannelStateSummary {
 /// One term of a channel's signal in one record state, in primary units. After pre-processing
 /// the sinusoids of all channels and states refer to one common phase reference.
 struct PhasorComponent {
-    SignalTerm kind = SignalTerm::Constant;
+    SignalTerm kind = SignalTerm::kConstant;
     int harmonic = 0;      ///< Order of a sinusoid, 1 for the fundamental.
     float omega = 0.0F;    ///< rad/s.
     float damping = 0.0F;  ///< -1 / time constant, 1/s.
