@@ -1,0 +1,29 @@
+#pragma once
+
+#include "psd/psd.hpp"
+
+// The checks post each finding as a message, whose level the text pool decides.
+
+namespace qxeva {
+
+struct PsdCheckResult {
+    int errors = 0;
+    int warnings = 0;
+};
+
+/// Verifies a loaded description: reports objects that nothing uses, gives undefined nodes a kind, ties transmission
+/// feeders to their lines, and runs the coupling and device checks.
+PsdCheckResult CheckPsd(Psd& psd);
+
+/// Checks that couplings join overhead sections of like length, are physically possible and form complete groups.
+void PsdCheckSectionCouplings(Psd const& psd);
+
+/// Removes the protection devices that came from the recorder system's export, with their channels, then checks the
+/// stations, functions and keys of all devices and channels.
+void PsdCheckDevices(Psd& psd);
+
+/// Replaces line parameters outside their usual range by typical values. `CheckPsd` does not run it, because it also
+/// overwrites true data: an overhead section of 5 m becomes one of 100 km.
+void PsdCheckLineSections(Psd& psd);
+
+}  // namespace qxeva

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "psd/records.hpp"
+#include "psd/status_codes.hpp"
+#include "psd/table.hpp"
+
+namespace qxeva {
+
+/// The records of sixteen tables in the order of the sort mode; see `sort_all`.
+struct PsdSortIndexes {
+    std::vector<PsdRegion const*> regions;
+    std::vector<PsdSpot const*> spots;
+    std::vector<PsdFamily const*> families;
+    std::vector<PsdStation const*> stations;
+    std::vector<PsdBay const*> bays;
+    std::vector<PsdCubicle const*> cubicles;
+    std::vector<PsdLine const*> lines;
+    std::vector<PsdNetwork const*> networks;
+    std::vector<PsdNode const*> nodes;
+    std::vector<PsdBranch const*> branches;
+    std::vector<PsdBusbar const*> busbars;
+    std::vector<PsdFeeder const*> feeders;
+    std::vector<PsdSwitch const*> switches;
+    std::vector<PsdDevice const*> devices;
+    std::vector<PsdAnalogChannel const*> analog_channels;
+    std::vector<PsdBinaryChannel const*> binary_channels;
+};
+
+/// The power-system description: all that the engine knows of the installation.
+/// Records enter through psd/creation.hpp and are found through psd/lookup.hpp. Moving keeps all links valid.
+struct Psd {
+    PsdTable<PsdConfigurationVersion> configuration_versions{2000};
+    PsdTable<PsdRegion> regions{100};
+    PsdTable<PsdSpot> spots{600};
+    PsdTable<PsdFamily> families{50};
+    PsdTable<PsdRelationship> relationships{100};
+    PsdTable<PsdStation> stations{700};
+    PsdTable<PsdBay> bays{4000};
+    PsdTable<PsdCubicle> cubicles{3000};
+    PsdTable<PsdLine> lines{500};
+    PsdTable<PsdNetwork> networks{100};
+    PsdTable<PsdNode> nodes{20000};
+    PsdTable<PsdBranch> branches{30000};
+    PsdTable<PsdBusbar> busbars{1000};
+    PsdTable<PsdFeeder> feeders{5000};
+    PsdTable<PsdSwitch> switches{8000};
+    PsdTable<PsdLoad> loads{6000};
+    PsdTable<PsdLineSection> line_sections{20000};
+    PsdTable<PsdSectionCoupling> section_couplings{800};
+    PsdTable<PsdDevice> devices{4000};
+    PsdTable<PsdAnalogChannel> analog_channels{15000};
+    PsdTable<PsdBinaryChannel> binary_channels{20000};
+
+    bool node_names_global = false;    ///< node names are unique across all networks, not only within each
+    bool branch_names_global = false;  ///< likewise for branches
+
+    /// The room that the tables were granted, in bytes of the binary file. It is a limit, not memory in use.
+    /// While it is 0, an importer begins with `PsdAllocate`.
+    std::uint32_t bytes_allocated = 0;
+
+    std::uint32_t last_node_id = 0;
+    std::uint32_t last_branch_id = 0;
+    std::uint32_t last_coupling_id = 0;
+
+    PsdSortMode sort_mode = PsdSortMode::kNone;
+    bool sorted = false;  ///< `sort_indexes` reflects the tables; whoever adds or erases a record clears it
+    PsdSortIndexes sort_indexes;
+
+    /// Call this after changing an id, a name, a label, a key id or a voltage level in place, before the next lookup.
+    void keys_changed();
+};
+
+/// What the trace and the binary file say of a table.
+struct PsdTableFacts {
+    char const* name;
+    std::uint32_t record_size;  ///< bytes in the binary file
+};
+
+/// Calls `visit(table, facts)` for the 21 tables, in the order of the binary file.
+template <typename Description, typename Visitor>
+void for_each_table(Description& psd, Visitor&& visit) {
+    visit(psd.configuration_versions, PsdTableFacts{"configuration_versions", 584});
+    visit(psd.regions, PsdTableFacts{"regions", 196});
+    visit(psd.spots, PsdTableFacts{"spots", 232});
+    visit(psd.families, PsdTableFacts{"families", 340});
+    visit(psd.relationships, PsdTableFacts{"relationships", 176});
+    visit(psd.stations, PsdTableFacts{"stations", 348});
+    visit(psd.bays, PsdTableFacts{"bays", 344});
+    visit(psd.cubicles, PsdTableFacts{"cubicles", 340});
+    visit(psd.lines, PsdTableFacts{"lines", 344});
+    visit(psd.networks, PsdTableFacts{"networks", 436});
+    visit(psd.nodes, PsdTableFacts{"nodes", 372});
+    visit(psd.branches, PsdTableFacts{"branches", 376});
+    visit(psd.busbars, PsdTableFacts{"busbars", 8});
+    visit(psd.feeders, PsdTableFacts{"feeders", 40});
+    visit(psd.switches, PsdTableFacts{"switches", 248});
+    visit(psd.loads, PsdTableFacts{"loads", 92});
+    visit(psd.line_sections, PsdTableFacts{"line sections", 212});
+    visit(psd.section_couplings, PsdTableFacts{"section couplings", 360});
+    visit(psd.devices, PsdTableFacts{"devices", 1140});
+    visit(psd.analog_channels, PsdTableFacts{"analog channels", 644});
+    visit(psd.binary_channels, PsdTableFacts{"binary channels", 560});
+}
+
+/// Opens an empty description for imports: resets the id counters and creates the initial configuration version
+/// (id 1, "USER") when there is none.
+Status PsdAllocate(Psd& psd);
+
+/// Empties the description. The sort mode and the two name rules stay.
+void PsdFree(Psd& psd);
+
+void PsdFreeSortIndexes(Psd& psd);
+
+}  // namespace qxeva
