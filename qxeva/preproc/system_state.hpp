@@ -2,6 +2,9 @@
 
 namespace qxeva {
 
+/// Position in the table of system states, from 0.
+using StateIndex = int;
+
 /// A stretch of the common time axis in which no record shows a transient: the unit of time of the analysis.
 /// The common axis counts seconds like the primary record, and the system states tile it without gaps.
 struct SystemState {
