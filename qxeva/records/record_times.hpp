@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace qxeva {
+
+/// When a record begins, by its recorder's clock.
+struct RecordStart {
+    std::uint8_t viewer_flag = 0;  ///< Of a viewer model file; carried only.
+    std::string viewer_text;       ///< Likewise.
+    bool start_valid = false;
+    std::tm start{};            ///< Local calendar time of the first sample, without daylight saving.
+    std::int32_t start_us = 0;  ///< Its microseconds, 0 to 999999.
+    bool clock_offset_valid = false;
+    double clock_reference = 0.0;  ///< Of a viewer model file; carried only.
+    double clock_offset = 0.0;     ///< Seconds to add to the start.
+    float clock_offset_tolerance = 0.0F;
+
+    /// `start` in whole seconds since 1970.
+    [[nodiscard]] std::int64_t start_seconds() const;
+    /// `start` and `start_us` in seconds since 1970. A double resolves about 0.2 µs there.
+    [[nodiscard]] double start_instant() const { return static_cast<double>(start_seconds()) + start_us * 1e-6; }
+};
+
+/// The time base of a record. Times are seconds from its start.
+struct RecordTimes : RecordStart {
+    bool time_uncertainty_valid = false;
+    float time_uncertainty_aux = 0.0F;  ///< Of a viewer model file; carried only.
+    float time_uncertainty = 0.0F;
+    double first_sample_time = 0.0;
+    double last_sample_time = 0.0;  ///< One sampling interval after the last sample.
+    bool sample_times_valid = false;
+    double sample_interval = 0.0;  ///< Infinite for a record that announces the rate 0.
+    bool trigger_valid = false;    ///< The record names a trigger time other than its start.
+    double trigger_time = 0.0;
+    std::string viewer_note;  ///< Of a viewer model file; carried only.
+};
+
+}  // namespace qxeva
