@@ -11,8 +11,13 @@ enum class DetectorFlags : std::uint32_t {
     kNone = 0,
     kAdcSaturation = 0x1,  ///< A sample lies at the range limit.
     kAdcBadValue = 0x2,    ///< A sample lies beyond the range limit.
-    kInrush = 0x20,        ///< Can be enabled, is never detected.
-    kCtSaturation = 0x40,  ///< Can be enabled, is never detected.
+    kMissingSample = 0x4,  ///< Never detected, like the next six; the state texts can name them.
+    kFerroresonance = 0x10,
+    kInrush = 0x20,
+    kCtSaturation = 0x40,
+    kPrimaryFaultArc = 0x80,
+    kSecondaryFaultArc = 0x100,
+    kPowerSystemCarrier = 0x200,
     kSelfExtinguishingFault = 0x400,
     kHighResistanceFault = 0x800,  ///< The inception of a low-current arcing fault.
     kModulationDecrease = 0x1000,
