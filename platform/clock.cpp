@@ -1,0 +1,52 @@
+#include "platform/clock.hpp"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace platform {
+namespace {
+
+constexpr std::int64_t kMsPerSecond = 1000;
+
+std::optional<std::int64_t> fake_now_ms;
+
+}  // namespace
+
+std::int64_t now_ms() {
+    if (fake_now_ms) return *fake_now_ms;
+    auto const since_1970 = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(since_1970).count();
+}
+
+std::int64_t now() { return now_ms() / kMsPerSecond; }
+
+void sleep_ms(std::int64_t milliseconds) {
+    if (fake_now_ms) {
+        *fake_now_ms += milliseconds;
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds{milliseconds});
+    }
+}
+
+std::tm local_time(std::int64_t seconds) {
+    std::time_t const time = seconds;
+    std::tm fields{};
+    ::localtime_r(&time, &fields);
+    return fields;
+}
+
+std::tm utc_time(std::int64_t seconds) {
+    std::time_t const time = seconds;
+    std::tm fields{};
+    ::gmtime_r(&time, &fields);
+    return fields;
+}
+
+std::int64_t utc_seconds(std::tm time) { return ::timegm(&time); }
+
+FakeClock::FakeClock(std::int64_t start_seconds) { fake_now_ms = start_seconds * kMsPerSecond; }
+
+FakeClock::~FakeClock() { fake_now_ms.reset(); }
+
+}  // namespace platform

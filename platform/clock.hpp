@@ -1,0 +1,32 @@
+// Calendar time and waiting.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace platform {
+
+/// Milliseconds since 1970 (UTC).
+std::int64_t now_ms();
+/// Seconds since 1970 (UTC).
+std::int64_t now();
+void sleep_ms(std::int64_t milliseconds);
+
+/// The broken-down time of some seconds since 1970, in the machine's zone or in UTC.
+std::tm local_time(std::int64_t seconds);
+std::tm utc_time(std::int64_t seconds);
+
+/// The seconds since 1970 of a broken-down time read as UTC, so that differences know no daylight saving. Fields out of
+/// their range carry over.
+std::int64_t utc_seconds(std::tm time);
+
+/// While it lives, time stands still but for sleep_ms(), which moves it on at once. For tests.
+class FakeClock {
+public:
+    explicit FakeClock(std::int64_t start_seconds);
+    ~FakeClock();
+    FakeClock(FakeClock const&) = delete;
+    FakeClock& operator=(FakeClock const&) = delete;
+};
+
+}  // namespace platform

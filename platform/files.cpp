@@ -1,0 +1,158 @@
+#include "platform/files.hpp"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/paths.hpp"
+
+namespace platform {
+namespace {
+
+constexpr mode_t kNewFileRights = 0666;  // narrowed by the umask
+constexpr mode_t kNewDirectoryRights = 0777;
+
+struct OpenFlags {
+    int flags;
+    char const* stream_mode;
+};
+
+constexpr OpenFlags flags_of(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::kRead: return {O_RDONLY, "r"};
+        case OpenMode::kUpdate: return {O_RDWR, "r+"};
+        case OpenMode::kWrite: return {O_WRONLY | O_CREAT | O_TRUNC, "w"};
+        case OpenMode::kAppend: return {O_WRONLY | O_CREAT | O_APPEND, "a"};
+        case OpenMode::kCreateNew: break;
+    }
+    return {O_WRONLY | O_CREAT | O_EXCL, "w"};
+}
+
+std::optional<struct stat> status_of(std::string_view path) {
+    struct stat status {};
+    if (::stat(path_on_disk(path).c_str(), &status) != 0) return std::nullopt;
+    return status;
+}
+
+bool is_regular(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+File::File(std::string_view path, OpenMode mode) {
+    // Without O_NONBLOCK, opening a pipe would wait for its other end; a device could be read without end.
+    auto const [flags, stream_mode] = flags_of(mode);
+    int const descriptor = ::open(path_on_disk(path).c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
+    if (descriptor < 0) return;
+    bool const reads = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
+    if (!reads || is_regular(descriptor)) stream_.reset(::fdopen(descriptor, stream_mode));
+    if (!stream_) ::close(descriptor);
+}
+
+std::size_t File::read(std::span<char> bytes) {
+    return stream_ && !bytes.empty() ? std::fread(bytes.data(), 1, bytes.size(), stream_.get()) : 0;
+}
+
+std::optional<std::string> File::read_rest() {
+    if (!stream_) return std::nullopt;
+    auto const start = position();
+    auto const end = size();
+    std::string bytes(end > start ? end - start : 0, '\0');
+    bytes.resize(read(bytes));
+    if (std::ferror(stream_.get()) != 0) return std::nullopt;
+    return bytes;
+}
+
+bool File::write(std::string_view bytes) {
+    if (!stream_) return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_.get()) != bytes.size()) failed_ = true;
+    return !failed_;
+}
+
+bool File::seek(std::uint64_t offset) {
+    return stream_ && ::fseeko(stream_.get(), static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+std::uint64_t File::position() const {
+    off_t const offset = stream_ ? ::ftello(stream_.get()) : 0;
+    return offset > 0 ? offset : 0;
+}
+
+std::uint64_t File::size() {
+    struct stat status {};
+    flush();
+    return stream_ && ::fstat(::fileno(stream_.get()), &status) == 0 ? status.st_size : 0;
+}
+
+bool File::truncate(std::uint64_t length) {
+    if (!flush() || ::ftruncate(::fileno(stream_.get()), static_cast<off_t>(length)) != 0) failed_ = true;
+    return !failed_;
+}
+
+bool File::lock() {
+    if (!stream_) return false;
+    while (::flock(::fileno(stream_.get()), LOCK_EX) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+bool File::flush() {
+    if (!stream_) return false;
+    if (std::fflush(stream_.get()) != 0) failed_ = true;
+    return !failed_;
+}
+
+bool File::close() { return stream_ && std::fclose(stream_.release()) == 0 && !failed_; }
+
+bool is_readable_file(std::string_view path) { return File{path, OpenMode::kRead}.is_open(); }
+
+bool is_directory(std::string_view path) {
+    auto const status = status_of(path);
+    return status && S_ISDIR(status->st_mode);
+}
+
+std::optional<std::uint64_t> file_size(std::string_view path) {
+    auto const status = status_of(path);
+    if (!status) return std::nullopt;
+    return status->st_size;
+}
+
+std::optional<std::int64_t> modification_time(std::string_view path) {
+    auto const status = status_of(path);
+    if (!status) return std::nullopt;
+    return status->st_mtime;
+}
+
+std::optional<std::string> read_file(std::string_view path) { return File{path, OpenMode::kRead}.read_rest(); }
+
+bool write_file(std::string_view path, std::string_view bytes) {
+    File file{path, OpenMode::kWrite};
+    file.write(bytes);
+    return file.close();
+}
+
+bool copy_file(std::string_view from, std::string_view to) {
+    auto const source = status_of(from);
+    auto const target = status_of(to);
+    if (source && target && source->st_dev == target->st_dev && source->st_ino == target->st_ino) return true;
+    auto const bytes = read_file(from);
+    return bytes && write_file(to, *bytes);
+}
+
+bool rename_file(std::string_view from, std::string_view to) {
+    return std::rename(path_on_disk(from).c_str(), path_on_disk(to).c_str()) == 0;
+}
+
+bool remove_file(std::string_view path) { return ::unlink(path_on_disk(path).c_str()) == 0; }
+
+bool make_directory(std::string_view path) {
+    return ::mkdir(path_on_disk(path).c_str(), kNewDirectoryRights) == 0 || is_directory(path);
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+// Files as bytes. Every path is looked up by path_on_disk().
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class OpenMode {
+    kRead,       ///< an existing regular file
+    kUpdate,     ///< an existing regular file, to read and write
+    kWrite,      ///< created or emptied
+    kAppend,     ///< created when missing; all writes go to its end
+    kCreateNew,  ///< fails when the file exists, also against other processes
+};
+
+/// An open, buffered file. It remembers a failed write, so a writer need only test close().
+class File {
+public:
+    File() = default;
+    File(std::string_view path, OpenMode mode);
+
+    [[nodiscard]] bool is_open() const { return stream_ != nullptr; }
+
+    /// The number of bytes read; fewer than asked for at the end of the file.
+    std::size_t read(std::span<char> bytes);
+    /// All from the current position on, or nothing after a read error.
+    std::optional<std::string> read_rest();
+    bool write(std::string_view bytes);
+
+    bool seek(std::uint64_t offset);
+    [[nodiscard]] std::uint64_t position() const;
+    [[nodiscard]] std::uint64_t size();
+    bool truncate(std::uint64_t length);
+
+    /// Waits until no other process holds the file's lock and keeps it until the file is closed.
+    bool lock();
+
+    bool flush();
+    /// True when the file was open and everything written has reached it.
+    [[nodiscard]] bool close();
+
+private:
+    struct Closer {
+        void operator()(std::FILE* stream) const { std::fclose(stream); }
+    };
+    std::unique_ptr<std::FILE, Closer> stream_;
+    bool failed_ = false;
+};
+
+/// True for a regular file that can be opened for reading.
+bool is_readable_file(std::string_view path);
+bool is_directory(std::string_view path);
+
+std::optional<std::uint64_t> file_size(std::string_view path);
+/// When the file was last written, in seconds since 1970 (UTC).
+std::optional<std::int64_t> modification_time(std::string_view path);
+
+std::optional<std::string> read_file(std::string_view path);
+[[nodiscard]] bool write_file(std::string_view path, std::string_view bytes);
+
+/// Replaces `to` by a copy of `from`. Copying a file onto itself leaves it as it is and succeeds.
+[[nodiscard]] bool copy_file(std::string_view from, std::string_view to);
+/// Replaces `to` in one step.
+bool rename_file(std::string_view from, std::string_view to);
+bool remove_file(std::string_view path);
+
+/// Creates one level; true when the directory exists afterwards.
+bool make_directory(std::string_view path);
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// Operations on ISO-8859-1 text. Letter case means A to Z only, whatever the locale.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+/// printf into a string of whatever length it takes.
+[[gnu::format(printf, 1, 2)]] std::string str_printf(char const* format, ...);
+[[gnu::format(printf, 1, 0)]] std::string str_vprintf(char const* format, std::va_list arguments);
+
+constexpr char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+std::string to_upper(std::string_view text);
+
+bool equals_ignoring_case(std::string_view a, std::string_view b);
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
+
+/// The text without the given characters at either end.
+std::string_view trim(std::string_view text, std::string_view characters = " \t");
+
+/// The first `width` characters at most.
+inline std::string cut(std::string_view text, std::size_t width) { return std::string{text.substr(0, width)}; }
+
+/// The fields between the separators, empty ones included; there is always at least one.
+std::vector<std::string_view> split(std::string_view text, char separator);
+
+/// The non-empty runs between any of the separators.
+std::vector<std::string_view> tokens(std::string_view text, std::string_view separators);
+
+/// The decimal integer that the text begins with after white space, as "%d" scans it; it saturates at 32 bits.
+std::optional<std::int32_t> scan_int(std::string_view text);
+
+/// The number that the text begins with after white space, as "%lf" and "%f" scan it. Infinities, not-a-number and
+/// values beyond the type's range count as no number.
+std::optional<double> scan_double(std::string_view text);
+std::optional<float> scan_float(std::string_view text);
+
+/// Fills a fixed-size field with as much of the text as fits before a terminator, and zeros.
+void copy_to_field(std::span<char> field, std::string_view text);
+
+/// The text of a fixed-size field, up to its terminator or its end.
+std::string_view field_text(std::span<char const> field);
+
+}  // namespace platform

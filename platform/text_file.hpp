@@ -1,0 +1,64 @@
+// Text files: readers accept LF and CR LF and stop at byte 26, writers end lines with CR LF.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.hpp"
+
+namespace platform {
+
+/// Reads the lines of a text that it holds in memory.
+class TextReader {
+public:
+    explicit TextReader(std::string text);
+
+    /// Nothing when the file cannot be read.
+    static std::optional<TextReader> open(std::string_view path);
+
+    /// The next line without its line end, or nothing at the end. The view lasts while the reader stays where it is
+    /// in memory. With a limit, a longer line comes in pieces of that many characters, its line feed counted.
+    std::optional<std::string_view> next_line(std::size_t limit = std::string_view::npos);
+
+    /// The number, from 1, of the line last read from; 0 before the first.
+    [[nodiscard]] int line_number() const { return at_.line; }
+    [[nodiscard]] bool at_end() const { return at_.offset >= text_.size(); }
+
+    /// A place to come back to; the default is the start.
+    struct Position {
+        std::size_t offset = 0;
+        int line = 0;
+    };
+    [[nodiscard]] Position position() const { return at_; }
+    void seek(Position place) { at_ = place; }
+
+    /// The whole text as the file has it, up to byte 26.
+    [[nodiscard]] std::string_view text() const { return text_; }
+
+private:
+    std::string text_;
+    Position at_;
+};
+
+/// Writes text, each "\n" as CR LF. It remembers a failed write, so a writer need only test close().
+class TextWriter {
+public:
+    TextWriter() = default;
+    explicit TextWriter(std::string_view path, OpenMode mode = OpenMode::kWrite) : file_{path, mode} {}
+
+    [[nodiscard]] bool is_open() const { return file_.is_open(); }
+
+    bool write(std::string_view text);
+    [[gnu::format(printf, 2, 3)]] bool printf(char const* format, ...);
+    bool flush() { return file_.flush(); }
+
+    /// True when the file was open and everything written has reached it.
+    [[nodiscard]] bool close() { return file_.close(); }
+
+private:
+    File file_;
+};
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// Reading the option blocks from "Diagnose.ini".
+#pragma once
+
+#include "frame/configuration.hpp"
+#include "frame/options.hpp"
+#include "frame/status.hpp"
+
+namespace qxeva {
+
+void SetDefaultOptions(Options& options);
+
+/// Checks the file's identity and loads every block. A missing key keeps its value. A missing section or a malformed
+/// value is posted and ends its block only; the result is a failure just for a missing or foreign file.
+Status LoadConfiguration(Configuration const& configuration, Options& options);
+
+}  // namespace qxeva

@@ -1,0 +1,19 @@
+// The file of the text pool: a banner, a line that declares the columns, a line for people, and one entry a line.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frame/text_pool.hpp"
+
+namespace qxeva {
+
+/// The language's place in PoolText::kLanguages.
+std::optional<std::size_t> pool_language_index(std::string_view language);
+
+/// Hands at most `room` entries to `add`, and none when the result is a failure.
+Status read_text_pool_file(std::string const& path, std::size_t room, std::function<void(TextPoolEntry&&)> const& add);
+
+}  // namespace qxeva
