@@ -54,6 +54,8 @@ enum class ComponentPhase : std::uint32_t {
 };
 
 inline constexpr std::array kPhases{ComponentPhase::kL1, ComponentPhase::kL2, ComponentPhase::kL3};
+inline constexpr std::array kPhasesAndNeutral{ComponentPhase::kL1, ComponentPhase::kL2, ComponentPhase::kL3,
+                                              ComponentPhase::kNeutral};
 inline constexpr std::array kPhasePairs{ComponentPhase::kL1L2, ComponentPhase::kL2L3, ComponentPhase::kL3L1};
 
 /// 0, 1, 2 for L1, L2, L3.
@@ -164,6 +166,9 @@ std::string channel_mask_text(ChannelMask mask);
 
 /// "L1L3G": the phases in `conductors`, and "G" for the neutral current.
 std::string phase_bits_text(ChannelMask conductors);
+
+/// True for the ten named types.
+bool is_fault_type(FaultType type);
 
 /// "L1L2G"; empty for a code that is no fault type.
 char const* fault_type_short_text(FaultType type);

@@ -67,6 +67,7 @@ struct Component {
         im = static_cast<float>(value.im);
     }
     bool is_main_phasor() const { return type == ComponentType::kPhasor && harmonic == kFundamental; }
+    bool is_own_measurement() const { return origin == ComponentOrigin::kPrivate && channel != nullptr; }
 };
 
 struct ComponentList {

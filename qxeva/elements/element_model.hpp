@@ -32,6 +32,10 @@ using GroundingMode = PsdGroundingMode;
 template <>
 inline constexpr bool kIsFlagSet<PsdGroundingMode> = true;
 
+inline constexpr GroundingMode kNonSolidGrounding = GroundingMode::kResistance | GroundingMode::kReactance |
+                                                    GroundingMode::kImpedance | GroundingMode::kIsolated |
+                                                    GroundingMode::kCompensated | GroundingMode::kTuned;
+
 /// How a feeder is connected. No feeder type gives kLoop or kWeaklyMeshed; the algorithm tables allow for them.
 enum class FeederRole : std::uint16_t {
     kNone = 0,
@@ -115,6 +119,12 @@ struct EvaElement {
     double phase_voltage() const { return nominal_voltage * kLineToPhase; }
 };
 
+/// The residual voltage that a feeder's voltage transformers show while the network is sound.
+struct StandingOffset {
+    UncertainPhasor voltage;  ///< +3 V0, RMS
+    StateIndex state = 0;     ///< where it was found
+};
+
 struct EvaFeeder : EvaElement {
     PsdFeeder const* psd_feeder = nullptr;
     float nominal_current = 0;
@@ -143,6 +153,10 @@ struct EvaFeeder : EvaElement {
     PsdFeeder const* remote_feeder = nullptr;  ///< at the far end of the line, if there is exactly one
 
     std::vector<FeederState> states;
+
+    // Kept by `feeder_3v0`, which needs all states to find it.
+    std::optional<StandingOffset> standing_offset;
+    std::size_t components_at_offset_search = 0;
 
     Complex z1() const { return {r1, x1}; }
     Complex z0() const { return {r0, x0}; }

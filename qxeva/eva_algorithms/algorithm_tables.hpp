@@ -2,7 +2,9 @@
 // which measurements it needs. The analysis walks the groups in the order in which they are declared here.
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <type_traits>
 
 #include "elements/row_applicability.hpp"
 #include "eva_algorithms/row_call.hpp"
@@ -63,36 +65,30 @@ std::span<SwitchgearFunction const> switchgear_rows();
 /// The trace line of a row that does not apply.
 void trace_row_skipped(char const* title);
 
-/// Calls `fold(result)` for every row that applies, in table order, and traces the others as skipped.
-template <typename Result, typename Fold>
-void run_rows(FeederFunctionTable<Result> table, AnalysisContext const& context, EvaFeeder& feeder, StateIndex state,
-              FeederProfile const& profile, Fold fold) {
-    for (auto const& row : table) {
-        if (function_row_applicable_feeder(profile, row.head)) {
-            fold(row.algorithm({context, feeder, state, row.head.required_mask, row.title}));
-        } else {
+inline bool row_applies(FeederProfile const& profile, FeederRowHead const& head) {
+    return function_row_applicable_feeder(profile, head);
+}
+
+inline bool row_applies(BusbarProfile const& profile, BusbarRowHead const& head) {
+    return function_row_applicable_bus(profile, head);
+}
+
+/// Runs every row of a feeder or busbar table that applies, in table order, and traces the others as skipped.
+/// `fold` gets the result of each row; without it the results are dropped.
+template <typename Row, typename Element, typename Profile, typename Fold = std::nullptr_t>
+void run_rows(std::span<Row const> table, AnalysisContext const& context, Element& element, StateIndex state,
+              Profile const& profile, [[maybe_unused]] Fold fold = nullptr) {
+    for (Row const& row : table) {
+        RowCall<Element> const call{context, element, state, row.head.required_mask, row.title};
+        if (!row_applies(profile, row.head)) {
             trace_row_skipped(row.title);
+        } else if constexpr (std::is_null_pointer_v<Fold>) {
+            row.algorithm(call);
+        } else {
+            fold(row.algorithm(call));
         }
     }
 }
-
-template <typename Result, typename Fold>
-void run_rows(BusbarFunctionTable<Result> table, AnalysisContext const& context, EvaBusbar& busbar, StateIndex state,
-              BusbarProfile const& profile, Fold fold) {
-    for (auto const& row : table) {
-        if (function_row_applicable_bus(profile, row.head)) {
-            fold(row.algorithm({context, busbar, state, row.head.required_mask, row.title}));
-        } else {
-            trace_row_skipped(row.title);
-        }
-    }
-}
-
-/// The same for the groups whose rows return nothing.
-void run_rows(FeederFunctionTable<void> table, AnalysisContext const& context, EvaFeeder& feeder, StateIndex state,
-              FeederProfile const& profile);
-void run_rows(BusbarFunctionTable<void> table, AnalysisContext const& context, EvaBusbar& busbar, StateIndex state,
-              BusbarProfile const& profile);
 
 /// The same for switchgear, with `fold(phase_bit, position)`.
 template <typename Fold>

@@ -231,9 +231,9 @@ enum class PsdPhase : std::uint32_t {
     kMinusSum = 17,  ///< the same with the opposite sign
     kL1L2L3 = 18,    ///< all three poles
     kAnyPhase = 19,  ///< L1 or L2 or L3
-    kPositiveSequence = 20,
-    kNegativeSequence = 21,
-    kZeroSequence = 22,
+    kPositiveSystem = 20,
+    kNegativeSystem = 21,
+    kZeroSystem = 22,
     kField = 23,
     kOther = 24,
 };
