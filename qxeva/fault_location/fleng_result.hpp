@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "elements/fl_result.hpp"
 #include "fault_location/zep_fault_type.hpp"
 #include "numerics/three_phase.hpp"
 
@@ -15,8 +16,6 @@ enum class FlengMethod : std::uint32_t { kNone = 0, kSingleEnded = 1, kTwoEnded 
 enum class RemoteCbState : std::int32_t { kCCC = 0, kOOO = 1, kOCC = 2, kCOC = 3, kCCO = 4 };
 
 inline constexpr std::size_t kCostCurvePoints = 101;
-/// Stands for a cost, in dB, that was not computed.
-inline constexpr float kNoCost = 1000.0F;
 /// Stands for a tolerance, deviation, current, resistance or position that was not estimated.
 inline constexpr float kNotEstimated = -1.0F;
 
