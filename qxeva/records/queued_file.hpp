@@ -31,6 +31,12 @@ struct ChannelDescription {
     std::string label;
 };
 
+/// The label of a channel of this name: each comma becomes a full stop.
+inline std::string channel_label(std::string name) {
+    for (char& c : name) c = c == ',' ? '.' : c;
+    return name;
+}
+
 /// One record file that the host has handed in: what its prescan found, and what the later steps add to it.
 struct QueuedFile {
     static constexpr std::size_t kMaxPathLength = 259;

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/clock.hpp"
+
 namespace qxeva {
 
 /// When a record begins, by its recorder's clock.
@@ -18,8 +20,8 @@ struct RecordStart {
     double clock_offset = 0.0;     ///< Seconds to add to the start.
     float clock_offset_tolerance = 0.0F;
 
-    /// `start` in whole seconds since 1970.
-    [[nodiscard]] std::int64_t start_seconds() const;
+    /// `start` in whole seconds since 1970 on the recorder's own calendar, so that differences know no daylight saving.
+    [[nodiscard]] std::int64_t start_seconds() const { return platform::utc_seconds(start); }
     /// `start` and `start_us` in seconds since 1970. A double resolves about 0.2 µs there.
     [[nodiscard]] double start_instant() const { return static_cast<double>(start_seconds()) + start_us * 1e-6; }
 };

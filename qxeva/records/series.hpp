@@ -56,6 +56,8 @@ public:
     [[nodiscard]] std::uint16_t getKind() const { return kind_; }
     [[nodiscard]] Bytes const& getData() const { return data_; }
     [[nodiscard]] Bytes& getData() { return data_; }
+    /// The bytes that the data size counts, as far as they are there.
+    [[nodiscard]] std::string_view encoded() const;
 
     void setEncoding(std::uint16_t encoding) { encoding_ = encoding; }
     void setSeriesType(std::uint16_t series_type) { series_type_ = series_type; }

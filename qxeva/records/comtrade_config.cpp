@@ -1,0 +1,416 @@
+#include "records/comtrade_config.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "frame/messages.hpp"
+#include "frame/strings.hpp"
+#include "records/status_codes.hpp"
+
+namespace qxeva {
+namespace {
+
+using platform::TextReader;
+
+constexpr std::size_t kMaxLineLength = 1199;
+constexpr std::size_t kMaxNameLength = 64;
+constexpr std::size_t kMaxRecorderIdLength = 66;
+constexpr std::size_t kMaxTimeLength = 83;
+constexpr std::size_t kMaxPhaseLength = 2;
+constexpr std::size_t kMaxUnitLength = 34;
+
+struct UnitPrefix {
+    char letter;
+    double factor;
+};
+constexpr UnitPrefix kUnitPrefixes[] = {{'G', 1e9}, {'M', 1e6}, {'k', 1e3}, {'K', 1e3}, {'m', 1e-3}};
+
+constexpr Keyword<char const*> kUnitWords[] = {
+    {"Volt", "V"},      {"Volts", "V"}, {"Voltage", "V"}, {"Ampere", "A"}, {"Amps", "A"},  {"Amperes", "A"},
+    {"Amp\350re", "A"}, {"Watt", "W"},  {"Watts", "W"},   {"Hertz", "Hz"}, {"Herz", "Hz"},
+};
+
+constexpr Keyword<ComtradeFileType> kFileTypes[] = {{"ASCII", ComtradeFileType::kAscii},
+                                                    {"BINARY", ComtradeFileType::kBinary}};
+
+std::optional<std::string_view> next_line(TextReader& file) {
+    auto const line = file.next_line(kMaxLineLength);
+    if (!line) return std::nullopt;
+    return platform::field_text(*line);
+}
+
+bool skip_lines(TextReader& file, std::uint32_t count) {
+    for (; count > 0; --count) {
+        if (!next_line(file)) return false;
+    }
+    return true;
+}
+
+/// The count that a field begins with; it saturates at 32 bits. A negative number is none.
+std::optional<std::uint32_t> scan_count(std::string_view field) {
+    constexpr double kLargest = std::numeric_limits<std::uint32_t>::max();
+    if (scan_int(field).value_or(-1) < 0) return std::nullopt;
+    // A double holds every 32-bit count exactly; it must see the integer's digits only.
+    std::string_view const digits = field.substr(0, field.find_first_of(".eE"));
+    return static_cast<std::uint32_t>(std::min(scan_double(digits).value_or(kLargest), kLargest));
+}
+
+/// Stores the number that the next field begins with; false when it begins with none.
+template <typename Number>
+bool next_number(std::string_view& line, std::optional<Number> (*scan)(std::string_view), Number& number) {
+    auto const scanned = scan(cfg_next_field(line));
+    if (scanned) number = *scanned;
+    return scanned.has_value();
+}
+
+// The header. Each decoder takes one line.
+
+/// A station name with commas in it: the last two fields are the recorder id and the year.
+void decode_overfull_first_line(std::string_view line, ComtradeConfig& config) {
+    std::size_t const last = line.rfind(',');
+    std::size_t const before_last = line.rfind(',', last - 1);
+    config.revision_year = scan_int(line.substr(last + 1)).value_or(0);
+    QX_TRACE(2, "COMTRADE CFG decoding: %d format\n", config.revision_year);
+    config.recorder_id = cut(line.substr(before_last + 1, last - before_last - 1), kMaxRecorderIdLength);
+    config.station_name = cut(line.substr(0, before_last), kMaxNameLength);
+}
+
+/// One recorder family announces the year 1998 and writes a running number where its id belongs.
+void mend_numeric_recorder_id(ComtradeConfig& config) {
+    if (config.revision_year != 1998 || config.station_name.empty()) return;
+    auto const number = scan_count(config.recorder_id).value_or(0);
+    if (number == 0 || std::to_string(number) != config.recorder_id) return;
+    QX_TRACE(3, "KADEL workaround: recorder id discarded (%s) and replaced by station name (%s)\n",
+             config.recorder_id.c_str(), config.station_name.c_str());
+    config.recorder_id = config.station_name;
+}
+
+Status decode_first_line(std::string_view line, ComtradeConfig& config) {
+    constexpr int kLastRevisionYear = 2100;
+
+    auto const commas = static_cast<int>(std::ranges::count(line, ','));
+    if (commas == 0) {
+        QX_TRACE(1, "Invalid COMTRADE CFG line, no comma found. 1st line is:\n%s\n", std::string{line}.c_str());
+        return kCfgBadFirstLine;
+    }
+    if (commas > 2) {
+        QX_TRACE(1, "Automatic correction of 1st CFG line (%d commas found), old line is:\n%s\n", commas,
+                 std::string{line}.c_str());
+        decode_overfull_first_line(line, config);
+    } else {
+        QX_TRACE(2, "COMTRADE CFG decoding: %s format\n", commas == 1 ? "1991" : "post-1991");
+        config.station_name = cfg_next_field(line, kMaxNameLength);
+        config.recorder_id = cfg_next_field(line, kMaxRecorderIdLength);
+        config.revision_year = kComtrade1991;
+        if (commas == 2 && !line.empty()) {
+            config.revision_year = scan_int(cfg_next_field(line)).value_or(0);
+            if (!line.empty()) return kCfgBadFirstLine;
+        }
+    }
+    if (config.revision_year < kComtrade1991 || config.revision_year > kLastRevisionYear) return kCfgBadRevisionYear;
+
+    if (config.station_name.empty()) msg_number(kCfgNoStationName, MsgLevel::kWarning, "");
+    if (config.has_1999_layout() && config.recorder_id.empty()) msg_number(kCfgNoRecorderId, MsgLevel::kWarning, "");
+    mend_numeric_recorder_id(config);
+    return kOk;
+}
+
+Status decode_channel_counts(std::string_view line, ComtradeConfig& config) {
+    if (!next_number(line, scan_count, config.channel_total)) return kCfgBadChannelTotal;
+    if (config.channel_total == 0) return kCfgNoChannels;
+    for (int i = 0; i < 2; ++i) {
+        std::string const field = cfg_next_field(line);
+        bool const analog = field.find('A') != std::string::npos;
+        if (!analog && field.find('D') == std::string::npos) return kCfgBadChannelCount;
+        (analog ? config.analog_count : config.digital_count) = scan_count(field).value_or(0);
+    }
+    if (!line.empty()) return kCfgTextAfterCounts;
+    return std::uint64_t{config.analog_count} + config.digital_count == config.channel_total ? kOk : kCfgCountsDiffer;
+}
+
+Status decode_line_frequency(std::string_view line, ComtradeConfig& config) {
+    constexpr float kLowestHz = 16.0F;
+    constexpr float kHighestHz = 61.0F;
+
+    bool const valid = next_number(line, scan_float, config.line_frequency) && config.line_frequency >= kLowestHz &&
+                       config.line_frequency <= kHighestHz;
+    return valid ? kOk : kCfgBadLineFrequency;
+}
+
+Status decode_rate_count(std::string_view line, ComtradeConfig& config) {
+    if (!next_number(line, scan_int, config.rate_count)) return kCfgBadRateCount;
+    if (config.rate_count > 1) {
+        QX_TRACE(1, "Sorry, multiple sampling rates are not supported!\n");
+        return kCfgSeveralRates;
+    }
+    if (config.rate_count < 1) QX_TRACE(1, "Warning! Variable sampling rate!\n");
+    return kOk;
+}
+
+Status decode_rate(std::string_view line, ComtradeConfig& config) {
+    constexpr double kLowestHz = 0.00027;  // one sample an hour
+    constexpr double kHighestHz = 1e7;
+
+    if (!next_number(line, scan_double, config.sampling_rate)) return kCfgBadRate;
+    if (config.rate_count == 1 && config.sampling_rate < kLowestHz) return kCfgRateTooLow;
+    if (config.sampling_rate > kHighestHz) return kCfgRateTooHigh;
+    if (!next_number(line, scan_count, config.last_sample)) return kCfgBadLastSample;
+    if (config.last_sample == 0) {
+        QX_TRACE(1, "Invalid number of samples: %u!\n", config.last_sample);
+        return kCfgNoSamples;
+    }
+    return kOk;
+}
+
+template <std::string ComtradeConfig::*kText>
+Status keep_time_line(std::string_view line, ComtradeConfig& config) {
+    config.*kText = cut(line, kMaxTimeLength);
+    return kOk;
+}
+
+Status decode_file_type(std::string_view line, ComtradeConfig& config) {
+    std::string const field = cfg_next_field(line);
+    auto const type = find_keyword(kFileTypes, trim(field));
+    if (!type) {
+        QX_TRACE(1, "Invalid DAT file coding type: %s!\n", field.c_str());
+        return kCfgBadFileType;
+    }
+    config.file_type = *type;
+    return kOk;
+}
+
+float decode_time_multiplier(std::optional<std::string_view> line) {
+    if (!line) {
+        msg_number(kCfgBadTimeMultiplier, MsgLevel::kWarning,
+                   "Cannot decode the time stamp multiplier, unexpected EOF found, 1.0 assumed\n");
+        return 1.0F;
+    }
+    std::string const field = cfg_next_field(*line);
+    if (auto const multiplier = scan_float(field); multiplier && *multiplier >= 0.0F) return *multiplier;
+    msg_number_printf(kCfgBadTimeMultiplier, MsgLevel::kWarning,
+                      "Cannot decode the time stamp multiplier from \"%s\", 1.0 assumed\n", field.c_str());
+    return 1.0F;
+}
+
+using LineDecoder = Status (*)(std::string_view, ComtradeConfig&);
+
+Status decode_lines(TextReader& file, ComtradeConfig& config, std::initializer_list<LineDecoder> decoders) {
+    for (LineDecoder const decode : decoders) {
+        auto const line = next_line(file);
+        if (Status const status = line ? decode(*line, config) : kCfgCutShort; status != kOk) return status;
+    }
+    return kOk;
+}
+
+// The channel lines.
+
+void scale(ComtradeChannel& channel, double factor) {
+    channel.a *= factor;
+    channel.b *= factor;
+}
+
+void normalise_unit(ComtradeChannel& channel) {
+    if (channel.unit.size() < 2) return;
+    auto const* const prefix = std::ranges::find(kUnitPrefixes, channel.unit.front(), &UnitPrefix::letter);
+    if (prefix != std::end(kUnitPrefixes)) {
+        QX_TRACE(4, "  Multiplying scale factor and offset by %lg due to unit prefix\n", prefix->factor);
+        channel.unit_factor = prefix->factor;
+        channel.unit.erase(0, 1);
+        scale(channel, prefix->factor);
+    }
+    if (auto const symbol = find_keyword(kUnitWords, channel.unit)) channel.unit = *symbol;
+}
+
+Status convert_to_primary_values(ComtradeChannel& channel) {
+    constexpr double kUnityTolerance = 1e-4;
+    constexpr double kLeastSecondary = 1e-6;
+
+    if (std::abs(channel.primary - 1.0) <= kUnityTolerance && std::abs(channel.secondary - 1.0) <= kUnityTolerance) {
+        return kCfgNoRatio;
+    }
+    if (std::abs(channel.secondary) < kLeastSecondary) return kCfgZeroSecondary;
+    QX_TRACE(4, "  Converting from secondary to primary values: multiplication by %lg/%lg\n", channel.primary,
+             channel.secondary);
+    scale(channel, channel.primary / channel.secondary);
+    return kOk;
+}
+
+Status decode_transformer_ratio(std::string_view line, ComtradeChannel& channel) {
+    if (!next_number(line, scan_double, channel.primary)) return kCfgBadPrimary;
+    if (!next_number(line, scan_double, channel.secondary)) return kCfgBadSecondary;
+    std::string const side = to_upper(trim(cfg_next_field(line)));
+    if (side == "S") return convert_to_primary_values(channel);
+    if (side != "P")
+        msg_number_printf(kCfgBadPrimaryFlag, MsgLevel::kUnspecified, "Analog channel #%u", channel.number);
+    return kOk;
+}
+
+/// Samples are scaled in single precision, where a larger coefficient would make them infinite.
+bool is_usable_coefficient(double value) { return std::abs(value) <= std::numeric_limits<float>::max(); }
+
+Status decode_analog_fields(std::string_view line, ComtradeConfig const& config, ComtradeChannel& channel) {
+    channel.phase = cfg_next_field(line, kMaxPhaseLength);
+    channel.component = cfg_next_field(line, kMaxNameLength);
+    channel.unit = cut(trim(cfg_next_field(line)), kMaxUnitLength);
+    if (!next_number(line, scan_double, channel.a)) return kCfgBadFactor;
+    if (!next_number(line, scan_double, channel.b)) return kCfgBadOffset;
+    normalise_unit(channel);
+    if (!next_number(line, scan_double, channel.skew)) return kCfgBadSkew;
+    if (!next_number(line, scan_int, channel.min)) return kCfgBadMinimum;
+    if (!next_number(line, scan_int, channel.max)) return kCfgBadMaximum;
+    if (config.has_1999_layout()) {
+        if (Status const status = decode_transformer_ratio(line, channel); status != kOk) return status;
+    }
+    if (!is_usable_coefficient(channel.a)) return kCfgBadFactor;
+    return is_usable_coefficient(channel.b) ? kOk : kCfgBadOffset;
+}
+
+void decode_digital_fields(std::string_view line, ComtradeConfig const& config, ComtradeChannel& channel) {
+    if (config.has_1999_layout()) {
+        channel.phase = cfg_next_field(line, kMaxPhaseLength);
+        channel.component = cfg_next_field(line, kMaxNameLength);
+    }
+    std::string const field = cfg_next_field(line);
+    if (auto const state = scan_int(field).value_or(-1); state == 0 || state == 1) {
+        channel.normal_state = state;
+    } else {
+        msg_number_printf(kCfgBadNormalState, MsgLevel::kUnspecified,
+                          "Digital channel #%u holds normal state %s in CFG file", channel.number, field.c_str());
+    }
+}
+
+/// The channel has its kind and its position within that kind.
+Status decode_channel_line(std::string_view line, ComtradeConfig const& config, ComtradeChannel& channel) {
+    bool const analog = channel.kind == ComtradeChannelKind::kAnalog;
+    std::uint32_t stated_number = 0;
+    if (!next_number(line, scan_count, stated_number)) return kCfgBadChannelNumber;
+    if (stated_number != channel.number) {
+        msg_number_printf(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "%s channel #%u holds number %u in CFG file",
+                          analog ? "Analog" : "Digital", channel.number, stated_number);
+    }
+    channel.name = cfg_next_field(line, kMaxNameLength);
+    QX_TRACE(4, "Decoding COMTRADE %s channel %u of %u (%s)\n", analog ? "analog" : "binary", channel.number,
+             analog ? config.analog_count : config.digital_count, channel.name.c_str());
+
+    if (analog) return decode_analog_fields(line, config, channel);
+    decode_digital_fields(line, config, channel);
+    return kOk;
+}
+
+std::optional<TextReader> open_or_trace(std::string const& path) {
+    auto file = TextReader::open(path);
+    if (!file) QX_TRACE(1, "Error while opening COMTRADE configuration file %s!\n", path.c_str());
+    return file;
+}
+
+// The writer.
+
+void write_channel(platform::TextWriter& file, ComtradeConfig const& config, ComtradeChannel const& channel) {
+    file.printf("%u,%s,", channel.number, channel.name.c_str());
+    if (channel.kind == ComtradeChannelKind::kAnalog || config.has_1999_layout()) {
+        file.printf("%s,%s,", channel.phase.c_str(), channel.component.c_str());
+    }
+    if (channel.kind == ComtradeChannelKind::kDigital) {
+        file.printf("%d\n", channel.normal_state);
+        return;
+    }
+
+    // The prefix goes back to the unit, and so out of the coefficients.
+    auto const* const prefix = std::ranges::find(kUnitPrefixes, channel.unit_factor, &UnitPrefix::factor);
+    double factor = 1.0;
+    if (prefix != std::end(kUnitPrefixes)) {
+        file.printf("%c", prefix->letter);
+        factor = prefix->factor;
+    }
+    file.printf("%s,%lg,%lg,%lg,%d,%d", channel.unit.c_str(), channel.a / factor, channel.b / factor, channel.skew,
+                channel.min, channel.max);
+    if (config.has_1999_layout()) {
+        file.printf(",%g,%g,%c", channel.primary, channel.secondary, channel.primary_values ? 'P' : 'S');
+    }
+    file.write("\n");
+}
+
+}  // namespace
+
+std::string cfg_next_field(std::string_view& line, std::size_t capacity) {
+    std::size_t const end = std::min(line.find_first_of(",\t"), line.size());
+    std::string field = cut(line.substr(0, end), capacity);
+    line.remove_prefix(std::min(end + 1, line.size()));
+    return field;
+}
+
+Status comtrade_decode_cfg_header(TextReader& file, ComtradeConfig& config) {
+    config = {};
+    Status status = decode_lines(file, config, {decode_first_line, decode_channel_counts});
+    if (status != kOk) return status;
+    if (!skip_lines(file, config.channel_total)) return kCfgCutShort;
+    status = decode_lines(
+        file, config,
+        {decode_line_frequency, decode_rate_count, decode_rate, keep_time_line<&ComtradeConfig::start_text>,
+         keep_time_line<&ComtradeConfig::trigger_text>, decode_file_type});
+    if (status == kOk && config.has_1999_layout()) config.time_multiplier = decode_time_multiplier(next_line(file));
+    return status;
+}
+
+Status comtrade_decode_channel(TextReader& file, ComtradeConfig const& config, std::vector<ComtradeChannel>& channels) {
+    channels.clear();
+    file.seek({});
+    if (!skip_lines(file, 2)) return kCfgCutShort;
+    for (std::uint32_t i = 0; i < config.channel_total; ++i) {
+        auto const line = next_line(file);
+        if (!line) return kCfgCutShort;
+        bool const analog = i < config.analog_count;
+        ComtradeChannel& channel = channels.emplace_back();
+        channel.kind = analog ? ComtradeChannelKind::kAnalog : ComtradeChannelKind::kDigital;
+        channel.number = 1 + (analog ? i : i - config.analog_count);
+        if (Status const status = decode_channel_line(*line, config, channel); status != kOk) return status;
+    }
+    return kOk;
+}
+
+Status comtrade_open_cfg(std::string const& path, ComtradeConfig& config) {
+    auto file = open_or_trace(path);
+    return file ? comtrade_decode_cfg_header(*file, config) : kCfgNotOpened;
+}
+
+Status comtrade_read_cfg(std::string const& path, ComtradeConfig const& config,
+                         std::vector<ComtradeChannel>& channels) {
+    auto file = open_or_trace(path);
+    if (Status const status = file ? comtrade_decode_channel(*file, config, channels) : kCfgNotOpened; status != kOk) {
+        return status;
+    }
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        QX_TRACE(3, "COMTRADE channel %zu: %s #%u, name=\"%s\"\n", i + 1,
+                 channels[i].kind == ComtradeChannelKind::kAnalog ? "analog" : "binary", channels[i].number,
+                 channels[i].name.c_str());
+    }
+    return kOk;
+}
+
+Status comtrade_write_cfg(std::string const& path, ComtradeConfig const& config,
+                          std::vector<ComtradeChannel> const& channels) {
+    platform::TextWriter file{path};
+    if (!file.is_open()) {
+        QX_TRACE(1, "Error while creating COMTRADE configuration file %s!\n", path.c_str());
+        return kCfgNotWritten;
+    }
+    auto const write_time = [&](std::string const& text, std::tm const& time, std::int32_t microseconds) {
+        file.write(time.tm_year == 0 ? text : comtrade_time_stamp_text(time, microseconds, config.revision_year));
+        file.write("\n");
+    };
+
+    file.printf("%s,%s", config.station_name.c_str(), config.recorder_id.c_str());
+    if (config.has_1999_layout()) file.printf(",%d", config.revision_year);
+    file.printf("\n%u,%uA,%uD\n", config.channel_total, config.analog_count, config.digital_count);
+    for (ComtradeChannel const& channel : channels) write_channel(file, config, channel);
+    file.printf("%g\n%d\n%lg,%u\n", config.line_frequency, config.rate_count, config.sampling_rate, config.last_sample);
+    write_time(config.start_text, config.start_tm, config.start_us);
+    write_time(config.trigger_text, config.trigger_tm, config.trigger_us);
+    file.write(config.file_type == ComtradeFileType::kBinary ? "BINARY\n" : "ASCII\n");
+    if (config.has_1999_layout()) file.printf("%g\n", config.time_multiplier);
+    return file.close() ? kOk : kCfgNotWritten;
+}
+
+}  // namespace qxeva

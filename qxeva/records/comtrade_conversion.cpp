@@ -1,0 +1,156 @@
+#include "records/comtrade_conversion.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "frame/messages.hpp"
+#include "frame/strings.hpp"
+#include "platform/paths.hpp"
+#include "psd/lookup.hpp"
+#include "records/bin_file.hpp"
+#include "records/comtrade_data.hpp"
+#include "records/status_codes.hpp"
+
+namespace qxeva {
+namespace {
+
+using namespace bx::bxetr;
+
+/// A COMTRADE record in memory.
+struct Contents {
+    ComtradeConfig config;
+    std::vector<ComtradeChannel> channels;
+    std::vector<ColumnValues> columns;
+
+    std::vector<std::int32_t>& time_stamps() { return std::get<std::vector<std::int32_t>>(columns.front()); }
+};
+
+/// The caller passes only the code on, so the file at fault is named here.
+Status blame(Status status, std::string const& path) {
+    if (status != kOk) msg_number(status, MsgLevel::kError, path);
+    return status;
+}
+
+std::string data_file_of(std::string const& path) {
+    std::string const extension = to_upper(platform::split_path(path).extension);
+    return extension == ".CFG" || extension == ".INF" ? platform::with_extension(path, ".DAT") : path;
+}
+
+Status read_configuration(std::string const& path, QueuedFile const& record, Contents& contents) {
+    ComtradeConfig& config = contents.config;
+    if (Status const status = comtrade_open_cfg(path, config); status != kOk) return status;
+    QX_TRACE(2, "Station name = \"%s\"\nRecorder id=%s\n", config.station_name.c_str(), config.recorder_id.c_str());
+    QX_TRACE(2, "The COMTRADE file contains %u channels: %u analog, %u digital\n", config.channel_total,
+             config.analog_count, config.digital_count);
+    QX_TRACE(2, "Sampling rate: %g Hz\n", config.sampling_rate);
+
+    // The channels were linked by their positions at the prescan; the file may have been replaced since.
+    if (config.analog_count != record.analog_count() || config.digital_count != record.binary_count()) {
+        return kCfgCountsDiffer;
+    }
+    return comtrade_read_cfg(path, config, contents.channels);
+}
+
+void shorten_to(std::size_t sample_count, double sampling_rate, std::string const& dat_path, QueuedFile& record) {
+    if (std::cmp_greater_equal(sample_count, record.sample_count)) return;
+    msg_number_printf(kDatShorterThanAnnounced, MsgLevel::kUnspecified, "nb_samples=%d->%zu in file %s",
+                      record.sample_count, sample_count, dat_path.c_str());
+    record.sample_count = static_cast<std::int32_t>(sample_count);
+    record.times.last_sample_time =
+        record.times.first_sample_time + (sample_count > 0 ? record.sample_count / sampling_rate : 0.0);
+}
+
+/// Says for each channel of the file why it is converted or not.
+template <typename LinkedChannel>
+void trace_links(char const* kind, std::vector<ChannelDescription> const& descriptions,
+                 std::vector<LinkedChannel> const& linked, Psd const& psd, PsdDevice const& device, auto find_channel) {
+    if (!tracing(2)) return;
+    for (std::size_t i = 0; i < descriptions.size(); ++i) {
+        auto const& [key_type, key_id, index, label] = descriptions[i];
+        if (!find_channel(psd, device.name, key_type, key_id)) {
+            QX_TRACE(2, "  %s channel %zu (%s): can't find PSD channel by key_type and key_id (\"%s\",%d,\"%s\")\n",
+                     kind, i + 1, label.c_str(), device.name.c_str(), static_cast<int>(key_type), key_id.c_str());
+            continue;
+        }
+        QX_TRACE(4, "  %s channel %zu (%s): PSD channel found by key_type and key_id\n", kind, i + 1, label.c_str());
+        if (std::ranges::find(linked, static_cast<int>(index), &Channel::channel_number) == linked.end()) {
+            QX_TRACE(4, "    PSD channel not useful for diagnostic: link is removed.\n");
+        }
+    }
+}
+
+template <typename Sample>
+BxValueSeries<Sample, double> analog_series(ComtradeChannel const& channel, std::vector<Sample>& samples) {
+    return {kAnalogKind, kDoubleFactorAndOffset, {channel.a, channel.b}, std::move(samples)};
+}
+
+/// Empties the columns that it uses. Of each series only the encoded part is kept.
+std::vector<BxSeries> encode_series(Contents& contents, QueuedFile& record) {
+    std::vector<BxSeries> series;
+    series.push_back(BxValueSeries<std::int32_t, float>{
+        kTimeStampKind, kFloatFactor, {contents.config.time_multiplier}, std::move(contents.time_stamps())});
+
+    for (AnalogChannel& linked : record.analog_channels) {
+        ComtradeChannel const& channel = contents.channels.at(linked.channel_number);
+        linked.adc_min = channel.min;
+        linked.adc_max = channel.max;
+        ColumnValues& column = contents.columns[linked.channel_number + 1];
+        if (auto* const narrow = std::get_if<std::vector<std::int16_t>>(&column)) {
+            series.push_back(analog_series(channel, *narrow));
+        } else {
+            series.push_back(analog_series(channel, std::get<std::vector<std::int32_t>>(column)));
+        }
+    }
+    for (BinaryChannel const& linked : record.binary_channels) {
+        series.push_back(
+            BxBoolSeries{kChangeList, std::move(std::get<Bytes>(contents.columns.at(linked.channel_number + 1)))});
+    }
+    return series;
+}
+
+Status write_series(std::string const& path, std::vector<BxSeries> const& series) {
+    if (!std::in_range<std::uint16_t>(series.size())) return kBinNotWritten;
+    BinRecord header;
+    header.seriesCount = static_cast<std::uint16_t>(series.size());
+    computeSeriesIndexOffset(header);
+    SeriesIndex index;
+    bool const written =
+        computeSeriesOffsets(series, header.indexOffset, index) && writeBinFile(path, header, index, series);
+    return written ? kOk : kBinNotWritten;
+}
+
+}  // namespace
+
+Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const& cfg_path,
+                          std::string const& dat_path) {
+    record.kind = QueuedFileKind::DFQ_BIN;
+
+    Contents contents;
+    if (Status const status = read_configuration(cfg_path, record, contents); status != kOk) {
+        return blame(status, cfg_path);
+    }
+    std::string const data_path = data_file_of(dat_path);
+    if (Status const status = comtrade_read_dat(data_path, contents.config, contents.channels, contents.columns);
+        status != kOk) {
+        return blame(status, data_path);
+    }
+    shorten_to(contents.time_stamps().size(), contents.config.sampling_rate, data_path, record);
+
+    record.device = PsdFindDeviceByKey(psd, record.device_key_type, record.device_key_id);
+    if (!record.device) return kOk;
+    record.device_id = record.device->id;
+    trace_links("Analog", record.analog_descriptions, record.analog_channels, psd, *record.device,
+                PsdFindAnalogChannelByDeviceNameAndKey);
+    trace_links("Binary", record.binary_descriptions, record.binary_channels, psd, *record.device,
+                PsdFindBinaryChannelByDeviceNameAndKey);
+    return blame(write_series(record.bin_path, encode_series(contents, record)), record.bin_path);
+}
+
+void comtrade_derive_record(QueuedFile& derived, QueuedFile const& source) {
+    derived.device_id = source.device_id;
+    derived.device = source.device;
+    derived.time_offset = source.time_offset;
+    derived.source_id = source.id;
+}
+
+}  // namespace qxeva

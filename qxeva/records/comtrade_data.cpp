@@ -1,0 +1,153 @@
+#include "records/comtrade_data.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "frame/messages.hpp"
+#include "records/status_codes.hpp"
+
+namespace qxeva {
+namespace {
+
+/// A sample begins with its number and its time stamp.
+constexpr std::size_t kTimeStampField = 1;
+
+ColumnType column_type_of(ComtradeChannel const& channel, std::size_t index) {
+    if (channel.kind == ComtradeChannelKind::kDigital) return ColumnType::kByte;
+    bool const narrow = std::in_range<std::int16_t>(channel.min) && std::in_range<std::int16_t>(channel.max);
+    QX_TRACE(4, "COMTRADE channel %zu (analog): min=%d, max=%d => %d-bits storage\n", index + 1, channel.min,
+             channel.max, narrow ? 16 : 32);
+    return narrow ? ColumnType::kInt16 : ColumnType::kInt32;
+}
+
+/// Makes the empty columns, and says which field of a sample each one takes.
+std::vector<Column> lay_out_columns(TextExtent const& extent, std::vector<ComtradeChannel> const& channels,
+                                    std::vector<ColumnValues>& columns) {
+    QX_TRACE(3, "%zu samples will be converted for %zu fields\n", extent.line_count, extent.field_count);
+    columns.resize(1 + channels.size());
+    std::vector<Column> layout;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        ColumnType const type = k == 0 ? ColumnType::kInt32 : column_type_of(channels[k - 1], k - 1);
+        columns[k] = column_values_for(type).value_or(ColumnValues{});
+        layout.push_back({type, kTimeStampField + k, &columns[k]});
+    }
+    return layout;
+}
+
+Status read_ascii(platform::File& file, ComtradeConfig const& config, std::vector<ComtradeChannel> const& channels,
+                  std::vector<ColumnValues>& columns) {
+    EndMark const end_mark{.exempt_field = kTimeStampField};
+    TextExtent extent;
+    if (Status const status = jev_scan(file, 0, end_mark, extent); status != kOk) return status;
+    auto const layout = lay_out_columns(extent, channels, columns);
+    if (extent.line_count > 0 && extent.field_count == 0) return kDataFieldMissing;
+    extent.line_count = std::min<std::size_t>(extent.line_count, config.last_sample);
+    return jev_read(file, extent, layout, 1, end_mark);
+}
+
+/// Some whole samples of a BINARY file. Each is a 32-bit number, a 32-bit time stamp, a 16-bit word for each analog
+/// channel and one for every 16 digital channels, lowest bit first; all little-endian.
+class BinaryBlock {
+public:
+    static constexpr std::size_t kTimeStampOffset = 4;
+    static constexpr std::size_t kChannelsOffset = 8;
+
+    static std::size_t sample_size(ComtradeConfig const& config) {
+        return kChannelsOffset + 2 * (std::size_t{config.analog_count} + (std::size_t{config.digital_count} + 15) / 16);
+    }
+
+    BinaryBlock(std::span<char const> bytes, ComtradeConfig const& config)
+        : bytes_{bytes}, stride_{sample_size(config)}, analog_count_{config.analog_count} {}
+
+    void append_time_stamps(std::vector<std::int32_t>& column) const {
+        append<std::int32_t>(kTimeStampOffset, column, [](std::int32_t stamp) { return stamp; });
+    }
+
+    template <typename Sample>
+    void append_analog(std::size_t index, ComtradeChannel const& channel, std::vector<Sample>& column) const {
+        // 0x8000 marks a missing sample, unless the recorder declares it as a value.
+        constexpr std::int16_t kMissing = std::numeric_limits<std::int16_t>::min();
+        bool const marks_missing = channel.min > kMissing;
+        Sample last = column.empty() ? Sample{} : column.back();
+        append<std::int16_t>(kChannelsOffset + 2 * index, column, [&](std::int16_t word) {
+            if (word != kMissing || !marks_missing) last = word;
+            return last;
+        });
+    }
+
+    void append_digital(std::size_t index, std::vector<std::uint8_t>& column) const {
+        append<std::uint8_t>(
+            kChannelsOffset + 2 * analog_count_ + index / 8, column,
+            [bit = index % 8](std::uint8_t byte) { return static_cast<std::uint8_t>((byte >> bit) & 1U); });
+    }
+
+private:
+    template <typename Stored, typename Value>
+    void append(std::size_t offset, std::vector<Value>& column, auto convert) const {
+        std::size_t const stride = stride_;
+        std::size_t const count = bytes_.size() / stride;
+        column.resize(column.size() + count);
+        char const* const first = bytes_.data() + offset;
+        Value* const values = column.data() + column.size() - count;
+        for (std::size_t i = 0; i < count; ++i) {
+            Stored stored;
+            std::memcpy(&stored, first + i * stride, sizeof stored);
+            values[i] = convert(stored);
+        }
+    }
+
+    std::span<char const> bytes_;
+    std::size_t stride_;
+    std::size_t analog_count_;
+};
+
+void append_block(BinaryBlock const& block, std::vector<ComtradeChannel> const& channels,
+                  std::vector<ColumnValues>& columns) {
+    block.append_time_stamps(std::get<std::vector<std::int32_t>>(columns.front()));
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        std::size_t const index = channels[k].number - 1;
+        if (auto* const narrow = std::get_if<std::vector<std::int16_t>>(&columns[k + 1])) {
+            block.append_analog(index, channels[k], *narrow);
+        } else if (auto* const wide = std::get_if<std::vector<std::int32_t>>(&columns[k + 1])) {
+            block.append_analog(index, channels[k], *wide);
+        } else {
+            block.append_digital(index, std::get<std::vector<std::uint8_t>>(columns[k + 1]));
+        }
+    }
+}
+
+Status read_binary(platform::File& file, ComtradeConfig const& config, std::vector<ComtradeChannel> const& channels,
+                   std::vector<ColumnValues>& columns) {
+    constexpr std::size_t kBlockBytes = 32768;  // a block is walked once for each channel, so it stays in the cache
+
+    std::size_t const sample_size = BinaryBlock::sample_size(config);
+    std::size_t const count = std::min<std::uint64_t>(config.last_sample, file.size() / sample_size);
+    lay_out_columns({kTimeStampField + 1 + channels.size(), count}, channels, columns);
+    for (ColumnValues& column : columns) std::visit([count](auto& values) { values.reserve(count); }, column);
+
+    std::vector<char> bytes(std::max<std::size_t>(kBlockBytes / sample_size, 1) * sample_size);
+    for (std::size_t left = count * sample_size; left > 0;) {
+        auto const block = std::span{bytes}.first(std::min(left, bytes.size()));
+        if (file.read(block) != block.size()) return kDataUnreadable;
+        append_block(BinaryBlock{block, config}, channels, columns);
+        left -= block.size();
+    }
+    return kOk;
+}
+
+}  // namespace
+
+Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
+                         std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns) {
+    platform::File file{path, platform::OpenMode::kRead};
+    if (!file.is_open()) {
+        QX_TRACE(1, "Error while opening COMTRADE data file %s!\n", path.c_str());
+        return kDatNotOpened;
+    }
+    return config.file_type == ComtradeFileType::kBinary ? read_binary(file, config, channels, columns)
+                                                         : read_ascii(file, config, channels, columns);
+}
+
+}  // namespace qxeva

@@ -1,0 +1,181 @@
+#include "records/comtrade_prescan.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "frame/messages.hpp"
+#include "frame/strings.hpp"
+#include "platform/clock.hpp"
+#include "platform/ini_profile.hpp"
+#include "platform/paths.hpp"
+#include "psd/keywords.hpp"
+#include "records/status_codes.hpp"
+
+namespace qxeva {
+namespace {
+
+using platform::IniProfile;
+
+constexpr char const* kEnhancementVersion = "1.0";
+constexpr char const* kEnhancingProgram = "RecordProcessor";
+constexpr std::size_t kDateLength = 8;
+constexpr std::size_t kTimeLength = 6;
+
+void set_default_device_key(ComtradeConfig const& config, QueuedFile& entry) {
+    bool const by_id = config.has_1999_layout() && !config.recorder_id.empty();
+    entry.enhanced = false;
+    entry.device_key_type = by_id ? PsdDeviceKeyType::kComtradeRecDevId : PsdDeviceKeyType::kComtradeStationName;
+    entry.device_key_id = by_id ? config.recorder_id : config.station_name;
+    entry.device_name = entry.device_key_id;
+}
+
+void describe_channels(std::vector<ComtradeChannel> const& channels, QueuedFile& entry) {
+    entry.analog_descriptions.clear();
+    entry.binary_descriptions.clear();
+    for (std::uint32_t index = 0; index < channels.size(); ++index) {
+        bool const analog = channels[index].kind == ComtradeChannelKind::kAnalog;
+        (analog ? entry.analog_descriptions : entry.binary_descriptions)
+            .push_back({analog ? PsdChannelKeyType::kComtradeAnalogNumber : PsdChannelKeyType::kComtradeBinaryNumber,
+                        std::to_string(index + 1), index, channel_label(channels[index].name)});
+    }
+}
+
+/// The step of the file's history, from 1, in which the record processor ran.
+std::optional<int> enhancing_step(IniProfile const& inf) {
+    constexpr int kMaxSteps = 50;
+    int const steps = std::min(inf.get_int("BXETR_History", "NbSteps", 0), kMaxSteps);
+    for (int step = 1; step <= steps; ++step) {
+        if (equals_ignoring_case(inf.get_string("BXETR_History", str_printf("Step%dApp", step)), kEnhancingProgram)) {
+            return step;
+        }
+    }
+    return std::nullopt;
+}
+
+bool is_enhanced(IniProfile const& inf) {
+    if (inf.get_string("BXETR", "Version") != kEnhancementVersion) return false;
+    QX_TRACE(2, "This a Brixwell enhanced transient record file - version=\"%s\", date=\"%s\", time=\"%s\"\n",
+             kEnhancementVersion, cut(inf.get_string("BXETR", "Date"), kDateLength).c_str(),
+             cut(inf.get_string("BXETR", "Time"), kTimeLength).c_str());
+
+    auto const step = enhancing_step(inf);
+    if (!step) return false;
+    QX_TRACE(1, "BXETR: This record has already been enhanced by %s, date=\"%s\", time=\"%s\"\n", kEnhancingProgram,
+             cut(inf.get_string("BXETR_History", str_printf("Step%dDate", *step)), kDateLength).c_str(),
+             cut(inf.get_string("BXETR_History", str_printf("Step%dTime", *step)), kTimeLength).c_str());
+    return true;
+}
+
+void read_record_section(IniProfile const& inf, QueuedFile& entry) {
+    constexpr char const* kSection = "BXETR_Record";
+    constexpr std::size_t kMaxSourceTypeLength = 127;
+
+    QX_TRACE(2, "BXETR: Original source type: \"%s\"\n",
+             cut(inf.get_string(kSection, "OriginalSourceType"), kMaxSourceTypeLength).c_str());
+    if (entry.record_uid.empty()) {
+        entry.record_uid = cut(inf.get_string(kSection, "UID"), QueuedFile::kMaxUidLength);
+        QX_TRACE(2, "BXETR: Record UID: \"%s\"\n", entry.record_uid.c_str());
+    }
+    entry.synchronized = static_cast<std::uint16_t>(inf.get_int(kSection, "Synchronized", 0));
+    if (entry.synchronized != 0) QX_TRACE(2, "BXETR_Record : rec_sync = %d\n", entry.synchronized);
+}
+
+void read_device_section(IniProfile const& inf, QueuedFile& entry) {
+    constexpr char const* kSection = "BXETR_Device";
+    constexpr std::size_t kMaxLabelLength = 79;
+
+    if (std::string const key_type = inf.get_string(kSection, "KeyType"); !key_type.empty()) {
+        entry.device_key_type = PsdParseDeviceKeyType(key_type);
+        entry.device_key_id = cut(inf.get_string(kSection, "KeyId"), QueuedFile::kMaxKeyLength);
+    }
+    entry.device_name = cut(inf.get_string(kSection, "Label", entry.device_name), kMaxLabelLength);
+}
+
+void read_channel_sections(IniProfile const& inf, std::string const& prefix,
+                           std::vector<ChannelDescription>& channels) {
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        std::string const section = prefix + std::to_string(i + 1);
+        std::string const key_type = inf.get_string(section, "KeyType");
+        if (key_type.empty()) continue;
+        channels[i].key_type = PsdParseChannelKeyType(key_type);
+        channels[i].key_id = cut(inf.get_string(section, "KeyId"), ChannelDescription::kMaxKeyLength);
+        channels[i].label = cut(inf.get_string(section, "Label"), ChannelDescription::kMaxLabelLength);
+    }
+}
+
+void read_enhancements(std::string const& cfg_path, QueuedFile& entry) {
+    IniProfile const inf{platform::with_extension(cfg_path, ".INF")};
+    entry.enhanced = is_enhanced(inf);
+    if (!entry.enhanced) {
+        QX_TRACE(1, "No BXETR enhancement found in COMTRADE file - default device key={%d,\"%s\"}\n",
+                 static_cast<int>(entry.device_key_type), entry.device_key_id.c_str());
+        return;
+    }
+    read_record_section(inf, entry);
+    read_device_section(inf, entry);
+    QX_TRACE(1, "BXETR: Device key={%d,\"%s\"}, label=\"%s\"\n", static_cast<int>(entry.device_key_type),
+             entry.device_key_id.c_str(), entry.device_name.c_str());
+    read_channel_sections(inf, "BXETR_A_Ch_", entry.analog_descriptions);
+    read_channel_sections(inf, "BXETR_B_Ch_", entry.binary_descriptions);
+}
+
+void set_trigger(ComtradeConfig const& config, RecordTimes& times) {
+    constexpr double kLeastDistance = 1e-7;
+
+    std::tm trigger{};
+    std::int32_t trigger_us = 0;
+    if (comtrade_decode_time_stamp(config.trigger_text, config.revision_year, false, trigger, trigger_us) != kOk)
+        return;
+    double const distance = static_cast<double>(platform::utc_seconds(trigger) - times.start_seconds()) +
+                            (trigger_us - times.start_us) * 1e-6;
+    times.trigger_valid = std::abs(distance) > kLeastDistance;
+    if (times.trigger_valid) times.trigger_time = times.first_sample_time + distance;
+}
+
+Status describe_record(platform::TextReader& file, std::string const& cfg_path, ComtradeConfig const& config,
+                       QueuedFile& entry) {
+    std::vector<ComtradeChannel> channels;
+    if (Status const status = comtrade_decode_channel(file, config, channels); status != kOk) return status;
+
+    set_default_device_key(config, entry);
+    entry.group_number = QueuedFile::kNoGroup;
+    entry.sample_count = static_cast<std::int32_t>(
+        std::min<std::uint32_t>(config.last_sample, std::numeric_limits<std::int32_t>::max()));
+    describe_channels(channels, entry);
+
+    RecordTimes& times = entry.times;
+    times.start_valid =
+        comtrade_decode_time_stamp(config.start_text, config.revision_year, false, times.start, times.start_us) == kOk;
+    read_enhancements(cfg_path, entry);
+    times.first_sample_time = 0.0;
+    times.last_sample_time = entry.sample_count / config.sampling_rate;
+    times.sample_times_valid = true;
+    times.sample_interval = 1.0 / config.sampling_rate;
+    if (times.start_valid) set_trigger(config, times);
+    return kOk;
+}
+
+}  // namespace
+
+Status comtrade_prescan(std::string const& path, QueuedFile& entry) {
+    std::string const cfg_path = platform::with_extension(path, ".CFG");
+    auto file = platform::TextReader::open(cfg_path);
+    if (!file) return kQueueCfgNotOpened;
+    ComtradeConfig config;
+    if (Status const status = comtrade_decode_cfg_header(*file, config); status != kOk) return status;
+    return describe_record(*file, cfg_path, config, entry);
+}
+
+Status comtrade_read_inf_enhancements(ComtradeConfig const& config, std::string const& cfg_path, QueuedFile& entry) {
+    auto file = platform::TextReader::open(cfg_path);
+    if (!file) return kQueueCfgNotOpened;
+    entry.nominal_frequency_valid = true;
+    entry.nominal_frequency = config.line_frequency;
+    entry.record_states.clear();
+    entry.system_to_record_state.clear();
+    return describe_record(*file, cfg_path, config, entry);
+}
+
+}  // namespace qxeva

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "frame/status.hpp"
+#include "records/comtrade_config.hpp"
+#include "records/queued_file.hpp"
+
+namespace qxeva {
+
+/// Fills a new queue entry from the ".CFG" and the optional ".INF" file beside `path`: the recorder's name and key, the
+/// channels with their keys, the sample count and the time base.
+///
+/// By default the recorder goes by its id, or else its station, and a channel by its position among all channels. An
+/// information file that the installation's record processor has enhanced may replace any of these keys.
+Status comtrade_prescan(std::string const& path, QueuedFile& entry);
+
+/// The same for a header that is decoded already. It also takes the nominal frequency from the configuration and drops
+/// the entry's record states.
+Status comtrade_read_inf_enhancements(ComtradeConfig const& config, std::string const& cfg_path, QueuedFile& entry);
+
+}  // namespace qxeva

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "frame/status.hpp"
+
+namespace qxeva {
+
+/// The revision year of the oldest COMTRADE layout. All later years share one layout.
+inline constexpr int kComtrade1991 = 1991;
+
+/// Decodes "mm/dd/yy,hh:mm:ss.ssssss" or, with a year of four digits, "dd/mm/yyyy,...". There the month comes first
+/// when `month_first` says so or the file is of the 1991 layout. Both results are zero after a failure.
+Status comtrade_decode_time_stamp(std::string const& text, int revision_year, bool month_first, std::tm& time,
+                                  std::int32_t& microseconds);
+
+/// The text that `comtrade_decode_time_stamp` reads back.
+std::string comtrade_time_stamp_text(std::tm const& time, std::int32_t microseconds, int revision_year);
+
+}  // namespace qxeva

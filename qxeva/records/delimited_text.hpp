@@ -1,0 +1,58 @@
+// Record files with one sample to a line, read into columns. Tabs, commas, semicolons and blanks separate the fields,
+// and several in a row count as one. The files are streamed, so only the columns grow with their size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "frame/status.hpp"
+#include "platform/files.hpp"
+
+namespace qxeva {
+
+/// A line with the field "999999" is no data, nor is any line after it.
+struct EndMark {
+    bool enabled = true;
+    std::optional<std::size_t> exempt_field{};  ///< A field in which that number is an ordinary value.
+};
+
+/// How the text of a field is converted. Integers end at the first character that is no digit.
+enum class ColumnType {
+    kInt16 = 3,  ///< The mark of a missing sample, 99999, repeats the value before it.
+    kInt32 = 4,
+    kFloat = 5,
+    kDouble = 7,
+    kByte = 9,
+    kFlag = 99,  ///< A byte: 1 for any integer but 0.
+};
+
+using ColumnValues = std::variant<std::vector<std::uint8_t>, std::vector<std::int16_t>, std::vector<std::int32_t>,
+                                  std::vector<float>, std::vector<double>>;
+
+struct Column {
+    ColumnType type;
+    std::size_t field;     ///< From 0.
+    ColumnValues* values;  ///< Becomes the vector that fits `type`, with a value for each line.
+};
+
+struct TextExtent {
+    std::size_t field_count = 0;  ///< Of the header line.
+    std::size_t line_count = 0;   ///< With the header line, without the end mark and empty lines at the end.
+};
+
+/// Counts fields and lines. The end mark is looked for from `header_line` on, which counts from 0.
+Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& end_mark, TextExtent& extent);
+
+/// Fills the columns from at most `extent.line_count` lines, beginning with `first_line`, which counts from 1. Only the
+/// fields of the columns are searched for the end mark. A line that lacks one of them gives `kDataFieldMissing`.
+Status jev_read(platform::File& file, TextExtent const& extent, std::span<Column const> columns, std::size_t first_line,
+                EndMark const& end_mark);
+
+/// Empty values of the kind that a column of this type holds; nothing for an unknown type.
+std::optional<ColumnValues> column_values_for(ColumnType type);
+
+}  // namespace qxeva
