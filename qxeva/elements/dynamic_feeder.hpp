@@ -25,8 +25,7 @@ struct DynamicNode {
 enum class SectionFlags : std::uint32_t {
     kNone = 0,
     kLoaded = 0x1,               ///< carries a load admittance
-    kCounted = 0x2,              ///< scratch mark of the walks that total loads
-    kVisited = 0x4,              ///< scratch mark of the search and of the drawing
+    kVisited = 0x4,              ///< entered by the search
     kPassed = 0x10,              ///< examined
     kFaulted = 0x20,             ///< a fault position was found inside
     kFaultBeyondEnd = 0x40,      ///< ends a path with the fault still ahead, `fault_distance` km beyond it
@@ -37,8 +36,27 @@ enum class SectionFlags : std::uint32_t {
 template <>
 inline constexpr bool kIsFlagSet<SectionFlags> = true;
 
+/// What the search computes for a branch. "Start" is the upstream end, which need not be `start_node`.
+struct SectionWork {
+    CVec3 start_voltages{};
+    CVec3 start_currents{};        ///< into the branch
+    Complex load_admittance{};     ///< of the branch's own load at the reference voltage
+    Complex reference_voltage{};   ///< the prefault positive-sequence voltage at the feeder head
+    double fault_distance = 0;     ///< km from the start
+    double fault_resistance = 0;   ///< Ohm
+    Complex fault_current{};       ///< A peak
+    double root_distance = 0;      ///< km from the feeder head
+    double overhead_distance = 0;  ///< the part of it that is overhead line
+    double load_active_power = 0;  ///< the branch's share of the feeder's load
+    double load_reactive_power = 0;
+    double fault_residual = 0;         ///< of the fault-loop model at the position found
+    double healthy_phase_current = 0;  ///< the largest current outside the fault loop there
+    double weight = 0;                 ///< of this position among all solutions
+    SectionFlags flags = SectionFlags::kNone;
+};
+
 /// A switch or a line section.
-struct DynamicBranch {
+struct DynamicBranch : SectionWork {
     std::uint32_t id = 0;
     std::string name;
     std::string label;
@@ -60,23 +78,6 @@ struct DynamicBranch {
     float backup_overload_factor = 0;
     float permanent_fault_rate = 0;
     float transient_fault_rate = 0;
-
-    // What the search computes. "Start" is the upstream end, which need not be `start_node`.
-    CVec3 start_voltages{};
-    CVec3 start_currents{};        ///< into the branch
-    Complex load_admittance{};     ///< of the branch's own load at the reference voltage
-    Complex reference_voltage{};   ///< the prefault positive-sequence voltage at the feeder head
-    double fault_distance = 0;     ///< km from the start
-    double fault_resistance = 0;   ///< Ohm
-    Complex fault_current{};       ///< A peak
-    double root_distance = 0;      ///< km from the feeder head
-    double overhead_distance = 0;  ///< the part of it that is overhead line
-    double load_active_power = 0;  ///< the branch's share of the feeder's load
-    double load_reactive_power = 0;
-    double fault_residual = 0;         ///< of the fault-loop model at the position found
-    double healthy_phase_current = 0;  ///< the largest current outside the fault loop there
-    double weight = 0;                 ///< of this position among all solutions
-    SectionFlags flags = SectionFlags::kNone;
 };
 
 struct DynamicLoad {

@@ -24,11 +24,11 @@ namespace qxeva {
                                               int& feeding_count, int& loop_count);
 
 /// The id of the feeder's own node, if the state's `dynamic_feeder` holds it.
-[[nodiscard]] std::optional<PsdId> mvfl_find_feeder_root(EvaFeeder const& feeder, StateIndex state);
+[[nodiscard]] std::optional<std::uint32_t> mvfl_find_feeder_root(EvaFeeder const& feeder, StateIndex state);
 
 /// Searches a radial `dynamic_feeder` from its root and leaves the verdicts in its branches. True when the search ran
 /// to its end, whether or not it found a fault. The state needs a prefault state.
-[[nodiscard]] bool mvfl_run_fault_location_section_by_section(EvaFeeder& feeder, StateIndex state, PsdId root);
+[[nodiscard]] bool mvfl_run_fault_location_section_by_section(EvaFeeder& feeder, StateIndex state, std::uint32_t root);
 
 /// Weighs the verdicts of the search and fills `dynamic_feeder.solutions`, the best first. `tolerance` is that of the
 /// basic location in km, or -1; it says how far beyond the last section a fault is still believed.
