@@ -1,0 +1,186 @@
+#include "records/comtrade_config.hpp"
+
+#include <gmock/gmock.h>
+
+#include "frame/strings.hpp"
+#include "records/status_codes.hpp"
+#include "support/files.hpp"
+#include "support/message_log.hpp"
+
+namespace qxeva {
+namespace {
+
+using ::testing::ElementsAre;
+
+enum Line { kFirst, kCounts, kAnalog, kDigital, kFrequency, kRateCount, kRate, kStart, kTrigger, kType, kMultiplier };
+
+std::string const kSound =
+    "S,R1,1999\n2,1A,1D\n1,U1,A,Bay,kV,0.1,0.5,0,-32767,32767,100,1,S\n1,Trip,,,1\n50\n1\n1000,100\n"
+    "31/12/1999,23:59:59.5\n01/01/2000,00:00:00.0\nASCII\n1\n";
+
+std::string with_line(Line changed, std::string_view text) {
+    auto lines = split(kSound, '\n');
+    lines[changed] = text;
+    std::string result;
+    for (std::string_view const line : lines) result.append(line).append("\n");
+    return result;
+}
+
+struct Decoded {
+    explicit Decoded(std::string text) {
+        platform::TextReader file{std::move(text)};
+        status = comtrade_decode_cfg_header(file, config);
+        if (status == kOk) status = comtrade_decode_channel(file, config, channels);
+    }
+
+    Status status;
+    ComtradeConfig config;
+    std::vector<ComtradeChannel> channels;
+};
+
+TEST(ComtradeConfig, EachDefectHasItsCode) {
+    struct {
+        Line line;
+        char const* text;
+        Status expected;
+    } const cases[] = {
+        {kFirst, "S", 1903},
+        {kFirst, "S,R1,1999\tmore", 1903},
+        {kFirst, "S,R1,1990", 1904},
+        {kFirst, "S,R1,1999,more", 1904},
+        {kFirst, "S,R1,2013", kOk},
+        {kCounts, "x,1A,1D", 1907},
+        {kCounts, "0,0A,0D", 1908},
+        {kCounts, "2,1,1D", 1909},
+        {kCounts, "2,1A,1D,more", 1910},
+        {kCounts, "3,1A,1D", 1911},
+        {kCounts, "3,4294967295A,4D", 1911},
+        {kCounts, "4000000000,4000000000A,0D", 1902},
+        {kCounts, "2,1D,1A", kOk},
+        {kFrequency, "15.9", 1912},
+        {kFrequency, "61.5", 1912},
+        {kFrequency, "16", kOk},
+        {kRateCount, "x", 1913},
+        {kRateCount, "2", 1914},
+        {kRate, "x,100", 1916},
+        {kRate, "0,100", 1917},
+        {kRate, "2e7,100", 1918},
+        {kRate, "1000,-5", 1919},
+        {kRate, "1000,0", 1920},
+        {kType, "FLOAT32", 1921},
+        {kType, " binary ", kOk},
+        {kAnalog, "x,U1,A,,V,1,0,0,-1,1,1,1,P", 1923},
+        {kAnalog, "1,U1,A,,V,nan,0,0,-1,1,1,1,P", 1924},
+        {kAnalog, "1,U1,A,,GV,1e35,0,0,-1,1,1,1,P", 1924},
+        {kAnalog, "1,U1,A,,V,1,,0,-1,1,1,1,P", 1925},
+        {kAnalog, "1,U1,A,,V,1,0,,-1,1,1,1,P", 1926},
+        {kAnalog, "1,U1,A,,V,1,0,0,,1,1,1,P", 1927},
+        {kAnalog, "1,U1,A,,V,1,0,0,-1,,1,1,P", 1928},
+        {kAnalog, "1,U1,A,,V,1,0,0,-1,1", 1929},
+        {kAnalog, "1,U1,A,,V,1,0,0,-1,1,1", 1930},
+        {kAnalog, "1,U1,A,,V,1,0,0,-1,1,1,1, s ", 1933},
+        {kAnalog, "1,U1,A,,V,1,0,0,-1,1,100,0,S", 1934},
+    };
+    for (auto const& [line, text, expected] : cases) EXPECT_EQ(Decoded{with_line(line, text)}.status, expected) << text;
+    EXPECT_EQ(Decoded{kSound.substr(0, kSound.find("ASCII"))}.status, kCfgCutShort);
+}
+
+TEST(ComtradeConfig, SmallDefectsArePostedAndDecodingGoesOn) {
+    struct {
+        Line line;
+        char const* text;
+        Status posted;
+    } const cases[] = {
+        {kFirst, ",R1,1999", 1905},    {kFirst, "S,,1999", 1906},     {kMultiplier, "-1", 1922},
+        {kDigital, "1,Trip,,,2", 1932}, {kDigital, "7,Trip,,,0", 1950}, {kAnalog, "1,U1,A,,V,1,0,0,-1,1,1,1,", 1931},
+    };
+    for (auto const& [line, text, posted] : cases) {
+        test::MessageLog const log;
+        Decoded const decoded{with_line(line, text)};
+        EXPECT_EQ(decoded.status, kOk) << text;
+        EXPECT_THAT(log.codes(), ElementsAre(posted)) << text;
+        EXPECT_EQ(decoded.config.time_multiplier, 1.0F);
+    }
+}
+
+TEST(ComtradeConfig, FirstLinesOfRealRecorders) {
+    std::string const long_name(300, 'x');
+    struct {
+        std::string line, station, recorder;
+        int year;
+    } const cases[] = {
+        {"S,R1", "S", "R1", 1991},
+        {"S,R1,", "S", "R1", 1991},
+        {"North, Bay 3, R1,1999", "North, Bay 3", " R1", 1999},
+        {"S,4711,1998", "S", "S", 1998},
+        {"S,04711,1998", "S", "04711", 1998},
+        {"S,4711,1999", "S", "4711", 1999},
+        {long_name + ",," + long_name + ",1999", std::string(64, 'x'), std::string(66, 'x'), 1999},
+    };
+    for (auto const& [line, station, recorder, year] : cases) {
+        ComtradeConfig const config = Decoded{with_line(kFirst, line)}.config;
+        EXPECT_EQ(std::tie(config.station_name, config.recorder_id, config.revision_year), std::tie(station, recorder, year));
+    }
+}
+
+TEST(ComtradeConfig, UnitsBecomeSymbolsAndTheirPrefixAFactor) {
+    struct {
+        char const* stated;
+        char const* unit;
+        double factor;
+    } const cases[] = {{"kV", "V", 1e3},  {" kV ", "V", 1e3},    {"mA", "A", 1e-3}, {"MWatts", "W", 1e6},
+                       {"VOLTS", "V", 1}, {"Amp\350re", "A", 1}, {"m", "m", 1}};
+    for (auto const& [stated, unit, factor] : cases) {
+        auto const channel = Decoded{with_line(kAnalog, str_printf("1,U,,,%s,2,3,0,-1,1,1,1,P", stated))}.channels[0];
+        EXPECT_EQ(channel.unit, unit);
+        EXPECT_DOUBLE_EQ(channel.a, 2 * factor) << stated;
+        EXPECT_DOUBLE_EQ(channel.b, 3 * factor) << stated;
+    }
+}
+
+TEST(ComtradeConfig, AWrittenFileDecodesToTheSameValues) {
+    test::TempDirectory const directory;
+    Decoded source{kSound};
+    comtrade_decode_time_stamp("13/02/2003,04:05:06.789", 1999, false, source.config.start_tm, source.config.start_us);
+    ASSERT_EQ(comtrade_write_cfg(directory.path("x.cfg"), source.config, source.channels), kOk);
+
+    Decoded const copy{test::contents(directory.path("x.cfg"))};
+    ASSERT_EQ(copy.status, kOk);
+    EXPECT_EQ(copy.config.start_text, "13/02/2003,04:05:06.789000");
+    EXPECT_EQ(copy.config.trigger_text, source.config.trigger_text);
+    EXPECT_DOUBLE_EQ(copy.channels[0].a, source.channels[0].a);
+    EXPECT_EQ(copy.channels[0].unit_factor, 1e3);
+    EXPECT_EQ(copy.channels[1].normal_state, 1);
+    EXPECT_EQ(comtrade_write_cfg(directory.path("none/x.cfg"), source.config, source.channels), kCfgNotWritten);
+}
+
+TEST(ComtradeTime, TheShapeAndTheLayoutDecideTheOrderOfDayAndMonth) {
+    struct {
+        char const* text;
+        int revision_year;
+        char const* expected;  // null: undecodable
+    } const cases[] = {
+        {"01/02/03,04:05:06.789", 1991, "2003-01-02 04:05:06.789000"},
+        {"01/02/69,00:00:00", 1999, "2069-01-02 00:00:00.000000"},
+        {"01/02/70,00:00:00", 1991, "1970-01-02 00:00:00.000000"},
+        {"31/12/1999,23:59:59.9999999", 1999, "1999-12-31 23:59:59.999999"},
+        {"31/12/2016,23:59:60.5", 1999, "2016-12-31 23:59:60.500000"},
+        {"12/31/1999,23:59:59.5", 1991, "1999-12-31 23:59:59.500000"},
+        {"12/31/1999,23:59:59.5", 1999, nullptr},
+        {"1/2/2003,04:05:06", 1999, nullptr},
+        {"01/02/2003,04:05", 1999, nullptr},
+        {"01/02/2003,04:05:1e30", 1999, nullptr},
+    };
+    for (auto const& [text, revision_year, expected] : cases) {
+        std::tm time{};
+        std::int32_t us = 0;
+        EXPECT_EQ(comtrade_decode_time_stamp(text, revision_year, false, time, us), expected ? kOk : kCfgBadTimeStamp) << text;
+        if (!expected) continue;
+        EXPECT_EQ(str_printf("%d-%02d-%02d %02d:%02d:%02d.%06d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
+                             time.tm_hour, time.tm_min, time.tm_sec, us),
+                  expected);
+    }
+}
+
+}  // namespace
+}  // namespace qxeva

@@ -1,0 +1,178 @@
+#include <gmock/gmock.h>
+
+#include "platform/files.hpp"
+#include "records/bin_file.hpp"
+#include "records/comtrade_conversion.hpp"
+#include "records/delimited_text.hpp"
+#include "records/record_queue.hpp"
+#include "records/status_codes.hpp"
+#include "support/comtrade_record.hpp"
+#include "support/files.hpp"
+#include "support/message_log.hpp"
+
+namespace qxeva {
+namespace {
+
+using namespace bx::bxetr;
+using test::ComtradeRecord;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class Conversion : public ::testing::Test {
+protected:
+    QueuedFile& queue(ComtradeRecord const& source, std::string const& data, char const* name = "x.dat") {
+        directory.write("x.cfg", source.cfg());
+        directory.write("x.dat", data);
+        records.clear();
+        EXPECT_EQ(dfq_queue_dat(records, QueuedFileKind::DFQ_COMTRADE, directory.path(name)), kOk);
+        test::link_all_channels(records.front());
+        return records.front();
+    }
+
+    Status convert(ComtradeRecord const& source, std::string const& data) { return test::convert(queue(source, data), bin_path); }
+
+    std::vector<double> values(std::size_t number) const {
+        BxSeries const stored = read_bin_series(bin_path, number);
+        BxValueSeries<std::int32_t, double> const series{stored.getSeriesType(), stored.getDataSize(), stored.getKind(),
+                                                         stored.getData()};
+        std::vector<double> result;
+        for (auto const raw : series.getSamples()) {
+            result.push_back(raw * series.getCoefficients().at(0) + series.getCoefficients().at(1));
+        }
+        return result;
+    }
+
+    Bytes bits(std::size_t number) const {
+        BxSeries const stored = read_bin_series(bin_path, number);
+        return BxBoolSeries{stored.getDataSize(), stored.getEncoding(), stored.getData()}.getBits();
+    }
+
+    test::MessageLog log;
+    test::TempDirectory directory;
+    std::string bin_path = directory.path("x.bin");
+    RecordQueue records;
+};
+
+TEST_F(Conversion, EveryLayoutGivesTheSameSamples) {
+    constexpr int kSamples = 3000;  // several blocks of either reader
+    ComtradeRecord source{.analog = {{}, {}}, .digital = std::vector<Bytes>(17)};
+    for (int i = 0; i < kSamples; ++i) {
+        source.analog[0].push_back(i * 10 - 15000);
+        source.analog[1].push_back(-i);
+        for (int k = 0; k < 17; ++k) source.digital[k].push_back(i / (k + 1) % 2);
+    }
+    for (int variant = 0; variant < 8; ++variant) {
+        SCOPED_TRACE(variant);
+        source.revision_year = (variant & 1) != 0 ? 1991 : 1999;
+        source.line_end = (variant & 2) != 0 ? "\r\n" : "\n";
+        source.binary = (variant & 4) != 0;
+        ASSERT_EQ(convert(source, source.dat()), kOk);
+        EXPECT_THAT(values(1), ::testing::ElementsAreArray(source.analog[0]));
+        EXPECT_THAT(values(2), ::testing::ElementsAreArray(source.analog[1]));
+        for (int k = 0; k < 17; ++k) EXPECT_EQ(bits(3 + k), source.digital[k]) << k;
+    }
+    EXPECT_EQ(records.front().kind, QueuedFileKind::DFQ_BIN);
+    EXPECT_THAT(log.codes(), ElementsAre());
+}
+
+TEST_F(Conversion, SecondaryKilovoltsComeBackAsPrimaryVolts) {
+    ComtradeRecord const source{.scaling = "kV,0.1,0.5,0,-99999,99998", .ratio = ",100,1,S", .analog = {{20, 70000}}};
+    ASSERT_EQ(convert(source, source.dat()), kOk);
+    EXPECT_THAT(values(1), ElementsAre(250000.0, 700050000.0));
+}
+
+TEST_F(Conversion, OnlyLinkedChannelsAreWrittenWhicheverFileWasNamed) {
+    ComtradeRecord const source{.analog = {{1}, {2}, {3}}, .digital = {{0}, {1}}};
+    for (char const* name : {"x.cfg", "X.CFG", "X.DAT"}) {
+        QueuedFile& record = queue(source, source.dat(), name);
+        record.analog_channels.erase(record.analog_channels.begin() + 1);
+        record.binary_channels.erase(record.binary_channels.begin());
+        ASSERT_EQ(test::convert(record, bin_path), kOk);
+        EXPECT_THAT(values(2), ElementsAre(3));
+        EXPECT_THAT(bits(3), ElementsAre(1));
+        EXPECT_THROW(bits(4), BxetrException);
+        EXPECT_EQ(record.analog_channels[1].adc_min, -32767);
+    }
+}
+
+TEST_F(Conversion, AsciiDataAsRecordersWriteThem) {
+    struct {
+        char const* data;
+        std::vector<double> expected;
+    } const cases[] = {
+        {" 1,  0;\t+5\n2,1,-6.9\n3,2,7", {5, -6, 7}},
+        {"1,0,5\n2,1,6\n3,2,7\n4,3,8\n5,\n", {5, 6, 7}},
+        {"1,0,5\n2,999999,6\n3,2,7\n", {5, 6, 7}},
+        {"1,0,99999\n2,1,6\n3,2,99999\n", {0, 6, 6}},
+        {"1,0,5\n2,1,999999\n3,2,7\n", {5}},
+        {"1,0,5\r\n2,1,6\r\n\r\n\0323,2,7\r\n", {5, 6}},
+        {"", {}},
+    };
+    for (auto const& [data, expected] : cases) {
+        log.clear();
+        ASSERT_EQ(convert({.analog = {{0, 0, 0}}}, data), kOk) << data;
+        EXPECT_EQ(values(1), expected) << data;
+        EXPECT_EQ(records.front().sample_count, std::ssize(expected));
+        EXPECT_DOUBLE_EQ(records.front().times.last_sample_time, 0.001 * std::ssize(expected));
+        EXPECT_EQ(log.count(kDatShorterThanAnnounced), expected.size() < 3 ? 1 : 0);
+    }
+}
+
+TEST_F(Conversion, BinaryDataMayMissSamplesOrEndWithinOne) {
+    ComtradeRecord source{.binary = true, .analog = {{-32768, 5, -32768, 7}}};
+    ASSERT_EQ(convert(source, source.dat().substr(0, 39)), kOk);
+    EXPECT_THAT(values(1), ElementsAre(0, 5, 5));
+
+    source.scaling = "V,1,0,0,-32768,32767";
+    ASSERT_EQ(convert(source, source.dat()), kOk);
+    EXPECT_THAT(values(1), ElementsAre(-32768, 5, -32768, 7));
+}
+
+TEST_F(Conversion, DamagedDataGiveTheirCodeAndNameTheFile) {
+    struct {
+        std::string data;
+        Status expected;
+    } const cases[] = {
+        {"1,0,5\n2,1,6\n", kDataFieldMissing},
+        {"1,0,5,1\n2,1,,1\n", kDataFieldMissing},
+        {"1,,5,1\n2,,6,1\n", kDataFieldMissing},
+        {"\n1,0,5,1\n", kDataFieldMissing},
+        {"1,0,5,1" + std::string(1941, ' ') + "\n", kDataUnreadable},
+        {std::string(200000, '7'), kDataUnreadable},
+    };
+    for (auto const& [data, expected] : cases) {
+        log.clear();
+        EXPECT_EQ(convert({.analog = {{0, 0}, {0, 0}}}, data), expected) << data.substr(0, 20);
+        EXPECT_THAT(log.detail_of(expected), HasSubstr("x.dat"));
+    }
+}
+
+TEST_F(Conversion, FilesThatCannotBeReadOrWrittenAreFailures) {
+    ComtradeRecord const source{.analog = {{1, 2}}};
+    EXPECT_EQ(test::convert(queue(source, source.dat()), "/dev/full"), kBinNotWritten);
+
+    QueuedFile& record = queue(source, source.dat());
+    EXPECT_EQ(comtrade_to_record(record, Psd{}, directory.path("x.cfg"), record.path), kOk) << "an unknown recorder";
+    platform::remove_file(record.path);
+    EXPECT_EQ(test::convert(record, bin_path), kDatNotOpened);
+    directory.write("x.cfg", ComtradeRecord{.digital = {{0}}}.cfg());
+    EXPECT_EQ(test::convert(record, bin_path), kCfgCountsDiffer) << "replaced since the prescan";
+    EXPECT_FALSE(platform::is_readable_file(bin_path));
+}
+
+TEST_F(Conversion, DelimitedTextFillsColumnsOfEveryTypeInAnyOrder) {
+    platform::File file{directory.write("t", "a b c\n1.5;7;999999\n2.5e1;0;3\n"), platform::OpenMode::kRead};
+    TextExtent extent;
+    ASSERT_EQ(jev_scan(file, 0, {}, extent), kOk);
+    EXPECT_EQ(std::tie(extent.field_count, extent.line_count), std::tuple(3, 1));
+
+    ColumnValues flags;
+    ColumnValues numbers;
+    Column const columns[] = {{ColumnType::kFlag, 1, &flags}, {ColumnType::kDouble, 0, &numbers}};
+    ASSERT_EQ(jev_read(file, {3, 2}, columns, 2, {}), kOk);
+    EXPECT_THAT(std::get<Bytes>(flags), ElementsAre(1, 0));
+    EXPECT_THAT(std::get<std::vector<double>>(numbers), ElementsAre(1.5, 25));
+}
+
+}  // namespace
+}  // namespace qxeva

@@ -1,0 +1,159 @@
+#include "records/record_queue.hpp"
+
+#include <gmock/gmock.h>
+
+#include "frame/messages.hpp"
+#include "records/status_codes.hpp"
+#include "records/viewer_model.hpp"
+#include "support/comtrade_record.hpp"
+#include "support/files.hpp"
+#include "support/message_log.hpp"
+
+namespace qxeva {
+namespace {
+
+using enum QueuedFileKind;
+using ::testing::ElementsAre;
+using ::testing::FieldsAre;
+
+class Queue : public ::testing::Test {
+protected:
+    QueuedFile const& queue_comtrade(int revision_year, std::string_view uid = {}) {
+        directory.write("x.cfg", test::ComtradeRecord{.revision_year = revision_year, .analog = {{1, 2}, {3, 4}}, .digital = {{0, 0}}}.cfg());
+        queue.clear();
+        EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), uid), kOk);
+        return queue.back();
+    }
+
+    /// A model file with one state, one analog and one binary signal.
+    std::string model_file() {
+        PeltaModelHeader header;
+        header.device_key_type = PsdDeviceKeyType::kDeviceName;
+        header.device_key_id = "R1";
+        header.device_name = std::string(80, 'n');
+        header.group_number = 7;
+        header.state_count = header.analog_count = header.binary_count = 1;
+        header.times.start_valid = true;
+        header.times.start.tm_year = 108;
+        header.times.start_us = 123456;
+        header.times.trigger_time = 0.25;
+
+        platform::File file;
+        EXPECT_EQ(PeltaModelCreate(file, directory.path("made.pvl"), header), kOk);
+        EXPECT_EQ(PeltaModelWriteAnalogSignal(file, header, {{PsdChannelKeyType::kChannelName, "U1", "U1,N"}}), kOk);
+        EXPECT_EQ(PeltaModelWriteState(file, header, {.t1 = 1, .t2 = 1}), kPvlEmptyState);
+        EXPECT_EQ(PeltaModelWriteState(file, header, {.t2 = 0.5}), kOk);
+        EXPECT_EQ(PeltaModelWriteState(file, header, {.t2 = 0.7}), kPvlNotWritten) << "the table is full";
+        EXPECT_EQ(PeltaModelWriteBinarySignal(file, header, {{PsdChannelKeyType::kOther, "T", "Trip"}}), kOk);
+        EXPECT_EQ(PeltaModelClose(file), kOk);
+        return test::contents(directory.path("made.pvl"));
+    }
+
+    Status queue_model(std::string const& bytes) {
+        queue.clear();
+        return dfq_queue_dat(queue, DFQ_PVL, directory.write("x.pvl", bytes));
+    }
+
+    test::MessageLog log;
+    test::TempDirectory directory;
+    RecordQueue queue;
+};
+
+TEST_F(Queue, AComtradeRecordGetsDefaultKeysAndItsTimeBase) {
+    QueuedFile const& record = queue_comtrade(1999);
+    EXPECT_EQ(std::tie(record.device_key_type, record.device_key_id), std::tuple(PsdDeviceKeyType::kComtradeRecDevId, "R1"));
+    EXPECT_THAT(record.analog_descriptions[1], FieldsAre(PsdChannelKeyType::kComtradeAnalogNumber, "2", 1, "A2"));
+    EXPECT_THAT(record.binary_descriptions[0], FieldsAre(PsdChannelKeyType::kComtradeBinaryNumber, "3", 2, "D1"));
+    EXPECT_DOUBLE_EQ(record.times.last_sample_time, 0.002);
+    EXPECT_DOUBLE_EQ(record.times.sample_interval, 0.001);
+    EXPECT_TRUE(record.times.trigger_valid);
+    EXPECT_NEAR(record.times.trigger_time, 0.01, 1e-9) << "across the turn of the year";
+    EXPECT_EQ(record.times.start.tm_wday, 5);
+
+    QueuedFile const& old = queue_comtrade(1991);
+    EXPECT_EQ(std::tie(old.device_key_type, old.device_key_id), std::tuple(PsdDeviceKeyType::kComtradeStationName, "S"));
+    EXPECT_THAT(log.codes(), ElementsAre());
+}
+
+TEST_F(Queue, AnInformationFileCountsOnlyAfterTheRecordProcessor) {
+    auto const write_inf = [&](std::string const& program) {
+        directory.write("x.inf", "[BXETR]\nVersion=1.0\n[BXETR_History]\nNbSteps=2\nStep2App=" + program +
+                                     "\n[BXETR_Record]\nUID=file\nSynchronized=1\n"
+                                     "[BXETR_Device]\nKeyType=DEVICE_NAME\nKeyId=K\n"
+                                     "[bxetr_a_ch_2]\nKeyType=CHANNEL_NAME\nKeyId=I2\n[BXETR_B_Ch_1]\nKeyId=ignored\n");
+    };
+    write_inf("Other");
+    EXPECT_EQ(queue_comtrade(1999).device_key_id, "R1");
+
+    write_inf("recordprocessor");
+    EXPECT_EQ(queue_comtrade(1999, "host").record_uid, "host");
+    QueuedFile const& record = queue_comtrade(1999);
+    EXPECT_EQ(std::tie(record.record_uid, record.synchronized, record.device_key_id, record.device_name), std::tuple("file", 1, "K", "R1"));
+    EXPECT_THAT(record.analog_descriptions[1], FieldsAre(PsdChannelKeyType::kChannelName, "I2", 1, ""));
+    EXPECT_EQ(record.binary_descriptions[0].key_id, "3");
+}
+
+TEST_F(Queue, ARefusedFileLeavesNothingBehind) {
+    std::string const path = queue_comtrade(1999).path;
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, path), kQueueDuplicatePath);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, ""), kQueueNoPath);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_BIN, path), kQueueUnknownKind);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("y.cff")), kQueueCfgNotOpened);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.write("z.cfg", "S,R\n")), kCfgCutShort);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_PVL, path), kPvlNotOpened);
+    EXPECT_EQ(dfq_count(queue), 1);
+    EXPECT_EQ(msg_context_path(), "");
+}
+
+TEST_F(Queue, EntriesAreFoundByKindAndIdsFollowTheLargest) {
+    queue_comtrade(1999);
+    ASSERT_EQ(dfq_queue_dat(queue, DFQ_JEV, "a"), kOk);
+    EXPECT_THAT(log.codes(), ElementsAre(5110, 5111, 5113, 5114));
+    ASSERT_EQ(dfq_queue_dat(queue, DFQ_JEV, "b"), kOk);
+    EXPECT_EQ(dfq_get_nth(queue, DFQ_JEV, 1), dfq_get_by_id(queue, 3));
+    EXPECT_EQ(dfq_get_nth(queue, kAny, 3), nullptr);
+
+    dfq_get_by_id(queue, 3)->source_id = 2;
+    dfq_remove_nth(queue, DFQ_JEV, 0);
+    EXPECT_EQ(dfq_get_by_id(queue, 3)->source_id, 0);
+    dfq_queue_dat(queue, DFQ_JEV, "c");
+    EXPECT_EQ(queue.back().id, 4);
+
+    for (QueuedFile& entry : queue) entry.delete_flag = entry.kind == DFQ_JEV;
+    dfq_remove_flagged(queue);
+    dfq_queue_dat(queue, DFQ_JEV, "d");
+    EXPECT_EQ(queue.back().id, 2);
+}
+
+TEST_F(Queue, AViewerModelFileIsReadAsItWasWritten) {
+    std::string const bytes = model_file();
+    ASSERT_EQ(bytes.size(), 898 + 24 + 2 * 4 + 193 + 182);
+    EXPECT_STREQ(&bytes[735], "0,0,0,0,0,108,0,0,0");
+    ASSERT_EQ(queue_model(bytes), kOk);
+
+    QueuedFile const& record = queue.front();
+    EXPECT_EQ(std::tie(record.device_name, record.group_number), std::tuple(std::string(80, 'n'), 7));
+    EXPECT_EQ(std::tie(record.times.start.tm_year, record.times.start_us, record.times.trigger_time), std::tuple(108, 123456, 0.25));
+    EXPECT_THAT(record.analog_descriptions, ElementsAre(FieldsAre(PsdChannelKeyType::kChannelName, "U1", 0, "U1.N")));
+    EXPECT_THAT(record.binary_descriptions, ElementsAre(FieldsAre(PsdChannelKeyType::kOther, "T", 1, "Trip")));
+}
+
+TEST_F(Queue, AViewerModelFileIsNotTrusted) {
+    std::string const bytes = model_file();
+    EXPECT_EQ(queue_model(std::string{bytes}.replace(1, 1, "p")), kPvlWrongBanner);
+    for (std::size_t const size : {897, 925, 1300}) EXPECT_EQ(queue_model(bytes.substr(0, size)), kPvlCutShort) << size;
+
+    // No terminator in the key id, and the largest length byte for the name behind it.
+    ASSERT_EQ(queue_model(std::string{bytes}.replace(84, 129, 129, '\377')), kOk);
+    EXPECT_EQ(queue.front().device_key_id.size(), 127);
+    EXPECT_EQ(queue.front().device_name.size(), 80);
+}
+
+TEST(RecordType, GoesByTheUpperCaseExtension) {
+    EXPECT_EQ(record_type_from_extension("a.b/x.DAT"), DFQ_COMTRADE);
+    EXPECT_EQ(record_type_from_extension("x.dat"), kAny);
+    EXPECT_EQ(record_type_from_extension("a.b/x"), DFQ_BIN);
+}
+
+}  // namespace
+}  // namespace qxeva
