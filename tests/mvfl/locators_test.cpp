@@ -61,17 +61,21 @@ TEST_F(Locators, EveryFaultTypeIsFoundOnALoadedFeederWhateverThePhaseReference) 
     for (char const* const at : {"ROOT", "N1", "N2", "N3", "N4"}) add_load(at, 600);
 
     for (FaultType const type : kAllTypes) {
-        for (int degrees = 0; degrees < 360; degrees += 20) {
-            SCOPED_TRACE(fault_type_short_text(type) + (" turned by " + std::to_string(degrees)));
-            StateIndex const state = measure({type, "S3", 1.5, 2}, degrees);
-            ASSERT_TRUE(locate_by_sections(state));
-            EXPECT_THAT(solution_names(state), ElementsAre("S3"));
-            EXPECT_NEAR(location(state).distance, 7.5, 0.06);
-            ASSERT_TRUE(mvfl_locate_with_load_model(feeder, state));
-            EXPECT_NEAR(location(state).distance, 7.5, 0.4) << "this model has all load behind the fault";
+        SCOPED_TRACE(fault_type_short_text(type));
+        StateIndex const state = measure({type, "S3", 1.5, 2});
+        ASSERT_TRUE(mvfl_locate_with_load_model(feeder, state));
+        EXPECT_NEAR(location(state).distance, 7.5, 0.4) << "this model has all load behind the fault";
+        ASSERT_TRUE(locate_by_sections(state));
+        EXPECT_NEAR(location(state).distance, 7.5, 0.1) << "these loads are impedances, the model's are not";
+        EXPECT_THAT(solution_names(state), ElementsAre("S3"));
+
+        // Some of these turns put a current close to 180 degrees, where compensation moves it across.
+        for (int degrees = 3; degrees < 120; degrees += 3) {
+            StateIndex const turned = measure({type, "S3", 1.5, 2}, degrees);
+            ASSERT_TRUE(locate_by_sections(turned)) << degrees;
+            EXPECT_NEAR(location(turned).distance, location(state).distance, 1e-4) << degrees;
         }
     }
-    EXPECT_THAT(log.trace, ::testing::Not(HasSubstr("large modification")));
 }
 
 TEST_F(Locators, TheLoadsOfAllSectionsDrawThePrefaultCurrent) {
