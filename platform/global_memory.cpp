@@ -29,8 +29,8 @@ Block* find_block(GlobalHandle handle) {
 GlobalHandle global_alloc(std::size_t size) noexcept {
     auto& [blocks, last] = table();
     try {
-        Block block(size);
-        block.reserve(1);  // an empty block has an address too
+        Block block(size == 0 ? 1 : size);  // an empty block has an address too
+        block.resize(size);
         do {
             ++last;
         } while (last == 0 || blocks.contains(last));
