@@ -11,7 +11,9 @@ void decode(BxSeries const& series) {
 
     // A few bytes of change list may rightly stand for gigabytes of samples.
     constexpr std::uint32_t kMostSamples = 1000000;
-    if (platform::ByteReader{series.encoded()}.read<std::uint32_t>() > kMostSamples && series.getEncoding() == kChangeList) return;
+    if (platform::ByteReader{series.encoded()}.read<std::uint32_t>() > kMostSamples &&
+        series.getEncoding() == kChangeList)
+        return;
     BxBoolSeries const bits{series.getDataSize(), series.getEncoding(), series.getData()};
 }
 

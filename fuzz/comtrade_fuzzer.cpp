@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         std::size_t const count =
             number > record.analog_count()
                 ? BxBoolSeries{series.getDataSize(), series.getEncoding(), series.getData()}.getBits().size()
-                : BxValueSeries<std::int32_t, double>{series.getSeriesType(), series.getDataSize(), 0, series.getData()}.getSamples().size();
+                : BxValueSeries<std::int32_t, double>{series.getSeriesType(), series.getDataSize(), 0, series.getData()}
+                      .getSamples()
+                      .size();
         if (count != static_cast<std::size_t>(record.sample_count)) std::abort();
     }
     platform::remove_file(record.bin_path);

@@ -72,7 +72,8 @@ double read_extended(ByteReader& reader) {
     unsigned const top = reader.read<std::uint16_t>();
     unsigned const exponent = top & ~kExtendedSign;
     if (exponent == kExtendedNotFinite && significand != kExtendedOne) return std::numeric_limits<double>::quiet_NaN();
-    double const magnitude = std::ldexp(static_cast<double>(significand), static_cast<int>(exponent) - kExtendedBias - 63);
+    double const magnitude =
+        std::ldexp(static_cast<double>(significand), static_cast<int>(exponent) - kExtendedBias - 63);
     return (top & kExtendedSign) != 0 ? -magnitude : magnitude;
 }
 
@@ -99,8 +100,9 @@ constexpr SampleCodec kPlain{sizeof(T), read_plain<T>, write_plain<T>};
 
 /// Indexed by `JevType`, up to the booleans.
 constexpr SampleCodec kCodecs[] = {
-    kPlain<std::uint8_t>, kPlain<std::uint8_t>,      kPlain<std::int16_t>, kPlain<std::uint16_t>, kPlain<std::int32_t>,
-    kPlain<float>,        {6, read_real48, nullptr}, kPlain<double>,       {10, read_extended, write_extended},
+    kPlain<std::uint8_t>,      kPlain<std::uint8_t>, kPlain<std::int16_t>,
+    kPlain<std::uint16_t>,     kPlain<std::int32_t>, kPlain<float>,
+    {6, read_real48, nullptr}, kPlain<double>,       {10, read_extended, write_extended},
 };
 
 Status check_block(JevType type, std::size_t count) {

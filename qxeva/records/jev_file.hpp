@@ -1,5 +1,6 @@
 // The binary record format "JEV4.1": a header of 512 bytes, channel records of 256 bytes and blocks of samples, all
-// little-endian. The engine analyses no such record, so the fields are carried by their types, in the order of the file.
+// little-endian. The engine analyses no such record, so the fields are carried by their types, in the order of the
+// file.
 #pragma once
 
 #include <array>

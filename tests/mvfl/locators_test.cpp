@@ -207,8 +207,10 @@ TEST_F(Locators, WithoutAPrefaultStateTheHealthyPhasesTellTheLoad) {
         ASSERT_TRUE(mvfl_estimate_load_current(feeder, state));
 
         EXPECT_EQ(feeder.states[state].result.prefault_state, cleared);
-        CVec3 const estimate = component_get_phasors(feeder.states[cleared].components, ComponentKind::kCurrent).value();
-        EXPECT_LT(CVec3MaxModulus(estimate - (type == kL1L2L3 ? 0 : kSqrt2) * load), 1e-3) << fault_type_short_text(type);
+        CVec3 const estimate =
+            component_get_phasors(feeder.states[cleared].components, ComponentKind::kCurrent).value();
+        EXPECT_LT(CVec3MaxModulus(estimate - (type == kL1L2L3 ? 0 : kSqrt2) * load), 1e-3)
+            << fault_type_short_text(type);
     }
 }
 

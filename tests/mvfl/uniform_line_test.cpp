@@ -21,7 +21,8 @@ DynamicBranch line_of_300_km() {
     return line;
 }
 
-LinePoint const kUnbalanced{{phasor(9e3, 5), phasor(12e3, -110), phasor(11e3, 130)}, {phasor(90, -60), {}, phasor(10, 80)}};
+LinePoint const kUnbalanced{{phasor(9e3, 5), phasor(12e3, -110), phasor(11e3, 130)},
+                            {phasor(90, -60), {}, phasor(10, 80)}};
 
 void expect_same(LinePoint const& a, LinePoint const& b) {
     for (std::size_t k = 0; k < 3; ++k) {

@@ -91,7 +91,7 @@ TEST(ComtradeConfig, SmallDefectsArePostedAndDecodingGoesOn) {
         char const* text;
         Status posted;
     } const cases[] = {
-        {kFirst, ",R1,1999", 1905},    {kFirst, "S,,1999", 1906},     {kMultiplier, "-1", 1922},
+        {kFirst, ",R1,1999", 1905},     {kFirst, "S,,1999", 1906},      {kMultiplier, "-1", 1922},
         {kDigital, "1,Trip,,,2", 1932}, {kDigital, "7,Trip,,,0", 1950}, {kAnalog, "1,U1,A,,V,1,0,0,-1,1,1,1,", 1931},
     };
     for (auto const& [line, text, posted] : cases) {
@@ -119,7 +119,8 @@ TEST(ComtradeConfig, FirstLinesOfRealRecorders) {
     };
     for (auto const& [line, station, recorder, year] : cases) {
         ComtradeConfig const config = Decoded{with_line(kFirst, line)}.config;
-        EXPECT_EQ(std::tie(config.station_name, config.recorder_id, config.revision_year), std::tie(station, recorder, year));
+        EXPECT_EQ(std::tie(config.station_name, config.recorder_id, config.revision_year),
+                  std::tie(station, recorder, year));
     }
 }
 
@@ -174,7 +175,8 @@ TEST(ComtradeTime, TheShapeAndTheLayoutDecideTheOrderOfDayAndMonth) {
     for (auto const& [text, revision_year, expected] : cases) {
         std::tm time{};
         std::int32_t us = 0;
-        EXPECT_EQ(comtrade_decode_time_stamp(text, revision_year, false, time, us), expected ? kOk : kCfgBadTimeStamp) << text;
+        EXPECT_EQ(comtrade_decode_time_stamp(text, revision_year, false, time, us), expected ? kOk : kCfgBadTimeStamp)
+            << text;
         if (!expected) continue;
         EXPECT_EQ(str_printf("%d-%02d-%02d %02d:%02d:%02d.%06d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
                              time.tm_hour, time.tm_min, time.tm_sec, us),

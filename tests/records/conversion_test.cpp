@@ -29,7 +29,9 @@ protected:
         return records.front();
     }
 
-    Status convert(ComtradeRecord const& source, std::string const& data) { return test::convert(queue(source, data), bin_path); }
+    Status convert(ComtradeRecord const& source, std::string const& data) {
+        return test::convert(queue(source, data), bin_path);
+    }
 
     std::vector<double> values(std::size_t number) const {
         BxSeries const stored = read_bin_series(bin_path, number);

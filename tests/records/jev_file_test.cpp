@@ -40,10 +40,14 @@ TEST_F(JevFile, HeaderAndChannelKeepTheirSizesAndFields) {
 
 TEST_F(JevFile, SamplesOfEveryWritableTypeComeBack) {
     std::pair<JevType, std::vector<double>> const cases[] = {
-        {JevType::kByte, {0, 255}},       {JevType::kInt16, {-32768, 1}},
-        {JevType::kUint16, {65535}},      {JevType::kInt32, {-70000}},
-        {JevType::kFloat, {0.25}},        {JevType::kDouble, {0.1}},
-        {JevType::kExtended, {0, -0.1, 1e300, HUGE_VAL}}, {JevType::kBoolean, {1, 0, 0, 1, 1, 0, 0, 0}},
+        {JevType::kByte, {0, 255}},
+        {JevType::kInt16, {-32768, 1}},
+        {JevType::kUint16, {65535}},
+        {JevType::kInt32, {-70000}},
+        {JevType::kFloat, {0.25}},
+        {JevType::kDouble, {0.1}},
+        {JevType::kExtended, {0, -0.1, 1e300, HUGE_VAL}},
+        {JevType::kBoolean, {1, 0, 0, 1, 1, 0, 0, 0}},
     };
     for (auto const& [type, values] : cases) {
         file.seek(0);

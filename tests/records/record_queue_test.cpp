@@ -19,7 +19,10 @@ using ::testing::FieldsAre;
 class Queue : public ::testing::Test {
 protected:
     QueuedFile const& queue_comtrade(int revision_year, std::string_view uid = {}) {
-        directory.write("x.cfg", test::ComtradeRecord{.revision_year = revision_year, .analog = {{1, 2}, {3, 4}}, .digital = {{0, 0}}}.cfg());
+        directory.write(
+            "x.cfg",
+            test::ComtradeRecord{.revision_year = revision_year, .analog = {{1, 2}, {3, 4}}, .digital = {{0, 0}}}
+                .cfg());
         queue.clear();
         EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), uid), kOk);
         return queue.back();
@@ -61,7 +64,8 @@ protected:
 
 TEST_F(Queue, AComtradeRecordGetsDefaultKeysAndItsTimeBase) {
     QueuedFile const& record = queue_comtrade(1999);
-    EXPECT_EQ(std::tie(record.device_key_type, record.device_key_id), std::tuple(PsdDeviceKeyType::kComtradeRecDevId, "R1"));
+    EXPECT_EQ(std::tie(record.device_key_type, record.device_key_id),
+              std::tuple(PsdDeviceKeyType::kComtradeRecDevId, "R1"));
     EXPECT_THAT(record.analog_descriptions[1], FieldsAre(PsdChannelKeyType::kComtradeAnalogNumber, "2", 1, "A2"));
     EXPECT_THAT(record.binary_descriptions[0], FieldsAre(PsdChannelKeyType::kComtradeBinaryNumber, "3", 2, "D1"));
     EXPECT_DOUBLE_EQ(record.times.last_sample_time, 0.002);
@@ -71,7 +75,8 @@ TEST_F(Queue, AComtradeRecordGetsDefaultKeysAndItsTimeBase) {
     EXPECT_EQ(record.times.start.tm_wday, 5);
 
     QueuedFile const& old = queue_comtrade(1991);
-    EXPECT_EQ(std::tie(old.device_key_type, old.device_key_id), std::tuple(PsdDeviceKeyType::kComtradeStationName, "S"));
+    EXPECT_EQ(std::tie(old.device_key_type, old.device_key_id),
+              std::tuple(PsdDeviceKeyType::kComtradeStationName, "S"));
     EXPECT_THAT(log.codes(), ElementsAre());
 }
 
@@ -88,7 +93,8 @@ TEST_F(Queue, AnInformationFileCountsOnlyAfterTheRecordProcessor) {
     write_inf("recordprocessor");
     EXPECT_EQ(queue_comtrade(1999, "host").record_uid, "host");
     QueuedFile const& record = queue_comtrade(1999);
-    EXPECT_EQ(std::tie(record.record_uid, record.synchronized, record.device_key_id, record.device_name), std::tuple("file", 1, "K", "R1"));
+    EXPECT_EQ(std::tie(record.record_uid, record.synchronized, record.device_key_id, record.device_name),
+              std::tuple("file", 1, "K", "R1"));
     EXPECT_THAT(record.analog_descriptions[1], FieldsAre(PsdChannelKeyType::kChannelName, "I2", 1, ""));
     EXPECT_EQ(record.binary_descriptions[0].key_id, "3");
 }
@@ -133,7 +139,8 @@ TEST_F(Queue, AViewerModelFileIsReadAsItWasWritten) {
 
     QueuedFile const& record = queue.front();
     EXPECT_EQ(std::tie(record.device_name, record.group_number), std::tuple(std::string(80, 'n'), 7));
-    EXPECT_EQ(std::tie(record.times.start.tm_year, record.times.start_us, record.times.trigger_time), std::tuple(108, 123456, 0.25));
+    EXPECT_EQ(std::tie(record.times.start.tm_year, record.times.start_us, record.times.trigger_time),
+              std::tuple(108, 123456, 0.25));
     EXPECT_THAT(record.analog_descriptions, ElementsAre(FieldsAre(PsdChannelKeyType::kChannelName, "U1", 0, "U1.N")));
     EXPECT_THAT(record.binary_descriptions, ElementsAre(FieldsAre(PsdChannelKeyType::kOther, "T", 1, "Trip")));
 }

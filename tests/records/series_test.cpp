@@ -48,7 +48,8 @@ TEST(ValueSeries, TheFormatDecidesOnTheCoefficients) {
         EXPECT_EQ(read.getCoefficients(), coefficients);
         EXPECT_THAT(read.getSamples(), ElementsAre(-32768, 7));
     }
-    EXPECT_THAT((BxValueSeries<std::int16_t, double>{kValues16, 99, kAnalogKind, {4, 0, 0}}.getSamples()), ElementsAre());
+    EXPECT_THAT((BxValueSeries<std::int16_t, double>{kValues16, 99, kAnalogKind, {4, 0, 0}}.getSamples()),
+                ElementsAre());
 }
 
 TEST(BinFile, SeriesAreFoundThroughTheIndexUntilTheFileIsCut) {
@@ -65,7 +66,8 @@ TEST(BinFile, SeriesAreFoundThroughTheIndexUntilTheFileIsCut) {
     platform::File file{path, platform::OpenMode::kRead};
     EXPECT_THAT(readBinFile(file).inlineSeries.at(0).getData(), ElementsAre(7));
     EXPECT_THAT(read_bin_series(path, 1).getData(), ElementsAre(8, 9));
-    EXPECT_THAT([&] { read_bin_series(path, 2); }, ThrowsMessage<BxetrException>(StartsWith("Err:2004 : file: BxetrFunction:")));
+    EXPECT_THAT([&] { read_bin_series(path, 2); },
+                ThrowsMessage<BxetrException>(StartsWith("Err:2004 : file: BxetrFunction:")));
 
     std::string const bytes = test::contents(path);
     for (std::size_t size = 0; size < bytes.size(); ++size) {

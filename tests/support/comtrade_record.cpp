@@ -33,7 +33,8 @@ std::string ComtradeRecord::cfg() const {
     auto const line = [&](std::string const& fields) { text += fields + line_end; };
     line(old ? "S,R1" : "S,R1," + std::to_string(revision_year));
     line(str_printf("%zu,%zuA,%zuD", analog.size() + digital.size(), analog.size(), digital.size()));
-    for (std::size_t k = 1; k <= analog.size(); ++k) line(str_printf("%zu,A%zu,,,", k, k) + scaling + (old ? "" : ratio));
+    for (std::size_t k = 1; k <= analog.size(); ++k)
+        line(str_printf("%zu,A%zu,,,", k, k) + scaling + (old ? "" : ratio));
     for (std::size_t k = 1; k <= digital.size(); ++k) line(str_printf("%zu,D%zu,%s0", k, k, old ? "" : ",,"));
     line("50");
     line("1");

@@ -169,7 +169,8 @@ Terminal RadialFeeder::solve(FeederFault const* fault) const {
         if (!s.normally_open) network.series(s.branch->node1_id - 1, s.branch->node2_id - 1, kContact, kContact);
     }
     for (PsdLoad const& load : psd.loads) {
-        network.shunt(load.branch->node1_id - 1, {}, Complex{load.active_power, -load.reactive_power} / squared(kVolts));
+        network.shunt(load.branch->node1_id - 1, {},
+                      Complex{load.active_power, -load.reactive_power} / squared(kVolts));
     }
 
     CVec3 const emf = balanced(kVolts / kSqrt3);
@@ -178,7 +179,9 @@ Terminal RadialFeeder::solve(FeederFault const* fault) const {
 }
 
 StateIndex RadialFeeder::measure(FeederFault const& fault, double degrees) {
-    auto const turned = [turn = phasor(1, degrees)](Terminal const& t) { return Terminal{turn * t.voltages, turn * t.currents}; };
+    auto const turned = [turn = phasor(1, degrees)](Terminal const& t) {
+        return Terminal{turn * t.voltages, turn * t.currents};
+    };
     return add_fault_state(fault.type, turned(solve(nullptr)), turned(solve(&fault)));
 }
 
