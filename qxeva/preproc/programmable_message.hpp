@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "frame/messages.hpp"
+#include "frame/message_level.hpp"
+#include "frame/strings.hpp"
 #include "psd/enums.hpp"
 
 namespace qxeva {
@@ -26,8 +28,8 @@ struct ProgrammableMessage {
     /// True when this message is about that channel of that device. Texts match in any letter case.
     [[nodiscard]] bool names(std::string_view device, PsdChannelKeyType channel_key_type,
                              std::string_view channel_key_id) const {
-        return key_type == channel_key_type && equal_ignoring_case(key_id, channel_key_id) &&
-               equal_ignoring_case(device_name, device);
+        return key_type == channel_key_type && equals_ignoring_case(key_id, channel_key_id) &&
+               equals_ignoring_case(device_name, device);
     }
 };
 

@@ -1,0 +1,82 @@
+#include "preproc/conversions.hpp"
+
+#include "frame/messages.hpp"
+#include "frame/strings.hpp"
+#include "frame/translation.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "preproc/status_codes.hpp"
+#include "records/comtrade_conversion.hpp"
+
+namespace qxeva {
+namespace {
+
+constexpr int kFewestSamples = 10;
+
+std::string context_name(QueuedFile const& record) { return str_printf("Record#%d", record.id); }
+
+Status convert(PreprocessingInputs const& inputs, QueuedFile& record, int& counter, ProgressLine& progress) {
+    std::string bin_path = MakeTempRecordName(inputs.output_directory, counter, "BIN");
+    if (bin_path.size() > QueuedFile::kMaxPathLength) return kTempPathTooLong;
+    record.bin_path = std::move(bin_path);
+    if (inputs.register_tmp_file) inputs.register_tmp_file(record.bin_path);
+
+    QX_TRACE(0, "Converting COMTRADE (%s) to BIN (%s)\n", record.path.c_str(), record.bin_path.c_str());
+    progress.show(transl_sprintf("{|Converting COMTRADE file %s...|}", display_name(record).c_str()));
+    Status const status =
+        comtrade_to_record(record, inputs.psd, platform::with_extension(record.path, ".CFG"), record.path);
+    if (status != kOk) QX_TRACE(0, "Error comtrade_to_record\n");
+    return status;
+}
+
+Status convert_records(PreprocessingInputs const& inputs, RecordQueue& queue, ProgressLine& progress) {
+    MessageContext const context{"ConversionsToBin"};
+    int counter = 1;
+    for (auto& record : queue) {
+        MessageContext const record_context{context_name(record)};
+        if (record.kind != QueuedFileKind::DFQ_COMTRADE) continue;
+        if (Status const status = convert(inputs, record, counter, progress); status != kOk) return status;
+    }
+    return kOk;
+}
+
+Status process(Options const& options, QueuedFile& record, ProgressLine& progress, bool& processed) {
+    if (record.sample_count < kFewestSamples) {
+        msg_number_printf(kRecordTooShort, MsgLevel::kError, "File %s contains only %d samples, skipping conversion",
+                          record.path.c_str(), record.sample_count);
+        return kOk;
+    }
+    MessageContext const context{context_name(record)};
+    progress.repeat();
+    return SigPreProcFile(options, record, progress, processed);
+}
+
+}  // namespace
+
+std::string display_name(QueuedFile const& record) {
+    constexpr std::size_t kWidth = 20;
+    return shorten_for_display(record.path, kWidth);
+}
+
+std::string MakeTempRecordName(std::string const& directory, int& counter, char const* extension) {
+    for (;;) {
+        std::string path = platform::join_path(directory, str_printf("TEMP%04d.%s", counter++, extension));
+        if (!platform::is_readable_file(path)) return path;
+    }
+}
+
+Status ConversionsToBin(PreprocessingInputs const& inputs, RecordQueue& queue, RecordQueue::iterator& primary) {
+    ProgressLine progress;
+    if (Status const status = convert_records(inputs, queue, progress); status != kOk) return status;
+
+    MessageContext const context{"SigPreProc"};
+    for (auto record = queue.begin(); record != queue.end(); ++record) {
+        if (record->kind != QueuedFileKind::DFQ_BIN) continue;
+        bool processed = false;
+        if (Status const status = process(inputs.options, *record, progress, processed); status != kOk) return status;
+        if (!processed && record == primary) ++primary;
+    }
+    return kOk;
+}
+
+}  // namespace qxeva

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "preproc/preprocessing.hpp"
+#include "preproc/progress_line.hpp"
+
+namespace qxeva {
+
+/// Converts each queued COMTRADE record into a temporary series file, then pre-processes the signals of each converted
+/// record. When the record that `primary` points to is skipped, `primary` moves on to the next in the queue.
+Status ConversionsToBin(PreprocessingInputs const& inputs, RecordQueue& queue, RecordQueue::iterator& primary);
+
+/// The path of the first file "TEMP<counter>.<extension>" that `directory` does not hold yet. The counter is left
+/// behind the number used.
+std::string MakeTempRecordName(std::string const& directory, int& counter, char const* extension);
+
+/// Reads the samples of a converted record, cuts it into record states at its transients, estimates their frequencies
+/// and reduces the binary channels to their states. A record that cannot be processed is reported; that is no failure,
+/// but `processed` stays false.
+Status SigPreProcFile(Options const& options, QueuedFile& record, ProgressLine& progress, bool& processed);
+
+/// The end of the record's path, as progress texts show it.
+std::string display_name(QueuedFile const& record);
+
+}  // namespace qxeva

@@ -1,0 +1,35 @@
+#include "preproc/estimation/binary_shrinking.hpp"
+
+#include "frame/messages.hpp"
+#include "preproc/status_codes.hpp"
+
+namespace qxeva {
+
+std::vector<BinaryState> pst_shrink_channel(SignalEstimator const& estimator, std::span<std::uint8_t const> samples,
+                                            int limit) {
+    if (samples.empty()) return {};
+    auto const time_of = [&](int sample) { return static_cast<float>(sample) * estimator.signal.sampling_interval; };
+    int const count = static_cast<int>(samples.size());
+
+    QX_TRACE(4, " initial state: %d\n", samples[0]);
+    std::vector<BinaryState> states{{.first_sample = 1, .value = samples[0]}};
+    for (int k = 1; k < count; ++k) {
+        BinaryState& current = states.back();
+        if (samples[k] == current.value) continue;
+        if (std::ssize(states) >= limit) {
+            msg_number_printf(kPstTooManyStates, MsgLevel::kError,
+                              "Too many binary states in PHASESTI/pst_shrink_channel(), limit is %d states", limit);
+            break;
+        }
+        float const time = time_of(k - 1);
+        QX_TRACE(4, " state change (%d -> %d) at time: %.2f ms\n", current.value, samples[k], time * 1000.0);
+        current.last_sample = k - 1;
+        current.duration = time - current.start_time;
+        states.push_back({.first_sample = k, .start_time = time, .value = samples[k]});
+    }
+    states.back().last_sample = count;
+    states.back().duration = time_of(count - 1) - states.back().start_time;
+    return states;
+}
+
+}  // namespace qxeva

@@ -1,0 +1,66 @@
+#include "preproc/estimation/estimator.hpp"
+
+#include <algorithm>
+
+#include "frame/strings.hpp"
+#include "preproc/status_codes.hpp"
+
+namespace qxeva {
+namespace {
+
+constexpr double kLargestCount = 1 << 28;
+
+double bounded(double samples) { return samples > 0.0 ? std::min(samples, kLargestCount) : 0.0; }
+
+bool within(float value, float lowest, float highest) { return value >= lowest && value <= highest; }
+
+bool are_acceptable(PstConfig const& config, SignalDescription const& signal) {
+    return config.MinimumSystemStateDuration <= config.MinimumChannelStateDuration &&
+           within(config.DcTimeConstant, 1e-6F, 0.8F) && within(signal.sampling_frequency, 300.0F, 50000.0F) &&
+           within(signal.fundamental_frequency, 5.0F, 1000.0F);
+}
+
+}  // namespace
+
+int nearest_count(double samples) { return round_nearest_int(bounded(samples)); }
+
+int truncated_count(double samples) { return static_cast<int>(bounded(samples)); }
+
+int SignalEstimator::cycle_samples() const { return std::max(1, nearest_count(samples_per_cycle())); }
+
+bool SignalEstimator::detects(DetectorFlags detections) const { return has_any(config.detector_mask, detections); }
+
+Status SignalEstimator::check_ready() const {
+    if (!initialised) return kPstNotInitialised;
+    return monitoring_mode == MonitoringMode::kClosed ? kOk : kPstMonitoringSessionOpen;
+}
+
+Status pst_init(SignalEstimator& estimator, PstConfig const& config, SignalDescription const& signal) {
+    if (estimator.initialised) return kPstAlreadyInitialised;
+    if (!are_acceptable(config, signal)) return kPstBadParameter;
+    estimator.signal = signal;
+    estimator.config = config;
+    estimator.frequency = signal.fundamental_frequency;
+    estimator.initialised = true;
+    return kOk;
+}
+
+Status pst_term(SignalEstimator& estimator) {
+    Status const status = estimator.check_ready();
+    if (status == kOk) estimator.initialised = false;
+    return status;
+}
+
+Status pst_set_frequency(SignalEstimator& estimator, float frequency) {
+    Status const status = estimator.check_ready();
+    if (status == kOk) estimator.frequency = frequency;
+    return status;
+}
+
+Status pst_get_frequency(SignalEstimator const& estimator, float& frequency) {
+    if (!estimator.initialised) return kPstNotInitialised;
+    frequency = estimator.frequency;
+    return kOk;
+}
+
+}  // namespace qxeva

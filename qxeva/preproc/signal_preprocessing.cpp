@@ -1,0 +1,246 @@
+#include <optional>
+
+#include "frame/messages.hpp"
+#include "frame/strings.hpp"
+#include "frame/translation.hpp"
+#include "preproc/channel_selection.hpp"
+#include "preproc/conversions.hpp"
+#include "preproc/estimation/binary_shrinking.hpp"
+#include "preproc/estimation/state_synchronisation.hpp"
+#include "preproc/frequency_profile.hpp"
+#include "preproc/sample_reading.hpp"
+#include "preproc/state_traces.hpp"
+#include "preproc/status_codes.hpp"
+
+namespace qxeva {
+namespace {
+
+constexpr double kShortestInterval = 2e-5;   // 50 kHz
+constexpr double kLongestInterval = 0.0025;  // 400 Hz
+constexpr int kMostBinaryStates = 100;
+/// The recorder model whose current channels flicker by several steps.
+constexpr std::string_view kNoisyRecorderModel = "MORVEX R";
+
+/// What is to be processed of a record.
+struct Selection {
+    int nb_samples = 0;
+    NominalFrequency nominal{};
+    std::vector<SelectedAnalog> analog{};
+    std::vector<SelectedBinary> binary{};
+};
+
+int limited_sample_count(QueuedFile const& record, std::uint32_t limit) {
+    if (static_cast<std::uint32_t>(record.sample_count) <= limit) return record.sample_count;
+    msg_number_printf(kTooManySamples, MsgLevel::kUnspecified, "nb_samples=%d->%u in file %s", record.sample_count,
+                      limit, record.path.c_str());
+    return static_cast<int>(limit);
+}
+
+void trace_time_base(RecordTimes const& times) {
+    if (auto const& start = times.start; times.start_valid) {
+        QX_TRACE(2, "Time: %02d/%02d/%04d %02d:%02d:%09.6lf\n", start.tm_mday, start.tm_mon + 1, start.tm_year + 1900,
+                 start.tm_hour, start.tm_min, start.tm_sec + times.start_us * 1e-6);
+    } else {
+        QX_TRACE(2, "The time origin of the record is unknown.\n");
+    }
+    QX_TRACE(2, "Record time span: from t=%lg to t=%lg\n", times.first_sample_time, times.last_sample_time);
+    QX_TRACE(2, "The phase reference is t=%lg (sample #1)\n", times.first_sample_time);
+    QX_TRACE(2, "Sampling time step: %lg ms\n", times.sample_interval * 1000.0);
+}
+
+/// Nothing for a record that cannot be processed.
+std::optional<Selection> select_signals(PreProcessingOptions const& options, QueuedFile& record) {
+    MessageContext const context{"File"};
+    Selection selection{.nb_samples = limited_sample_count(record, options.SamplesLimit)};
+    trace_time_base(record.times);
+    if (record.nominal_frequency_valid) {
+        QX_TRACE(2, "Nominal frequency read from record: %g Hz\n", record.nominal_frequency);
+        selection.nominal = {record.nominal_frequency, NominalFrequency::Source::kRecord};
+    }
+    double const dt = record.times.sample_interval;
+    QX_TRACE(2, "Sampling time step : %g s\n", dt);
+    if (!(dt >= kShortestInterval && dt <= kLongestInterval)) {
+        msg_number_printf(kSamplingRateOutOfRange, MsgLevel::kUnspecified,
+                          "dt=%g in file %s, valid range for the sampling rate is 400Hz to 50kHz", dt,
+                          record.path.c_str());
+        return std::nullopt;
+    }
+    if (CountUsableChannels(record) == 0) {
+        msg_number_printf(kNoUsableChannels, MsgLevel::kWarning,
+                          "No usable channels in file %s - skipping PVL file generation", record.path.c_str());
+        return std::nullopt;
+    }
+    selection.analog = SelectAnalogChannels(record, options.AnalogChannelsLimit);
+    NominalFrequencyFromDescription(selection.analog, selection.nominal);
+    selection.binary = SelectBinaryChannels(record, options.BinaryChannelsLimit);
+    QX_TRACE(2, "Preparing to process %zu analog channels and %zu binary channels of %d samples\n",
+             selection.analog.size(), selection.binary.size(), selection.nb_samples);
+    return selection;
+}
+
+void trace_channel_transitions(std::span<ChannelTransition const> transitions) {
+    QX_TRACE(2, "  Trigger: ");
+    if (transitions.empty()) QX_TRACE(2, "None\n");
+    for (auto const& transition : transitions) {
+        QX_TRACE(2, "%d(%s)%c", transition.sample + 1, counts_text(transition.counts).c_str(),
+                 &transition == &transitions.back() ? '\n' : ',');
+    }
+}
+
+void trace_record_transitions(std::span<SystemTransition const> transitions, int nb_samples, double dt) {
+    QX_TRACE(2, "System transistion trigger:\n");
+    if (transitions.empty()) QX_TRACE(2, "  None\n");
+    for (auto const& transition : transitions) {
+        QX_TRACE(2, "  %d(%s,ch_d=%d)\n", transition.start + 1, counts_text(transition.counts).c_str(),
+                 transition.matched);
+    }
+    QX_TRACE(2, "System states :\n");
+    int number = 0;
+    for (auto const& [first, last, spread] : states_between(transitions, nb_samples)) {
+        QX_TRACE(2, "  %2d: samples %4d..%4d -> %4d  (%6.4f..%6.4f -> %6.4f s)\n", ++number, first + 1,
+                 first + spread + 1, last + 1, first * dt, (first + spread) * dt, last * dt);
+    }
+}
+
+/// The steps on the selected signals of one record.
+class SignalPreprocessor {
+public:
+    SignalPreprocessor(Options const& options, QueuedFile& record, Selection selection, ProgressLine& progress)
+        : options_{options},
+          record_{record},
+          selection_{std::move(selection)},
+          progress_{progress},
+          name_{display_name(record)},
+          dt_{record.times.sample_interval} {}
+
+    Status run() {
+        Status status = pst_init(estimator_, options_.pst,
+                                 SignalDescription::of(selection_.nominal.hertz, dt_, selection_.nb_samples));
+        if (status == kOk) status = find_transitions();
+        if (status != kOk) return status;
+        trace_flush();
+
+        std::vector<SampleState> const states = states_between(transitions_, selection_.nb_samples);
+        std::vector<StateFrequency> const profile = frequency_profile(states);
+        prepare_estimates(states);
+        shrink_binary_channels();
+        trace_flush();
+        store_record_states(states, profile);
+        progress_.show(transl_sprintf("{|Processing record|} %s\n{|Done|}", name_.c_str()));
+        return pst_term(estimator_);
+    }
+
+private:
+    [[nodiscard]] SampleWindow all_samples() const { return {0, selection_.nb_samples}; }
+
+    Status find_transitions() {
+        if (selection_.analog.empty()) {
+            QX_TRACE(1, "No analog channels, skipping transient monitoring and assuming a single system state\n");
+            return kOk;
+        }
+        QX_TRACE(3, "Frequency used for transient monitoring and phasor estimation: %g Hz\n", estimator_.frequency);
+        MessageContext const context{"TM"};
+        progress_.show(transl_sprintf("{|Processing record|} %s\n{|Transient monitoring|}", name_.c_str()));
+
+        std::vector<std::vector<ChannelTransition>> channel_transitions(selection_.analog.size());
+        Status status = pst_tm_begin(estimator_, MonitoringMode{options_.pst.TmMode});
+        for (int i = 0; i < std::ssize(channel_transitions) && status == kOk; ++i) {
+            status = monitor_channel(i, channel_transitions[i]);
+        }
+        pst_tm_end(estimator_);
+        if (status != kOk) return status;
+
+        QX_TRACE(3, "Performing inter-channel synchronization...\n");
+        status = pst_synchronize_states(estimator_, channel_transitions, transitions_);
+        if (tracing(2)) trace_record_transitions(transitions_, selection_.nb_samples, dt_);
+        return status;
+    }
+
+    Status monitor_channel(int i, std::vector<ChannelTransition>& transitions) {
+        auto const [channel, index] = selection_.analog[i];
+        progress_.show(transl_sprintf("{|Processing record|} %s\n{|Transient monitoring|}\n{|Channel %d of %d|}",
+                                      name_.c_str(), i + 1, static_cast<int>(selection_.analog.size())));
+        QX_TRACE(1, "TM for channel #%d (%s)\n", channel->channel_number + 1, channel->label.c_str());
+        if (Status const status = ReadAnalogSamples(*channel, record_.bin_path, index, all_samples()); status != kOk) {
+            return status;
+        }
+        bool const noisy =
+            record_.device != nullptr && equals_ignoring_case(record_.device->model, kNoisyRecorderModel);
+        Status const status = pst_transient_monitor(estimator_, *channel, noisy, transitions);
+        if (status == kOk) trace_channel_transitions(transitions);
+        return status;
+    }
+
+    std::vector<StateFrequency> frequency_profile(std::span<SampleState const> states) {
+        float const nominal = selection_.nominal.hertz;
+        bool const wanted = options_.pre_processing.FrequencyEstimation;
+        if (wanted && !selection_.analog.empty()) {
+            return EstimateFrequencyProfile({selection_.analog, states, dt_, nominal, name_}, estimator_.filters);
+        }
+        QX_TRACE(1, "%s%sskipping frequency estimation\n", selection_.analog.empty() ? "No analog channels, " : "",
+                 wanted ? "" : "Frequency estimation de-activated by configuration, ");
+        QX_TRACE(2, "Default flat frequency profile: %7.4f Hz\n", nominal);
+        return std::vector(states.size(), StateFrequency{nominal, nominal});
+    }
+
+    /// The phasors themselves wait until the system states are known.
+    void prepare_estimates(std::span<SampleState const> states) {
+        if (selection_.analog.empty()) QX_TRACE(1, "No analog channels, skipping phasor estimation\n");
+        MessageContext const context{"PE", !selection_.analog.empty()};
+        for (auto const& selected : selection_.analog) selected.channel->state_estimates = estimates_for(states);
+    }
+
+    void shrink_binary_channels() {
+        MessageContext const context{"BSH"};
+        std::vector<std::uint8_t> samples;
+        int number = 0;
+        for (auto const [channel, index] : selection_.binary) {
+            QX_TRACE(1, "BSH for channel #%d (%s)\n", channel->channel_number, channel->label.c_str());
+            progress_.show(transl_sprintf("{|Processing record|} %s\n{|Binary shrinking|}\n{|Channel %d of %d|}",
+                                          name_.c_str(), ++number, static_cast<int>(selection_.binary.size())));
+            // A contact that cannot be read counts as never set.
+            ReadBinarySamples(record_.bin_path, index, static_cast<int>(record_.analog_channel_count()), all_samples(),
+                              samples);
+            channel->raw_changes = pst_shrink_channel(estimator_, samples, kMostBinaryStates);
+        }
+    }
+
+    void store_record_states(std::span<SampleState const> states, std::span<StateFrequency const> profile) {
+        auto& stored = record_.record_states;
+        stored.clear();
+        for (std::size_t s = 0; s < states.size(); ++s) {
+            stored.push_back({.t1 = states[s].first_sample * dt_,
+                              .t2 = (states[s].last_sample + 1) * dt_,
+                              .f1 = profile[s].f_ini,
+                              .f2 = profile[s].f_fin});
+        }
+        for (std::size_t s = 0; s < transitions_.size(); ++s) {
+            stored[s].end_counts = stored[s + 1].start_counts = transitions_[s].counts;
+            stored[s].end_ch_d = stored[s + 1].start_ch_d = transitions_[s].matched;
+        }
+    }
+
+    Options const& options_;
+    QueuedFile& record_;
+    Selection selection_;
+    ProgressLine& progress_;
+    std::string name_;
+    double dt_;
+    SignalEstimator estimator_;
+    std::vector<SystemTransition> transitions_;
+};
+
+}  // namespace
+
+Status SigPreProcFile(Options const& options, QueuedFile& record, ProgressLine& progress, bool& processed) {
+    processed = false;
+    if (record.kind != QueuedFileKind::DFQ_BIN) return kOk;
+    if (!record.times.sample_times_valid) return kSampleTimesInvalid;
+    auto selection = select_signals(options.pre_processing, record);
+    if (!selection) return kOk;
+    Status const status = SignalPreprocessor{options, record, std::move(*selection), progress}.run();
+    processed = status == kOk;
+    return status;
+}
+
+}  // namespace qxeva
