@@ -91,4 +91,17 @@ void feeder_source_impedance(FeederCall const& call) {
     result.loop_correction = correction_for(clearest.ratio(), voltages, currents);
 }
 
+std::optional<Complex> superimposed_phase_power(EvaFeeder const& feeder, EvaBusbar const& busbar, StateIndex state,
+                                                ComponentPhase phase) {
+    if (state < 1) return std::nullopt;
+    auto const change = [&](auto const& element, ComponentKind kind) {
+        auto const before = component_get_phasor(element.states[state - 1].components, kind, phase);
+        auto const now = component_get_phasor(element.states[state].components, kind, phase);
+        return before && now ? std::optional{*now - *before} : std::nullopt;
+    };
+    auto const current = change(feeder, ComponentKind::kCurrent);
+    auto const voltage = change(busbar, ComponentKind::kVoltage);
+    return current && voltage ? std::optional{*current * *voltage} : std::nullopt;
+}
+
 }  // namespace qxeva

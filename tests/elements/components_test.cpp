@@ -8,8 +8,9 @@
 namespace qxeva::test {
 namespace {
 
-using enum ComponentKind;
 using enum ComponentPhase;
+constexpr ComponentKind kVoltage = ComponentKind::kVoltage;
+constexpr ComponentKind kCurrent = ComponentKind::kCurrent;
 
 Component rms_value(ComponentKind kind, ComponentPhase phase, float value) {
     return {.kind = kind, .phase = phase, .type = ComponentType::kRms, .harmonic = 0, .re = value};

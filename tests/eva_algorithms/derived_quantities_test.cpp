@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "eva_algorithms/row_bench.hpp"
+#include "eva_algorithms/source_impedance.hpp"
 
 namespace qxeva::test {
 namespace {
@@ -70,6 +71,15 @@ TEST(SourceImpedance, IsFoundFromAForwardFaultOnly) {
         if (behind) continue;
         EXPECT_NEAR(bench.result().short_circuit_power.value_or(0), 10.667e9, 1e6);
     }
+}
+
+TEST(SourceImpedance, TheSuperimposedPowerOfAPhaseNeedsAPreviousState) {
+    RowBench bench;
+    bench.add_state({balanced(100), balanced(1)});
+    bench.add_state({balanced(90), balanced(4)});
+    EXPECT_FALSE(superimposed_phase_power(bench.feeder, bench.busbar, 0, ComponentPhase::kL1));
+    EXPECT_NEAR(superimposed_phase_power(bench.feeder, bench.busbar, 1, ComponentPhase::kL1).value_or(Complex{}).re,
+                2 * -10 * 3, 1e-3);
 }
 
 TEST(AlgorithmTables, NoRowServesAFeederWithoutKindOrEarthing) {
