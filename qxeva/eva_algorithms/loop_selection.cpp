@@ -183,20 +183,36 @@ private:
     }
 
     /// Test K: drops the earth loop whose angle is farther from the zero-sequence impedance's, and returns the other.
-    /// Both stay when one of them is near it, or when there is no residual current.
+    /// Both stay when one of them is near it. Both go when the currents sum to zero: nothing flows to earth.
     std::optional<FaultLoop> phasesel_zero_sequence_test(FaultLoop first, FaultLoop second) {
         Complex const residual_voltage = phase_sum(ComponentKind::kVoltage);
-        Complex const z0 = residual_voltage / -phase_sum(ComponentKind::kCurrent);
-        if (!z0.is_finite()) return std::nullopt;
+        Complex const earth_current = -phase_sum(ComponentKind::kCurrent);
+        if (earth_current.abs() <= phase_current_errors()) {
+            for (FaultLoop const loop : {first, second}) drop_by_zero_sequence(loop);
+            return std::nullopt;
+        }
+        Complex const z0 = residual_voltage / earth_current;
         auto const phi1 = static_cast<float>(std::abs(cplx_arg(z0) - cplx_arg(z(first))));
         auto const phi2 = static_cast<float>(std::abs(cplx_arg(z0) - cplx_arg(z(second))));
         QX_TRACE(kDetailTrace, "K01: phi1:%.3f\260 phi2:%.3f\260 \n", to_degrees(phi1), to_degrees(phi2));
         if (std::cos(std::min(phi1, phi2)) > kCos45) return std::nullopt;
 
         FaultLoop const dropped = phi2 >= phi1 ? second : first;
-        flags_[dropped] = kInactive;
-        QX_TRACE(kDetailTrace, "K02: LE loop %d eliminated \n", number_of(dropped));
+        drop_by_zero_sequence(dropped);
         return dropped == second ? first : second;
+    }
+
+    void drop_by_zero_sequence(FaultLoop loop) {
+        flags_[loop] = kInactive;
+        QX_TRACE(kDetailTrace, "K02: LE loop %d eliminated \n", number_of(loop));
+    }
+
+    double phase_current_errors() const {
+        double sum = 0;
+        for (ComponentPhase const phase : kPhases) {
+            sum += component_get_variance(state_.components, ComponentKind::kCurrent, phase).value_or(0);
+        }
+        return sum;
     }
 
     /// Test L.

@@ -30,9 +30,10 @@ TEST(FaultDetection, LoadAndADeadLineAreNoFault) {
 
 TEST(FaultDetection, AnEarthFaultShowsInItsOwnPhaseAndLoops) {
     RowBench bench;
+    bench.options.eva.StartResistanceRatio = bench.options.eva.StartReactanceRatio = 0.05F;
     bench.add_analysed(ShortLine{}.faulted({.type = FaultType::kL2G, .distance = 5}));
     EXPECT_THAT(detections(bench), ElementsAre(kUndervoltageL2, kNeutralOvervoltage, kWeakOvercurrentL2,
-                                               kResidualOvercurrent, kImpedanceL2E, kImpedanceL1L2, kImpedanceL2L3));
+                                               kResidualOvercurrent, kImpedanceL2E));
     EXPECT_EQ(bench.run(busbar_rows::fault_detection(), "&B under").fault, true);
     EXPECT_EQ(bench.run(busbar_rows::fault_detection(), "&A under").fault, false);
 
