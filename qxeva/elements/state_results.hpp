@@ -113,6 +113,7 @@ struct CbMonitorState {
     float extinction_time = 0;  ///< of the last fault, or `kNoTime`
 };
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): the fields are grouped by topic
 struct FeederStateResult {
     // Plausibility of the measurements.
     DetectorFlags detector_flags{};  ///< union over the state's components
