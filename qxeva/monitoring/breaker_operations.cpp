@@ -12,7 +12,8 @@ using Kind = MicroEventKind;
 using ByPhase = CircuitBreakerEvent::ByPhase;
 
 char const* operation_name(BreakerOperation type) {
-    constexpr std::array kNames{"Undefined circuit breaker event", "Circuit breaker opening", "Circuit breaker closing"};
+    constexpr std::array kNames{"Undefined circuit breaker event", "Circuit breaker opening",
+                                "Circuit breaker closing"};
     return kNames.at(to_underlying(type));
 }
 
@@ -85,7 +86,8 @@ OperationTimes::OperationTimes(CircuitBreakerEvent const& operation)
       longest_contact_delay{delay(command, last_contact)},
       largest_current{largest(operation.current)} {}
 
-void follow_breaker_operations(std::span<MicroEvent const> events, FunctionRef<void(CircuitBreakerEvent const&)> evaluate) {
+void follow_breaker_operations(std::span<MicroEvent const> events,
+                               FunctionRef<void(CircuitBreakerEvent const&)> evaluate) {
     if (events.empty()) return;
     trace_micro_events(events);
     CircuitBreakerEvent operation;
@@ -97,8 +99,8 @@ void follow_breaker_operations(std::span<MicroEvent const> events, FunctionRef<v
         if (direction == BreakerOperation::kUndefined) continue;
         if (direction != operation.type) {
             if (is_current_change(event.kind)) continue;
-            QX_TRACE(4, "Transition from \"%s\" to \"%s\" upon micro-event at t=%6.4f\n", operation_name(operation.type),
-                     operation_name(direction), event.time);
+            QX_TRACE(4, "Transition from \"%s\" to \"%s\" upon micro-event at t=%6.4f\n",
+                     operation_name(operation.type), operation_name(direction), event.time);
             finish();
             operation = {.type = direction};
         }
@@ -109,7 +111,8 @@ void follow_breaker_operations(std::span<MicroEvent const> events, FunctionRef<v
 }
 
 std::string operation_text(BreakerOperation type) {
-    return type == BreakerOperation::kOpening ? transl_text("Circuit breaker opening") : transl_text("Circuit breaker closing");
+    return type == BreakerOperation::kOpening ? transl_text("Circuit breaker opening")
+                                              : transl_text("Circuit breaker closing");
 }
 
 void trace_operation(CircuitBreakerEvent const& operation, OperationTimes const& times) {

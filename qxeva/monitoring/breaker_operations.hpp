@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 
-
 #include "monitoring/micro_events.hpp"
 #include "numerics/function_ref.hpp"
 
@@ -40,7 +39,8 @@ struct OperationTimes {
 
 /// Groups sorted micro-events into operations and hands each to `evaluate` when it is over. A command or a contact in
 /// the other direction starts the next operation; a change of current alone starts none.
-void follow_breaker_operations(std::span<MicroEvent const> events, FunctionRef<void(CircuitBreakerEvent const&)> evaluate);
+void follow_breaker_operations(std::span<MicroEvent const> events,
+                               FunctionRef<void(CircuitBreakerEvent const&)> evaluate);
 
 /// The name of the operation in the session's language.
 std::string operation_text(BreakerOperation type);

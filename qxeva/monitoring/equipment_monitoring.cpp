@@ -107,7 +107,8 @@ std::string operation_details(BreakerOperation type, OperationTimes const& times
     }
     if (times.longest_contact_delay) {
         if (!details.empty()) details += ", ";
-        details += transl_sprintf("{|Aux. contact delay:|} %3.1f ms", *times.longest_contact_delay * kMillisecondsPerSecond);
+        details +=
+            transl_sprintf("{|Aux. contact delay:|} %3.1f ms", *times.longest_contact_delay * kMillisecondsPerSecond);
     }
     return details;
 }
@@ -201,7 +202,8 @@ private:
         QX_TRACE(2, "Processing additional equipment monitoring codes\n");
         std::optional<int> group;
         for (auto const* channel : binary_) {
-            auto const* meaning = std::ranges::find(kConditionSignals, channel->information_code, &ConditionSignal::signal);
+            auto const* meaning =
+                std::ranges::find(kConditionSignals, channel->information_code, &ConditionSignal::signal);
             if (meaning == std::end(kConditionSignals)) continue;
             auto const code = static_cast<int>(meaning->signal);
             for (std::size_t j = 1; j < channel->changes.size(); ++j) {

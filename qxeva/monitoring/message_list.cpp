@@ -14,7 +14,12 @@ namespace {
 
 constexpr std::array kClassNames{"", "Single", "Rise", "Drop", "Off", "On"};
 constexpr std::array kPurposeNames{
-    "", "Fault monitoring", "Equipment monitoring", "Automation monitoring", "Power quality monitoring", "Self monitoring",
+    "",
+    "Fault monitoring",
+    "Equipment monitoring",
+    "Automation monitoring",
+    "Power quality monitoring",
+    "Self monitoring",
 };
 
 template <typename Enum>
@@ -73,11 +78,12 @@ void msglist_write_xml(std::string& xml, MessageListEntry const& entry, Psd cons
         entry.group, entry.code, entry.text, entry.details, entry.value, entry.unit, entry.value_text, entry.importance,
         entry.quality, entry.weight);
     element += flags_element(entry.flags);
-    element += html_format("<PSD Network=\"%s\" Station=\"%s\" ElementType=\"%s\" Element=\"%s\" />\n", name_of(network),
-                           name_of(station), name_in(PsdObjectTypeNames, entry.element_type), entry.element);
-    element += html_format("<FOCUS Network=\"%s\" VoltageLevel=\"%s\" Station=\"%s\" Element=\"%s\" />\n",
-                           label_of(network), network != nullptr ? network->voltage_level.c_str() : "",
-                           label_of(station), entry.focus_element);
+    element +=
+        html_format("<PSD Network=\"%s\" Station=\"%s\" ElementType=\"%s\" Element=\"%s\" />\n", name_of(network),
+                    name_of(station), name_in(PsdObjectTypeNames, entry.element_type), entry.element);
+    element +=
+        html_format("<FOCUS Network=\"%s\" VoltageLevel=\"%s\" Station=\"%s\" Element=\"%s\" />\n", label_of(network),
+                    network != nullptr ? network->voltage_level.c_str() : "", label_of(station), entry.focus_element);
     if (!page_name.empty()) element += html_format("<HTML_REPORT Name=\"%s\" />\n", page_name);
     xml += element.text + "</MESSAGE>\n";
 }

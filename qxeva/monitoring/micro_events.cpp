@@ -118,8 +118,9 @@ void trace_skipped(char const* reason) { QX_TRACE(4, "  %s -> skipped for micro-
 }  // namespace
 
 char const* micro_event_name(MicroEventKind kind) {
-    constexpr std::array kNames{"Undefined", "Opening command", "Closing command", "Protection trip", "Protection reclose",
-                                "Opening",   "Closing",         "Current rise",    "Current drop"};
+    constexpr std::array kNames{"Undefined",       "Opening command",    "Closing command",
+                                "Protection trip", "Protection reclose", "Opening",
+                                "Closing",         "Current rise",       "Current drop"};
     return kNames.at(to_underlying(kind));
 }
 
@@ -176,9 +177,11 @@ void collect_current_events(AnalogChannel const& channel, CurrentScanSettings co
     int const period = nearest_count(samples_per_period);
     int const short_window = nearest_count(settings.ShortWindowLength * samples_per_period);
     QX_TRACE(4, "  Processing %d samples with %d samples per period\n", channel.nb_samples(), period);
-    if (period < kShortestPeriod || short_window < kShortestWindow) return trace_skipped("Not enough samples per period");
+    if (period < kShortestPeriod || short_window < kShortestWindow)
+        return trace_skipped("Not enough samples per period");
 
-    CurrentScan const scan{channel, period, short_window, std::max(1, nearest_count(kStepInPeriods * samples_per_period))};
+    CurrentScan const scan{channel, period, short_window,
+                           std::max(1, nearest_count(kStepInPeriods * samples_per_period))};
     double const open_current = settings.MaxRmsCurrentWhenOpen * nominal_current;
     scan.find_drops(open_current, settings.CurrentDropPeakToPeakToRms, events);
     scan.find_rises(open_current, settings.CurrentRisePeakToPeakToRms, events);

@@ -20,9 +20,9 @@ constexpr int kLargestNumber = 999;
 
 constexpr Keyword<Condition> kAnalogConditions[] = {
     {"NONE", Condition::kNone}, {"RMS_LT", Condition::kRmsBelow}, {"RMS_GT", Condition::kRmsAbove}};
-constexpr Keyword<Condition> kBinaryConditions[] = {
-    {"NONE", Condition::kNone}, {"LOW", Condition::kLow},   {"HIGH", Condition::kHigh},
-    {"RISE", Condition::kRise}, {"FALL", Condition::kFall}, {"TOGGLE", Condition::kToggle}};
+constexpr Keyword<Condition> kBinaryConditions[] = {{"NONE", Condition::kNone}, {"LOW", Condition::kLow},
+                                                    {"HIGH", Condition::kHigh}, {"RISE", Condition::kRise},
+                                                    {"FALL", Condition::kFall}, {"TOGGLE", Condition::kToggle}};
 constexpr Keyword<MsgLevel> kLevels[] = {
     {"E", MsgLevel::kError}, {"O", MsgLevel::kOff}, {"S", MsgLevel::kStatement}, {"W", MsgLevel::kWarning}};
 
@@ -62,7 +62,8 @@ bool parse_message(std::string_view rest, ProgrammableMessage& message) {
     auto const message_level = find_exactly<MsgLevel>(kLevels, take_field(rest, ",").substr(0, 1));
     auto const number = scan_int(take_field(rest, ","));
     std::string_view const text = take_field(rest, "\"");
-    if ((message.analog && !level) || !message_level || !number || *number < 0 || *number > kLargestNumber || text.empty()) {
+    if ((message.analog && !level) || !message_level || !number || *number < 0 || *number > kLargestNumber ||
+        text.empty()) {
         return false;
     }
     message.level = message.analog ? level.value_or(0.0F) : 0.0F;
@@ -101,7 +102,8 @@ bool holds(Condition condition, std::span<BinaryState const> states, std::size_t
 }
 
 bool holds(ProgrammableMessage const& message, ChannelStateSummary const& summary) {
-    return summary.rms_valid && message.condition == (summary.rms > message.level ? Condition::kRmsAbove : Condition::kRmsBelow);
+    return summary.rms_valid &&
+           message.condition == (summary.rms > message.level ? Condition::kRmsAbove : Condition::kRmsBelow);
 }
 
 }  // namespace

@@ -13,9 +13,13 @@ namespace {
 
 bool is_any(ChannelMask phases) { return phases != ChannelMask::kNone; }
 
-bool is_faulted(FeederStateCode code) { return code == FeederStateCode::kFault || code == FeederStateCode::kClearedFault; }
+bool is_faulted(FeederStateCode code) {
+    return code == FeederStateCode::kFault || code == FeederStateCode::kClearedFault;
+}
 
-bool is_sound(FeederStateCode code) { return code == FeederStateCode::kNoFault || code == FeederStateCode::kClearedSound; }
+bool is_sound(FeederStateCode code) {
+    return code == FeederStateCode::kNoFault || code == FeederStateCode::kClearedSound;
+}
 
 /// True when the poles stand otherwise than in some earlier state in which their position was known.
 bool has_switched(EvaFeeder const& feeder, StateIndex state) {
@@ -137,15 +141,17 @@ private:
     void monitor_cb_events(EvaFeeder const& feeder, CbMonitorState const& now) {
         auto const poles = [](ChannelMask phases) { return phase_bits_text(phases & ChannelMask::kAllPhases); };
         if (now.trip && breaker_options_.TripImportance > 0.0F) {
-            append(feeder, {.kind = MonitorEventKind::kBreakerTrip,
-                            .time = now.trip_time,
-                            .operation_text = transl_sprintf("{|Circuit breaker trip %s|}", poles(now.trip_phases).c_str()),
-                            .operation_importance = breaker_options_.TripImportance});
+            append(feeder,
+                   {.kind = MonitorEventKind::kBreakerTrip,
+                    .time = now.trip_time,
+                    .operation_text = transl_sprintf("{|Circuit breaker trip %s|}", poles(now.trip_phases).c_str()),
+                    .operation_importance = breaker_options_.TripImportance});
         }
         if (now.reclose) {
             append(feeder, {.kind = MonitorEventKind::kBreakerReclose,
                             .time = now.reclose_time,
-                            .operation_text = transl_sprintf("{|Circuit breaker reclose %s|}", poles(now.reclose_phases).c_str()),
+                            .operation_text =
+                                transl_sprintf("{|Circuit breaker reclose %s|}", poles(now.reclose_phases).c_str()),
                             .operation_importance = breaker_options_.CloseImportance});
         }
     }
