@@ -1,0 +1,76 @@
+#include "eva/location_dispatch.hpp"
+
+#include <cmath>
+
+#include "eva/locators.hpp"
+#include "eva/state_codes.hpp"
+#include "eva/verdict_traces.hpp"
+#include "eva_algorithms/fault_current_estimate.hpp"
+#include "frame/messages.hpp"
+
+namespace qxeva {
+namespace {
+
+/// A reach up to this, in km, counts as not given.
+constexpr float kNoReach = 1e-6F;
+
+/// The feeder's own criteria see a fault, its direction is known, and all poles are closed.
+bool carries_fault_current(FeederStateResult const& result) {
+    return result.has_fault() && result.fd_specific && has_result(result.dir_level) && !result.has_open_poles();
+}
+
+void check_reach(EvaFeeder const& feeder, FeederStateResult& result) {
+    float const reach = feeder.fault_location_range;
+    if (!result.fl_valid || reach <= kNoReach || std::abs(result.fl.distance) <= reach) return;
+    QX_TRACE(1,
+             "Fault locator result is INVALID because the distance (%g km) exceeds the fault locator reach (%g km)\n",
+             result.fl.distance, reach);
+    drop_location(result);
+}
+
+void find_directional_overcurrent(FeederStateResult& result, bool direction_agrees) {
+    MessageContext const step{"OVC"};
+    ChannelMask const phases = phases_detected(result, DetectionSlot::kStrongOvercurrentL1);
+    bool const strong = phases != ChannelMask::kNone;
+    if (strong && direction_agrees) {
+        result.overcurrent = true;
+        result.overcurrent_phases = phases;
+        QX_TRACE(2, "Directional overcurrent found, phase(s)=%s\n", phase_letters(phases).c_str());
+    } else {
+        QX_TRACE(3, "Directional overcurrent analysis:\n  Strong phase overcurrent: %sOK.\n  Direction: %sOK.\n",
+                 strong ? "" : "not ", direction_agrees ? "" : "not ");
+    }
+}
+
+void examine_fault_current(EvaFeeder& feeder, StateIndex state) {
+    FeederStateResult& result = feeder.states[state].result;
+    bool const into_feeder = has_any(feeder.kind, FeederKind::kLineOrTransformer) && result.is_forward();
+    bool const from_source = feeder.is_feeding() && result.is_backward();
+    find_directional_overcurrent(result, feeder.is_feeding() ? from_source : into_feeder);
+    if (into_feeder || from_source) {
+        MessageContext const step{"LocalEndFaultCurrent"};
+        if (!feeder_fault_current_estimate(feeder, state)) QX_TRACE(2, "Icc not computed\n");
+    }
+}
+
+}  // namespace
+
+Status eva_fault_location(AnalysisContext const& context, EvaElements const& elements, StateIndex state,
+                          EvaFeeder& feeder) {
+    FeederStateResult& result = feeder.states[state].result;
+    if (result.has_fault() && result.is_forward()) {
+        ChannelMask const unusable = run_basic_location(context, state, feeder);
+        if (carries_fault_current(result)) {
+            run_medium_voltage_location(context, state, feeder);
+            trace_flush();
+            if (Status const status = run_line_location(context, elements, state, feeder, unusable); status != kOk)
+                return status;
+            trace_flush();
+        }
+    }
+    check_reach(feeder, result);
+    if (carries_fault_current(result)) examine_fault_current(feeder, state);
+    return kOk;
+}
+
+}  // namespace qxeva
