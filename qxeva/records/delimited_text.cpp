@@ -169,7 +169,9 @@ Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& en
     extent = {};
     if (!file.seek(0)) return kDataUnreadable;
     LineStream lines{file};
-    for (std::size_t number = 0; auto line = lines.next(); ++number) {
+    for (std::size_t number = 0;; ++number) {
+        auto line = lines.next();
+        if (!line) break;
         if (line->size() >= kOverlongLine) return kDataUnreadable;
         if (number == header_line) extent.field_count = count_fields(*line);
         if (number >= header_line && holds_end_mark(*line, end_mark)) break;
