@@ -17,9 +17,6 @@ Status RecordScan(Psd const& psd, std::span<ProgrammableMessage const> messages,
 /// programmable message names. True when there is at least one.
 bool MatchRecordChannels(Psd const& psd, std::span<ProgrammableMessage const> messages, QueuedFile& record);
 
-PsdObjectType NodeKindToObjectType(PsdNodeKind kind);
-PsdObjectType BranchKindToObjectType(PsdBranchKind kind);
-
 /// -1, 0 or 1: by group number when both records have one, else by the middle of their spans.
 int CompareRecordsForNumbering(QueuedFile const& a, QueuedFile const& b);
 

@@ -8,6 +8,7 @@
 #include "platform/paths.hpp"
 #include "psd/lookup.hpp"
 #include "records/bin_file.hpp"
+#include "records/channel_links.hpp"
 #include "records/comtrade_data.hpp"
 #include "records/status_codes.hpp"
 
@@ -61,21 +62,13 @@ void shorten_to(std::size_t sample_count, double sampling_rate, std::string cons
 }
 
 /// Says for each channel of the file why it is converted or not.
-template <typename LinkedChannel>
-void trace_links(char const* kind, std::vector<ChannelDescription> const& descriptions,
-                 std::vector<LinkedChannel> const& linked, Psd const& psd, PsdDevice const& device, auto find_channel) {
+void trace_links(Psd const& psd, PsdDevice const& device, std::vector<ChannelDescription> const& in_file, auto find,
+                 auto const& linked) {
     if (!tracing(2)) return;
-    for (std::size_t i = 0; i < descriptions.size(); ++i) {
-        auto const& [key_type, key_id, index, label] = descriptions[i];
-        if (!find_channel(psd, device.name, key_type, key_id)) {
-            QX_TRACE(2, "  %s channel %zu (%s): can't find PSD channel by key_type and key_id (\"%s\",%d,\"%s\")\n",
-                     kind, i + 1, label.c_str(), device.name.c_str(), static_cast<int>(key_type), key_id.c_str());
-            continue;
-        }
-        QX_TRACE(4, "  %s channel %zu (%s): PSD channel found by key_type and key_id\n", kind, i + 1, label.c_str());
-        if (std::ranges::find(linked, static_cast<int>(index), &Channel::channel_number) == linked.end()) {
-            QX_TRACE(4, "    PSD channel not useful for diagnostic: link is removed.\n");
-        }
+    for (std::size_t position = 0; position < in_file.size(); ++position) {
+        if (!find(psd, device, in_file[position], position)) continue;
+        auto const number = static_cast<int>(in_file[position].index);
+        if (std::ranges::find(linked, number, &Channel::channel_number) == linked.end()) trace_link_removed();
     }
 }
 
@@ -139,10 +132,8 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
     record.device = PsdFindDeviceByKey(psd, record.device_key_type, record.device_key_id);
     if (!record.device) return kOk;
     record.device_id = record.device->id;
-    trace_links("Analog", record.analog_descriptions, record.analog_channels, psd, *record.device,
-                PsdFindAnalogChannelByDeviceNameAndKey);
-    trace_links("Binary", record.binary_descriptions, record.binary_channels, psd, *record.device,
-                PsdFindBinaryChannelByDeviceNameAndKey);
+    trace_links(psd, *record.device, record.analog_descriptions, find_described_analog, record.analog_channels);
+    trace_links(psd, *record.device, record.binary_descriptions, find_described_binary, record.binary_channels);
     return blame(write_series(record.bin_path, encode_series(contents, record)), record.bin_path);
 }
 
