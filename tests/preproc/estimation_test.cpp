@@ -143,7 +143,7 @@ TEST(WhiteningFilter, TheFileGivesTheNearestFilterOfTheDirection) {
     auto const made_for = [](double hertz, FilterDirection direction) {
         return WhiteningFilter{{}, direction, 0.001, hertz, 1, 2, {1, 0, 0, -hertz}};
     };
-    platform::File file{path, platform::OpenMode::Write};
+    platform::File file{path, platform::OpenMode::kWrite};
     for (auto const& filter : {made_for(50, FilterDirection::kBackward), made_for(50.2, FilterDirection::kForward),
                                made_for(50.1, FilterDirection::kForward)}) {
         ASSERT_EQ(WhiteningFilterWrite(file, filter), kOk);

@@ -1,6 +1,7 @@
 #include "preproc/estimation/lsq_filter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <utility>
@@ -101,20 +102,29 @@ std::vector<float> normalised_weights(LsqDesign const& design) {
     return weights;
 }
 
-/// A[i][j] = sum over k of basis[i][k] w[k] basis[j][k].
-FloatMatrix normal_matrix(FloatMatrix const& basis, std::span<float const> weights) {
-    std::size_t const columns = basis.rows();
-    FloatMatrix normal(columns, columns);
-    for (std::size_t i = 0; i < columns; ++i) {
-        auto const left = basis[i];
-        for (std::size_t j = i; j < columns; ++j) {
-            auto const right = basis[j];
-            double sum = 0.0;
-            for (std::size_t k = 0; k < weights.size(); ++k) sum += double{left[k]} * weights[k] * right[k];
-            normal[i][j] = normal[j][i] = static_cast<float>(sum);
-        }
+/// The sum of term(k) for k below `count`, in several strands that the processor can add side by side.
+template <typename Term>
+auto sum_over(std::size_t count, Term term) {
+    constexpr std::size_t kStrands = 8;
+    std::array<decltype(term(0)), kStrands> sums{};
+    std::size_t k = 0;
+    for (; k + kStrands <= count; k += kStrands) {
+        for (std::size_t strand = 0; strand < kStrands; ++strand) sums[strand] += term(k + strand);
     }
-    return normal;
+    for (; k < count; ++k) sums[0] += term(k);
+    return std::reduce(sums.begin(), sums.end());
+}
+
+/// A[i][j] = sum over k of basis[i][k] w[k] basis[j][k], for j up to i, and the mirrored entries.
+void fill_normal_row(LsqFilter& filter, std::size_t i) {
+    std::vector<double> weighted(filter.weights.size());
+    auto const left = filter.basis[i];
+    for (std::size_t k = 0; k < weighted.size(); ++k) weighted[k] = double{left[k]} * filter.weights[k];
+    for (std::size_t j = 0; j <= i; ++j) {
+        auto const right = filter.basis[j];
+        double const sum = sum_over(weighted.size(), [&](std::size_t k) { return weighted[k] * right[k]; });
+        filter.normal[i][j] = filter.normal[j][i] = static_cast<float>(sum);
+    }
 }
 
 /// rows = A^-1 basis W, with the inverted normal matrix A^-1 and the weights on the diagonal of W.
@@ -134,14 +144,19 @@ FloatMatrix projection_rows(FloatMatrix const& inverse, FloatMatrix const& basis
     return rows;
 }
 
+Status invert_and_project(LsqFilter& filter) {
+    FloatMatrix decomposed = filter.normal;
+    FloatMatrix inverse(decomposed.rows(), decomposed.cols());
+    if (fmat_invert(decomposed, inverse) != 0) return kLsqSingular;
+    filter.rows = projection_rows(inverse, filter.basis, filter.weights);
+    return kOk;
+}
+
 void measure_residual(LsqFilter const& filter, std::span<float const> samples, LsqFit& fit) {
-    double energy = 0.0;
-    double weighted_energy = 0.0;
-    for (int k = 0; k < filter.design.length; ++k) {
-        double const square = squared(fit.reconstruction[k] - samples[k]);
-        energy += square;
-        weighted_energy += filter.weights[k] * square;
-    }
+    auto const square = [&](std::size_t k) { return squared(fit.reconstruction[k] - samples[k]); };
+    double const energy = sum_over(filter.weights.size(), square);
+    double const weighted_energy =
+        sum_over(filter.weights.size(), [&](std::size_t k) { return filter.weights[k] * square(k); });
     fit.weighted_energy = weighted_energy;
     fit.residual_rms = std::sqrt(energy / (filter.design.length - filter.columns()));
     fit.amplitude_error = std::sqrt(weighted_energy) * filter.error_factor;
@@ -213,19 +228,19 @@ Status lsq_filter_create_harmonic(LsqDesign shape, double f0, HarmonicTerms cons
 
 Status lsq_filter_solve(LsqFilter& filter) {
     filter.weights = normalised_weights(filter.design);
-    FloatMatrix normal = normal_matrix(filter.basis, filter.weights);
-    FloatMatrix inverse(normal.rows(), normal.cols());
-    if (fmat_invert(normal, inverse) != 0) return kLsqSingular;
-    filter.rows = projection_rows(inverse, filter.basis, filter.weights);
-    return kOk;
+    filter.normal = FloatMatrix(filter.basis.rows(), filter.basis.rows());
+    for (std::size_t i = 0; i < filter.basis.rows(); ++i) fill_normal_row(filter, i);
+    return invert_and_project(filter);
 }
 
 Status lsq_filter_retune_dc(LsqFilter& filter, double time_constant) {
     auto& components = filter.design.components;
     if (components.empty() || components.back().type != SignalTerm::kDecayingExponential) return kLsqMissingInput;
     components.back().time_constant = time_constant;
-    fill_exponential(filter.basis[filter.basis.rows() - 1], -filter.design.dt / time_constant);
-    return lsq_filter_solve(filter);
+    std::size_t const last = filter.basis.rows() - 1;
+    fill_exponential(filter.basis[last], -filter.design.dt / time_constant);
+    fill_normal_row(filter, last);
+    return invert_and_project(filter);
 }
 
 Status lsq_filter_prepare_sine(LsqFilter& filter) {
@@ -254,7 +269,7 @@ Status lsq_filter_apply(LsqFilter const& filter, std::span<float const> samples,
     fit.reconstruction.assign(length + extra_samples, 0.0F);
     for (int i = 0; i < filter.columns(); ++i) {
         auto const row = filter.rows[i];
-        float const amplitude = std::inner_product(row.begin(), row.end(), samples.begin(), 0.0F);
+        float const amplitude = sum_over(row.size(), [&](std::size_t k) { return row[k] * samples[k]; });
         fit.amplitudes[i] = amplitude;
         auto const column = filter.basis[i];
         for (std::size_t k = 0; k < fit.reconstruction.size(); ++k) fit.reconstruction[k] += amplitude * column[k];

@@ -53,6 +53,7 @@ struct LsqFilter {
     float t0 = 0.0F;               ///< The sample to which the phasors refer.
     std::vector<float> weights{};  ///< The squared window, normalised to a sum of 1.
     FloatMatrix basis{};           ///< One row for each column of the model: its values over time.
+    FloatMatrix normal{};          ///< The matrix of the normal equations.
     FloatMatrix rows{};            ///< Amplitude i is the dot product of row i with the samples.
     /// Worst ratio of a false fundamental to the residual that betrays it; 0 unless the first term is a sinusoid.
     double error_factor = 0.0;

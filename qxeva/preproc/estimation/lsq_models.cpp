@@ -87,11 +87,13 @@ Status scan_time_constant(LsqFilter& filter, std::span<float const> samples, dou
 Status optimise_time_constant(LsqFilter& filter, std::span<float const> samples, double& best) {
     constexpr double kFirstGuess = 0.1;
     constexpr double kTolerance = 0.02;
-    LsqWindow const window = std::exchange(filter.design.window, LsqWindow::kRectangular);
-    auto const cost = [&](double time_constant) { return lsq_filter_cost(filter, samples, time_constant); };
+    LsqFilter unweighted = filter;
+    if (std::exchange(unweighted.design.window, LsqWindow::kRectangular) != LsqWindow::kRectangular) {
+        if (Status const status = lsq_filter_solve(unweighted); status != kOk) return status;
+    }
+    auto const cost = [&](double time_constant) { return lsq_filter_cost(unweighted, samples, time_constant); };
     auto const minimum = min_brent(kShortestTimeConstant, kFirstGuess, kLongestTimeConstant, cost, kTolerance);
     best = cost(kNoDecay) < minimum.value ? kNoDecay : minimum.x;
-    filter.design.window = window;
     return minimum.status;
 }
 

@@ -1,0 +1,142 @@
+#include "monitoring/equipment_monitoring.hpp"
+
+#include <cmath>
+
+#include <gmock/gmock.h>
+
+#include "support/element_bench.hpp"
+#include "support/message_log.hpp"
+#include "support/recording_bench.hpp"
+
+namespace qxeva {
+namespace {
+
+using test::cosine;
+using test::switched;
+using ::testing::ElementsAre;
+using enum PsdBinarySignal;
+
+/// One circuit breaker of 1000 A, recorded at 2 kHz for half a second.
+class BreakerMonitoring : public ::testing::Test {
+protected:
+    BreakerMonitoring() {
+        bench.add_state({}, 0.5);
+        branch.id = limits.branch_id = 7;
+        branch.name = "Q0";
+        branch.label = "Breaker <north> & \"Q0\"";
+        limits.branch = &branch;
+        EvaSwitchgear& breaker = elements.switchgear.emplace_back();
+        breaker.head = {PsdObjectType::kSwitch, 7};
+        breaker.psd_switch = &limits;
+        breaker.switch_type = PsdSwitchType::kCircuitBreaker;
+        breaker.nominal_current = 1000;
+    }
+
+    template <typename Recorded>
+    Recorded const& register_on_breaker(Recorded channel) {
+        channel.object_type = PsdObjectType::kSwitch;
+        channel.object_id = 7;
+        auto owned = std::make_unique<Recorded>(std::move(channel));
+        Recorded const& registered = *owned;
+        elements.global_channels.push_back(std::move(owned));
+        return registered;
+    }
+
+    void add_contact(PsdBinarySignal signal, bool initial, std::initializer_list<double> edges) {
+        elements.switchgear[0].binary_channels.push_back(
+            &register_on_breaker(bench.add_contact(signal, PsdPhase::kL1L2L3, initial, edges)));
+    }
+
+    void add_current(PsdPhase phase, test::Waveform const& value) {
+        AnalogChannel channel;
+        channel.quantity = PsdQuantity::kCurrent;
+        channel.phase = phase;
+        channel.channel_dt = 1 / 2000.0;
+        channel.channel_t0 = 0.01;
+        std::vector<float> samples(1000);
+        for (int k = 0; k < 1000; ++k) samples[k] = static_cast<float>(value(0.01 + k * channel.channel_dt));
+        channel.samples = std::move(samples);
+        register_on_breaker(channel);
+    }
+
+    /// "group text: details = value" for each fact.
+    std::vector<std::string> run() {
+        Configuration configuration{directory.path("Diagnose.ini")};
+        facts.clear();
+        run_monitoring(bench.context, configuration, elements, facts);
+        std::vector<std::string> lines;
+        for (auto const& fact : facts) {
+            lines.push_back(std::to_string(fact.group) + " " + fact.text + ": " + fact.details + " = " + fact.value_text);
+        }
+        return lines;
+    }
+
+    test::MessageLog log{4};
+    test::TempDirectory directory;
+    test::ElementBench bench;
+    PsdBranch& branch = bench.psd.branches.append({});
+    PsdSwitch limits;
+    EvaElements elements;
+    MessageList facts;
+};
+
+TEST_F(BreakerMonitoring, TheBreakTimeRunsFromTheCommandToTheLastPoleAndOnlyASlowOneIsAnAlarm) {
+    add_contact(kBreakerTripCmd, false, {0.1, 0.2});
+    add_contact(kBreakerOpen, false, {0.13});
+    add_current(PsdPhase::kL1, switched(cosine(1000, 90), 0.15, cosine(0)));
+    add_current(PsdPhase::kL2, switched(cosine(800, 90), 0.16, cosine(0)));
+    limits.maximum_break_time = 0.07F;
+    EXPECT_THAT(run(), ElementsAre("1 Circuit breaker opening: Break time: 60.0 ms, Aux. contact delay: 30.0 ms = 1.000 kA"));
+
+    limits.maximum_break_time = 0.05F;
+    limits.minimum_aux_opening_time = 0.04F;
+    limits.maximum_breaking_current = 500;
+    limits.maximum_make_time = 0.001F;
+    EXPECT_THAT(run(), ElementsAre(::testing::StartsWith("2 Circuit breaker opening"),
+                                   "2 Break time is too long: 60.0 > 50.0 ms = 60.0 ms",
+                                   "2 Opening time is too short (aux. contact): 30.0 > 40.0 ms = 30.0 ms",
+                                   "2 Interrupted current is too high: 1.0 > 0.5 kA = 1.000 kA"));
+    EXPECT_EQ(facts[1].flags, MessageFlags::kAlarm | MessageFlags::kEvent);
+    EXPECT_NEAR(facts[1].relative_time, 0.16, 1e-6);
+    EXPECT_EQ(log.lines(QX_SEVERITY_WARNING), "");
+}
+
+TEST_F(BreakerMonitoring, ARecloseIsAnOperationOfItsOwn) {
+    add_contact(kProtectionDistTrip, false, {0.1, 0.15});
+    add_contact(kProtectionAutoreclose, false, {0.3});
+    add_current(PsdPhase::kL1, switched(cosine(3000, 90), 0.15, switched(cosine(0), 0.38, cosine(400))));
+    limits.maximum_make_time = 0.06F;
+    ASSERT_EQ(run().size(), 3U);
+    EXPECT_EQ(facts[1].text, "Circuit breaker closing");
+    EXPECT_EQ(facts[1].group, 2);
+    EXPECT_NEAR(facts[1].value, 0.4, 0.01);
+    EXPECT_EQ(facts[2].text, "Make time is too long");
+    EXPECT_NEAR(facts[2].value, 80, 1);
+}
+
+TEST_F(BreakerMonitoring, OneContactChangeIsAnOperationButACurrentDropIsNot) {
+    add_current(PsdPhase::kL1, switched(cosine(1000, 90), 0.15, cosine(0)));
+    add_contact(kBreakerTripCmd, true, {});
+    EXPECT_THAT(run(), ElementsAre());
+    add_contact(kBreakerClosed, true, {0.2});
+    EXPECT_THAT(run(), ElementsAre("1 Circuit breaker opening:  = "));
+}
+
+TEST_F(BreakerMonitoring, AlarmContactsAreReportedAsEscapedXml) {
+    add_contact(kEquipmentMonitoringAlarm, false, {0.1, 0.2});
+    EXPECT_THAT(run(), ElementsAre(::testing::EndsWith("Equipment monitoring: alarm = "), ::testing::StartsWith("1 ")));
+    EXPECT_EQ(facts[1].message_class, MessageClass::kDrop);
+    EXPECT_FLOAT_EQ(facts[1].weight, 0.4F);
+
+    PsdNetwork network;
+    network.name = "N<220";
+    branch.network = &network;
+    std::string xml;
+    msglist_write_xml(xml, facts[0], bench.psd, "page.html");
+    EXPECT_TRUE(test::is_well_formed_xml(directory.write("fact.xml", xml))) << xml;
+    EXPECT_THAT(xml, ::testing::HasSubstr("<FLAGS All=\"18\" Normal=\"0\" Alarm=\"1\""));
+    EXPECT_THAT(xml, ::testing::HasSubstr("Network=\"N&#60;220\" Station=\"\" ElementType=\"Switch\" Element=\"Q0\""));
+}
+
+}  // namespace
+}  // namespace qxeva
