@@ -40,7 +40,7 @@ Status pst_read_model_signal(std::string const& path, std::string_view name, int
     if (!file) return kModelSignalNotOpened;
     auto const next_line = [&] { return file->next_line(kLineLength); };
 
-    if (!find_line(*file, "[" + std::string{name}) ||
+    if (!find_line(*file, std::string{"["}.append(name)) ||
         !value_of(find_line(*file, kFirstKey), kFirstKey, scan_float, 600.0F, 20000.0F) ||
         !value_of(next_line(), "FundamentalFrequency=", scan_float, 45.0F, 65.0F)) {
         return kModelSignalMalformed;
