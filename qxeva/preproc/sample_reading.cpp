@@ -17,9 +17,10 @@ namespace series = bx::bxetr;
 /// No voltage or current comes near this, and sums of squares of larger values would overflow single precision.
 constexpr double kLargestValue = 1e15;
 
-std::optional<series::BxSeries> read_series(std::string const& bin_path, int number) {
+std::optional<series::BxSeries> read_series(platform::File& bin_file, int number) {
+    if (!bin_file.is_open()) return std::nullopt;
     try {
-        return series::read_bin_series(bin_path, number);
+        return series::getSeries(static_cast<std::size_t>(number), bin_file);
     } catch (series::BxetrException const&) {
         return std::nullopt;
     }
@@ -91,9 +92,9 @@ Status scale_by_format(series::BxSeries&& encoded, SampleWindow wanted, AnalogCh
 
 }  // namespace
 
-Status ReadAnalogSamples(AnalogChannel& channel, std::string const& bin_path, int index, SampleWindow wanted) {
+Status ReadAnalogSamples(AnalogChannel& channel, platform::File& bin_file, int index, SampleWindow wanted) {
     channel.samples = std::vector<float>(wanted.length);
-    auto encoded = read_series(bin_path, 1 + index);
+    auto encoded = read_series(bin_file, 1 + index);
     if (!encoded || encoded->getEncoding() != series::kRawValues || encoded->getData().empty()) return kInputUnreadable;
     switch (encoded->getSeriesType()) {
         case series::kValues16: return scale_by_format<std::int16_t>(std::move(*encoded), wanted, channel);
@@ -102,10 +103,10 @@ Status ReadAnalogSamples(AnalogChannel& channel, std::string const& bin_path, in
     }
 }
 
-Status ReadBinarySamples(std::string const& bin_path, int index, int analog_count, SampleWindow wanted,
+Status ReadBinarySamples(platform::File& bin_file, int index, int analog_count, SampleWindow wanted,
                          std::vector<std::uint8_t>& samples) {
     samples.assign(wanted.length, 0);
-    auto encoded = read_series(bin_path, 1 + analog_count + index);
+    auto encoded = read_series(bin_file, 1 + analog_count + index);
     if (!encoded) return kInputUnreadable;
     if (encoded->getSeriesType() != series::kBooleans) {
         QX_TRACE(0, "Error wrong series type");

@@ -110,6 +110,7 @@ public:
           record_{record},
           selection_{std::move(selection)},
           progress_{progress},
+          bin_file_{record.bin_path, platform::OpenMode::kRead},
           name_{display_name(record)},
           dt_{record.times.sample_interval} {}
 
@@ -161,7 +162,7 @@ private:
         progress_.show(transl_sprintf("{|Processing record|} %s\n{|Transient monitoring|}\n{|Channel %d of %d|}",
                                       name_.c_str(), i + 1, static_cast<int>(selection_.analog.size())));
         QX_TRACE(1, "TM for channel #%d (%s)\n", channel->channel_number + 1, channel->label.c_str());
-        if (Status const status = ReadAnalogSamples(*channel, record_.bin_path, index, all_samples()); status != kOk) {
+        if (Status const status = ReadAnalogSamples(*channel, bin_file_, index, all_samples()); status != kOk) {
             return status;
         }
         bool const noisy =
@@ -199,7 +200,7 @@ private:
             progress_.show(transl_sprintf("{|Processing record|} %s\n{|Binary shrinking|}\n{|Channel %d of %d|}",
                                           name_.c_str(), ++number, static_cast<int>(selection_.binary.size())));
             // A contact that cannot be read counts as never set.
-            ReadBinarySamples(record_.bin_path, index, static_cast<int>(record_.analog_channel_count()), all_samples(),
+            ReadBinarySamples(bin_file_, index, static_cast<int>(record_.analog_channel_count()), all_samples(),
                               samples);
             channel->raw_changes = pst_shrink_channel(estimator_, samples, kMostBinaryStates);
         }
@@ -224,6 +225,7 @@ private:
     QueuedFile& record_;
     Selection selection_;
     ProgressLine& progress_;
+    platform::File bin_file_;
     std::string name_;
     double dt_;
     SignalEstimator estimator_;

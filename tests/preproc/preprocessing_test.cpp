@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/messages.hpp"
+#include "frame/translation.hpp"
 #include "preproc/status_codes.hpp"
 #include "support/message_log.hpp"
 #include "support/recording_bench.hpp"
@@ -221,7 +222,7 @@ TEST_F(Preprocessing, ReportsSaturationAndDoesWithoutTheModelSignal) {
     add({.analog{{PsdQuantity::kCurrent, PsdPhase::kL1, cosine(10)}, {PsdQuantity::kCurrent, PsdPhase::kL2, cosine(7000)}}});
     ASSERT_EQ(run(), kOk);
     EXPECT_EQ(log.count(kAdcSaturated), 1);
-    EXPECT_EQ(log.detail_of(kAdcSaturated), "Record 1, Channel 2 (R1/2)");
+    EXPECT_EQ(transl_expand(log.detail_of(kAdcSaturated)), "Record 1, Channel 2 (R1/2)");
 }
 
 }  // namespace

@@ -131,11 +131,16 @@ void fill_normal_row(LsqFilter& filter, std::size_t i) {
 FloatMatrix projection_rows(FloatMatrix const& inverse, FloatMatrix const& basis, std::span<float const> weights) {
     FloatMatrix rows(basis.rows(), weights.size());
     std::vector<double> sums(weights.size());
+    std::vector<double> columns;  // widened once, since every row needs them all
+    columns.reserve(basis.rows() * weights.size());
+    for (std::size_t j = 0; j < basis.rows(); ++j) {
+        columns.insert(columns.end(), basis[j].data(), basis[j].data() + weights.size());
+    }
     for (std::size_t i = 0; i < rows.rows(); ++i) {
         std::ranges::fill(sums, 0.0);
         for (std::size_t j = 0; j < basis.rows(); ++j) {
             double const factor = inverse[i][j];
-            auto const column = basis[j];
+            auto const column = std::span{columns}.subspan(j * sums.size());
             for (std::size_t k = 0; k < sums.size(); ++k) sums[k] += factor * column[k];
         }
         auto const row = rows[i];
