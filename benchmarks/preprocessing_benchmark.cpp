@@ -25,8 +25,9 @@ void Preprocessing(benchmark::State& state) {
         platform::remove_file(bench.temporary_files.back());
         log.clear();
     }
-    state.counters["per_sample_and_channel"] = {samples * static_cast<double>(recording.analog.size()),
-                                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert};
+    state.counters["per_sample_and_channel"] = {
+        samples * static_cast<double>(recording.analog.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert};
 }
 
 BENCHMARK(Preprocessing)

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     constexpr int kSamples = 200;
     std::vector<float> samples(kSamples);
-    for (int k = 0; k < kSamples; ++k) samples[k] = (k < 100 ? 10.0F : 100.0F) * std::cos(0.314159F * static_cast<float>(k));
+    for (int k = 0; k < kSamples; ++k)
+        samples[k] = (k < 100 ? 10.0F : 100.0F) * std::cos(0.314159F * static_cast<float>(k));
     AnalogChannel channel;
     channel.samples = std::move(samples);
     channel.value_max = 100;

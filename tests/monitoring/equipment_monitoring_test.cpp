@@ -66,7 +66,8 @@ protected:
         run_monitoring(bench.context, configuration, elements, facts);
         std::vector<std::string> lines;
         for (auto const& fact : facts) {
-            lines.push_back(std::to_string(fact.group) + " " + fact.text + ": " + fact.details + " = " + fact.value_text);
+            lines.push_back(std::to_string(fact.group) + " " + fact.text + ": " + fact.details + " = " +
+                            fact.value_text);
         }
         return lines;
     }
@@ -86,7 +87,8 @@ TEST_F(BreakerMonitoring, TheBreakTimeRunsFromTheCommandToTheLastPoleAndOnlyASlo
     add_current(PsdPhase::kL1, switched(cosine(1000, 90), 0.15, cosine(0)));
     add_current(PsdPhase::kL2, switched(cosine(800, 90), 0.16, cosine(0)));
     limits.maximum_break_time = 0.07F;
-    EXPECT_THAT(run(), ElementsAre("1 Circuit breaker opening: Break time: 60.0 ms, Aux. contact delay: 30.0 ms = 1.000 kA"));
+    EXPECT_THAT(run(),
+                ElementsAre("1 Circuit breaker opening: Break time: 60.0 ms, Aux. contact delay: 30.0 ms = 1.000 kA"));
 
     limits.maximum_break_time = 0.05F;
     limits.minimum_aux_opening_time = 0.04F;

@@ -15,12 +15,15 @@ std::vector<ProgrammableMessage> parsed(std::string const& text) {
 }
 
 TEST(ProgrammableMessages, ReadsDefinitionsAndSkipsAllElse) {
-    auto const definitions = parsed("// note\r\n \"indented\",A,1,\"1\",NONE,0,O,0,\"t\"\r\n\"short\"\r\n"
-                                    "\"R 1\",A,65539,\"U, L1\",RMS_GT,1.5e3,W,999,\"" + std::string(100, 'x') + "\"\r\n");
+    auto const definitions = parsed(
+        "// note\r\n \"indented\",A,1,\"1\",NONE,0,O,0,\"t\"\r\n\"short\"\r\n"
+        "\"R 1\",A,65539,\"U, L1\",RMS_GT,1.5e3,W,999,\"" +
+        std::string(100, 'x') + "\"\r\n");
     ASSERT_EQ(definitions.size(), 1U);
     auto const& message = definitions[0];
     EXPECT_TRUE(message.names("r 1", PsdChannelKeyType::kComtradeAnalogId, "u, l1"));
-    EXPECT_EQ(std::tuple(message.level, message.message_level, message.number), std::tuple(1500, MsgLevel::kWarning, 999));
+    EXPECT_EQ(std::tuple(message.level, message.message_level, message.number),
+              std::tuple(1500, MsgLevel::kWarning, 999));
     EXPECT_EQ(message.text, std::string(80, 'x'));
 }
 
@@ -53,8 +56,10 @@ TEST(ProgrammableMessages, ConditionsAreTestedOnEveryState) {
     contact.device_name = "R1";
     contact.key_id = "8";
     contact.raw_changes = std::vector<BinaryState>{{.value = 0}, {.value = 1}, {.value = 0}, {.value = 1}};
-    for (auto const& [condition, matches] : {std::pair{"NONE", 0}, {"LOW", 2}, {"RISE", 2}, {"FALL", 1}, {"TOGGLE", 3}}) {
-        EXPECT_EQ(progmess_eval_binary(parsed(str_printf(R"("R1",B,0,"8",%s,0,S,2,"t")", condition)), contact), matches);
+    for (auto const& [condition, matches] :
+         {std::pair{"NONE", 0}, {"LOW", 2}, {"RISE", 2}, {"FALL", 1}, {"TOGGLE", 3}}) {
+        EXPECT_EQ(progmess_eval_binary(parsed(str_printf(R"("R1",B,0,"8",%s,0,S,2,"t")", condition)), contact),
+                  matches);
     }
 
     AnalogChannel voltage;

@@ -30,7 +30,8 @@ protected:
         for (StateIndex s = 0; s < context.state_count(); ++s) run_monitors(context, s, substation, flags, events);
         monitor_events_sort(events);
         std::vector<std::string> lines;
-        for (auto const& event : events) lines.push_back(str_printf("%.1f %s", event.time, event.operation_text.c_str()));
+        for (auto const& event : events)
+            lines.push_back(str_printf("%.1f %s", event.time, event.operation_text.c_str()));
         return lines;
     }
 

@@ -73,7 +73,8 @@ TEST(LsqFilter, EachDecayModelSeparatesTheOffsetFromThePhasor) {
 TEST(LsqFilter, EveryWindowFitsASignalOfTheModelExactly) {
     auto const ringing = [](double t) { return 7 + std::exp(-t / 0.02) * cosine(100 / kSqrt2, 90, 130)(t); };
     AnalogChannel const channel = sampled_current(ringing, 45);
-    for (auto const window : {LsqWindow::kRectangular, LsqWindow::kTriangular, LsqWindow::kHamming, LsqWindow::kBlackman}) {
+    for (auto const window :
+         {LsqWindow::kRectangular, LsqWindow::kTriangular, LsqWindow::kHamming, LsqWindow::kBlackman}) {
         LsqFilter filter;
         LsqFit fit;
         LsqDesign const design{40, kDt, {{SignalTerm::kDampedSinusoid, 130, 0.02}, {}}, window, {}, false, 5};
@@ -121,7 +122,8 @@ TEST(PhasorEstimation, LeavesSaturatedSamplesOut) {
         auto const clipped = [wave = cosine(rms, 3)](double t) { return std::clamp(wave(t), -3000.0, 3000.0); };
         LsqFilterCache filters;
         PhasorEstimate estimate{.detector_flags = DetectorFlags::kAdcSaturation};
-        ASSERT_EQ(pst_estimate_phasor({2000, 50, true, 0, {0, 80}}, sampled_current(clipped, 80), filters, estimate), kOk);
+        ASSERT_EQ(pst_estimate_phasor({2000, 50, true, 0, {0, 80}}, sampled_current(clipped, 80), filters, estimate),
+                  kOk);
         EXPECT_EQ(estimate.kind, kind);
         EXPECT_NEAR(std::hypot(estimate.re, estimate.im), kind == PhasorKind::kNone ? 0 : rms * kSqrt2, 5);
     }
@@ -170,7 +172,8 @@ std::vector<int> transitions_in(test::Waveform const& value, PstConfig const& co
 
 TEST(TransientMonitor, IgnoresASpikeAndKeepsToItsLimit) {
     test::MessageLog const log;
-    EXPECT_TRUE(transitions_in([](double t) { return cosine(100)(t) + (std::abs(t - 0.3) < 1e-4 ? 50 : 0); }, {}).empty());
+    EXPECT_TRUE(
+        transitions_in([](double t) { return cosine(100)(t) + (std::abs(t - 0.3) < 1e-4 ? 50 : 0); }, {}).empty());
 
     auto const steps = [](double t) { return cosine(100 * (1 + std::floor(t / 0.15 + 1e-9)))(t); };
     EXPECT_EQ(transitions_in(steps, {}), (std::vector{300, 600, 900}));
@@ -182,7 +185,9 @@ TEST(TransientMonitor, IgnoresASpikeAndKeepsToItsLimit) {
 
 TEST(TransientMonitor, ASelfExtinguishingFaultEndsOneCycleAfterItsStart) {
     test::MessageLog const log;
-    auto const burst = [](double t) { return cosine(5)(t) + (t >= 0.3 ? std::exp(-(t - 0.3) / 0.003) * cosine(80, 0, 400)(t) : 0); };
+    auto const burst = [](double t) {
+        return cosine(5)(t) + (t >= 0.3 ? std::exp(-(t - 0.3) / 0.003) * cosine(80, 0, 400)(t) : 0);
+    };
     PstConfig config;
     config.detector_mask = DetectorFlags::kSelfExtinguishingFault;
     PulseTable pulses{{.kind = PulseKind::kForward, .sample = 600}};
@@ -191,7 +196,8 @@ TEST(TransientMonitor, ASelfExtinguishingFaultEndsOneCycleAfterItsStart) {
     EXPECT_EQ(pulses[1].sample, 640);
 
     pulses.pop_back();
-    add_wischer_ends(estimator_for(1200, config), sampled_current(test::switched(cosine(5), 0.3, cosine(80)), 1200), pulses);
+    add_wischer_ends(estimator_for(1200, config), sampled_current(test::switched(cosine(5), 0.3, cosine(80)), 1200),
+                     pulses);
     EXPECT_EQ(pulses.size(), 1U);
 }
 
@@ -203,11 +209,17 @@ TEST(TransientMonitor, OfTwoPulsesTheOneFromTheQuietSideStays) {
         double second_variance;
         int sample;
     };
-    for (auto const& c : {Case{kForward, kBackward, 100, 100}, {kForward, kBackward, 0.01, 110}, {kForward, kBackward, 1, 100},
-                          {kBackward, kForward, 100, 100}, {kBackward, kForward, 0.01, 110}, {kBackward, kForward, 1, 105},
-                          {kWindowComparison, kForward, 1, 110}, {kBackward, kWindowComparison, 1, 110},
+    for (auto const& c : {Case{kForward, kBackward, 100, 100},
+                          {kForward, kBackward, 0.01, 110},
+                          {kForward, kBackward, 1, 100},
+                          {kBackward, kForward, 100, 100},
+                          {kBackward, kForward, 0.01, 110},
+                          {kBackward, kForward, 1, 105},
+                          {kWindowComparison, kForward, 1, 110},
+                          {kBackward, kWindowComparison, 1, 110},
                           {kForward, kWindowComparison, 1, 100}}) {
-        PulseTable pulses{{c.first, 100, 1, {.Uf = 1}}, {c.second, 110, c.second_variance, {.Ub = 1}}, {kForward, 200, 1, {}}};
+        PulseTable pulses{
+            {c.first, 100, 1, {.Uf = 1}}, {c.second, 110, c.second_variance, {.Ub = 1}}, {kForward, 200, 1, {}}};
         pst_clean_pulses(estimator_for(1000), pulses);
         ASSERT_EQ(pulses.size(), 2U);
         EXPECT_EQ(pulses[0].sample, c.sample);
@@ -218,7 +230,8 @@ TEST(TransientMonitor, OfTwoPulsesTheOneFromTheQuietSideStays) {
 TEST(StateSynchronisation, FoldsTheChannelsTransitionsIntoStates) {
     test::MessageLog const log;
     // The shortest state is 20 samples. The transition at 119 starts none, and does not hide the one at 500.
-    std::vector<std::vector<ChannelTransition>> const channels{{{100, {.Uf = 1}}, {995}}, {{103, {.If = 1}}}, {{119}, {500}}};
+    std::vector<std::vector<ChannelTransition>> const channels{
+        {{100, {.Uf = 1}}, {995}}, {{103, {.If = 1}}}, {{119}, {500}}};
     std::vector<SystemTransition> found;
     ASSERT_EQ(pst_synchronize_states(estimator_for(1000), channels, found), kOk);
     ASSERT_EQ(found.size(), 2U);
@@ -241,7 +254,8 @@ protected:
     DetectorFlags detect(test::Waveform const& value, int count = 2000) {
         AnalogChannel const channel = sampled_current(value, count);
         DetectorFlags flags{};
-        status = pst_run_detectors(setup, {channel, 0, {0, count}, kDt, 50, pst_signal_statistics(kDt, channel.samples.span())}, flags);
+        status = pst_run_detectors(
+            setup, {channel, 0, {0, count}, kDt, 50, pst_signal_statistics(kDt, channel.samples.span())}, flags);
         return flags;
     }
 
@@ -254,7 +268,8 @@ TEST_F(Detectors, RecogniseTheirWaveforms) {
     using enum DetectorFlags;
     EXPECT_EQ(detect([](double t) { return std::min(cosine(2500)(t) + 1000, 3000.0); }), kAdcSaturation);
     EXPECT_EQ(detect([](double t) { return t > 0.5 ? -3001 : 0; }), kAdcBadValue);
-    EXPECT_EQ(detect([](double t) { return std::exp(-t / 0.002) * cosine(500, -90, 500)(t); }), kSelfExtinguishingFault);
+    EXPECT_EQ(detect([](double t) { return std::exp(-t / 0.002) * cosine(500, -90, 500)(t); }),
+              kSelfExtinguishingFault);
     EXPECT_EQ(detect([](double t) { return std::exp(-2 * t) * cosine(900)(t); }), kModulationDecrease);
     EXPECT_EQ(detect([](double t) { return cosine(600)(t) + cosine(200, 0, 52)(t); }), kModulationSwing);
 
@@ -270,17 +285,22 @@ TEST_F(Detectors, RecogniseTheirWaveforms) {
 TEST_F(Detectors, NoSteadySinusoidResemblesTheInceptionModel) {
     setup.enabled = DetectorFlags::kHighResistanceFault;
     for (int hertz = 2; hertz < 1000; hertz += 3) {
-        for (int const count : {11, 20, 400}) EXPECT_EQ(detect(cosine(10, 0, hertz), count), DetectorFlags::kNone) << hertz;
+        for (int const count : {11, 20, 400})
+            EXPECT_EQ(detect(cosine(10, 0, hertz), count), DetectorFlags::kNone) << hertz;
     }
 }
 
 TEST_F(Detectors, AMalformedModelFileIsAFailure) {
     test::TempDirectory const directory;
     std::string const good = test::contents(setup.model_signal_path);
-    for (auto const& [from, to] : {std::pair{"[High", "[Low"}, {"Frequency=3200", "Frequency=1"}, {"Frequency=50", "Frequency=40"},
-                                   {"Threshold=", "Limit="}, {"NbSamples=96", "NbSamples=x"}}) {
+    for (auto const& [from, to] : {std::pair{"[High", "[Low"},
+                                   {"Frequency=3200", "Frequency=1"},
+                                   {"Frequency=50", "Frequency=40"},
+                                   {"Threshold=", "Limit="},
+                                   {"NbSamples=96", "NbSamples=x"}}) {
         std::string text = good;
-        setup.model_signal_path = directory.write("DiaSign.txt", text.replace(text.find(from), std::string_view{from}.size(), to));
+        setup.model_signal_path =
+            directory.write("DiaSign.txt", text.replace(text.find(from), std::string_view{from}.size(), to));
         detect(cosine(10));
         EXPECT_EQ(status, kModelSignalMalformed) << to;
     }

@@ -23,7 +23,9 @@ double vector_error(Complex estimate, double rms, double degrees) {
 
 class Preprocessing : public ::testing::Test, protected test::RecordingBench {
 protected:
-    [[nodiscard]] AnalogChannel const& channel(int index) const { return result.usable_records[0]->analog_channels[index]; }
+    [[nodiscard]] AnalogChannel const& channel(int index) const {
+        return result.usable_records[0]->analog_channels[index];
+    }
 
     test::MessageLog log;
 };
@@ -34,8 +36,13 @@ TEST(SteadyState, PhasorsAndFrequencyAreRightOffNominal) {
         float nominal;
         double hertz, rate;
     };
-    for (auto const [nominal, hertz, rate] : {Case{50, 48, 4000}, {50, 49.5, 1000}, {50, 50, 6400}, {50, 52, 2000},
-                                              {60, 60.1, 1000}, {50, 50.1, 400}, {60, 59.9, 400}}) {
+    for (auto const [nominal, hertz, rate] : {Case{50, 48, 4000},
+                                              {50, 49.5, 1000},
+                                              {50, 50, 6400},
+                                              {50, 52, 2000},
+                                              {60, 60.1, 1000},
+                                              {50, 50.1, 400},
+                                              {60, 59.9, 400}}) {
         SCOPED_TRACE(testing::Message() << hertz << " Hz at " << rate);
         test::RecordingBench bench;
         bench.network.nominal_frequency = nominal;
@@ -88,7 +95,8 @@ TEST(FaultCurrent, IsEstimatedWithinOnePercentUnderAFullOffset) {
                 return cosine(2000)(t) - kSqrt2 * 2000 * std::exp(-(t - 0.2) / time_constant);
             };
             auto signals = test::sound_voltages();
-            signals.push_back({PsdQuantity::kCurrent, PsdPhase::kL1, switched(cosine(100, -90), 0.2, switched(fault, 0.26, cosine(0)))});
+            signals.push_back({PsdQuantity::kCurrent, PsdPhase::kL1,
+                               switched(cosine(100, -90), 0.2, switched(fault, 0.26, cosine(0)))});
             test::RecordingBench bench;
             bench.add({.analog = signals, .rate = rate, .noise = 2});
             ASSERT_EQ(bench.run(), kOk);
@@ -116,7 +124,8 @@ TEST(RecordSync, ACommonVoltageRefinesTheOffsetBelowOneSample) {
     for (bool const marked : {false, true}) {
         test::RecordingBench bench;
         bench.add({.analog = test::cleared_fault(), .rate = 1000});
-        auto const& second = bench.add({.analog = test::cleared_fault(), .recorder = "R2", .rate = 1000, .start = 0.0504, .clock_error = 3});
+        auto const& second = bench.add(
+            {.analog = test::cleared_fault(), .recorder = "R2", .rate = 1000, .start = 0.0504, .clock_error = 3});
         for (auto& channel : bench.psd.analog_channels) channel.for_record_synchronisation = marked;
         ASSERT_EQ(bench.run(), kOk);
         EXPECT_NEAR(second.time_offset, 0.0504, 20e-6);
@@ -219,7 +228,8 @@ TEST_F(Preprocessing, ReportsSaturationAndDoesWithoutTheModelSignal) {
     options.verify_inputs.DetectADCSaturationMsg = MsgLevel::kWarning;
     options.pst.detector_mask |= DetectorFlags::kAdcRange;
     model_signal_path = directory.path("absent.txt");
-    add({.analog{{PsdQuantity::kCurrent, PsdPhase::kL1, cosine(10)}, {PsdQuantity::kCurrent, PsdPhase::kL2, cosine(7000)}}});
+    add({.analog{{PsdQuantity::kCurrent, PsdPhase::kL1, cosine(10)},
+                 {PsdQuantity::kCurrent, PsdPhase::kL2, cosine(7000)}}});
     ASSERT_EQ(run(), kOk);
     EXPECT_EQ(log.count(kAdcSaturated), 1);
     EXPECT_EQ(transl_expand(log.detail_of(kAdcSaturated)), "Record 1, Channel 2 (R1/2)");

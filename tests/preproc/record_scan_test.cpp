@@ -58,9 +58,12 @@ TEST(RecordScan, DecidesBetweenRecordsOfOneDisturbance) {
         std::vector<int> kept;
     };
     Case const cases[] = {
-        {DFQ_COMTRADE, 3, 3, 0, kOk, {1, 2}},       {DFQ_JEV, 3, 3, 0, kRecordIsDuplicate, {2}},
-        {DFQ_JEV, 3, 3, 1, kOk, {1, 2}},            {DFQ_JEV, 2, 3, 0, kRecordIsSubset, {2}},
-        {DFQ_PVL, 3, 2, 0, kRecordSuperseded, {1}}, {DFQ_PVL, 2, 3, 0, kOk, {1, 2}},
+        {DFQ_COMTRADE, 3, 3, 0, kOk, {1, 2}},
+        {DFQ_JEV, 3, 3, 0, kRecordIsDuplicate, {2}},
+        {DFQ_JEV, 3, 3, 1, kOk, {1, 2}},
+        {DFQ_JEV, 2, 3, 0, kRecordIsSubset, {2}},
+        {DFQ_PVL, 3, 2, 0, kRecordSuperseded, {1}},
+        {DFQ_PVL, 2, 3, 0, kOk, {1, 2}},
     };
     test::MessageLog log;
     for (auto const& c : cases) {

@@ -83,7 +83,8 @@ TEST_F(SystemStates, TheEstimationWindowLiesWhereAllRecordsSeeTheState) {
         QueuedFile const& record;
         double start, end;
     };
-    for (auto const& c : {Case{0, whole, 0.38, 0.5}, {0, part, 0.4, 0.5}, {1, part, 0.5, 0.55}, {2, whole, 0.64, 0.76}}) {
+    for (auto const& c :
+         {Case{0, whole, 0.38, 0.5}, {0, part, 0.4, 0.5}, {1, part, 0.5, 0.55}, {2, whole, 0.64, 0.76}}) {
         auto const window = get_state_time_window(data, c.state, c.record).value_or(TimeSpan{});
         EXPECT_NEAR(window.start, c.start, 1e-9);
         EXPECT_NEAR(window.end, c.end, 1e-9);

@@ -13,12 +13,15 @@ namespace {
 
 double step_of(RecordedSignal const& signal) { return signal.quantity == PsdQuantity::kVoltage ? 1.0 : 0.25; }
 
-int sample_count(Recording const& recording) { return static_cast<int>(std::lround(recording.duration * recording.rate)); }
+int sample_count(Recording const& recording) {
+    return static_cast<int>(std::lround(recording.duration * recording.rate));
+}
 
 std::string cfg_of(Recording const& recording) {
     std::size_t const analog = recording.analog.size();
     std::size_t const digital = recording.contacts.size();
-    std::string cfg = str_printf("S,%s,1999\n%zu,%zuA,%zuD\n", recording.recorder.c_str(), analog + digital, analog, digital);
+    std::string cfg =
+        str_printf("S,%s,1999\n%zu,%zuA,%zuD\n", recording.recorder.c_str(), analog + digital, analog, digital);
     for (std::size_t i = 0; i < analog; ++i) {
         auto const& signal = recording.analog[i];
         cfg += str_printf("%zu,A%zu,,,%s,%g,0,0,-32767,32767,1,1,P\n", i + 1, i + 1,
@@ -37,12 +40,14 @@ std::string dat_of(Recording const& recording) {
         dat.write<std::uint32_t>(k + 1);
         dat.write<std::uint32_t>(0);
         for (auto const& signal : recording.analog) {
-            double const noise = recording.noise * (2.0 * static_cast<double>(random()) / std::minstd_rand::max() - 1.0);
+            double const noise =
+                recording.noise * (2.0 * static_cast<double>(random()) / std::minstd_rand::max() - 1.0);
             double const raw = std::round(signal.value(time) / step_of(signal) + noise);
             dat.write(static_cast<std::int16_t>(std::clamp(raw, -32767.0, 32767.0)));
         }
         std::uint16_t contacts = 0;
-        for (std::size_t i = 0; i < recording.contacts.size(); ++i) contacts |= recording.contacts[i](time) ? 1U << i : 0;
+        for (std::size_t i = 0; i < recording.contacts.size(); ++i)
+            contacts |= recording.contacts[i](time) ? 1U << i : 0;
         if (!recording.contacts.empty()) dat.write(contacts);
     }
     return dat.bytes();
@@ -68,7 +73,9 @@ Waveform cosine(double rms, double degrees, double hertz) {
 }
 
 Waveform switched(Waveform before, double time, Waveform after) {
-    return [before = std::move(before), time, after = std::move(after)](double t) { return t < time ? before(t) : after(t); };
+    return [before = std::move(before), time, after = std::move(after)](double t) {
+        return t < time ? before(t) : after(t);
+    };
 }
 
 std::vector<RecordedSignal> sound_voltages(double hertz) {
@@ -108,7 +115,8 @@ void RecordingBench::describe(Recording const& recording) {
     device.transients_recorder_function = true;
     int number = 0;
     for (auto const& signal : recording.analog) {
-        auto& channel = append_channel(psd.analog_channels, device, PsdChannelKeyType::kComtradeAnalogNumber, ++number, busbar);
+        auto& channel =
+            append_channel(psd.analog_channels, device, PsdChannelKeyType::kComtradeAnalogNumber, ++number, busbar);
         channel.quantity = signal.quantity;
         channel.phase = signal.phase;
         channel.scale_factor = 1;
