@@ -247,7 +247,7 @@ constexpr Rule kRules[] = {
     /* 68 */ {"{|Fault inception, tripping and successful autoreclosing|}",
         {kLoad, kForward, kOpen, kLoad}, Class::kFaultOnElement, Kind::kTransient | Kind::kSuccessfulAutoreclosing},
     /* 69 */ {"{|Fault inception, tripping and unsuccessful autoreclosing|}",
-        {kLoad, kForward, kOpen, kFault}, Class::kFaultOnElement, Kind::kPermanent | Kind::kUnsuccessfulAutoreclosing},
+        {kLoad, kForward, kOpen, kForward}, Class::kFaultOnElement, Kind::kPermanent | Kind::kUnsuccessfulAutoreclosing},
     /* 70 */ {"{|Fault inception and clearance by evolving breaker position|}",
         {kLoad, kForward, kOpenFault, kOpen}, Class::kFaultOnElement},
     /* 71 */ {"{|Fault inception and clearance by local breaker|}",

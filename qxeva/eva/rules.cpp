@@ -47,9 +47,9 @@ std::vector<int> most_important_states(std::span<EffectiveState const> matched) 
     return states;
 }
 
-/// Consumes the leftmost match of the first rule that has one.
-std::optional<RnaSequence> take_first_match(ElementType element_type, std::span<EffectiveState> sequence,
-                                            RuleTable rules) {
+/// Consumes and appends the leftmost match of the first rule that has one; false when none has.
+bool take_first_match(ElementType element_type, std::span<EffectiveState> sequence, RuleTable rules,
+                      std::vector<RnaSequence>& recognised) {
     for (std::size_t row = 1; row < rules.size(); ++row) {
         Rule const& rule = rules[row];
         if (!applies_to(rule, element_type)) continue;
@@ -70,9 +70,10 @@ std::optional<RnaSequence> take_first_match(ElementType element_type, std::span<
             "RNA sequence (%s) recognized (place=%d,size=%d), focus=%.2f (a_priori_importance=%.2f,likelihood=%.2f)\n",
             rule.title, entry.place + 1, entry.size, entry.focus, entry.a_priori_importance, entry.likelihood);
         for (EffectiveState& state : matched) state.state_code = kConsumed;
-        return entry;
+        recognised.push_back(std::move(entry));
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 }  // namespace
@@ -96,10 +97,7 @@ std::optional<std::size_t> rule_match_sequence(std::span<EffectiveState const> s
 void rules_apply(ElementType element_type, int element_index, std::span<EffectiveState> sequence, RuleTable rules,
                  std::vector<RnaSequence>& recognised) {
     std::size_t const known_before = recognised.size();
-    while (auto entry = take_first_match(element_type, sequence, rules)) {
-        entry->element_index = element_index;
-        recognised.push_back(std::move(*entry));
-    }
+    while (take_first_match(element_type, sequence, rules, recognised)) recognised.back().element_index = element_index;
     bool const complete =
         std::ranges::all_of(sequence, [](auto const& state) { return state.state_code == kConsumed; });
     QX_TRACE(2, "%zu RNA sequence(s) has(have) been recognized!\n", recognised.size() - known_before);

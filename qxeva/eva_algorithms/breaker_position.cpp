@@ -164,12 +164,16 @@ BreakerPosition feeder_series_cb_contacts(FeederCall const& call) {
     if (call.element.binary_channels.empty()) {
         return skipped<BreakerPosition>(call.title, "no binary measurements on this feeder");
     }
+    // A state too short for the usual margins is judged by its middle third: without any margin, a contact that lags
+    // the trip by a moment would leave the dead line without a position, and it would pass for sound.
+    auto const duration = static_cast<float>(call.system_state().duration());
+    float const margin = duration > 2 * kSignalDelay ? kSignalDelay : duration / 3;
     BreakerPosition position;
     int balance = 0;  // contacts of one pole, less those that do not say which poles they mean
     for (BinaryChannel const* channel : call.element.binary_channels) {
         bool const means_open = channel->information_code == PsdBinarySignal::kBreakerOpen;
         if (!means_open && channel->information_code != PsdBinarySignal::kBreakerClosed) continue;
-        auto const value = steady_value(call.context, call.state, *channel);
+        auto const value = steady_value(call.context, call.state, *channel, margin);
         if (!value) continue;
         ChannelMask const poles = poles_of(channel->phase);
         if (is_single_phase(poles)) ++balance;

@@ -125,6 +125,17 @@ TEST_F(Analysis, MergesStatesThatTellTheSameStory) {
     EXPECT_EQ(line.results.conclusion, "Fault inception and clearance by local breaker");
 }
 
+TEST_F(Analysis, TakesAShortRingingStateAfterTheTripForOpenAlthoughTheContactLags) {
+    Terminal const ringing{balanced(30e3), {}};
+    RadialLine line{{kLoad, fault_at(20), ringing, kDeadLine}};
+    line.add_contact("Q0", PsdBinarySignal::kBreakerOpen, {0, 0, 1, 1});
+    auto& states = line.preprocessed.system_states;
+    states[1].t2 = states[2].t1 = 0.196;
+    states[2].t2 = states[3].t1 = 0.24;
+    ASSERT_EQ(line.analyse(), kOk);
+    EXPECT_EQ(line.results.conclusion, "Fault inception and clearance by local breaker");
+}
+
 TEST_F(Analysis, ConcludesWithoutAnEventAndWithoutStates) {
     RadialLine steady{{kLoad, kLoad}};
     ASSERT_EQ(steady.analyse(), kOk);
