@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "eva/conclusion.hpp"
+#include "eva/status_codes.hpp"
 #include "frame/messages.hpp"
 #include "support/message_log.hpp"
 #include "support/short_line.hpp"
@@ -160,6 +161,28 @@ TEST_F(Analysis, DistrustsAMeasurementFromTheStateInWhichItFails) {
     EXPECT_EQ(states[1].state_code, Code::kInvalid);
     EXPECT_FALSE(has_any(states[2].components.mask, ChannelMask::kCurrents));
     EXPECT_TRUE(line.results.faults.empty());
+}
+
+TEST_F(Analysis, LocatesAnEarthFaultOnARadialFeederFromItsResidualCurrentAlone) {
+    StationBench station{2, 110e3F};
+    station.add_feeder("F");
+    station.add_section("F", "End", 50);
+    Terminal const fault = fault_at(20, FaultType::kL2G);
+    station.measure_voltages("F", {kLoad.voltages, fault.voltages});
+    station.measure("F", PsdQuantity::kCurrent, PsdPhase::kSum, {{}, CVec3Sum(fault.currents)});
+    station.add_contact("F", PsdBinarySignal::kProtectionFaultForward, {0, 1});
+    ASSERT_EQ(station.analyse(), kOk);
+    ASSERT_EQ(station.results.faults.size(), 1U);
+    EXPECT_EQ(station.results.faults[0].fl.fault_type, FaultType::kL2G);
+    EXPECT_NEAR(station.results.faults[0].fl.distance, 20, 0.2);
+}
+
+TEST_F(Analysis, KeepsToTheLimitOfFaultStatements) {
+    RadialLine line{std::vector(kMaxFaultStatements + 2, fault_at(20))};
+    msg_set_debug_level(0);
+    ASSERT_EQ(line.analyse(), kOk);
+    EXPECT_EQ(line.results.faults.size(), kMaxFaultStatements);
+    EXPECT_EQ(log.count(kTooManyFaultStatements), 2);
 }
 
 TEST_F(Analysis, CutsTextsThatLongLabelsWouldOverfill) {

@@ -117,6 +117,19 @@ TEST_F(Registration, AssumesALengthForAFeederWithoutSections) {
     EXPECT_NEAR(bench.feeder("F").x1, 0.28 * 50, 0.01);
 }
 
+TEST_F(Registration, TakesNoLengthFromHalfATopology) {
+    StationBench bench;
+    bench.add_feeder("F");
+    bench.add_section("F", "N1", 5);
+    PsdBranch& broken = bench.psd.branches.edit(*bench.add_section("N1", "N2", 5).branch);
+    broken.node2 = nullptr;
+    broken.node2_id = 99;
+    bench.measure_currents("F", {balanced(100)});
+    ASSERT_EQ(bench.register_elements(), kOk);
+    EXPECT_EQ(log.count(kFeederTopologyUnknown), 1);
+    EXPECT_FLOAT_EQ(bench.feeder("F").length, 60);  // its described reach
+}
+
 TEST_F(Registration, KnowsASourceAdmittanceOnlyFromAGivenEarthingImpedance) {
     for (auto const& [r, x, known] : {std::tuple{10.0F, 10.0F, true}, {-1.0F, -1.0F, false}, {10.0F, 0.0F, false}}) {
         StationBench bench;

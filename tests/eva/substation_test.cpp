@@ -183,6 +183,21 @@ TEST_F(Substation, StatementsFollowAReclosingCycleAndASecondFault) {
     EXPECT_TRUE(has_all(cycle->fault_kind, FaultKind::kSuccessfulAutoreclosing));
 }
 
+TEST_F(Substation, ARemoteOpeningShowsInCurrentStepsOfLikeSizeOnParallelLines) {
+    for (auto const& [own_step, remote_opening] : {std::pair{1000.0, true}, {1.0, false}}) {
+        Station station{3};
+        station.add_section("A", "B", 10);
+        station.measure_currents("A", {balanced(100), balanced(2000), balanced(2000 + own_step)});
+        station.measure_currents("B", {balanced(100), balanced(2000), balanced(1000)});
+        ASSERT_EQ(station.register_elements(), kOk);
+        station.qualify("A", "SFF", FaultType::kL1G);
+        station.qualify("B", "SFR", FaultType::kL1G);
+        log.clear();
+        eva_substation_states(station.psd, station.substation());
+        EXPECT_EQ(log.trace.find("Rule 26 ") != std::string::npos, remote_opening) << own_step;
+    }
+}
+
 TEST_F(Substation, TheOnlyUnmeasuredFeederGetsWhatKirchhoffLeaves) {
     for (std::string const states : {"SFo", "SF", "Fo", "F"}) {
         for (bool const double_busbar : {false, true}) {
