@@ -111,8 +111,9 @@ bool holds(ProgrammableMessage const& message, ChannelStateSummary const& summar
 Status progmess_parse(std::string_view text, std::vector<ProgrammableMessage>& definitions) {
     definitions.clear();
     platform::TextReader file{std::string{text}};
-    while (auto const whole = file.next_line(kLongestLine)) {
-        std::string_view const line = whole->substr(0, whole->find("//"));
+    while (!file.at_end()) {
+        std::string_view line = file.next_line(kLongestLine).value_or("");
+        line = line.substr(0, line.find("//"));
         if (line.size() < kShortestDefinition || line.front() != '"') continue;
         if (Status const status = parse_definition(line, definitions.emplace_back()); status != kOk) return status;
     }

@@ -139,6 +139,15 @@ float frequency_at(State const& state, double time) {
     return InterpolateLinear(state.t1, state.f1, state.t2, state.f2, time);
 }
 
+/// What a record state says of the frequency at `time` on the common axis. A system state can reach far beyond the
+/// record, for hours between records that nothing has aligned, and a slope of mere noise must not be followed that far.
+float measured_frequency(QueuedFile const& record, int state, double time) {
+    constexpr double kLongestExtrapolation = 1.0;  // s
+    RecordState const& measured = record.record_states[state];
+    return frequency_at(measured, std::clamp(time - common_origin(record), measured.t1 - kLongestExtrapolation,
+                                             measured.t2 + kLongestExtrapolation));
+}
+
 void average_frequencies(Preprocessed& data) {
     for (int s = 0; s < data.nb_system_states(); ++s) {
         SystemState& state = data.system_states[s];
@@ -148,8 +157,8 @@ void average_frequencies(Preprocessed& data) {
         for (auto const* record : data.usable_records) {
             int const covering = record->system_to_record_state[s];
             if (covering < 0) continue;
-            initial += frequency_at(record->record_states[covering], state.t1 - common_origin(*record));
-            final += frequency_at(record->record_states[covering], state.t2 - common_origin(*record));
+            initial += measured_frequency(*record, covering, state.t1);
+            final += measured_frequency(*record, covering, state.t2);
             ++count;
         }
         if (count == 0) continue;

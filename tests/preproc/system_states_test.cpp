@@ -74,6 +74,14 @@ TEST_F(SystemStates, RecordsShareTheMeanOfTheirFrequencies) {
     EXPECT_FLOAT_EQ(second.record_states[0].f2, 50.2F);
 }
 
+TEST_F(SystemStates, ASlopeIsNotFollowedForHours) {
+    auto& first = add({0, 1});
+    first.record_states[0].f2 = 50.01F;
+    auto const& later = add({7200, 7201});
+    ConsolidateSystemStates(data);
+    EXPECT_NEAR(later.record_states[0].f1, 50, 0.02);
+}
+
 TEST_F(SystemStates, TheEstimationWindowLiesWhereAllRecordsSeeTheState) {
     auto const& whole = add({0, 0.5, 0.55, 1});
     auto const& part = add({0.4, 0.5, 0.55, 0.85});

@@ -93,7 +93,7 @@ Status pst_phase_profile(std::span<float const> x, double dt, double frequency, 
     auto const window_length = [&] { return nearest_count(cycles / (frequency * dt)); };
     while (cycles < kShortestWindow && window_length() < kShortestWindow) ++cycles;
     int const length = window_length();
-    if (std::ssize(x) < 2 * length) return kOk;
+    if (std::ssize(x) / 2 < length) return kOk;
 
     QX_TRACE(4, "  Demodulating %zu samples with %d-samples (%d-cycle) window\n", x.size(), length, cycles);
     LsqFilter const* filter = nullptr;

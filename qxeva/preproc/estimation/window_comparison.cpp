@@ -14,7 +14,7 @@ constexpr float kFlickerInSteps = 6.0F;
 
 /// Entry s is the mean squared difference between the cycle that starts at sample s and the next one.
 std::vector<float> cycle_differences(std::span<float const> x, int cycle) {
-    if (std::ssize(x) < 2 * cycle) return {};
+    if (std::ssize(x) / 2 < cycle) return {};
     std::vector<float> squares(x.size() - cycle);
     for (std::size_t i = 0; i < squares.size(); ++i) squares[i] = (x[i] - x[i + cycle]) * (x[i] - x[i + cycle]);
     std::vector<float> const ones(cycle, 1.0F);
