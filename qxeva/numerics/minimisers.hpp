@@ -3,6 +3,7 @@
 #include <span>
 
 #include "numerics/function_ref.hpp"
+#include "numerics/status_codes.hpp"
 
 /// Unconstrained minimisation. The objectives are any callables and nothing is kept between calls, so a minimisation
 /// may run inside the objective of another. Every method ends, also when the objective is NaN or infinite; the caller

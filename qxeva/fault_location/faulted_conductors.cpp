@@ -1,0 +1,129 @@
+#include "fault_location/faulted_conductors.hpp"
+
+#include <algorithm>
+
+#include "elements/components.hpp"
+#include "fault_location/status_codes.hpp"
+#include "frame/messages.hpp"
+
+namespace qxeva {
+namespace {
+
+constexpr double kFaultedShareOfLargest = 0.2;
+
+PhaseMask faulted_phases(CVec3 const& currents) {
+    double const largest = CVec3MaxModulus(currents);
+    PhaseMask mask = PhaseMask::kNone;
+    for (std::size_t k = 0; k < 3; ++k) {
+        bool const faulted = currents[k].abs() >= kFaultedShareOfLargest * largest;
+        if (faulted) mask |= phase_bit(k);
+        QX_TRACE(3, "PS phase %c: Iph/Imax=%lg ", "RST"[k], currents[k].abs() / largest);
+        QX_TRACE(3, faulted ? " >= %lg -> FAULTED\n" : " < %lg -> unfaulted\n", kFaultedShareOfLargest);
+    }
+    return mask;
+}
+
+bool involves_earth(CVec3 const& currents, double largest, double nominal_current) {
+    constexpr double kShareOfLargest = 0.1;
+    constexpr double kShareOfNominal = 0.5;
+    double const earth_current = CVec3Sum(currents).abs();
+    bool const large_for_the_fault = earth_current >= kShareOfLargest * largest;
+    bool const large_for_the_feeder = earth_current >= kShareOfNominal * nominal_current;
+    bool const earth = large_for_the_fault || large_for_the_feeder;
+    QX_TRACE(3, "PS: Ie/Imax=%lg %s %lg, Ie/In=%lg %s %lg -> %s", earth_current / largest,
+             large_for_the_fault ? ">=" : "<", kShareOfLargest, earth_current / nominal_current,
+             large_for_the_feeder ? ">=" : "<", kShareOfNominal, earth ? "EARTH fault\n" : "not an earth fault\n");
+    return earth;
+}
+
+void estimate_current_and_resistance(LineState const& fault, FaultedConductors& conductors) {
+    constexpr double kLowestResistance = 0.01;
+    constexpr double kHighestResistance = 10000.0;
+
+    bool const to_earth = has_any(conductors.mask, PhaseMask::kEarth);
+    for (std::size_t p = 0; p < 3; ++p) {
+        std::size_t const q = (p + 1) % 3;
+        if (conductors.mask != (phase_bit(p) | (to_earth ? PhaseMask::kEarth : phase_bit(q)))) continue;
+
+        double const voltage = (to_earth ? fault.v[p] : fault.v[p] - fault.v[q]).abs();
+        double const current = (to_earth ? fault.i[p] : 0.5 * (fault.i[p] - fault.i[q])).abs();
+        double const resistance = current > 0.0 ? voltage / current : kHighestResistance;
+        conductors.current = static_cast<float>(current * kPeakToRms);
+        conductors.resistance = static_cast<float>(std::clamp(resistance, kLowestResistance, kHighestResistance));
+    }
+}
+
+/// The earth current, a peak value, is measured against `largest_current`.
+FaultedConductors conductors_of_fault(LineState const& fault, double largest_current, double nominal_current) {
+    FaultedConductors conductors{.mask = faulted_phases(fault.i)};
+    if (involves_earth(fault.i, largest_current, nominal_current)) conductors.mask |= PhaseMask::kEarth;
+    if (conductors.count() == 2) {
+        estimate_current_and_resistance(fault, conductors);
+    } else {
+        QX_TRACE(3, "PS: %d faulted phases, no estimate of fault current and fault impedance\n", conductors.count());
+    }
+    return conductors;
+}
+
+}  // namespace
+
+FaultedConductors sefl_solution_phase_selection(LineState const& fault, LineModel const& line) {
+    constexpr double kShareOfLoad = 1.0;
+    double const largest = CVec3MaxModulus(fault.i);
+    double const ratio = largest / line.max_load_current;
+    if (largest < kShareOfLoad * line.max_load_current) {
+        QX_TRACE(3, "PS: Iph_max/Imax_load=%lg < %lg -> unknown fault type, maybe no fault\n", ratio, kShareOfLoad);
+        return {};
+    }
+    QX_TRACE(3, "PS: Iph_max/Imax_load=%lg/%lg=%lg >= %lg -> there is a fault\n", largest, line.max_load_current, ratio,
+             kShareOfLoad);
+    return conductors_of_fault(fault, largest, line.nominal_current);
+}
+
+FaultedConductors tefl_solution_phase_selection(LineState const& fault, LineModel const& line, Period period) {
+    constexpr double kSmallestFaultCurrent = 100.0;
+    constexpr double kShareOfRestraint = 0.2;
+    constexpr double kKeepsRatioFinite = 1e-12;
+
+    double restraint = 0.0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        double const sum =
+            line.phasors(kSendingEnd, period).i[k].abs() + line.phasors(kReceivingEnd, period).i[k].abs();
+        restraint = std::max(restraint, (sum + kKeepsRatioFinite) * kPeakToRms);
+    }
+    double const largest = CVec3MaxModulus(fault.i) * kPeakToRms;
+    if (largest <= kSmallestFaultCurrent || largest < kShareOfRestraint * restraint) {
+        QX_TRACE(3, "PS: Idiff/Isum < %lg for all three phases -> unknown fault type, maybe no fault\n",
+                 kShareOfRestraint);
+        return {};
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (double const current = rms_of(fault.i[k]); current >= kShareOfRestraint * restraint) {
+            QX_TRACE(3, "PS: Idiff%zu/Isum=%lg/%lg=%lg >= %lg -> there is a fault\n", k + 1, current, restraint,
+                     current / restraint, kShareOfRestraint);
+        }
+    }
+    return conductors_of_fault(fault, largest, line.nominal_current);
+}
+
+void print_fault_type(FaultedConductors const& conductors, bool resistance_is_apparent) {
+    if (conductors.count() == 1) msg_number(kSingleFaultedConductor, MsgLevel::kWarning);
+    trace_printf(true, "FaultType=%s\n", zep_fault_type_name(fault_type_of_mask(conductors.mask)));
+    if (conductors.count() != 2) return;
+    if (resistance_is_apparent) trace_text(true, "Apparent");
+    trace_printf(true, "Rf=%4.2f Ohm\n", conductors.resistance);
+}
+
+void describe_fault(LineModel const& line, std::size_t section, double x, FaultedConductors const& conductors,
+                    FlengResult& result) {
+    result.fault_section = static_cast<int>(section);
+    result.section_position = static_cast<float>(x);
+    result.distance = static_cast<float>(line.distance_to(section, x));
+    result.tolerance = kNotEstimated;
+    result.phase_mask = conductors.mask;
+    result.faulted_count = conductors.count();
+    result.fault_current_rms = conductors.current;
+    result.fault_resistance_est = conductors.resistance;
+}
+
+}  // namespace qxeva
