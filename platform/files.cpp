@@ -151,6 +151,8 @@ bool rename_file(std::string_view from, std::string_view to) {
 
 bool remove_file(std::string_view path) { return ::unlink(path_on_disk(path).c_str()) == 0; }
 
+bool remove_file_if_present(std::string_view path) { return remove_file(path) || errno == ENOENT; }
+
 bool make_directory(std::string_view path) {
     return ::mkdir(path_on_disk(path).c_str(), kNewDirectoryRights) == 0 || is_directory(path);
 }

@@ -69,6 +69,8 @@ std::optional<std::string> read_file(std::string_view path);
 /// Replaces `to` in one step.
 bool rename_file(std::string_view from, std::string_view to);
 bool remove_file(std::string_view path);
+/// True also when there was no such file.
+bool remove_file_if_present(std::string_view path);
 
 /// Creates one level; true when the directory exists afterwards.
 bool make_directory(std::string_view path);

@@ -7,6 +7,7 @@
 #include "elements/element_model.hpp"
 #include "elements/eva_results.hpp"
 #include "monitoring/message_list.hpp"
+#include "monitoring/monitor_events.hpp"
 #include "records/record_queue.hpp"
 
 namespace qxeva {
@@ -55,6 +56,7 @@ struct ReportContext {
     EvaElements const& elements;
     EvaResults const& results;
     MessageList const& facts;
+    MonitorEventList const& monitor_events;
 };
 
 }  // namespace qxeva

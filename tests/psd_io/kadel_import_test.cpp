@@ -1,0 +1,84 @@
+#include "psd_io/kadel/kadel_import.hpp"
+
+#include <gmock/gmock.h>
+
+#include "frame/status_codes.hpp"
+#include "platform/clock.hpp"
+#include "psd_io/kadel/status_codes.hpp"
+#include "psd_io/status_codes.hpp"
+#include "support/files.hpp"
+#include "support/message_log.hpp"
+#include "support/small_station.hpp"
+
+namespace qxeva {
+namespace {
+
+struct KadelImport : testing::Test {
+    /// Imports the sample a second later than the last time, with one passage replaced.
+    Status import(std::string const& from = "", std::string const& to = "") {
+        std::string text = test::contents(test::source_path("fuzz/corpus/kadel_export/recorders.txt"));
+        text.replace(text.find(from), from.size(), to);
+        platform::sleep_ms(1000);
+        log.clear();
+        return PsdImportKadel(psd, directory.write("export.txt", text), "plant", true);
+    }
+
+    platform::FakeClock clock{1'000'000'000};
+    test::TempDirectory directory;
+    test::MessageLog log{4};
+    Psd psd = test::small_station();
+};
+
+TEST_F(KadelImport, CreatesRecordersWithTheirChannels) {
+    ASSERT_EQ(import(), kOk);
+    EXPECT_EQ(log.count(kKadelRelayNotImported), 1);
+    ASSERT_EQ(psd.devices.size(), 1U);
+    EXPECT_STREQ(name_of(psd.devices[0].bay), "B1");
+    EXPECT_EQ(psd.devices[0].manufacturer + "/" + psd.devices[0].model, "Halvorn/BRANDOLIX K207");
+
+    ASSERT_EQ(psd.analog_channels.size(), 2U);
+    auto const& voltage = psd.analog_channels[0];
+    EXPECT_EQ(voltage.key_id + " " + voltage.label + " " + voltage.original_label, "1,2 UL1 =UL1");
+    EXPECT_FLOAT_EQ(voltage.time_skew, 25e-6F);
+    EXPECT_EQ(voltage.phase, PsdPhase::kL1Ground);
+    EXPECT_EQ(psd.analog_channels[1].phase, PsdPhase::kL1);
+
+    ASSERT_EQ(psd.binary_channels.size(), 2U);
+    EXPECT_EQ(psd.binary_channels[0].key_id + " " + psd.binary_channels[0].label, "2,1,6 Breaker: Open");
+    EXPECT_EQ(psd.binary_channels[1].label, "CB1");
+}
+
+TEST_F(KadelImport, FollowsLaterExportsButKeepsTheUsersLabels) {
+    ASSERT_EQ(import(), kOk);
+    psd.analog_channels[1].label = "Mine";
+    ASSERT_EQ(import(), kOk);
+    EXPECT_EQ(psd.analog_channels.size() + psd.binary_channels.size(), 4U);
+
+    ASSERT_EQ(import("65538,", ""), kOk);
+    EXPECT_EQ(log.count(kKadelAnalogChannelDeleted), 1);
+    ASSERT_EQ(psd.analog_channels.size(), 1U);
+    EXPECT_EQ(psd.analog_channels[0].label, "Mine");
+    EXPECT_EQ(psd.binary_channels.size(), 2U);
+
+    ASSERT_EQ(import("deviceList=3,", "deviceList="), kOk);
+    EXPECT_EQ(log.count(kKadelDeviceVanished), 1);
+    EXPECT_EQ(psd.devices[0].comment, "[OBSOLETE?]");
+}
+
+TEST_F(KadelImport, ReadsListsLongerThanALineAndCutsLongNames) {
+    ASSERT_EQ(import("=65538,", "=65538" + std::string(8000, ',')), kOk);
+    EXPECT_EQ(psd.analog_channels.size(), 2U);
+    ASSERT_EQ(import("REC North", std::string(200, 'x')), kOk);
+    EXPECT_EQ(psd.devices.back().key_id, std::string(63, 'x'));
+}
+
+TEST_F(KadelImport, RefusesDamagedFiles) {
+    EXPECT_EQ(import("[Global]", ""), kKadelWrongVersion);
+    EXPECT_EQ(import("version=4.0", "version=4.1"), kKadelWrongVersion);
+    EXPECT_EQ(import("=3,1", "=1,3"), kIniNotFound);
+    EXPECT_EQ(import("=65538,65539", "=65539,65538"), kIniNotFound);
+    EXPECT_EQ(PsdImportKadel(psd, directory.path("absent"), "", false), kPsdCannotOpenImport);
+}
+
+}  // namespace
+}  // namespace qxeva

@@ -1,0 +1,92 @@
+#include "psd_io/pelta/pelta_ini.hpp"
+
+#include <gmock/gmock.h>
+
+#include "psd/psd.hpp"
+#include "psd_io/pelta/status_codes.hpp"
+#include "psd_io/status_codes.hpp"
+#include "support/files.hpp"
+#include "support/message_log.hpp"
+
+namespace qxeva {
+namespace {
+
+struct PeltaIni : testing::Test {
+    /// Loads the sample into an empty description, with one passage replaced.
+    Status load(std::string const& from = "", std::string const& to = "") {
+        std::string text = test::contents(test::source_path("fuzz/corpus/pelta_ini/line.ini"));
+        text.replace(text.find(from), from.size(), to);
+        psd = {};
+        log.clear();
+        return PsdLoadPeltaIni(psd, directory.write("line.ini", text));
+    }
+
+    test::TempDirectory directory;
+    test::MessageLog log;
+    Psd psd;
+};
+
+TEST_F(PeltaIni, LoadsALineAndFillsInWhatIsMissing) {
+    ASSERT_EQ(load(), kOk);
+    EXPECT_THAT(log.codes(), testing::ElementsAre(kPeltaImporting, kPsdDefaultNameSet));
+    EXPECT_EQ(psd.stations[0].creation_version->source_label, "Survey");
+    EXPECT_EQ(psd.networks[0].operating_voltage, 220e3F);
+    EXPECT_EQ(psd.networks[0].nominal_frequency, 16.7F);
+    EXPECT_EQ(psd.feeders[1].node->bay, &psd.bays[1]);
+    EXPECT_EQ(psd.feeders[0].maximum_load_current, 1200);
+    EXPECT_EQ(psd.feeders[0].strong_overcurrent_threshold, -1);
+
+    ASSERT_EQ(psd.line_sections.size(), 2U);
+    EXPECT_EQ(psd.line_sections[0].branch->node2, psd.line_sections[1].branch->node1);
+    EXPECT_EQ(psd.line_sections[0].length, 40);
+    EXPECT_EQ(psd.line_sections[0].r2, 0.03F);
+    EXPECT_EQ(psd.line_sections[1].length, 100);
+    EXPECT_TRUE(psd.section_couplings[0].reverse);
+    EXPECT_EQ(psd.section_couplings[0].l0m, 0.0012F);
+
+    EXPECT_EQ(psd.devices[0].key_id, "RECA");
+    auto const& channel = psd.analog_channels[0];
+    EXPECT_EQ(channel.key_id, "7");
+    EXPECT_EQ(channel.monitored_node, psd.feeders[0].node);
+    EXPECT_EQ(channel.scale_factor, 1);
+    EXPECT_EQ(channel.harmonic, 1);
+    EXPECT_EQ(psd.relationships[0].relationship_type, PsdRelationshipType::kInclude);
+}
+
+TEST_F(PeltaIni, PostsEachDefect) {
+    struct Case {
+        char const* from;
+        char const* to;
+        Status posted;
+        bool ends_import;
+    };
+    for (auto const& [from, to, posted, ends_import] : {
+             Case{"Version=2.0", "Version=2.1", kPeltaWrongVersion, true},
+             Case{"NominalVoltage=220000", "", kPeltaVoltageMissing, false},
+             Case{"NominalVoltage=220000", "NominalVoltage=220", kPeltaVoltageTooLow, false},
+             Case{"NominalVoltage=220000", "NominalVoltage=2e6", kPeltaVoltageTooHigh, false},
+             Case{"Couplings=1", "Couplings=900", kPsdTooManySectionCouplings, false},
+             Case{"[Feeder2]", "[Lost]", kPsdNameMissing, true},
+             Case{"Device=RECA", "Device=Other", kPsdDeviceNotFound, false},
+         }) {
+        EXPECT_EQ(load(from, to), ends_import ? posted : kOk) << from;
+        EXPECT_GE(log.count(posted), 1) << from;
+    }
+    EXPECT_EQ(PsdLoadPeltaIni(psd, directory.path("absent")), kPsdCannotOpenImport);
+}
+
+TEST_F(PeltaIni, WhatItWritesItReadsBack) {
+    ASSERT_EQ(load(), kOk);
+    ASSERT_EQ(PsdExportPeltaIni(psd, directory.path("first.ini")), kOk);
+    Psd again;
+    ASSERT_EQ(PsdLoadPeltaIni(again, directory.path("first.ini")), kOk);
+    ASSERT_EQ(PsdExportPeltaIni(again, directory.path("second.ini")), kOk);
+    EXPECT_EQ(again.analog_channels.size(), 1U);
+    EXPECT_EQ(test::contents(directory.path("second.ini")), test::contents(directory.path("first.ini")));
+
+    EXPECT_EQ(PsdExportPeltaIni(psd, "/dev/full"), kPsdWriteFailed);
+    EXPECT_EQ(PsdExportPeltaIni(psd, directory.path("absent/x.ini")), kPsdCannotCreateFile);
+}
+
+}  // namespace
+}  // namespace qxeva

@@ -1,0 +1,121 @@
+#include "psd_io/tova/tova_import.hpp"
+
+#include <cmath>
+
+#include <gmock/gmock.h>
+
+#include "numerics/angles.hpp"
+#include "psd/lookup.hpp"
+#include "psd_io/tova/status_codes.hpp"
+#include "support/files.hpp"
+#include "support/message_log.hpp"
+#include "support/small_station.hpp"
+
+namespace qxeva {
+namespace {
+
+using testing::ElementsAre;
+
+struct TovaImport : testing::Test {
+    Status import(std::string const& more = "") {
+        std::string const sample = test::contents(test::source_path("fuzz/corpus/tova_database/feeder.txt"));
+        return import_tova(psd, directory.write("topology.txt", sample + more));
+    }
+
+    std::string ends_of(char const* branch_name) const {
+        auto const* branch = PsdFindBranchByName(psd, branch_name);
+        return branch != nullptr ? branch->node1->name + " " + branch->node2->name : "missing";
+    }
+
+    test::TempDirectory directory;
+    test::MessageLog log{4};
+    Psd psd = test::small_station();
+};
+
+TEST_F(TovaImport, BuildsARadialFeederThatEndsAtTheBusbar) {
+    ASSERT_EQ(import(), kOk);
+    EXPECT_EQ(log.lines(QX_SEVERITY_WARNING), "");
+    EXPECT_EQ(psd.switches.size() + psd.line_sections.size(), psd.nodes.size() - 1);
+    EXPECT_EQ(PsdFindNodeByName(psd, "BUS"), nullptr);
+    for (auto const& node : psd.nodes) EXPECT_STREQ(name_of(node.line), "F1") << node.name;
+
+    EXPECT_EQ(ends_of("TRUNK/S1"), "F1 TRUNK/T0");
+    EXPECT_EQ(ends_of("TRUNK/1"), "TRUNK/T0 TRUNK/T1");
+    EXPECT_EQ(ends_of("TRUNK/3"), "TRUNK/T2 N2");
+    EXPECT_EQ(ends_of("SPUR/S2"), "N2 SPUR/T1");
+    EXPECT_TRUE(PsdFindSwitchByName(psd, "TRUNK/S1")->normally_open);
+    EXPECT_EQ(PsdFindBranchByName(psd, "TRUNK/S1")->switch_type(), PsdSwitchType::kCircuitBreaker);
+    EXPECT_EQ(PsdFindBranchByName(psd, "SPUR/S2")->switch_type(), PsdSwitchType::kUndefined);
+
+    EXPECT_FLOAT_EQ(PsdFindNodeByName(psd, "TRUNK/T1")->x, 1100);
+    EXPECT_FLOAT_EQ(PsdFindNodeByName(psd, "TRUNK/T2")->x, 1400);
+    EXPECT_FLOAT_EQ(PsdFindNodeByName(psd, "SPUR/T1")->x, 2000) << "the walk enters this segment at its node 2";
+    EXPECT_EQ(PsdFindNodeByName(psd, "N2")->label, "Mill");
+}
+
+TEST_F(TovaImport, DerivesLineParametersAndLoads) {
+    ASSERT_EQ(import(), kOk);
+    for (auto const& section : psd.line_sections) {
+        EXPECT_NEAR(1 / std::sqrt(double{section.l1} * section.c1), 297'000, 5) << section.branch->name;
+    }
+    auto const& overhead = *PsdFindLineSectionByName(psd, "TRUNK/1");
+    EXPECT_FLOAT_EQ(overhead.length, 0.1F);
+    EXPECT_FLOAT_EQ(overhead.r0, 0.5F);
+    EXPECT_NEAR(overhead.l0 * angular_frequency(50), 1.4, 1e-6);
+    EXPECT_FLOAT_EQ(overhead.c0, 5e-9F);
+    EXPECT_FLOAT_EQ(PsdFindLineSectionByName(psd, "SPUR/1")->r0, 0.3F);
+
+    ASSERT_EQ(psd.loads.size(), 2U);
+    EXPECT_NEAR(psd.loads[0].active_power, 11'250, 0.1);
+    EXPECT_NEAR(psd.loads[0].reactive_power, 5448.6, 0.1);
+    EXPECT_EQ(psd.loads[1].branch->name, "N2:1");
+    EXPECT_EQ(psd.loads[1].branch->load_type(), PsdFeederType::kCapacitor);
+}
+
+TEST_F(TovaImport, ASecondImportOnlyWarns) {
+    ASSERT_EQ(import(), kOk);
+    auto const branches = psd.branches.size();
+    ASSERT_EQ(import(), kOk);
+    EXPECT_EQ(psd.branches.size(), branches);
+    EXPECT_THAT(log.codes(), ElementsAre(kPsdDuplicateNode, kPsdDuplicateBranch, kPsdDuplicateLoad));
+}
+
+TEST_F(TovaImport, TakesRingsLoneSwitchesLongNamesAndCrLf) {
+    std::string const long_name(200, 'x');
+    ASSERT_EQ(import("CREER SEGMENT " + long_name + "\r\n\tN-1=N3\r\n\tN-2=F1\r\nCREER TRONCON\r\nCREER TRONCON\r\n" +
+                     "CREER NOEUD N4\nCREER CHARGE\n\tCOS=1.5\nCREER SEGMENT GATE\n\tN-1=N3\n\tN-2=N4\n\tOC2=DRR"),
+              kOk);
+    EXPECT_EQ(log.lines(QX_SEVERITY_WARNING), "");
+    EXPECT_EQ(psd.line_sections.size(), 6U);
+    EXPECT_EQ(ends_of("GATE/S2"), "N4 GATE/T0");
+    EXPECT_EQ(psd.loads.back().reactive_power, 0);
+}
+
+TEST_F(TovaImport, PostsAFeederThatIsCutOffAndKeepsItsWholeSegments) {
+    EXPECT_EQ(import("CREER TRONCON\n\tNAT=ARRIVEE\n"), kOk);
+    EXPECT_THAT(log.lines(), testing::HasSubstr("Feeder F1 is incomplete"));
+    EXPECT_EQ(ends_of("TRUNK/3"), "TRUNK/T2 N2");
+    EXPECT_EQ(ends_of("SPUR/S2"), "missing");
+}
+
+TEST_F(TovaImport, LeavesANamesakeInAnotherNetworkAlone) {
+    PsdCreateNetwork(psd, {.name = "N10", .label = "10 kV"});
+    for (auto const* network : {"N10", "N20"}) {
+        PsdCreateNode(psd, {.name = "N2", .node_kind = PsdNodeKind::kNode, .network_name = network});
+    }
+    ASSERT_EQ(import(), kOk);
+    EXPECT_EQ(PsdFindNodeByNetworkAndName(psd, "N10", "N2")->line, nullptr);
+    EXPECT_NE(PsdFindNodeByNetworkAndName(psd, "N20", "N2")->line, nullptr);
+}
+
+TEST_F(TovaImport, RefusesWhatItCannotComplete) {
+    EXPECT_EQ(import("CREER NOEUD F9\n\tTYP=DEPART\nCREER SEGMENT LINK\n\tN-1=N3\n\tN-2=F9\n"), kOk);
+    EXPECT_EQ(log.detail_of(kTovaUnknownFeederNode), "F9");
+    EXPECT_TRUE(psd.branches.empty());
+    EXPECT_EQ(import_tova(psd, directory.path("absent")), kTovaCannotOpen);
+    psd = {};
+    EXPECT_EQ(import(), kTovaNoFeederToComplete);
+}
+
+}  // namespace
+}  // namespace qxeva

@@ -1,0 +1,137 @@
+#include <gmock/gmock.h>
+
+#include "report_bench.hpp"
+#include "reports/display.hpp"
+#include "reports/status_codes.hpp"
+
+namespace qxeva {
+namespace {
+
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::Not;
+
+using Reports = test::ReportBench;
+
+TEST_F(Reports, NumberOnlyTheFaultsThatAreReported) {
+    results.faults.resize(3, results.faults[0]);
+    results.faults[1].fl_reportable = false;
+    results.faults[2].fl.distance = 30;
+    results.faults[2].fl.tolerance = kNotAvailable;
+    EXPECT_THAT(written(report_text), ContainsRegex("#2\r\n[^#]*Distance: 30.00 km from station North \\(27.3%"));
+    EXPECT_THAT(written(report_viewer_ini), ContainsRegex("NumberOfFaults=2\r\n.*\\[Fault2\\][^[]*Distance_km=30.00"));
+    EXPECT_THAT(written(report_html, "Qx_summary.html"), ContainsRegex("#1/2.*#2/2"));
+}
+
+TEST_F(Reports, InvalidResultsLeaveTheirPartsOut) {
+    results.valid = false;
+    EXPECT_THAT(written(report_text),
+                HasSubstr("No result.\r\n\r\nNo result.\r\n\r\nDiagnostic session\r\n------------------\r\n"));
+    EXPECT_THAT(written(report_viewer_ini), HasSubstr("Valid=0\r\nNumberOfFaults=0\r\n\r\n[InputFiles]"));
+    EXPECT_THAT(written(report_xml_and_zwyd), HasSubstr("</CONDITIONS>\r\n<OUTPUT_FILES>"));
+    EXPECT_THAT(written(report_html, "Qx_condition.html"), Not(HasSubstr("<TABLE")));
+}
+
+TEST_F(Reports, RatedLoadIsOneHundredPercent) {
+    EXPECT_THAT(written(report_matlab), HasSubstr("Meas(1,1,1,1)=11.547+i*0; %MEASUREMENT Type=\"Phasor\""));
+    written(report_xml_and_zwyd);
+    for (auto const& [label, amplitude] :
+         {std::pair{"UL1G", "11.547"}, {"IL1", "400.000"}, {"S", "13.856"}, {"ZL1-Ground", "28.868"}}) {
+        std::string const line = str_printf("//FEEDER//MEASUREMENT[@Label=\"%s\"]", label);
+        EXPECT_EQ(query(line + "/@AmplitudeValue"), amplitude);
+        EXPECT_THAT(query(line + "/@ValuePercentText"), testing::StartsWith("100.0%"));
+    }
+    EXPECT_EQ(query("//STATION/@NominalVoltageText"), "20 kV");
+}
+
+TEST_F(Reports, HostileLabelsStayText) {
+    station.label = session.machine_name = feeder().name = elements.substations[0].name = test::kHostileLabel;
+    results.faults[0].element.station.label = feeder().states[0].result.details = test::kHostileLabel;
+    written(report_xml_and_zwyd);
+    for (auto const* xpath : {"//STATION/@Label", "//COMPUTER/@Name", "//FAULT/FOCUS/@Station"}) {
+        EXPECT_EQ(query(xpath), test::kHostileLabelUtf8);
+    }
+    EXPECT_EQ(query("//FAULT/@PositionTextWithLineBreaks"),
+              str_printf("12.30 km +/- 0.50| from station %s| (27.3 %% of 45.00 km)", test::kHostileLabelUtf8));
+    for (auto const* page : {"Qx_summary.html", "Qx_condition.html", "Qx_binaries.html"}) {
+        EXPECT_THAT(written(report_html, page),
+                    testing::AllOf(HasSubstr("&#60;b&#62; &#38; &#34;x&#34; %s &#252;"), Not(HasSubstr("<b> &"))));
+    }
+}
+
+TEST_F(Reports, TheFaultIsDrawnFromTheUpstreamEnd) {
+    DynamicFeederDescription& plan = feeder().states[1].dynamic_feeder;
+    plan.nodes.resize(2);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        plan.nodes[i].id = i + 1;
+        plan.nodes[i].located = true;
+        plan.nodes[i].x = 100.0F * static_cast<float>(i);
+    }
+    DynamicBranch& section = plan.branches.emplace_back();
+    section.start_node = 2;
+    section.end_node = 1;
+    section.length = 4;
+    section.fault_distance = 1;
+    plan.solutions = plan.branches;
+    written(report_xml_and_zwyd);
+    EXPECT_EQ(query(R"(//SYMBOL[@Type="Fault"]/@X)"), "25");
+
+    plan.solutions[0].flags = SectionFlags::kFaultBeyondEnd;
+    written(report_xml_and_zwyd);
+    EXPECT_EQ(query(R"(//SYMBOL[@Type="FaultFurther"]/@X)"), "100");
+}
+
+TEST_F(Reports, MonitoredEventsStandBetweenTheStateBoundaries) {
+    EXPECT_THAT(written(report_html, "Qx_left.html"), Not(HasSubstr("_monitoring")));
+    events.push_back({.time = 0.1F, .operation_text = "Trip", .operation_importance = 0.66F});
+    EXPECT_THAT(written(report_html, "Qx_monitoring.html"),
+                ContainsRegex("state 1 .*state 2 .*l_red2.gif[^>]*>Trip.*0.3000.*End of electrical state 2"));
+}
+
+TEST_F(Reports, ResidualCurrentIsComparedWithThatOfASoundFeeder) {
+    FeederStateResult& result = feeder().states[1].result;
+    result.residual_current = UncertainPhasor{test::phasor(10, 170)};
+    result.expected_residual_current = UncertainPhasor{test::phasor(8, -170), 1};
+    result.sequence_voltages = CVec3{test::phasor(20e3 / kSqrt3, 0)};
+    EXPECT_THAT(written(report_html, "Qx_zero_sequence.html"),
+                HasSubstr("(1.25 -20.0&#176;)</SMALL><u>U0</u>=11.55kV (100.0%) 0.0\260"));
+}
+
+TEST_F(Reports, TheViewerGetsTheClockOffsetOfTwoRecords) {
+    PsdDevice device;
+    device.station = &station;
+    queue.emplace_back().device = &device;
+    feeder().states[1].result.fl_valid = true;
+    feeder().states[1].result.fl.sync_result_1 = static_cast<float>(1.5 * kPi);
+    EXPECT_THAT(written(report_viewer_ini), Not(HasSubstr("FineSynchronization")));
+    queue.emplace_back();
+    EXPECT_THAT(written(report_viewer_ini), HasSubstr("Angle=-1.5708\r\nFineSynchronizationTimeOffset=-0.005\r\n"));
+}
+
+TEST_F(Reports, AFileThatCannotBeWrittenIsNoSuccess) {
+    files.text.path = files.matlab.path = files.xml.path = files.viewer.path = "/dev/full";
+    for (auto const write : {report_text, report_matlab, report_xml_and_zwyd, report_viewer_ini}) {
+        EXPECT_EQ(write(context), kReportNotClosed);
+    }
+    EXPECT_EQ(test::contents(directory.path("Events.dir")), "");
+    files.html.path = directory.path("absent/Qx");
+    EXPECT_EQ(report_html(context), kReportNotCreated);
+}
+
+TEST_F(Reports, DisplayRules) {
+    EXPECT_EQ(format_current_at_measurement(200, LoopKind::kLineLine), "200 A L-L (at the measurement point)");
+    EXPECT_EQ(format_current_at_remote_end(200.5F, LoopKind{7}), "0.20 kA (at the remote end)");
+    EXPECT_EQ(phasor_direction(0.05F, 0.05F), 0);
+    EXPECT_EQ(phasor_direction(0, 1), 1);
+    EXPECT_EQ(phasor_direction(1, -1), -1);
+    EXPECT_EQ(element_display_class(FeederStateCode::kFault, StateFlags::kReverse), DisplayClass::kDisturbed);
+    EXPECT_EQ(wrap_half_open(-180, 180), 180);
+
+    FeederStateResult result;
+    result.fault_detected = true;
+    result.ps_fault_type = FaultType::kL3L1G;
+    for (FaultLoop const loop : kFaultLoops) EXPECT_EQ(is_faulted_loop(result, loop), loop == FaultLoop::kL3L1);
+}
+
+}  // namespace
+}  // namespace qxeva
