@@ -29,7 +29,7 @@ constexpr Sector kFaultVoltageSectors[] = {
     {180, backward_fault(kGood), "BACKWARD (sure)"},
 };
 
-/// By the distance from the backward direction.
+/// By the distance from the opposite of `kForwardAngle`. The border must stay clear of 90 degrees, where faults lie.
 constexpr Sector kSoundVoltageSectors[] = {
     {45, backward_fault(kGood), "BACKWARD (sure)"},
     {90, backward_fault(kAverage), "BACKWARD (likely)"},
@@ -85,7 +85,7 @@ double full_circle_degrees(Complex impedance) {
 }
 
 DirectionVerdict direction_by_sound_voltages(char const* title, Complex impedance) {
-    return classify(title, kSoundVoltageSectors, std::abs(full_circle_degrees(impedance) - 180));
+    return classify(title, kSoundVoltageSectors, std::abs(wrap_degrees(degrees_of(impedance) - kForwardAngle - 180)));
 }
 
 }  // namespace

@@ -285,6 +285,8 @@ Selection feeder_lg_fault_recognition(FeederCall const& call) {
 
     auto const misalignment = [&](ComponentPhase phase) {
         double const lag = cplx_arg(kJ * opposite_line_voltage(voltages, phase)) - cplx_arg(residual_current);
+        // A forward current that lags L1 by 60 degrees is exactly opposite to L3, which must not pass for aligned.
+        if (result.is_forward() && std::cos(lag) <= 0) return 1.0F;
         return static_cast<float>(std::abs(std::sin(lag)));
     };
     ComponentPhase const best = std::ranges::min(kPhases, {}, misalignment);

@@ -34,6 +34,15 @@ TEST(LoopDirection, IsRightForEveryFaultAfterASoundState) {
     });
 }
 
+TEST(LoopDirection, IsNeverWrongWithoutAPreviousState) {
+    sweep_faults([](ShortLine const& line, LineFault const& fault) {
+        RowBench bench;
+        bench.add_analysed(line.faulted(fault));
+        EXPECT_NE(best_of(bench.results(feeder_rows::specific_fault_direction(), "", fault.type)).direction,
+                  fault.behind ? kForward : kBackward);
+    });
+}
+
 TEST(LoopDirection, TheEarthLoopOfAFeederWithoutLineDataSaysNothing) {
     RowBench bench;
     bench.feeder.r1 = bench.feeder.x1 = 0;

@@ -55,9 +55,11 @@ TEST(PhaseSelection, LineVoltagesNameOnlyFaultsBetweenTwoPhases) {
 
 TEST(PhaseSelection, AResistiveEarthCurrentIsRatedByItsAngleToTheFaultedPhase) {
     using enum QualityLevel;
-    for (auto const& [lag, level] : {std::pair{5, kGood}, {15, kAverage}, {-20, kPoor}, {30, kNone}}) {
+    for (auto const& [lag, level] : {std::pair{5, kGood}, {15, kAverage}, {-20, kPoor}, {30, kNone}, {60, kNone}}) {
         RowBench bench{PsdFeederType::kDistribution, 20e3F, GroundingMode::kResistance};
         bench.add_analysed({displaced_voltages(), {Complex{}, phasor(300, -120 - lag), {}}});
+        bench.result().dir_level = kGood;
+        bench.result().direction = FaultDirection::kForward;
         PhaseSelectionResult const found = bench.run(feeder_rows::phase_selection(), "LG fault recognition");
         EXPECT_EQ(found.level, level) << lag;
         EXPECT_EQ(found.fault_type, has_result(level) ? FaultType::kL2G : FaultType::kNone) << lag;
