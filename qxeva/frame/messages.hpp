@@ -51,9 +51,20 @@ Status msg_text(MsgLevel level, std::string_view text, MessageDetail detail = {}
 [[gnu::format(printf, 3, 4)]] Status msg_number_printf(PostedNumber number, MsgLevel level, char const* format, ...);
 [[gnu::format(printf, 3, 4)]] Status msg_text_printf(MsgLevel level, std::string_view text, char const* format, ...);
 
-/// Counted since the library was loaded; a step's share is the difference. Fatal errors count as errors.
+/// Counted since the library was loaded. Fatal errors count as errors.
 int msg_error_count();
 int msg_warning_count();
+
+/// The errors and warnings since it was made.
+class MessageTally {
+public:
+    [[nodiscard]] int errors() const { return msg_error_count() - errors_before_; }
+    [[nodiscard]] int warnings() const { return msg_warning_count() - warnings_before_; }
+
+private:
+    int errors_before_ = msg_error_count();
+    int warnings_before_ = msg_warning_count();
+};
 
 /// Set by every fatal error, until a new session clears it.
 bool msg_fatal_flag();

@@ -1,0 +1,237 @@
+// A host for the command line: it runs one session on the given records and prints the diagnosis.
+// It knows nothing of the engine but qxeva.h.
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <qxeva.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBadUsage = 2;
+
+constexpr char const* kUsage = "usage: qxeva-diagnose [--home DIR] [--language UK|DE|FR] [--session N] RECORD...\n";
+
+constexpr char const* kHelp = R"(
+Analyses the COMTRADE records of one event, writes the reports and prints the diagnosis.
+
+  RECORD           a .cfg or .dat file; give the records of both ends of a line to locate from both
+  --home DIR       holds Diagnose.ini, which names the description of the power system, and
+                   TalvenTextPool.txt, and receives the reports (default: QXEVA_HOME, or this program's directory)
+  --language CODE  of the diagnosis, the messages and the reports (default: UK)
+  --session N      the number in the names of the reports (default: 1)
+
+Messages go to standard error. The exit status is 0 with a diagnosis, 1 on failure and 2 on bad usage.
+)";
+
+struct Arguments {
+    bool help = false;
+    fs::path home;
+    std::string language = "UK";
+    std::int32_t session = 1;
+    std::vector<std::string> records;
+};
+
+std::nullopt_t refuse(std::string const& why) {
+    std::fprintf(stderr, "qxeva-diagnose: %s\n%s", why.c_str(), kUsage);
+    return std::nullopt;
+}
+
+bool parse_number(std::string_view text, std::int32_t& number) {
+    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+std::optional<Arguments> parse_arguments(std::span<char* const> words) {
+    Arguments arguments;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string const word = words[i];
+        if (word == "--help" || word == "-h") {
+            arguments.help = true;
+            return arguments;
+        }
+        if (!word.starts_with('-')) {
+            arguments.records.push_back(word);
+            continue;
+        }
+        if (word != "--home" && word != "--language" && word != "--session") return refuse("unknown option " + word);
+        if (++i == words.size()) return refuse(word + " needs a value");
+
+        std::string const value = words[i];
+        if (word == "--home") {
+            arguments.home = value;
+        } else if (word == "--language") {
+            if (value != "UK" && value != "DE" && value != "FR") return refuse("the language is UK, DE or FR");
+            arguments.language = value;
+        } else if (!parse_number(value, arguments.session)) {
+            return refuse("the session is a number");
+        }
+    }
+    if (arguments.records.empty()) return refuse("no record given");
+    return arguments;
+}
+
+bool is_utf8(std::string_view text) {
+    int awaited = 0;
+    for (unsigned char const c : text) {
+        bool const continues = (c & 0xC0) == 0x80;
+        if (continues != (awaited > 0)) return false;
+        awaited = continues ? awaited - 1 : (c >= 0xC0) + (c >= 0xE0) + (c >= 0xF0);
+    }
+    return awaited == 0;
+}
+
+/// One line of UTF-8. The engine's texts are ISO-8859-1, but a detail may be a path in the terminal's own encoding.
+std::string for_terminal(std::string_view text) {
+    bool const convert = !is_utf8(text);
+    std::string line;
+    for (unsigned char const c : text) {
+        if (convert && c >= 0x80) {
+            line += static_cast<char>(0xC0 | c >> 6);
+            line += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            line += static_cast<char>(c < ' ' ? ' ' : c);
+        }
+    }
+    return line;
+}
+
+int fatal_errors = 0;
+int errors = 0;
+
+void show_progress(char const* text) {
+    static bool const is_terminal = ::isatty(STDERR_FILENO) != 0;
+    if (is_terminal) std::fprintf(stderr, "\r\033[K%s", for_terminal(text).c_str());
+}
+
+std::int32_t on_message(SessionMessage const* message) {
+    if (message->kind == QX_KIND_PROGRESS) show_progress(message->text);
+    if (message->kind != QX_KIND_MESSAGE || message->severity == QX_SEVERITY_STATEMENT) return 0;
+    if (message->severity == QX_SEVERITY_FATAL) ++fatal_errors;
+    if (message->severity != QX_SEVERITY_WARNING) ++errors;
+
+    std::string line = message->severity == QX_SEVERITY_WARNING ? "warning" : "error";
+    if (message->code != 0) line += ' ' + std::to_string(message->code);
+    line += ": " + for_terminal(message->text);
+    if (message->detail[0] != '\0') line += " (" + for_terminal(message->detail) + ')';
+    show_progress("");
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return 0;
+}
+
+bool fail(std::string const& why) {
+    show_progress("");
+    std::fprintf(stderr, "qxeva-diagnose: %s\n", why.c_str());
+    return false;
+}
+
+bool succeeded(std::int32_t status) {
+    if (status == QX_OK) return true;
+    std::array<char, 256> text{};
+    qx_get_error_text(status, text.data());
+    return fail("failed with code " + std::to_string(status) + ": " + for_terminal(text.data()));
+}
+
+/// The engine reports a record that it refuses and goes on without it. A diagnosis from fewer records than were asked
+/// for is not what the user expects, so here it is a failure.
+bool load_record(std::string const& path) {
+    std::string const uid = fs::path{path}.stem();
+    DataSetDescriptor data_set{};
+    data_set.recordUid = uid.c_str();
+    data_set.fileType = QX_FILE_COMTRADE;
+    data_set.filePath = path.c_str();
+
+    int const errors_before = errors;
+    if (!succeeded(qx_load_input_data(1, &data_set))) return false;
+    return errors == errors_before || fail("the record " + path + " was refused");
+}
+
+void print_text(char const* key, char const* text) {
+    if (text != nullptr && *text != '\0') std::printf("%s: %s\n", key, for_terminal(text).c_str());
+}
+
+void print_results(DiagnosticResults const& results) {
+    show_progress("");
+    print_text("conclusion", results.conclusion);
+    print_text("summary", results.simplifiedConclusion);
+    auto const& time = results.eventTime;
+    std::printf("time: %04d-%02d-%02d %02d:%02d:%02d.%03d\n", time.year + 1900, time.month + 1, time.day, time.hour,
+                time.minute, time.second, results.milliseconds);
+    if (results.phases != 0) {
+        auto const named = [&](std::uint32_t bit, char const* name) { return (results.phases & bit) != 0 ? name : ""; };
+        std::printf("phases:%s%s%s%s\n", named(QX_PHASE_L1, " L1"), named(QX_PHASE_L2, " L2"),
+                    named(QX_PHASE_L3, " L3"), named(QX_PHASE_EARTH, " E"));
+    }
+    if (results.faultDistance != -1) {
+        std::printf("distance_km: %.3f\n", results.faultDistance);
+        if (results.faultDistanceUncertainty >= 0)
+            std::printf("uncertainty_km: %.3f\n", results.faultDistanceUncertainty);
+        if (results.faultResistance != -1) std::printf("resistance_ohm: %.2f\n", results.faultResistance);
+    }
+    print_text("report", results.textReportCopy);
+}
+
+bool run_session(Arguments const& arguments) {
+    if (!succeeded(qx_start_session(arguments.session))) return false;
+    if (fatal_errors > 0) return fail("cannot start a session in " + arguments.home.string());
+    for (auto const& record : arguments.records) {
+        if (!load_record(record)) return false;
+    }
+    if (!succeeded(qx_run_diagnostic())) return false;
+    if (!succeeded(qx_produce_diagnostic_reports(arguments.home.c_str()))) return false;
+
+    DiagnosticResults results;
+    if (!succeeded(qx_get_diagnostic_results(&results))) return false;
+    if (results.valid != 0) print_results(results);
+    for (char* const text :
+         {results.conclusion, results.simplifiedConclusion, results.textReportCopy, results.recordUids}) {
+        std::free(text);
+    }
+    return results.valid != 0 || fail("the analysis drew no conclusion");
+}
+
+fs::path default_home() {
+    char const* const home = std::getenv("QXEVA_HOME");
+    return home != nullptr && *home != '\0' ? fs::path{home} : fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+bool diagnose(Arguments arguments) {
+    arguments.home = fs::absolute(arguments.home.empty() ? default_home() : arguments.home);
+    ::setenv("QXEVA_HOME", arguments.home.c_str(), 1);
+
+    std::array<char, 256> machine{};
+    ::gethostname(machine.data(), machine.size() - 1);
+    InitOptions options{};
+    arguments.language.copy(options.language, sizeof options.language - 1);
+    if (!succeeded(qx_init(machine.data(), on_message, &options))) return false;
+
+    bool const diagnosed = run_session(arguments);
+    qx_end_session();
+    qx_quit();
+    return diagnosed && (std::fflush(stdout) == 0 || fail("cannot write the diagnosis"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+    auto const arguments = parse_arguments({argv + 1, argv + argc});
+    if (!arguments) return kBadUsage;
+    if (arguments->help) {
+        std::printf("%s%s", kUsage, kHelp);
+        return EXIT_SUCCESS;
+    }
+    return diagnose(*arguments) ? EXIT_SUCCESS : EXIT_FAILURE;
+} catch (std::exception const& error) {
+    std::fprintf(stderr, "qxeva-diagnose: %s\n", error.what());
+    return EXIT_FAILURE;
+}

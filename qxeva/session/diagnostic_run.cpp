@@ -1,0 +1,289 @@
+// From the host's data sets to the conclusion.
+#include <algorithm>
+
+#include "eva/analysis_driver.hpp"
+#include "eva/registration.hpp"
+#include "frame/strings.hpp"
+#include "frame/translation.hpp"
+#include "monitoring/equipment_monitoring.hpp"
+#include "monitoring/programmable_messages.hpp"
+#include "monitoring/status_codes.hpp"
+#include "platform/paths.hpp"
+#include "preproc/preprocessing.hpp"
+#include "psd/check.hpp"
+#include "psd_io/batch/batch_file.hpp"
+#include "psd_io/binary/binary_file.hpp"
+#include "psd_io/pelta/pelta_ini.hpp"
+#include "session/session.hpp"
+#include "session/status_codes.hpp"
+
+namespace qxeva {
+namespace {
+
+constexpr int kMicrosecondsPerMillisecond = 1000;
+
+struct DataSetType {
+    std::uint32_t file_type;
+    QueuedFileKind kind;
+    char const* name;
+};
+
+constexpr DataSetType kDataSetTypes[] = {
+    {QX_FILE_COMTRADE, QueuedFileKind::DFQ_COMTRADE, "COMTRADE"},
+    {QX_FILE_JEV, QueuedFileKind::DFQ_JEV, "JEV"},
+    {QX_FILE_PVL, QueuedFileKind::DFQ_PVL, "PVL"},
+};
+
+/// A key of [Psd] that names the description. The first that is set counts.
+struct DescriptionSource {
+    char const* key;
+    char const* context;
+    char const* format_name;
+    char const* trace_label;
+    char const* activity;
+    Status (*load)(Psd&, std::string const& path);
+};
+
+Status load_batch(Psd& psd, std::string const& path) {
+    return file_exists(path) ? PsdProcessBatchFile(psd, path) : kDescriptionBatchMissing;
+}
+
+Status load_binary(Psd& psd, std::string const& path) { return PsdLoadBinary(psd, path, false); }
+
+constexpr DescriptionSource kDescriptionSources[] = {
+    {"BatchFileName", "LoadPsdBatch", "batch", "Batch", "Processing PSD batch file", load_batch},
+    {"FileName", "LoadPsdBinary", "binary", "PSD", "Loading PSD binary from", load_binary},
+    {"IniFileName", "LoadPsdIni", "PELTA INI-like", "INI", "Loading PSD from PELTA INI", PsdLoadPeltaIni},
+};
+
+void queue_data_set(RecordQueue& queue, std::uint32_t file_type, std::string const& path, char const* uid) {
+    auto const* const type = std::ranges::find(kDataSetTypes, file_type, &DataSetType::file_type);
+    if (type == std::end(kDataSetTypes)) {
+        msg_number(kUnknownDataSetType, MsgLevel::kStatement, path);
+        return;
+    }
+    QX_TRACE(1, "Loading %s file (file=%s)\nRecordUID=%s\n", type->name, path.c_str(), uid);
+    msg_progress(transl_text("Loading disturbance record..."));
+
+    // The samples are read during the run, which changes the current directory.
+    std::string const lasting_path = path.empty() ? path : platform::absolute_path(path);
+    if (Status const status = dfq_queue_dat(queue, type->kind, lasting_path, uid)) {
+        msg_number(status, MsgLevel::kUnspecified, path);
+    }
+}
+
+std::string start_text(RecordStart const& times) {
+    std::tm const& start = times.start;
+    return str_printf("%02d.%02d.%04d %02d:%02d:%02d,%03d", start.tm_mday, start.tm_mon + 1, start.tm_year + 1900,
+                      start.tm_hour, start.tm_min, start.tm_sec, times.start_us / kMicrosecondsPerMillisecond);
+}
+
+void trace_queue(RecordQueue const& queue) {
+    constexpr double kShortestInterval = 1e-30;
+    trace_text(true, "DAT entries before auto-grouping:\n");
+    int position = 0;
+    for (auto const& file : queue) {
+        double const interval = file.times.sample_interval;
+        trace_printf(true, "  %d: %s\n", ++position, file.path.c_str());
+        trace_printf(true, "     Id=%d, RecordUID=%s\n", file.id, file.record_uid.c_str());
+        trace_printf(true, "     Recorder %s, record %d, %s\n", file.device_name.c_str(), file.group_number,
+                     start_text(file.times).c_str());
+        trace_printf(true, "     %d samples at %g Hz, %u analog and %u binary channels\n", file.sample_count,
+                     interval > kShortestInterval ? 1 / interval : 0.0, file.analog_count(), file.binary_count());
+    }
+    trace_text(true, "\n");
+}
+
+DetectorFlags wanted_detectors(Options const& options) {
+    auto const when_reported = [](MsgLevel level, DetectorFlags flags) {
+        return level > MsgLevel::kOff ? flags : DetectorFlags::kNone;
+    };
+    auto const& faults = options.fault_analysis;
+    return DetectorFlags::kModulation |
+           when_reported(options.verify_inputs.DetectADCSaturationMsg, DetectorFlags::kAdcRange) |
+           when_reported(faults.LowCurrentArcingFaultsMsg, DetectorFlags::kHighResistanceFault) |
+           when_reported(faults.CurrentTransformerSaturationMsg, DetectorFlags::kCtSaturation) |
+           when_reported(faults.InrushMsg, DetectorFlags::kInrush) |
+           when_reported(faults.WischerFaultsMsg, DetectorFlags::kSelfExtinguishingFault);
+}
+
+void note_times(Preprocessed const& preprocessed, EvaResults& results) {
+    auto const& states = preprocessed.system_states;
+    results.event_time = preprocessed.primary_record_times;
+    results.time_text = start_text(results.event_time);
+    results.start_time = static_cast<float>(states.front().t1);
+    results.total_duration = static_cast<float>(states.back().t2 - states.front().t1);
+}
+
+void evaluate_programmable_messages(std::span<ProgrammableMessage const> definitions,
+                                    Preprocessed const& preprocessed) {
+    MessageContext const context{"ProgMess"};
+    for (auto const* const record : preprocessed.usable_records) {
+        for (auto const& channel : record->binary_channels) progmess_eval_binary(definitions, channel);
+        for (auto const& channel : record->analog_channels) progmess_eval_analog(definitions, channel);
+    }
+}
+
+void note_changes(Preprocessed const& preprocessed, EvaResults& results) {
+    MessageContext const context{"Flags"};
+    if (preprocessed.system_states.size() > 1) results.flags |= FaultKind::kAnalogChange;
+    for (auto const* const record : preprocessed.usable_records) {
+        // The first entry is the state at the start of the record.
+        auto const changes = [](BinaryChannel const& channel) { return channel.raw_changes.size() > 1; };
+        if (std::ranges::any_of(record->binary_channels, changes)) results.flags |= FaultKind::kBinaryChange;
+    }
+}
+
+}  // namespace
+
+void QxSession::LoadDataFile(DataSetDescriptor const& data_set) {
+    std::string const path = data_set.filePath != nullptr ? data_set.filePath : "";
+    Trace("Loading data set '" + path + "'\n");
+    {
+        MessageContext const context{"LoadDataFile"};
+        queue_data_set(queue_, data_set.fileType, path, data_set.recordUid != nullptr ? data_set.recordUid : "");
+    }
+    msg_progress();
+}
+
+Status QxSession::LoadPowerSystemDescription() {
+    Progress("Loading power system description...");
+    Trace("Loading PSD\n");
+    Status status = kOk;
+    {
+        MessageContext const context{"LoadPowerSystemDescription"};
+        msg_progress(transl_text("Loading system description..."));
+        PsdFree(psd_);
+        platform::set_current_directory(facts_.host_directory);
+        status = read_description();
+        platform::set_current_directory(facts_.host_directory);
+    }
+    Progress("Power system description loaded");
+    return status;
+}
+
+Status QxSession::read_description() {
+    for (auto const& source : kDescriptionSources) {
+        std::string const name = configuration_.GetIniString("Psd", source.key);
+        if (name.empty()) continue;
+        {
+            MessageContext const context{source.context};
+            std::string const path = platform::absolute_path(name, facts_.host_directory);
+            Trace(str_printf("Reading power system description from '%s' (%s)\n", path.c_str(), source.format_name));
+            QX_TRACE(3, "%s file name: %s\n", source.trace_label, path.c_str());
+            if (Status const status = source.load(psd_, path)) {
+                msg_number_printf(status, MsgLevel::kError, "%s '%s'", source.activity, path.c_str());
+                // Without its batch file the description is merely empty, which the run then reports.
+                return status == kDescriptionBatchMissing ? kOk : status;
+            }
+        }
+        CheckPsd(psd_);
+        break;
+    }
+    return kOk;
+}
+
+Status QxSession::RunDiagnostic() {
+    Progress("Running diagnostic...");
+    Trace("Run diagnostic (start)\n");
+    Outcome outcome;
+    {
+        MessageContext const context{"RunDiagnostic"};
+        msg_progress(transl_text("Starting diagnostic..."));
+        MessageTally const tally;
+        outcome = run_steps();
+        if (outcome.status != kOk) {
+            trace_printf(true, "%s\nAbrupt end of run_diagnostic, error no. %d\n", outcome.failure, outcome.status);
+        } else {
+            trace_printf(true, "Terminating run_diagnostic() - %d errors, %d warnings\n", tally.errors(),
+                         tally.warnings());
+            msg_progress();
+        }
+    }
+    trace_flush();
+    if (outcome.status != kOk) return outcome.status;
+    Trace("Run diagnostic (end)\n");
+    Progress("End of diagnostic");
+    return kOk;
+}
+
+QxSession::Outcome QxSession::run_steps() {
+    Outcome outcome = check_queue();
+    if (outcome.status == kOk) outcome = prepare_description();
+    if (outcome.status == kOk) outcome = prepare_signals();
+    if (outcome.status == kOk) outcome = analyse();
+    return outcome;
+}
+
+QxSession::Outcome QxSession::check_queue() const {
+    MessageContext const context{"DAT_queue"};
+    if (queue_.empty()) return {kNothingQueued, "Empty queue when starting run_diagnostic()!"};
+    if (tracing(1)) trace_queue(queue_);
+    return {};
+}
+
+QxSession::Outcome QxSession::prepare_description() {
+    msg_progress(transl_text("Loading system description..."));
+    if (Status const status = LoadPowerSystemDescription()) return {status, "load_power_system_description() failed!"};
+    msg_progress(transl_text("Checking..."));
+    if (psd_.stations.empty()) return {kDescriptionHasNoStation, "psd.nb_stations<1!"};
+    if (psd_.networks.empty()) return {kDescriptionHasNoNetwork, "psd.nb_networks<1!"};
+    return {};
+}
+
+QxSession::Outcome QxSession::prepare_signals() {
+    std::vector<ProgrammableMessage> definitions;
+    Status const loaded = progmess_load(support_files_.programmable_messages, definitions);
+    if (loaded != kOk && loaded != kProgMessNoFile) return {loaded, "progmess_load() failed!"};
+
+    if (Outcome const outcome = preprocess(definitions); outcome.status != kOk) return outcome;
+    if (dfq_count(queue_, QueuedFileKind::DFQ_BIN) == 0) return {kNothingConverted, "Empty queue after PreProc!"};
+    if (preprocessed_.system_states.empty()) return {kRunHasNoSystemState, "nb_system_states<1!"};
+
+    msg_progress(transl_text("Diagnostic in progress..."));
+    note_times(preprocessed_, results_);
+    if (options_.session.RunProgrammableMessages) evaluate_programmable_messages(definitions, preprocessed_);
+    note_changes(preprocessed_, results_);
+    return {};
+}
+
+QxSession::Outcome QxSession::preprocess(std::span<ProgrammableMessage const> definitions) {
+    msg_progress(transl_text("Pre-processing disturbance records..."));
+    options_.pst.whitening_filter_path = support_files_.whitening_filters;
+    options_.pst.detector_mask = wanted_detectors(options_);
+
+    MessageContext const context{"PreProc"};
+    PreprocessingInputs const inputs{
+        .psd = psd_,
+        .options = options_,
+        .programmable_messages = definitions,
+        .output_directory = facts_.output_directory,
+        .model_signal_path = support_files_.model_signals,
+        .register_tmp_file = [this](std::string const& path) { register_tmp_file(path); },
+    };
+    return {run_preprocessing(inputs, queue_, preprocessed_), "run_preprocessing() failed!"};
+}
+
+QxSession::Outcome QxSession::analyse() {
+    AnalysisContext const analysis = analysis_context();
+    {
+        MessageContext const context{"Register"};
+        if (Status const status = register_usable_data(analysis, elements_)) {
+            return {status, "register_usable_data() failed!"};
+        }
+    }
+    if (options_.session.RunEquipmentMonitoring) {
+        MessageContext const context{"EquipmentMonitoring"};
+        run_monitoring(analysis, configuration_, elements_, monitoring_facts_);
+    }
+    if (!options_.session.RunEventAnalysis) return {};
+    MessageContext const context{"EVA"};
+    return {eva_run_diagnostic(analysis, elements_, monitor_events_, results_), "eva_run_diagnostic() failed!"};
+}
+
+EvaResults const& QxSession::get_diagnostic_results() const {
+    Trace("get_diagnostic_results()");
+    return results_;
+}
+
+}  // namespace qxeva

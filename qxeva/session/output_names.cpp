@@ -1,0 +1,63 @@
+#include "session/output_names.hpp"
+
+#include "frame/strings.hpp"
+
+namespace qxeva {
+namespace {
+
+constexpr std::size_t kLongestName = 259;
+constexpr std::size_t kLongestSubDirectory = 8;
+constexpr std::size_t kMostWidthDigits = 3;
+
+/// Takes the integer conversion that the text begins with, and gives it as a format for 32 bits.
+std::optional<std::string> take_integer_conversion(std::string_view& text) {
+    if (!text.starts_with('%')) return std::nullopt;
+    auto const width = text.find_first_not_of("-+ #0", 1);
+    auto const width_end = text.find_first_not_of("0123456789", width);
+    if (width_end == std::string_view::npos || width_end - width > kMostWidthDigits) return std::nullopt;
+    auto const letter = width_end + (text[width_end] == 'l' ? 1 : 0);
+    if (text.substr(letter, 1).find_first_of("diuoxX") != 0) return std::nullopt;
+
+    std::string format = cut(text, width_end) + text[letter];
+    text.remove_prefix(letter + 1);
+    return format;
+}
+
+bool overwrite_first(std::string& name, std::string_view placeholder, int value) {
+    auto const at = name.find(placeholder);
+    if (at == std::string::npos) return false;
+    name.replace(at, placeholder.size(), str_printf("%0*d", static_cast<int>(placeholder.size()), value));
+    return true;
+}
+
+}  // namespace
+
+std::string with_session_number(std::string_view pattern, std::int32_t session) {
+    std::string name;
+    for (bool converted = false; !pattern.empty();) {
+        if (auto const format = converted ? std::nullopt : take_integer_conversion(pattern)) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"  // checked to be one conversion of 32 bits
+            name += str_printf(format->c_str(), session);
+#pragma GCC diagnostic pop
+            converted = true;
+        } else {
+            name += pattern.front();
+            pattern.remove_prefix(pattern.starts_with("%%") ? 2 : 1);
+        }
+    }
+    return cut(name, kLongestName);
+}
+
+std::string sub_directory_name(std::string_view pattern, std::int32_t session, std::tm const& date) {
+    std::string name = with_session_number(pattern, session);
+    int const year = date.tm_year + 1900;
+    if (!overwrite_first(name, "yyyy", year)) overwrite_first(name, "yy", year % 100);
+    overwrite_first(name, "mm", date.tm_mon + 1);
+    overwrite_first(name, "dd", date.tm_mday);
+    return cut(name, kLongestSubDirectory);
+}
+
+std::string session_file_stem(std::int32_t session) { return str_printf("Qx%06d", session); }
+
+}  // namespace qxeva

@@ -1,0 +1,21 @@
+// The names of a session's directories and files.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace qxeva {
+
+/// The pattern with "%%" as "%" and its first integer conversion, such as "%05lu", as the session number. All else is
+/// copied: the pattern comes from a file and is no printf format. At most 259 characters.
+std::string with_session_number(std::string_view pattern, std::int32_t session);
+
+/// with_session_number(), then the date in place of the first "yyyy" (or "yy"), "mm" and "dd"; at most 8 characters.
+std::string sub_directory_name(std::string_view pattern, std::int32_t session, std::tm const& date);
+
+/// "Qx000042": how each file of the session begins.
+std::string session_file_stem(std::int32_t session);
+
+}  // namespace qxeva

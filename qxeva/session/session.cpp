@@ -1,0 +1,233 @@
+// How a session begins and ends.
+#include "session/session.hpp"
+
+#include <array>
+
+#include "eva/registration.hpp"
+#include "frame/option_loaders.hpp"
+#include "frame/strings.hpp"
+#include "frame/text_pool.hpp"
+#include "frame/translation.hpp"
+#include "frame/version.hpp"
+#include "platform/boundary.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "platform/process.hpp"
+#include "preproc/preprocessing.hpp"
+#include "session/output_names.hpp"
+#include "session/status_codes.hpp"
+
+namespace qxeva {
+namespace {
+
+constexpr char const* kInitializing = "Initializing";
+constexpr std::array kDebugLevelNames{"(none)", "(basic)", "(details)", "(debug)", "(full debug)"};
+constexpr int kFullDebug = 4;
+
+bool is_debug_level(int level) { return level >= 0 && level <= kFullDebug; }
+
+SessionFacts facts_at_start(HostSettings const& host, std::int32_t number) {
+    SessionFacts facts;
+    facts.number = number;
+    facts.machine_name = host.machine_name;
+    facts.test_mode = host.test_mode;
+    facts.language = host.language;
+    facts.debug_level = host.debug_level;
+    facts.host_directory = host.directory;
+    facts.start_time = platform::now();
+    std::tm const start = platform::local_time(facts.start_time);
+    facts.date_text = str_printf("%02d/%02d/%04d", start.tm_mday, start.tm_mon + 1, start.tm_year + 1900);
+    facts.time_text = str_printf("%02d:%02d:%02d", start.tm_hour, start.tm_min, start.tm_sec);
+    return facts;
+}
+
+void trace_banner(SessionFacts const& facts) {
+    trace_printf(true, "** TALVEN QX trace file **\n%s %s, built on %s\n\n", kProductName, version(), build_date());
+    trace_printf(true, "Session time: %s %s\n\n", facts.date_text.c_str(), facts.time_text.c_str());
+    trace_text(true, "Context information:\n");
+    trace_printf(true, "  Machine name = \"%s\"\n", facts.machine_name.c_str());
+    trace_printf(true, "  Session number = %d\n", facts.number);
+    trace_printf(true, "  Test mode = %d\n", facts.test_mode ? 1 : 0);
+    trace_printf(true, "  Debug level = %d %s\n", facts.debug_level,
+                 is_debug_level(facts.debug_level) ? kDebugLevelNames[facts.debug_level] : "(unknown code!?)");
+    trace_printf(true, "  Language = \"%s\"\n", facts.language.c_str());
+    trace_printf(true, "  Debug mode = %d\n\n", facts.debug_mode);
+    trace_flush();
+}
+
+void route_messages() {
+    msg_set_level_routing(MsgLevel::kOff, 0);
+    msg_set_level_routing(MsgLevel::kStatement, kRouteToJournal);
+    for (auto const level : {MsgLevel::kWarning, MsgLevel::kError, MsgLevel::kFatal}) {
+        msg_set_level_routing(level, kRouteToJournal | kRouteToTrace);
+    }
+    msg_set_default_level(MsgLevel::kError);
+}
+
+}  // namespace
+
+QxSession::QxSession(HostSettings const& host, std::int32_t number)
+    : callback_{host.callback},
+      facts_{facts_at_start(host, number)},
+      processor_seconds_at_start_{platform::processor_seconds()} {
+    Progress("Initializing...");
+    Trace("Initializing\n");
+    support_files_ = {
+        .text_pool = LocateSupportFile("TalvenTextPool.txt", true),
+        .configuration = LocateSupportFile("Diagnose.ini", true),
+        .programmable_messages = LocateSupportFile("DiaPrMsg.txt", false),
+        .whitening_filters = LocateSupportFile("DiaFilt.bin", false),
+        .model_signals = LocateSupportFile("DiaSign.txt", false),
+    };
+    load_texts_and_settings();
+    choose_debug_level();
+    Trace("Programmable messages will be read from '" + support_files_.programmable_messages + "'");
+    Trace("Transient monitor filters will be read from '" + support_files_.whitening_filters + "'");
+    Trace("Model signals will be read from '" + support_files_.model_signals + "'");
+    create_output_directories();
+    start_message_layer();
+    Progress("Initialized");
+    Trace("Initialized\n");
+}
+
+std::string QxSession::MakeAbsolutePath(std::string_view path) const {
+    return platform::has_directory(path) ? std::string{path} : platform::join_path(facts_.host_directory, path);
+}
+
+std::string QxSession::LocateSupportFile(std::string_view name, bool required) const {
+    std::string path = MakeAbsolutePath(name);
+    if (!file_exists(path)) {
+        ReportError(kInitializing, required ? QX_SEVERITY_FATAL : QX_SEVERITY_WARNING, kSupportFileMissing,
+                    "Application file not found", path);
+    }
+    return path;
+}
+
+void QxSession::load_texts_and_settings() {
+    Trace("Loading text pool from '" + support_files_.text_pool + "'");
+    if (textpool_load(support_files_.text_pool) != kOk) {
+        ReportError(kInitializing, QX_SEVERITY_FATAL, 0, "Unable to load the text pool", support_files_.text_pool);
+    }
+    if (transl_start(facts_.language, true) != kOk) {
+        ReportError(kInitializing, QX_SEVERITY_ERROR, 0, "Unable to initialize the text pool", facts_.language);
+    }
+
+    SetDefaultOptions(options_);
+    Trace("Loading configuration settings from '" + support_files_.configuration + "'");
+    configuration_ = Configuration{support_files_.configuration};
+    if (LoadConfiguration(configuration_, options_) != kOk) {
+        ReportError(kInitializing, QX_SEVERITY_FATAL, 0, "Unable to load the configuration parameters",
+                    support_files_.configuration);
+    }
+}
+
+void QxSession::choose_debug_level() {
+    auto const set_level = [this](char const* how, int level) {
+        Trace(str_printf("%s the debug level to %d", how, level));
+        facts_.debug_level = level;
+    };
+    facts_.debug_mode = configuration_.GetIniInt("Debug", "DebugMode", 0);
+    if (facts_.debug_mode != 0) set_level("DEBUG MODE - Setting", kFullDebug);
+
+    int const minimum = configuration_.GetIniInt("Debug", "MinimumDebugLevel", -1);
+    if (is_debug_level(minimum) && facts_.debug_level < minimum) set_level("Increasing", minimum);
+
+    int const forced = configuration_.GetIniInt("Debug", "ForcedDebugLevel", -1);
+    if (is_debug_level(forced)) set_level("Forcing", forced);
+}
+
+/// A directory that cannot be made shows when the first file is written there.
+void QxSession::create_output_directories() {
+    facts_.output_root = platform::absolute_path(
+        with_session_number(options_.session.OutputRootDirectory, facts_.number), facts_.host_directory);
+    platform::make_directory(facts_.output_root);
+    facts_.output_directory = facts_.output_root;
+
+    facts_.output_sub_directory =
+        sub_directory_name(options_.session.OutputSubDirectory, facts_.number, platform::local_time(facts_.start_time));
+    if (facts_.output_sub_directory.empty()) return;
+    facts_.output_directory = platform::join_path(facts_.output_root, facts_.output_sub_directory);
+    platform::make_directory(facts_.output_directory);
+}
+
+std::string QxSession::log_file_path(char const* key, char const* suffix, char const* announcement) const {
+    if (configuration_.GetIniInt("Debug", key, 0) == 0) return {};
+    std::string path = platform::join_path(facts_.output_directory, session_file_stem(facts_.number) + suffix);
+    Trace(str_printf("%s will be written to '%s'", announcement, path.c_str()));
+    return path;
+}
+
+void QxSession::create_log_file(std::string& path, char const* failure) const {
+    if (path.empty() || platform::write_file(path, "")) return;
+    ReportError(kInitializing, QX_SEVERITY_FATAL, 0, failure, path);
+    path.clear();
+}
+
+void QxSession::start_message_layer() {
+    facts_.journal_path = log_file_path("CreateMessageLogFile", "_msg.txt", "Session messages");
+    facts_.trace_path = log_file_path("CreateInfoLogFile", "_info.txt", "Session trace");
+    create_log_file(facts_.journal_path, "Unable to create the output message file");
+    create_log_file(facts_.trace_path, "Unable to create the output info file");
+
+    MessageSetup setup;
+    setup.language = facts_.language;
+    setup.hook = [this](SessionMessage& record) { session_message_hook(record); };
+    setup.journal_path = facts_.journal_path;
+    setup.trace_path = facts_.trace_path;
+    if (Status const status = msg_init(std::move(setup))) {
+        ReportError(kInitializing, QX_SEVERITY_FATAL, 0, "Error while setting MSG parameters", std::to_string(status));
+    }
+    msg_set_debug_level(facts_.debug_level);
+    msg_clear_fatal_flag();
+    trace_banner(facts_);
+    route_messages();
+}
+
+void QxSession::register_tmp_file(std::string const& path) {
+    if (!path.empty()) temporary_files_.push_back(path);
+}
+
+QxSession::~QxSession() {
+    try {
+        terminate();
+    } catch (std::exception const& error) {
+        platform::notify_of_exception(error.what());
+    }
+}
+
+void QxSession::terminate() {
+    Progress("Terminating...");
+    Trace("Terminating\n");
+    msg_progress(transl_text("Cleaning up..."));
+    release_analysis();
+
+    Progress(transl_text("Removing temporary files..."));
+    if (options_.session.EraseTmpFilesOnExit) {
+        for (auto const& path : temporary_files_) platform::remove_file(path);
+    }
+    PsdFree(psd_);
+    FrameLease::release();
+
+    Trace(str_printf("Total processor time for this session: %5.3f seconds\n",
+                     platform::processor_seconds() - processor_seconds_at_start_));
+    Progress("");
+    Trace("Session terminated\n");
+}
+
+void QxSession::release_analysis() {
+    release_global_data(elements_);
+    free_preprocessing(queue_, preprocessed_);
+    if (options_.session.ClearDatQueueAfterDiagnostic && !queue_.empty()) {
+        msg_number(kQueueBeingCleared, MsgLevel::kStatement);
+    }
+    dfq_remove_all_dat_from_queue(queue_);
+}
+
+void QxSession::FrameLease::release() {
+    msg_close();
+    transl_stop();
+    textpool_free();
+}
+
+}  // namespace qxeva

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "frame/status.hpp"
+
+namespace qxeva {
+
+// The interface; include/qxeva.h gives hosts the same numbers.
+inline constexpr Status kInternalError = 10001;
+inline constexpr Status kNotInitialised = 10002;
+inline constexpr Status kAlreadyInitialised = 10003;
+inline constexpr Status kCallOutOfOrder = 10004;
+inline constexpr Status kSessionAlreadyOpen = 10005;
+inline constexpr Status kNoDiagnosis = 10006;
+inline constexpr Status kNoDataSet = 10007;
+inline constexpr Status kTooManyDataSets = 10008;
+
+// The session
+inline constexpr Status kDescriptionHasNoNetwork = 10104;
+inline constexpr Status kDescriptionHasNoStation = 10105;
+inline constexpr Status kSupportFileMissing = 10106;
+inline constexpr Status kNothingQueued = 10107;
+inline constexpr Status kNothingConverted = 10108;
+inline constexpr Status kRunHasNoSystemState = 10109;
+inline constexpr Status kQueueBeingCleared = 10112;
+inline constexpr Status kUnknownDataSetType = 10113;
+inline constexpr Status kDescriptionBatchMissing = 10114;
+
+}  // namespace qxeva
