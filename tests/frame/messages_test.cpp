@@ -1,0 +1,88 @@
+#include "frame/messages.hpp"
+
+#include <deque>
+
+#include <gmock/gmock.h>
+
+#include "frame/status_codes.hpp"
+#include "support/files.hpp"
+#include "support/message_log.hpp"
+
+namespace qxeva {
+namespace {
+
+using testing::HasSubstr;
+
+TEST(Messages, JournalLineHoldsAllThatIsKnown) {
+    test::TempDirectory const directory;
+    test::MessageLog const log;
+    MessageSetup setup;
+    setup.language = "DE";
+    setup.journal_path = directory.path("journal");
+    ASSERT_EQ(msg_init(setup), kOk);
+    EXPECT_EQ(msg_init(setup), kMsgFileAlreadyOpen);
+
+    msg_set_sequence(0);
+    EXPECT_EQ(msg_text(static_cast<MsgLevel>(9), "spends a number"), kMsgBadLevel);
+    msg_text(MsgLevel::kWarning, "words");
+    msg_text(MsgLevel::kOff, "written nowhere");
+    MessageContext const outer{"A"};
+    MessageContext const inner{"B"};
+    msg_number({kOptionRefused, {"dir/file.cpp", 7}}, MsgLevel::kUnspecified, "detail");
+    msg_number({99999, {}});
+    msg_close();
+
+    EXPECT_EQ(test::contents(setup.journal_path),
+              "[2] \t{|Warning|}: \twords\r\n"
+              "[4] \t{|Warning|} FRAME:5002 file.cpp/L7 in A/B: \tEine Einstellung hat einen unzul\344ssigen Wert "
+              "\t(detail) \t<Korrigieren Sie den Schl\374ssel in Diagnose.ini.>\r\n"
+              "[5] \t{|Error|} #99999 in A/B: \t#99999\r\n");
+}
+
+TEST(Messages, HostGetsEveryLevelAndTheHelpForAMissingDetail) {
+    test::MessageLog const log;
+    MessageTally const tally;
+    msg_number(kOptionRefused, MsgLevel::kOff);
+    msg_number({kOptionRefused, {"file.cpp", 7}}, MsgLevel::kUnspecified, "");
+    EXPECT_FALSE(msg_fatal_flag());
+    msg_number(kOutOfMemory);
+    EXPECT_TRUE(msg_fatal_flag());
+    EXPECT_EQ(tally.warnings(), 1);
+    EXPECT_EQ(tally.errors(), 1);
+
+    ASSERT_EQ(log.all.size(), 3U);
+    EXPECT_EQ(log.all[0].severity, QX_SEVERITY_STATEMENT);
+    EXPECT_THAT(log.all[0].detail, HasSubstr("Diagnose.ini"));
+    EXPECT_STREQ(log.all[1].detail, "");
+    EXPECT_STREQ(log.all[1].source, "file.cpp/7");
+    EXPECT_EQ(log.all[2].severity, QX_SEVERITY_FATAL);
+}
+
+TEST(Messages, ContextsAreBoundedAndAFailedPushPopsNothing) {
+    test::MessageLog const log;
+    EXPECT_EQ(msg_pop_context(), kMsgContextStackEmpty);
+    EXPECT_EQ(msg_push_context(std::string(41, 'x')), kMsgBadContextName);
+    {
+        MessageContext const outer{"A"};
+        MessageContext const inner{"B"};
+        EXPECT_EQ(msg_pop_context("A"), kMsgContextMismatch);
+    }
+    EXPECT_EQ(log.trace, "[A]\n[A/B]\nEND of [A/B]\n\nEND of [A]\n\n");
+
+    std::deque<MessageContext> contexts;
+    for (int i = 0; i < 11; ++i) contexts.emplace_back(std::to_string(i));
+    contexts.pop_back();
+    EXPECT_EQ(msg_context_path(), "0/1/2/3/4/5/6/7/8/9");
+}
+
+TEST(Trace, BelowItsLevelEvaluatesNothing) {
+    test::MessageLog const log{2};
+    int evaluated = 0;
+    QX_TRACE(2, "%d", ++evaluated);
+    QX_TRACE(3, "%d", ++evaluated);
+    EXPECT_EQ(evaluated, 1);
+    EXPECT_EQ(log.trace, "1");
+}
+
+}  // namespace
+}  // namespace qxeva

@@ -1,0 +1,91 @@
+#include <regex>
+
+#include <gmock/gmock.h>
+
+#include "frame/option_loaders.hpp"
+#include "frame/status_codes.hpp"
+#include "support/files.hpp"
+#include "support/message_log.hpp"
+
+namespace qxeva {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Settings : public testing::Test {
+protected:
+    /// Loads the shipped file with the first match of each pattern replaced.
+    Status load(std::initializer_list<std::pair<char const*, char const*>> changes) {
+        std::string text = test::contents(test::support_path("Diagnose.ini"));
+        for (auto const& [pattern, replacement] : changes) {
+            text = std::regex_replace(text, std::regex{pattern}, replacement, std::regex_constants::format_first_only);
+        }
+        log.clear();
+        SetDefaultOptions(options);
+        configuration = Configuration{directory.write("Diagnose.ini", text)};
+        return LoadConfiguration(configuration, options);
+    }
+
+    test::TempDirectory directory;
+    test::MessageLog log;
+    Configuration configuration;
+    Options options;
+};
+
+TEST_F(Settings, ShippedFileLoadsSilentlyAndSwitchesEverythingOn) {
+    ASSERT_EQ(load({}), kOk);
+    EXPECT_THAT(log.codes(), ElementsAre());
+    auto const& session = options.session;
+    EXPECT_TRUE(session.RunZep && session.RunMvfl && session.RunEquipmentMonitoring && session.ProduceHtmlReport);
+}
+
+TEST_F(Settings, AForeignFileLeavesEveryDefault) {
+    EXPECT_EQ(load({{"Version=3.1", "Version=3.0"}}), kConfigurationWrong);
+    EXPECT_THAT(log.detail_of(kConfigurationWrong), HasSubstr("3.1 expected, 3.0 found"));
+    EXPECT_EQ(load({{"Contents=", "Version=3.1\nContents="}, {"Version=3.1\n\n", "\n"}}), kConfigurationWrong);
+    EXPECT_EQ(load({{"Contents=", "contents="}}), kConfigurationWrong);
+    EXPECT_FALSE(options.session.RunZep);
+}
+
+TEST_F(Settings, AFaultEndsItsBlockOnly) {
+    ASSERT_EQ(load({{"\\[Session\\]", "[Other]"},
+                    {"ZWeightToZn=0.0", "ZWeightToZn=x"},
+                    {"RunSEFL=1", "  RunSEFL=0\r"},
+                    {"SeflMethod=2", "SeflMethod=1"},
+                    {"Icc_mono=200.0", "Icc_mono=50"}}),
+              kOk);
+    EXPECT_THAT(log.codes(), ElementsAre(kIniNotFound, kConfigurationWrong, kIniBadValue, kConfigurationWrong));
+    EXPECT_EQ(log.detail_of(kIniBadValue), "LoadZepOptions");
+    EXPECT_FALSE(options.session.ProduceTextReport) << "[Reports] goes with [Session]";
+    EXPECT_FALSE(options.zep.RunSEFL);
+    EXPECT_EQ(options.zep.SeflMethod, 2);
+    EXPECT_EQ(options.mvfl.Maximum_Icc_mono, 50);
+}
+
+TEST_F(Settings, RefusedValuesArePostedAndOnlyTheMonitorsKeepThem) {
+    ASSERT_EQ(load({{"Rep%05lu", "Rep%05luXX"},
+                    {"V1Threshold=1.2", "V1Threshold=5"},
+                    {"=Powell", "=simplex"},
+                    {"\nCloseImportance=0.5", "\nCloseImportance=1.5"},
+                    {"Grouping=4", "Grouping=5"},
+                    {"FuseFailureMsg=W", "FuseFailureMsg=e"},
+                    {"InrushMsg=O", "InrushMsg=Error"}}),
+              kOk);
+    std::vector<std::string> details;
+    for (auto const& message : log.all) details.emplace_back(message.detail);
+    EXPECT_THAT(details, ElementsAre("Session/OutputSubDirectory", "PowerQualitySnapshot/V1Threshold: 5",
+                                     "CircuitBreakerMonitor/CloseImportance", "PreProcessing/RecordGrouping=5",
+                                     "Zep/MinimizationMethod=simplex"));
+    EXPECT_EQ(options.session.OutputSubDirectory, "Rep%05lu");
+    EXPECT_EQ(options.power_quality.V1Threshold, 1.2F);
+    EXPECT_EQ(options.circuit_breaker_monitor.CloseImportance, 1.5F);
+    EXPECT_EQ(options.verify_inputs.FuseFailureMsg, MsgLevel::kWarning);
+    EXPECT_EQ(options.fault_analysis.InrushMsg, MsgLevel::kError);
+
+    EXPECT_EQ(configuration.GetIniFloatInRange("mvfl", "facteurrovet", 2, 0, 10), 2);
+    EXPECT_EQ(log.detail_of(kSettingOutOfRange), "mvfl/facteurrovet: value (20) is out of range [0 .. 10]");
+}
+
+}  // namespace
+}  // namespace qxeva

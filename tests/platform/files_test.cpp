@@ -1,0 +1,134 @@
+#include "platform/files.hpp"
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "platform/bytes.hpp"
+#include "platform/ini_profile.hpp"
+#include "platform/paths.hpp"
+#include "platform/text_file.hpp"
+#include "support/files.hpp"
+
+namespace platform {
+namespace {
+
+using qxeva::test::contents;
+using qxeva::test::TempDirectory;
+using testing::ElementsAre;
+
+std::vector<std::string> lines_of(std::string text, std::size_t limit = std::string::npos) {
+    TextReader reader{std::move(text)};
+    std::vector<std::string> lines;
+    while (auto const line = reader.next_line(limit)) lines.emplace_back(*line);
+    return lines;
+}
+
+TEST(Paths, SplitAtEitherSlash) {
+    auto const parts = split_path("C:\\records/2026.06\\e01.A.cfg");
+    EXPECT_THAT((std::array{parts.drive, parts.directory, parts.name, parts.extension}),
+                ElementsAre("C:", "\\records/2026.06\\", "e01.A", ".cfg"));
+    EXPECT_EQ(with_extension("a.b\\record", "dat"), "a.b/record.dat");
+    EXPECT_EQ(parent_directory("/host"), "/");
+    EXPECT_EQ(absolute_path("Out\\x", "/host/"), "/host/Out/x");
+    for (char const* path : {"/a", "\\\\server\\share", "D:\\Out"}) EXPECT_TRUE(is_absolute(path)) << path;
+}
+
+TEST(Paths, AreFoundInAnyLetterCaseButAsSpelledFirst) {
+    TempDirectory const directory;
+    directory.write("Data/x.cfg", "lower");
+    EXPECT_EQ(read_file(directory.path() + "\\DATA\\x.CFG"), "lower");
+    directory.write("Data/y.cfg", "lower");
+    std::fclose(std::fopen(directory.path("Data/y.CFG").c_str(), "w"));
+    EXPECT_EQ(read_file(directory.path("Data/y.CFG")), "");
+    EXPECT_EQ(read_file(directory.path("Data/y.cfg")), "lower");
+}
+
+TEST(Files, OnlyRegularFilesAreRead) {
+    TempDirectory const directory;
+    ASSERT_EQ(::mkfifo(directory.path("pipe").c_str(), 0600), 0);
+    for (auto const& path : {directory.path(), directory.path("pipe"), std::string{"/dev/zero"}, std::string{}}) {
+        EXPECT_FALSE(read_file(path)) << path;
+    }
+}
+
+TEST(Files, CopyOntoItselfKeepsTheContent) {
+    TempDirectory const directory;
+    auto const path = directory.write("report.txt", "text");
+    EXPECT_TRUE(copy_file(path, directory.path("./REPORT.txt")));
+    EXPECT_EQ(contents(path), "text");
+}
+
+TEST(TextFiles, ReaderTakesBothLineEndsAndStopsAtByte26) {
+    EXPECT_THAT(lines_of("a\r\n\nb\rc\nlast\032hidden\n"), ElementsAre("a", "", "b\rc", "last"));
+    EXPECT_THAT(lines_of("abcde\r\nab\r\nabc\r\n", 3), ElementsAre("abc", "de", "ab", "abc", ""));
+}
+
+TEST(TextFiles, WriterEndsLinesWithCrLfAndReportsAFullDisk) {
+    TempDirectory const directory;
+    TextWriter file{directory.path("out")};
+    file.printf("%d\n\n", 1);
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(contents(directory.path("out")), "1\r\n\r\n");
+
+    TextWriter full{"/dev/full"};
+    full.write("lost");
+    EXPECT_FALSE(full.close());
+}
+
+TEST(Bytes, FieldsAreLittleEndianAndACutRecordShows) {
+    ByteWriter writer;
+    writer.write<std::uint16_t>(0x0102);
+    writer.text("too long", 4);
+    EXPECT_EQ(writer.bytes(), std::string("\2\1too\0", 6));
+
+    ByteReader reader{writer.bytes()};
+    EXPECT_EQ(reader.read<std::uint16_t>(), 0x0102);
+    EXPECT_EQ(reader.read<double>(), 0);
+    EXPECT_FALSE(reader.ok());
+}
+
+TEST(IniProfile, FindsTheFirstKeyWhateverItsCase) {
+    TempDirectory const directory;
+    IniProfile const profile{directory.write("a.ini", "[ One ]\n; Key=0\n KEY = \"1 x\" \r\nkey=2\n[one]\nlater=3\n")};
+    EXPECT_EQ(profile.get_string("ONE", "Key"), "1 x");
+    EXPECT_EQ(profile.get_int("one", "key", 0), 1);
+    EXPECT_EQ(profile.get_int("one", "later", -1), -1);
+}
+
+TEST(IniProfile, WritingKeepsTheOtherLines) {
+    TempDirectory const directory;
+    IniProfile profile{directory.write("a.ini", "; top\n[A]\nKey=long value\n\n; about B\n[B]\nKey=2")};
+    EXPECT_TRUE(profile.write("a", "KEY", "1"));
+    EXPECT_TRUE(profile.write("A", "New", "x"));
+    EXPECT_TRUE(profile.write("C", "Key", "3"));
+    EXPECT_FALSE(profile.write("C", "Key", "3\n[A]"));
+    EXPECT_EQ(contents(profile.path()), "; top\n[A]\nKey=1\nNew=x\n\n; about B\n[B]\nKey=2\n[C]\nKey=3\n");
+    EXPECT_EQ(profile.get_int("C", "Key", 0), 3);
+}
+
+TEST(IniProfile, ProcessesThatWriteAtOnceLoseNoKey) {
+    constexpr int kProcesses = 4;
+    constexpr int kKeys = 20;
+    TempDirectory const directory;
+    IniProfile profile{directory.path("shared.ini")};
+    for (int process = 0; process < kProcesses; ++process) {
+        if (::fork() != 0) continue;
+        for (int key = 0; key < kKeys; ++key) profile.write("S", std::to_string(process * kKeys + key), "1");
+        ::_exit(0);
+    }
+    while (::wait(nullptr) > 0) {
+    }
+    profile.reload();
+    for (int key = 0; key < kProcesses * kKeys; ++key) EXPECT_TRUE(profile.find("S", std::to_string(key))) << key;
+}
+
+TEST(Numbers, AreScannedFromTheFrontAndAlwaysFinite) {
+    EXPECT_EQ(scan_int(" +12abc"), 12);
+    EXPECT_EQ(scan_int("-99999999999"), INT32_MIN);
+    EXPECT_EQ(scan_float("\t.5e1,7"), 5.0F);
+    for (char const* text : {"", "+-1", "x1", "nan", "inf", "1e39"}) EXPECT_FALSE(scan_float(text)) << text;
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,165 @@
+#include <gmock/gmock.h>
+
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "session/output_names.hpp"
+#include "session/status_codes.hpp"
+#include "support/host.hpp"
+
+namespace qxeva {
+namespace {
+
+using test::contents;
+using test::demo_description;
+using test::demo_records;
+using test::Host;
+using testing::EndsWith;
+using testing::HasSubstr;
+
+TEST(Interface, RefusesCallsOutOfOrderAndNullPointers) {
+    std::array<char, 256> text{"untouched"};
+    EXPECT_EQ(qx_start_session(1), QX_NOT_INITIALISED);
+    EXPECT_EQ(qx_get_error_text(QX_NO_RESULT, text.data()), QX_NOT_INITIALISED);
+    EXPECT_EQ(qx_quit(), QX_NOT_INITIALISED);
+
+    Host const host{"deu"};
+    EXPECT_EQ(qx_init(nullptr, nullptr, nullptr), QX_ALREADY_INITIALISED);
+    EXPECT_EQ(Host::load(demo_records()), QX_WRONG_STATE);
+    EXPECT_EQ(qx_run_diagnostic(), QX_WRONG_STATE);
+    EXPECT_EQ(qx_end_session(), QX_WRONG_STATE);
+    EXPECT_EQ(qx_get_error_text(QX_NO_RESULT, text.data()), QX_OK);
+    EXPECT_STREQ(text.data(), "untouched");
+
+    ASSERT_EQ(qx_start_session(7), QX_OK);
+    EXPECT_EQ(qx_start_session(8), QX_SESSION_OPEN);
+    EXPECT_EQ(qx_load_input_data(1, nullptr), QX_NO_DATA_SET);
+    EXPECT_EQ(qx_get_diagnostic_results(nullptr), QX_NO_RESULT);
+    EXPECT_EQ(qx_produce_diagnostic_reports(nullptr), QX_NO_RESULT);
+    EXPECT_EQ(qx_get_error_text(QX_NO_RESULT, nullptr), QX_OK);
+    EXPECT_EQ(qx_get_error_text(99999, text.data()), QX_UNKNOWN_CODE);
+    EXPECT_EQ(qx_get_error_text(QX_NO_RESULT, text.data()), QX_OK);
+    EXPECT_STREQ(text.data(), "Es liegt keine Diagnose vor");
+
+    EXPECT_EQ(qx_run_diagnostic(), kNothingQueued);
+    EXPECT_EQ(qx_run_diagnostic(), QX_WRONG_STATE);
+    EXPECT_EQ(Host::results().status, QX_NO_RESULT);
+    EXPECT_EQ(qx_end_session(), QX_OK);
+    EXPECT_THAT(contents(host.home.path("DiaLog.txt")), HasSubstr("\t7\tDiagnostic ERROR 10107: Es gibt keinen"));
+}
+
+TEST(Interface, RefusesCallsFromTheCallback) {
+    test::TempDirectory const home;
+    ::setenv("QXEVA_HOME", home.path().c_str(), 1);
+    auto const callback = [](SessionMessage const*) {
+        EXPECT_EQ(qx_quit(), QX_WRONG_STATE);
+        return 0;
+    };
+    ASSERT_EQ(qx_init(nullptr, callback, nullptr), QX_OK);
+    EXPECT_EQ(qx_start_session(1), QX_OK);
+    EXPECT_EQ(qx_quit(), QX_OK);
+}
+
+TEST(Interface, SimulatesAResultWithoutASessionAndInTestMode) {
+    EXPECT_EQ(Host::results().distance, 13.333F);
+    Host const host{"UK", true};
+    ASSERT_EQ(qx_start_session(1), QX_OK);
+    EXPECT_EQ(Host::results().summary, "SIMULATED conclusion");
+}
+
+TEST(Interface, OffersEveryDataSetAndPostsThoseItRefuses) {
+    Host const host;
+    ASSERT_EQ(qx_start_session(42), QX_OK);
+    std::array<DataSetDescriptor, 4> data_sets{};
+    data_sets[0].filePath = "odd.xyz";
+    data_sets[3].fileType = QX_FILE_COMTRADE;
+    EXPECT_EQ(qx_load_input_data(4, data_sets.data()), QX_OK);
+    EXPECT_EQ(host.messages.count(kTooManyDataSets), 1);
+    EXPECT_EQ(host.messages.count(kUnknownDataSetType), 3);
+    EXPECT_EQ(host.messages.detail_of(kUnknownDataSetType), "odd.xyz");
+
+    auto const& last = host.messages.all.back();
+    EXPECT_EQ(last.code, 5102U);
+    EXPECT_EQ(last.session, 42);
+    EXPECT_STREQ(last.machine, "test-bench");
+    EXPECT_STREQ(last.context, "LoadDataFile");
+    for (auto const& record : host.traces_and_progress) EXPECT_THAT(record.text, Not(EndsWith("\n")));
+}
+
+TEST(Session, NamesItsDirectoriesWithoutTrustingThePattern) {
+    std::tm const date = platform::utc_time(1204718400);  // 5 March 2008
+    std::tuple<char const*, int, char const*> const cases[] = {
+        {"Rep%05lu", 42, "Rep00042"},    {"Rep%05lu", 123456, "Rep12345"}, {"yymmdd", 1, "080305"},
+        {"Day_yyyymmdd", 1, "Day_2008"}, {"%s%n%d", 7, "%s%n7"},           {"%x%%%d%", 255, "ff%%d%"},
+        {"%99999d", 1, "%99999d"}};
+    for (auto const& [pattern, session, name] : cases) EXPECT_EQ(sub_directory_name(pattern, session, date), name);
+}
+
+TEST(Session, ReportsWhatItLacks) {
+    Host host;
+    EXPECT_EQ(host.diagnose(demo_records()).status, kDescriptionHasNoStation);
+    host.describe("absent.txt");
+    EXPECT_EQ(host.diagnose(demo_records()).status, kDescriptionHasNoStation);
+    EXPECT_THAT(host.messages.detail_of(kDescriptionBatchMissing), HasSubstr(host.home.path("absent.txt")));
+
+    platform::remove_file(host.home.path("Diagnose.ini"));
+    host.diagnose(demo_records());
+    EXPECT_THAT(host.messages.lines(QX_SEVERITY_FATAL), HasSubstr("Unable to load the configuration parameters"));
+}
+
+TEST(Session, WritesJournalAndTraceAtTheChosenLevel) {
+    Host host;
+    for (char const* key : {"DebugMode", "CreateMessageLogFile", "CreateInfoLogFile"}) host.set("Debug", key, "1");
+    host.set("Debug", "ForcedDebugLevel", "2");
+    host.diagnose({});
+    EXPECT_THAT(contents(host.output("Qx000001_msg.txt")), HasSubstr("{|Error|} SESSION:10107: \t"));
+    EXPECT_THAT(
+        contents(host.output("Qx000001_info.txt")),
+        AllOf(
+            HasSubstr("  Debug level = 2 (details)\r\n"),
+            HasSubstr("Empty queue when starting run_diagnostic()!\r\nAbrupt end of run_diagnostic, error no. 10107")));
+}
+
+TEST(Session, CopiesTheTextReportOnlyWhenThereIsOne) {
+    Host host;
+    host.describe(demo_description());
+    auto const diagnosis = host.diagnose(demo_records(), INT32_MIN);
+    ASSERT_EQ(diagnosis.report_copy, host.home.path("Qx-2147483648.txt")) << host.messages.lines();
+    EXPECT_NE(contents(*diagnosis.report_copy), "");
+    EXPECT_EQ(diagnosis.record_uids, "e01_A.cfg~e01_B.cfg");
+
+    host.set("Reports", "ProduceTextReport", "0");
+    EXPECT_EQ(host.diagnose(demo_records()).report_copy, std::nullopt);
+
+    host.set("Session", "RunEventAnalysis", "0");
+    auto const unanalysed = host.diagnose(demo_records());
+    EXPECT_EQ(unanalysed.status, kOk);
+    EXPECT_FALSE(unanalysed.valid);
+}
+
+TEST(Session, FindsARelativeRecordAfterTheDirectoryHasChanged) {
+    Host host;
+    host.describe(demo_description());
+    platform::set_current_directory(test::source_path("examples/demo"));
+    EXPECT_TRUE(host.diagnose({"e01_A.dat"}).valid) << host.messages.lines();
+}
+
+TEST(Session, ThatWasNeverEndedLeavesNothingToTheNext) {
+    Host host;
+    host.set("Debug", "CreateMessageLogFile", "1");
+    host.describe(demo_description());
+    auto const alone = host.diagnose({demo_records()[0]});
+    ASSERT_TRUE(alone.valid) << host.messages.lines();
+
+    host.describe("");
+    ASSERT_EQ(qx_start_session(1), QX_OK);
+    Host::load({demo_records()[1]});
+    ASSERT_NE(qx_run_diagnostic(), QX_OK);
+
+    host.describe(demo_description());
+    EXPECT_EQ(host.diagnose({demo_records()[0]}), alone);
+    EXPECT_EQ(host.messages.lines(), "");
+}
+
+}  // namespace
+}  // namespace qxeva
