@@ -278,7 +278,7 @@ QxSession::Outcome QxSession::analyse() {
     }
     if (!options_.session.RunEventAnalysis) return {};
     MessageContext const context{"EVA"};
-    return {eva_run_diagnostic(analysis, elements_, monitor_events_, results_), "eva_run_diagnostic() failed!"};
+    return {eva_run_diagnostic(analysis, queue_, elements_, results_, monitor_events_), "eva_run_diagnostic() failed!"};
 }
 
 EvaResults const& QxSession::get_diagnostic_results() const {

@@ -66,7 +66,8 @@ Status QxSession::Reporting(std::string_view client_directory) {
 
 Status QxSession::write_reports() {
     AnalysisContext const analysis = analysis_context();
-    ReportContext const context{facts_, report_files_, analysis, queue_, elements_, results_, monitoring_facts_};
+    ReportContext const context{facts_,    report_files_, analysis,          queue_,
+                                elements_, results_,      monitoring_facts_, monitor_events_};
 
     if (Status const status = reports_pre_hook(context)) return status;
     for (auto const& report : kReports) {
