@@ -1,7 +1,5 @@
 #include "platform/ini_profile.hpp"
 
-#include <unordered_set>
-
 #include "platform/files.hpp"
 #include "platform/strings.hpp"
 #include "platform/text_file.hpp"
@@ -27,10 +25,6 @@ IniLine parse_line(std::string_view line) {
     auto const equals = line.find('=');
     if (line.starts_with(';') || equals == std::string_view::npos) return {};
     return {IniLine::Kind::kKey, trim(line.substr(0, equals)), unquoted(trim(line.substr(equals + 1)))};
-}
-
-std::string index_key(std::string_view section, std::string_view key) {
-    return to_upper(section) + '\n' + to_upper(key);
 }
 
 /// The text with the key's line replaced, or added behind the last key of its section.
@@ -66,9 +60,12 @@ std::string with_key(std::string const& original, std::string_view section, std:
 IniProfile::IniProfile(std::string file_path) : path_{std::move(file_path)} { reload(); }
 
 std::optional<std::string_view> IniProfile::find(std::string_view section, std::string_view key) const {
-    auto const found = values_.find(index_key(section, key));
-    if (found == values_.end()) return std::nullopt;
-    return found->second;
+    auto const keys = sections_.find(to_upper(section));
+    if (keys == sections_.end()) return std::nullopt;
+    for (auto const& [name, value] : keys->second) {
+        if (equals_ignoring_case(name, key)) return value;
+    }
+    return std::nullopt;
 }
 
 std::string IniProfile::get_string(std::string_view section, std::string_view key, std::string_view fallback) const {
@@ -105,16 +102,16 @@ void IniProfile::reload() {
 }
 
 void IniProfile::parse(std::string text) {
-    values_.clear();
+    sections_.clear();
     TextReader reader{std::move(text)};
-    std::unordered_set<std::string> sections_seen;
-    std::optional<std::string_view> section;
+    Keys* keys = nullptr;
     while (auto const raw = reader.next_line()) {
         auto const line = parse_line(*raw);
         if (line.kind == IniLine::Kind::kSection) {
-            section = sections_seen.insert(to_upper(line.name)).second ? std::optional{line.name} : std::nullopt;
-        } else if (line.kind == IniLine::Kind::kKey && section) {
-            values_.try_emplace(index_key(*section, line.name), line.value);
+            auto const [section, is_new] = sections_.try_emplace(to_upper(line.name));
+            keys = is_new ? &section->second : nullptr;
+        } else if (line.kind == IniLine::Kind::kKey && keys != nullptr) {
+            keys->emplace_back(line.name, line.value);
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -33,10 +35,14 @@ public:
     void reload();
 
 private:
+    using Keys = std::vector<std::pair<std::string, std::string>>;
+
     void parse(std::string text);
 
     std::string path_;
-    std::unordered_map<std::string, std::string> values_;
+    /// The keys and values of each section, by its name in upper case. Sections are short, and searching one in place
+    /// is far kinder to the cache than a table of all keys.
+    std::unordered_map<std::string, Keys> sections_;
 };
 
 }  // namespace platform
