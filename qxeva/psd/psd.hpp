@@ -114,4 +114,10 @@ void PsdFree(Psd& psd);
 
 void PsdFreeSortIndexes(Psd& psd);
 
+/// Writes `bytes_allocated` to the trace.
+void trace_allocated_total(Psd const& psd);
+
+/// The current time in the form of a configuration version's `date_and_time`.
+std::uint32_t psd_time_now();
+
 }  // namespace qxeva

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "frame/messages.hpp"
+#include "frame/strings.hpp"
+#include "psd/records.hpp"
+
+namespace qxeva {
+
+/// Posts a finding of the checks about one record, at the level that the text pool gives it.
+inline void post_finding(PostedNumber code, char const* kind, PsdObjectHead const& record,
+                         std::string const& more = {}) {
+    msg_number_printf(code, MsgLevel::kUnspecified, "%s name='%s', label='%s'%s", kind, record.name.c_str(),
+                      record.label.c_str(), more.c_str());
+}
+
+}  // namespace qxeva
