@@ -1,0 +1,43 @@
+#include "kd_dat/frame/guard.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "kd_dat/frame/module_state.hpp"
+#include "kd_dat/frame/table_buffer.hpp"
+#include "platform/boundary.hpp"
+
+namespace kd_dat {
+namespace {
+
+int call_depth = 0;
+std::uint64_t host_calls = 0;
+
+/// Runs at the first call, not when the library is loaded: it reads the settings, and a host that is linked against
+/// the library must have the chance to say where they are.
+void DllMain() {
+    if (std::exchange(module_state.attached, true)) return;
+    setBufferState(BufferState::kInitialise);
+    adminServer(1, 0);
+}
+
+}  // namespace
+
+std::int32_t guarded_wide(Required arguments, ExportBody body) noexcept {
+    if (std::ranges::count(arguments, nullptr) > 0) return KD_WRONG_PARAMETER;
+    if (call_depth++ == 0) ++host_calls;
+    auto const result = platform::guarded<std::int32_t>(KD_OUT_OF_MEMORY, KD_SQL_ERROR, [&]() -> std::int32_t {
+        try {
+            DllMain();
+            return body();
+        } catch (Failure const& failure) {
+            return failure.code;
+        }
+    });
+    --call_depth;
+    return result;
+}
+
+std::uint64_t host_call_number() { return host_calls; }
+
+}  // namespace kd_dat

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kd_dat/stand_ins/sql_client.hpp"
+#include "platform/programs.hpp"
+
+namespace kd_dat {
+
+/// What the module remembers for the life of its process, apart from the table buffers.
+struct ModuleState {
+    bool attached = false;
+
+    // Read once.
+    std::string profile_name;
+    std::optional<int> trace_level;
+    std::optional<bool> cache_enabled;
+    std::optional<int> server_version;
+
+    ServerHandle server = 0;
+    bool write_transaction = false;
+
+    /// This process's view of the number of clients.
+    int local_client_count = 0;
+    std::unique_ptr<platform::ProcessRoll> clients;
+};
+
+inline ModuleState module_state;
+
+}  // namespace kd_dat

@@ -1,0 +1,68 @@
+#include "kd_dat/frame/settings.hpp"
+
+#include <stdexcept>
+
+#include "kd_dat/frame/module_state.hpp"
+#include "kd_dat/stand_ins/database_file.hpp"
+#include "platform/installation.hpp"
+#include "platform/paths.hpp"
+#include "platform/strings.hpp"
+
+namespace kd_dat {
+namespace {
+
+constexpr std::size_t kLongestSchemaName = 39;
+
+std::string find_profile() {
+    std::string const directory = platform::IniProfile{platform::system_ini_path()}.get_string(kProductSection, "Path");
+    if (!directory.empty()) return platform::join_path(platform::absolute_path(directory), kSettingsFileName);
+    return platform::join_path(platform::parent_directory(platform::module_path()), "KADEL.ini");
+}
+
+}  // namespace
+
+std::string const& getProfileName() {
+    if (module_state.profile_name.empty()) module_state.profile_name = platform::path_on_disk(find_profile());
+    return module_state.profile_name;
+}
+
+platform::IniProfile settings() { return platform::IniProfile{getProfileName()}; }
+
+std::int32_t int_setting(std::string_view key, std::int32_t fallback) {
+    return settings().get_int(kModuleSection, key, fallback);
+}
+
+std::string text_setting(std::string_view key, std::string_view fallback) {
+    return settings().get_string(kModuleSection, key, fallback);
+}
+
+void write_setting(std::string_view key, std::string_view value) {
+    platform::create_private_file(getProfileName());  // It may come to hold the master password.
+    settings().write(kModuleSection, key, value);
+}
+
+void write_setting(std::string_view key, std::int32_t value) { write_setting(key, std::to_string(value)); }
+
+std::string published_setting(std::string_view key, std::string_view fallback) {
+    platform::IniProfile const file = settings();
+    if (!file.find(kModuleSection, key)) write_setting(key, fallback);
+    return file.get_string(kModuleSection, key, fallback);
+}
+
+std::string schema_directory() { return published_setting("SchemaPath", "C:\\KADEL_P\\SCHEMA"); }
+
+std::string in_schema_directory(std::string_view file_name) {
+    return platform::join_path(schema_directory(), file_name);
+}
+
+std::string beside_settings(std::string_view file_name) {
+    return platform::absolute_path(file_name, platform::parent_directory(getProfileName()));
+}
+
+std::string schema_name() {
+    std::string name = platform::cut(text_setting("SchemaName", kDefaultSchemaName), kLongestSchemaName);
+    if (!is_plain_name(name)) throw std::runtime_error{"SchemaName may hold only letters, digits and underscores"};
+    return name;
+}
+
+}  // namespace kd_dat

@@ -1,0 +1,38 @@
+// The installation's settings file. It is read afresh for each value, because other processes write it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/ini_profile.hpp"
+
+namespace kd_dat {
+
+inline constexpr std::string_view kModuleSection = "KD_DAT";
+inline constexpr std::string_view kProductSection = "KADEL P";
+inline constexpr std::string_view kSettingsFileName = "KADEL.INI";
+
+/// The settings file: in the directory that the system INI file names, or else beside the library.
+std::string const& getProfileName();
+
+/// The whole file as it is now.
+platform::IniProfile settings();
+
+// The keys of the module's own section.
+std::int32_t int_setting(std::string_view key, std::int32_t fallback);
+std::string text_setting(std::string_view key, std::string_view fallback = {});
+void write_setting(std::string_view key, std::string_view value);
+void write_setting(std::string_view key, std::int32_t value);
+
+/// Writes a missing key with its fallback, so that an administrator finds it in the file.
+std::string published_setting(std::string_view key, std::string_view fallback);
+
+std::string schema_directory();
+std::string in_schema_directory(std::string_view file_name);
+std::string beside_settings(std::string_view file_name);
+
+/// Fails with KD_SQL_ERROR, after a message, unless the name is one that can stand in a statement and a path.
+std::string schema_name();
+
+}  // namespace kd_dat

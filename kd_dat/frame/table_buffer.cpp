@@ -1,0 +1,105 @@
+#include "kd_dat/frame/table_buffer.hpp"
+
+#include <array>
+
+#include "kd_dat/frame/dir_cache.hpp"
+#include "kd_dat/frame/module_state.hpp"
+#include "kd_dat/frame/settings.hpp"
+#include "platform/clock.hpp"
+
+namespace kd_dat {
+namespace {
+
+constexpr std::string_view kStampSection = "BufferVersion";
+
+/// Each buffer lives with its table and enters itself here.
+constinit std::array<BufferManager*, static_cast<std::size_t>(Buffer::kGroups) + 1> managers{};
+
+platform::IniProfile stamp_file() { return platform::IniProfile{in_schema_directory("Schema.ini")}; }
+
+}  // namespace
+
+void discard(std::initializer_list<Buffer> buffers) {
+    for (Buffer const buffer : buffers) managers.at(static_cast<std::size_t>(buffer))->discard();
+}
+
+void setBufferState(BufferState /*state*/) {
+    for (BufferManager* const manager : managers) manager->discard();
+}
+
+void publish_buffer_changes() {
+    for (BufferManager* const manager : managers) manager->publish_change();
+}
+
+bool isCacheEnabled() {
+    if (!module_state.cache_enabled) {
+        module_state.cache_enabled = int_setting("EnableCache", 1) != 0;
+        write_setting("EnableCache", *module_state.cache_enabled ? 1 : 0);
+    }
+    return *module_state.cache_enabled;
+}
+
+std::int32_t readBufferVersion(char const* name) { return stamp_file().get_int(kStampSection, name, 0); }
+
+void writeBufferVersion(char const* name, std::int32_t at_least) {
+    platform::IniProfile file = stamp_file();
+    std::int64_t const stamp = std::max<std::int64_t>(platform::now(), at_least);
+    if (stamp > file.get_int(kStampSection, name, 0)) file.write(kStampSection, name, std::to_string(stamp));
+}
+
+BufferManager::BufferManager(Description const& description) : description_{description} {
+    managers.at(static_cast<std::size_t>(description.id)) = this;
+}
+
+void BufferManager::discard() {
+    clear();
+    too_large_ = false;
+    stamp_read_in_call_ = 0;
+}
+
+bool BufferManager::fill() {
+    if (!is_in_use()) return true;
+    if (description_.stamped) follow_stamp();
+    if (!is_empty()) return true;
+    return guarded({}, [&] {
+               too_large_ =
+                   description_.growing_table != nullptr && count_rows(description_.growing_table) > kMaxDirCount;
+               if (!too_large_) load_all();
+           }) == KD_OK;
+}
+
+void BufferManager::follow_stamp() {
+    // One directory of recordings looks up thousands of events; the file is read for the first of them.
+    if (std::exchange(stamp_read_in_call_, host_call_number()) == host_call_number()) return;
+    std::int32_t const stored = readBufferVersion(description_.name);
+    if (stamp_ < stored) clear();
+    if (is_empty()) stamp_ = stored;
+}
+
+void BufferManager::announce_change() {
+    discard();
+    writeBufferVersion(description_.name);
+    unpublished_change_ = true;
+}
+
+void BufferManager::publish_change() {
+    if (!std::exchange(unpublished_change_, false)) return;
+    std::int32_t const stored = readBufferVersion(description_.name);
+    writeBufferVersion(description_.name, std::min(stored, kMaxLongId - 1) + 1);
+}
+
+void BufferManager::read_cache_file() {
+    if (!is_empty() || !isCacheEnabled()) return;
+    LocalDir dir;
+    copy_to(dir);  // no elements, but their size
+    if (readDirCache(dir, in_schema_directory(description_.cache_file))) copy_from(dir);
+}
+
+void BufferManager::write_cache_file() {
+    if (!isCacheEnabled()) return;
+    LocalDir dir;
+    copy_to(dir);
+    writeDirCache(dir, in_schema_directory(description_.cache_file));
+}
+
+}  // namespace kd_dat

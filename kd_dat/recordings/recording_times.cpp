@@ -1,0 +1,45 @@
+#include "kd_dat/recordings/recording_times.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kd_dat/frame/texts.hpp"
+#include "kd_dat/frame/trace.hpp"
+
+namespace kd_dat {
+namespace {
+
+constexpr std::size_t kMillisecondsPosition = 20;
+constexpr int kMillisecondsPerSecond = 1000;
+
+Moment split(double seconds, double rounding) {
+    double const limit = kMaxLongId;
+    double const time = std::isnan(seconds) ? 0 : std::clamp(seconds, -limit, limit);
+    auto const whole = static_cast<std::int32_t>(time);
+    auto const milliseconds = static_cast<std::int32_t>((time - whole) * kMillisecondsPerSecond + rounding);
+    if (milliseconds < kMillisecondsPerSecond) return {whole, milliseconds};
+    return {whole + 1, milliseconds - kMillisecondsPerSecond};
+}
+
+}  // namespace
+
+Moment moment_of(std::span<char const> time_field) {
+    std::string_view const text = field_text(time_field);
+    return {seconds_of(text),
+            platform::scan_int(text.substr(std::min(kMillisecondsPosition, text.size()))).value_or(0)};
+}
+
+Moment truncated_moment(double seconds) { return split(seconds, 0); }
+
+Moment rounded_moment(double seconds) { return split(seconds, 0.5); }
+
+void write_time_text(RecordingRecord& recording) {
+    set_text(recording.time,
+             platform::str_printf("%s,%03d", time_text(recording.time_sec).c_str(), recording.time_msec));
+}
+
+double trigger_time(RecordingRecord const& recording) {
+    return recording.time_sec + static_cast<double>(recording.time_msec) / kMillisecondsPerSecond;
+}
+
+}  // namespace kd_dat

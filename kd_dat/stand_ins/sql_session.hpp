@@ -1,0 +1,103 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "kd_dat/stand_ins/sql_types.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kd_dat {
+
+/// Travels inside the SQL client only; its operations turn it into their status.
+struct SqlFailure : std::runtime_error {
+    SqlFailure(SqlStatus code, std::string const& message) : std::runtime_error{message}, status{code} {}
+    SqlStatus status;
+};
+
+/// A statement that is compiled once and kept for the life of its session.
+struct PreparedStatement {
+    struct Finalise {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    std::unique_ptr<sqlite3_stmt, Finalise> handle;
+    std::vector<std::string> parameter_names;  ///< without the colon
+    bool writes = false;
+    bool in_use = false;
+};
+
+struct ReturnStatement {
+    void operator()(PreparedStatement* statement) const;
+};
+/// The loan of a prepared statement. It ends before its session does.
+using Statement = std::unique_ptr<PreparedStatement, ReturnStatement>;
+
+struct TransactionMode {
+    bool read_only = false;
+    int isolation_level = 1;
+};
+
+/// One open database file, its prepared statements and its transaction. Closing it rolls back.
+///
+/// One process at a time holds the write lock, from its first write to its commit; readers never wait. At the levels 0
+/// and 1 each read sees all that is committed. At 2 and 3 the reads share one snapshot until the first write, which
+/// exchanges it for the write lock: to refuse the write because others have committed since could lose a recording.
+class SqlSession {
+public:
+    /// `patience` is how long a statement waits for another process's lock. The file must exist.
+    SqlSession(std::string const& path, std::chrono::milliseconds patience);
+
+    /// Lends the statement for this text, with the transaction begun that it needs.
+    Statement prepare(std::string_view text);
+    /// False at the end of the rows.
+    bool step(PreparedStatement& statement);
+    [[nodiscard]] int rows_changed() const;
+
+    /// Runs statements of the client's own, outside the cache and without beginning a transaction.
+    void run_script(std::string const& script);
+    /// The first value of such a statement, as text.
+    std::string ask(std::string const& query);
+
+    /// Holds until the transaction ends.
+    void set_mode(TransactionMode mode) { mode_ = mode; }
+    [[nodiscard]] bool is_read_only() const { return mode_.read_only; }
+    void take_write_lock();
+    void commit();
+    void rollback();
+
+private:
+    enum class Transaction {
+        kNone,
+        kSnapshot,
+        kWriting,
+        kLost,  ///< SQLite has rolled back by itself (a full disk); a commit must not look like a success
+    };
+    struct Close {
+        void operator()(sqlite3* database) const;
+    };
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
+    PreparedStatement compile(std::string_view text);
+    Statement lend(std::string_view text);
+    void run(std::string_view text);
+    [[noreturn]] void fail();
+
+    std::unique_ptr<sqlite3, Close> database_;
+    std::unordered_multimap<std::string, PreparedStatement, TextHash, std::equal_to<>> statements_;
+    TransactionMode mode_;
+    Transaction transaction_ = Transaction::kNone;
+};
+
+/// Whether a failure only means that another process holds a lock.
+bool is_busy(SqlFailure const& failure);
+
+}  // namespace kd_dat

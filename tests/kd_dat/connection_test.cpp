@@ -1,0 +1,248 @@
+// Connecting, transactions, and several processes on one database.
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+
+#include "kd_dat/frame/server_start.hpp"
+#include "kd_dat/stand_ins/sql_session.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "platform/process.hpp"
+#include "platform/windows.hpp"
+#include "tests/kd_dat/database_fixture.hpp"
+
+namespace kd_dat::test {
+namespace {
+
+using Connection = Installation;
+
+KdStatus store_recording(int second, std::size_t bytes = 2000) {
+    Recording recording{time_text(1000000 + second) + ",000", noise(bytes)};
+    return storeRecording(&recording, kWholeRecording);
+}
+
+TEST_F(Connection, IsRefusedForAnotherVersionAMissingFileOrASchemaNameThatIsAPath) {
+    sql("UPDATE global SET version = 4300");
+    EXPECT_EQ(connect_db(), KD_WRONG_VERSION);
+    EXPECT_THAT(trace_of([] { EXPECT_EQ(countUser(), KD_SQL_ERROR); }), HasSubstr("no schema is connected"));
+    sql("UPDATE global SET version = 4301");
+
+    for (char const* name : {"./KADEL_P", "KADEL_P; DROP TABLE user", "OTHER"}) {
+        write_setting("SchemaName", name);
+        EXPECT_EQ(connect_db(), KD_SQL_ERROR) << name;
+    }
+    EXPECT_FALSE(platform::is_readable_file(path("OTHER.db")));
+}
+
+TEST_F(Connection, AnotherProcessSeesAStoreOnlyAfterItsCommit) {
+    auto const finds = [](KdStatus expected) {
+        return [=] {
+            auto channel = analog_channel(1, 1, 1);
+            return getKanal(&channel) == expected;
+        };
+    };
+    OtherProcess const before{finds(KD_NOT_FOUND)};
+    OtherProcess const after{finds(KD_OK)};
+    ASSERT_OK(connect_db());
+    auto channel = analog_channel(1, 1, 1);
+    ASSERT_OK(storeAnalogChannel(&channel, KD_CHANNEL_SCALING));
+    ASSERT_OK(getKanal(&channel));
+    ASSERT_OK(save_db(KD_ROLLBACK));
+    ASSERT_OK(storeAnalogChannel(&channel, KD_CHANNEL_SCALING));
+    EXPECT_TRUE(before.run());
+    ASSERT_OK(save_db(KD_COMMIT));
+    EXPECT_TRUE(after.run());
+    EXPECT_EQ(int_setting("IrregularAborts", 0), 0);
+}
+
+TEST_F(Connection, EventsOfAnotherProcessShowEvenWithinOneSecond) {
+    platform::FakeClock const clock{1000000};
+    auto const store_event = [] {
+        EventRecord event{};
+        return storeEvent(&event, 0) == KD_OK && save_db(KD_COMMIT) == KD_OK;
+    };
+    OtherProcess const others[] = {OtherProcess{store_event}, OtherProcess{store_event}};
+    ASSERT_OK(connect_db());
+    int expected = 0;
+    for (OtherProcess const& other : others) {
+        EXPECT_TRUE(other.run());
+        LocalDir events;
+        ASSERT_OK(loadEventDir(&events, 0));
+        EXPECT_EQ(getSize(&events), ++expected);
+    }
+}
+
+TEST_F(Connection, EightProcessesStoreAtOnceAndLoseNothing) {
+    constexpr int kEach = 5;
+    std::vector<OtherProcess> writers;
+    for (int writer = 0; writer < 8; ++writer) {
+        writers.emplace_back([writer] {
+            for (int i = 0; i < kEach; ++i) {
+                // Half of them read from a snapshot first, which the others' commits make stale.
+                if (beginTransaction(KD_READ_WRITE, writer % 2 == 0 ? 1 : 3) != KD_OK || countUser() != 0) return false;
+                if (store_recording(writer * kEach + i) != KD_OK || save_db(KD_COMMIT) != KD_OK) return false;
+            }
+            return true;
+        });
+    }
+    for (OtherProcess const& writer : writers) writer.start();
+    for (OtherProcess const& writer : writers) EXPECT_TRUE(writer.succeeded());
+    EXPECT_EQ(
+        sql("SELECT count(DISTINCT time_sec), max(record_id), (SELECT count(*) FROM measured_values) FROM recording"),
+        "40,40,80");
+    EXPECT_EQ(int_setting("ConnectCounter32", -1), 0);
+    EXPECT_EQ(int_setting("IrregularAborts", 0), 0);
+}
+
+TEST_F(Connection, AClientKilledInMidWriteLosesNothingCommittedAndIsNoticed) {
+    OtherProcess const victim{[] {
+        store_recording(1);
+        save_db(KD_COMMIT);
+        store_recording(2, 2'000'000);  // more than SQLite keeps in memory
+        return std::raise(SIGKILL) == 0;
+    }};
+    EXPECT_FALSE(victim.run());
+    EXPECT_THAT(trace_of([] { EXPECT_OK(connect_db()); }), HasSubstr("Check table MEASURED_VALUES"));
+    EXPECT_EQ(int_setting("IrregularAborts", 0), 1);
+    EXPECT_EQ(sql("SELECT time_sec, (SELECT count(*) FROM measured_values) FROM recording"), "1000001,2");
+}
+
+TEST_F(Connection, AFullDiskFailsTheStoreAndItsCommitAndLeavesTheDatabaseWhole) {
+    OtherProcess const writer{[] {
+        rlimit const limit{1'000'000, 1'000'000};
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::close(STDERR_FILENO);
+        return store_recording(1) == KD_OK && save_db(KD_COMMIT) == KD_OK && store_recording(2, 600'000) == KD_OK &&
+               save_db(KD_COMMIT) == KD_SQL_ERROR && store_recording(3) == KD_OK &&
+               store_recording(4, 2'000'000) == KD_SQL_ERROR && save_db(KD_COMMIT) == KD_SQL_ERROR &&
+               store_recording(5) == KD_OK && save_db(KD_COMMIT) == KD_OK;
+    }};
+    EXPECT_TRUE(writer.run());
+    EXPECT_EQ(sql("PRAGMA integrity_check; SELECT time_sec FROM recording"), "ok 1000001 1000005");
+}
+
+TEST_F(Connection, TheCountersDecideWhetherAnEndWasIrregular) {
+    std::string const running = platform::file_name(platform::executable_path());
+    struct Case {
+        int clients, foreign_clients;
+        std::string other_program, configuration_program;
+        std::int16_t flag;
+        int result;
+        bool counted, checked;
+    };
+    std::vector<Case> const cases = {
+        {0, 0, running, "", 1, KD_OK, false, false},
+        {1, 0, running, "absent", 1, KD_OK, true, true},
+        {1, 0, "", "absent", 0, KD_OK, true, false},
+        {1, 0, "", running, 0, KD_OK, true, true},
+        {1, 3, "absent, " + running, "", 1, KD_DATABASE_IN_USE, false, false},
+        {0, 3, running, "", 1, KD_OK, false, false},
+        {0, 3, "absent", "", 0, KD_OK, true, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(&c - cases.data());
+        write_setting("ConnectCounter32", c.clients);
+        write_setting("ConnectCounter", c.foreign_clients);
+        write_setting("OtherPrograms", c.other_program);
+        write_setting("ConfigurationProgram", c.configuration_program);
+        write_setting("IrregularAborts", 32766);
+        std::string const trace = trace_of([&] { EXPECT_EQ(connect_db_ex(c.flag), c.result); });
+        EXPECT_EQ(trace.find("Check device") != std::string::npos, c.checked);
+        EXPECT_EQ(int_setting("IrregularAborts", 0), c.counted ? 32767 : 32766);
+        EXPECT_EQ(int_setting("ConnectCounter32", 0), 1);
+        disconnect_db();
+    }
+}
+
+TEST_F(Connection, RepairRebuildsAnIndexButCannotMendADestroyedFile) {
+    ASSERT_OK(connect_db());
+    ASSERT_OK(store_recording(1));
+    ASSERT_OK(save_db(KD_COMMIT));
+    DqExit();  // gone without a disconnect
+    sql("PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, 'time_sec, time_msec', 'time_msec, "
+        "time_sec') "
+        "WHERE name = 'recording_by_identity'");
+    platform::FakeClock const clock{0};
+    platform::Window const server{std::string{kServerWindow}};
+    settings().write("KADEL", "Language", "FR");
+    std::string const trace = trace_of([] { EXPECT_OK(connect_db()); });
+    EXPECT_THAT(trace, HasSubstr("Check table RECORDING delivered errors, call repair..."));
+    EXPECT_THAT(trace, HasSubstr("irr\351guli\350re! Table: TEXT!"));
+    EXPECT_EQ(platform::Window::find(kServerWindow), nullptr);
+    EXPECT_EQ(sql("PRAGMA integrity_check"), "ok");
+
+    DqExit();
+    ASSERT_TRUE(platform::write_file(database(), noise(8192)));
+    EXPECT_EQ(connect_db(), KD_REPAIR_FAILED);
+}
+
+TEST_F(Connection, AVersion3ServerGetsItsIndexFileDeletedInPlaceOfACheck) {
+    EXPECT_EQ(GetQBVersion(), 4);
+    ASSERT_TRUE(platform::make_directory(path("bin")));
+    ASSERT_TRUE(
+        platform::write_file(path("bin/wqbsql.dll"), "MZ\xBD\x04\xEF\xFE" + std::string(14, '\0') + std::string{3, 0}));
+    platform::IniProfile{path("system.ini")}.write("QUADBASE", "QUADBASE", path(""));
+    ASSERT_TRUE(platform::write_file(path("sysndxs.qcx"), ""));
+    write_setting("ConnectCounter32", 1);
+    EXPECT_THAT(trace_of([] { EXPECT_OK(connect_db_ex(1)); }), Not(HasSubstr("Check device")));
+    EXPECT_FALSE(platform::is_readable_file(path("sysndxs.qcx")));
+}
+
+TEST_F(Connection, AServerThatDoesNotAnswerIsStartedAndAwaited) {
+    write_setting("SchemaPath", path("later"));
+    EXPECT_EQ(StartQBServer(), KD_SERVER_NOT_STARTED);
+
+    std::string const search_path = platform::environment_variable("PATH").value_or("");
+    ::setenv("PATH", (path("") + ":" + search_path).c_str(), 1);
+    auto const install_server = [&](std::string const& command) {
+        std::filesystem::remove(path("QBSRV32.EXE"));
+        ASSERT_TRUE(platform::write_file(path("next"), "#!/bin/sh\n" + command + "\n"));
+        std::filesystem::permissions(path("next"), std::filesystem::perms::owner_all);
+        std::filesystem::rename(path("next"), path("QBSRV32.EXE"));
+    };
+    install_server("true");
+    for (auto const& [automation, seconds] : {std::pair{"0", 5}, {"1", 120}}) {
+        settings().write(kProductSection, "StartAutomation", automation);
+        platform::FakeClock const clock{0};
+        EXPECT_EQ(StartQBServer(), KD_SQL_ERROR);
+        EXPECT_EQ(platform::now(), seconds);
+    }
+    install_server("mkdir -p " + path("later"));
+    EXPECT_OK(adminServer(kCreateTask, 0));
+    ::setenv("PATH", search_path.c_str(), 1);
+}
+
+TEST_F(Connection, TheSegmentCheckFailsOnlyWhileTheFileIsLocked) {
+    ASSERT_OK(adminServer(kCreateTask, 0));
+    EXPECT_EQ(DqSend("CHECK segment FOR MISSING CURRENT SIZE;"), kSqlOk);
+    SqlSession holder{database(), {}};
+    holder.run_script("PRAGMA locking_mode = EXCLUSIVE; UPDATE global SET version = 1");
+    EXPECT_LT(DqSend("CHECK segment FOR KADEL_P CURRENT SIZE;"), 0);
+}
+
+TEST_F(Database, ATransactionsModeHoldsUntilItsEnd) {
+    EXPECT_EQ(beginTransaction(4, 0), KD_WRONG_PARAMETER);
+    EXPECT_EQ(beginTransaction(2, -1), KD_WRONG_PARAMETER);
+    RegionRecord region{0, "North"};
+    ASSERT_OK(beginTransaction(KD_READ_ONLY, 2));
+    EXPECT_EQ(IsWriteTransactionOpen(), 1);
+    EXPECT_THAT(trace_of([&] { EXPECT_EQ(setRegion(&region), KD_SQL_ERROR); }),
+                HasSubstr("Error: Quadbase Error No. -13"));
+    sql("INSERT INTO region VALUES (7, 'South')");
+    EXPECT_EQ(countRegion(), 0);  // the snapshot
+    ASSERT_OK(save_db(KD_COMMIT));
+    EXPECT_EQ(IsWriteTransactionOpen(), 0);
+    EXPECT_EQ(countRegion(), 1);
+
+    ASSERT_OK(setRegion(&region));
+    ASSERT_OK(getRegion(&region));
+    ASSERT_OK(disconnect_db());
+    ASSERT_OK(connect_db());
+    EXPECT_EQ(getRegion(&region), KD_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace kd_dat::test
