@@ -8,11 +8,6 @@ namespace qxeva {
 
 Complex in_kilo_rms(Complex const& peak) { return peak * (kPeakToRms * 0.001); }
 
-CVec3 complex_triple(std::span<double const> parts, std::size_t first) {
-    auto const pair = [&](std::size_t k) { return Complex{parts[2 * (first + k)], parts[2 * (first + k) + 1]}; };
-    return {pair(0), pair(1), pair(2)};
-}
-
 std::string phasor_cells(Complex const& peak) {
     return str_printf("* %9.5lf * %9.4lf\260 ", in_kilo_rms(peak).abs(), degrees_of(peak));
 }
@@ -21,8 +16,17 @@ void trace_stars(std::size_t indent, std::size_t width) {
     trace_text(true, std::string(indent, ' ') + std::string(width - indent, '*') + "\n");
 }
 
+void trace_table_head(std::string_view heading) {
+    std::size_t const indent = heading.find('*');
+    std::size_t const width = heading.rfind('*') + 1;
+    trace_stars(indent, width);
+    trace_text(true, heading);
+    trace_stars(indent, width);
+    trace_text(true, std::string(indent, ' ') + "* Amplitude *  Phase     * Amplitude *  Phase     *\n");
+    trace_stars(0, width);
+}
+
 void trace_phasor_table(char const* heading, LineState const& left, LineState const& right) {
-    constexpr std::size_t kLabelWidth = 3;
     constexpr std::size_t kWidth = 54;
     auto const rows = [](char quantity, CVec3 const& first, CVec3 const& second) {
         for (std::size_t k = 0; k < 3; ++k) {
@@ -31,17 +35,14 @@ void trace_phasor_table(char const* heading, LineState const& left, LineState co
         }
         trace_stars(0, kWidth);
     };
-    trace_stars(kLabelWidth, kWidth);
-    trace_text(true, heading);
-    trace_stars(kLabelWidth, kWidth);
-    trace_text(true, "   * Amplitude *  Phase     * Amplitude *  Phase     *\n");
-    trace_stars(0, kWidth);
+    trace_table_head(heading);
     rows('V', left.v, right.v);
     rows('I', left.i, right.i);
     trace_text(true, "Units: kV and kA effective\n");
 }
 
-void trace_residual_moduli(std::span<double const> parts) {
+void trace_residual_moduli(std::string_view label, std::span<double const> parts) {
+    trace_text(true, label);
     for (std::size_t k = 0; k + 1 < parts.size(); k += 2)
         trace_printf(true, "%4.2lf ", Complex(parts[k], parts[k + 1]).abs());
     trace_text(true, "\n");

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+
+#include "fault_location/fleng_result.hpp"
+#include "fault_location/line_model.hpp"
+#include "fault_location/synchronisation.hpp"
+#include "frame/options.hpp"
+
+namespace qxeva {
+
+/// Finds the point at which the voltages computed from both ends agree; this needs nothing of the fault or of the
+/// sources. Unless `sync` has been found, its angle is fitted together with the position.
+///
+/// `result`, all but its quality, is set when there is an acceptable solution.
+Status zep_two_ended_fault_location(ZepOptions const& options, LineModel& line, Synchronisation const& sync,
+                                    std::optional<FlengResult>& result);
+
+}  // namespace qxeva
