@@ -45,6 +45,11 @@ std::tm utc_time(std::int64_t seconds) {
 
 std::int64_t utc_seconds(std::tm time) { return ::timegm(&time); }
 
+std::int64_t local_seconds(std::tm time) {
+    time.tm_isdst = -1;
+    return std::mktime(&time);
+}
+
 FakeClock::FakeClock(std::int64_t start_seconds) { fake_now_ms = start_seconds * kMsPerSecond; }
 
 FakeClock::~FakeClock() { fake_now_ms.reset(); }

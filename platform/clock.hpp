@@ -20,6 +20,9 @@ std::tm utc_time(std::int64_t seconds);
 /// their range carry over.
 std::int64_t utc_seconds(std::tm time);
 
+/// The same for a time of the machine's zone, which also decides whether daylight saving applies.
+std::int64_t local_seconds(std::tm time);
+
 /// While it lives, time stands still but for sleep_ms(), which moves it on at once. For tests.
 class FakeClock {
 public:

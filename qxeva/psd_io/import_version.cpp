@@ -19,12 +19,15 @@ std::string version_time_text(std::int64_t seconds) {
                       time.tm_min, time.tm_sec);
 }
 
+Status provide_storage(Psd& psd) {
+    Status const status = psd.bytes_allocated == 0 ? PsdAllocate(psd) : kOk;
+    if (status != kOk) msg_number(status, MsgLevel::kFatal, "Allocating initial memory for PSD objects");
+    return status;
+}
+
 Status begin_import(Psd& psd, ImportSource const& source, PsdConfigurationVersion const*& version) {
     version = nullptr;
-    if (Status const status = psd.bytes_allocated == 0 ? PsdAllocate(psd) : kOk; status != kOk) {
-        msg_number(status, MsgLevel::kFatal, "Allocating initial memory for PSD objects");
-        return status;
-    }
+    if (Status const status = provide_storage(psd); status != kOk) return status;
 
     PsdConfigurationVersion const definition{.source_type = source.type,
                                              .source_label = whole_or_empty(source.label, kPsdNameLength),

@@ -20,7 +20,10 @@ struct ImportSource {
     char quote;  ///< what the import's messages put around type and label
 };
 
-/// Gives the description its storage if it has none, and creates a version for the source, dated now. A refused
+/// Gives the description its storage if it has none; a failure is posted as fatal.
+Status provide_storage(Psd& psd);
+
+/// Provides the storage and creates a version for the source, dated now. A refused
 /// version is posted and leaves `version` null; the import can go on without it.
 Status begin_import(Psd& psd, ImportSource const& source, PsdConfigurationVersion const*& version);
 

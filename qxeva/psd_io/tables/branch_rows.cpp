@@ -1,0 +1,338 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "numerics/angles.hpp"
+#include "psd/creation.hpp"
+#include "psd/keywords.hpp"
+#include "psd/lookup.hpp"
+#include "psd_io/tables/handlers.hpp"
+#include "psd_io/tables/ratings.hpp"
+
+namespace qxeva::tables {
+namespace {
+
+/// The flags of switches and couplings know no "true" and "false".
+constexpr Keyword<bool> kFlagWords[] = {{"0", false}, {"NO", false}, {"NEIN", false}, {"NON", false},
+                                        {"1", true},  {"YES", true}, {"JA", true},    {"OUI", true}};
+
+/// How a line names the node at one end of a branch, or one of two coupled branches.
+struct End {
+    int number;
+    std::string name{};
+    std::string label{};
+};
+
+CellReader nominal_current(TableRow const& row, float& current) {
+    return [&row, &current](std::string_view cell) {
+        current = PsdParseTextFloat(cell);
+        if (kPlausibleCurrents.holds(current)) return;
+        current = kDefaultNominalCurrent;
+        if (tracing(4)) {
+            row.remark(kPsdValueReplaced, MsgLevel::kStatement, "Invalid nominal current (%s) replaced by default (%g)",
+                       std::string{cell}.c_str(), current);
+        }
+    };
+}
+
+PsdNode const* find_end_node(TableRow const& row, End const& end) {
+    return PsdFindNode(row.psd, "", row.network->name, end.name, end.label);
+}
+
+/// A plain node with the parents that the line has: those of a station for a switch, the line for a line section.
+PsdNode const* create_end_node(TableRow& row, End const& end, char const* branch_kind, Names const& branch) {
+    PsdNodeDefinition const node{.name = end.name,
+                                 .label = end.label,
+                                 .node_kind = PsdNodeKind::kNode,
+                                 .network_name = row.network->name,
+                                 .station_name = name_of(row.station),
+                                 .bay_name = name_of(row.bay),
+                                 .line_name = name_of(row.line),
+                                 .bookkeeping = row.default_bookkeeping()};
+    return row.refused(PsdCreateNode(row.psd, node), "Creating node %d \"%s\" for %s \"%s\"", end.number,
+                       end.name.c_str(), branch_kind, branch.label.c_str())
+               ? nullptr
+               : &row.psd.nodes.back();
+}
+
+// Switches
+
+CellReader end_node_or_earth(std::string& name) {
+    return [&name](std::string_view cell) {
+        constexpr Keyword<char const*> kEarth[] = {
+            {"EARTH", kPsdGroundNodeName}, {"ERDE", kPsdGroundNodeName}, {"TERRE", kPsdGroundNodeName}};
+        auto const earth = find_keyword(kEarth, cell);
+        whole_text(name)(earth ? *earth : cell);
+    };
+}
+
+struct SwitchFlag {
+    char const* property;
+    bool PsdSwitchData::*flag;
+    bool PsdSwitchData::*excluded;  ///< What cannot hold at the same time; may be null.
+    bool when_undefined;
+    char const* warning;
+};
+
+constexpr SwitchFlag kSwitchFlags[] = {
+    {"NormallyOpen", &PsdSwitchData::normally_open, &PsdSwitchData::normally_closed, false,
+     "Undefined normally open condition"},
+    {"NormallyClosed", &PsdSwitchData::normally_closed, &PsdSwitchData::normally_open, false,
+     "Undefined normally closed condition"},
+    {"Telecontrol", &PsdSwitchData::telecontrol, nullptr, false, "Undefined telecontrol flag, NO is assumed"},
+    {"ThreePolesCoupled", &PsdSwitchData::three_poles_coupled, nullptr, false,
+     "Undefined three poles coupled flag, NO (uncoupled units) is assumed"},
+    {"CanOperateSinglePole", &PsdSwitchData::can_operate_single_pole, nullptr, true,
+     "Undefined single-pole operation flag, YES (can operate single pole) is assumed"},
+};
+
+void read_switch_flag(TableRow const& row, std::string_view property, std::string_view cell, PsdSwitchData& data) {
+    for (SwitchFlag const& column : kSwitchFlags) {
+        if (!equals_ignoring_case(column.property, property)) continue;
+        auto const value = find_keyword(kFlagWords, cell);
+        if (!value && tracing(2)) row.remark(kPsdSwitchFlagUndefined, MsgLevel::kWarning, "%s", column.warning);
+        data.*column.flag = value.value_or(column.when_undefined);
+        if (data.*column.flag && column.excluded) data.*column.excluded = false;
+    }
+}
+
+bool read_switch(TableRow const& row, PsdSwitchDefinition& definition, End& from, End& to) {
+    PsdSwitchData& data = definition.data;
+    return row.read_named(
+        PsdObjectType::kSwitch, definition,
+        {{"Node1Name", end_node_or_earth(from.name)},
+         {"Node1Label", whole_text(from.label, kPsdLabelLength)},
+         {"Node2Name", end_node_or_earth(to.name)},
+         {"Node2Label", whole_text(to.label, kPsdLabelLength)},
+         {"Type", keyword(definition.switch_type, PsdParseSwitchType)},
+         {"NominalCurrent", nominal_current(row, data.nominal_current)},
+         {"Technology", whole_text(data.technology)},
+         {"Manufacturer", whole_text(data.manufacturer)},
+         {"Model", whole_text(data.model)},
+         {"MaximumMakeTime", number(data.maximum_make_time)},
+         {"MinimumAuxClosingTime", number(data.minimum_aux_closing_time)},
+         {"MaximumAuxClosingTime", number(data.maximum_aux_closing_time)},
+         {"MaximumBreakTime", number(data.maximum_break_time)},
+         {"MinimumAuxOpeningTime", number(data.minimum_aux_opening_time)},
+         {"MaximumAuxOpeningTime", number(data.maximum_aux_opening_time)},
+         {"MaximumPoleDiscrepancy", number(data.maximum_pole_discrepancy)},
+         {"MaximumBreakingCurrent", number(data.maximum_breaking_current)},
+         {"MaximumMakingCurrent", number(data.maximum_making_current)}},
+        [&](std::string_view property, std::string_view cell) { read_switch_flag(row, property, cell, data); });
+}
+
+PsdNode const* provide_switch_end(TableRow& row, End& end, Names const& branch) {
+    if (row.fatal_status != kOk) return nullptr;
+    if (auto const* const known = find_end_node(row, end)) return known;
+    if (names_of(end).complete()) {
+        row.warn_default_name("node %d \"%s\" for switch: %s", end.number, end.name.c_str(), branch.text().c_str());
+    }
+    if (end.name.empty()) {
+        row.trace(2, "Void node %d for switch \"%s\"", end.number, branch.label.c_str());
+        return nullptr;
+    }
+    auto const* const node = create_end_node(row, end, "switch", branch);
+    if (node) row.trace(3, "Node %d created for switch: %s", end.number, names_of(end).text().c_str());
+    return node;
+}
+
+// Line sections
+
+using ModalValue = std::array<float PsdLineSectionData::*, 3>;
+constexpr ModalValue kResistance{&PsdLineSectionData::r0, &PsdLineSectionData::r1, &PsdLineSectionData::r2};
+constexpr ModalValue kInductance{&PsdLineSectionData::l0, &PsdLineSectionData::l1, &PsdLineSectionData::l2};
+constexpr ModalValue kConductance{&PsdLineSectionData::g0, &PsdLineSectionData::g1, &PsdLineSectionData::g2};
+constexpr ModalValue kCapacitance{&PsdLineSectionData::c0, &PsdLineSectionData::c1, &PsdLineSectionData::c2};
+
+/// A column named by a letter, the digit of its mode and a unit. A capital states the total of the section, a small
+/// letter the value per km.
+struct SequenceColumn {
+    char letter;
+    std::string_view unit;
+    ModalValue value;
+    bool times_omega = false;  ///< A reactance or a susceptance.
+    double factor = 1.0;
+
+    [[nodiscard]] bool is_total() const { return platform::to_upper(letter) == letter; }
+};
+
+constexpr SequenceColumn kSequenceColumns[] = {
+    {'r', "", kResistance},        {'R', "", kResistance},
+    {'l', "", kInductance},        {'x', "", kInductance, true},
+    {'X', "", kInductance, true},  {'g', "", kConductance},
+    {'c', "", kCapacitance},       {'c', "_nF", kCapacitance, false, 1e-9},
+    {'C', "", kCapacitance},       {'C', "_uF", kCapacitance, false, 1e-6},
+    {'s', "", kCapacitance, true}, {'s', "_uS", kCapacitance, true, 1e-6},
+    {'S', "", kCapacitance, true}, {'S', "_uS", kCapacitance, true, 1e-6},
+};
+
+void read_sequence_cell(TableRow const& row, std::string_view property, std::string_view cell,
+                        PsdLineSectionDefinition& section) {
+    constexpr float kLeastDivisor = 1e-6F;
+
+    if (property.size() < 2 || property[1] < '0' || property[1] > '2') return;
+    auto const* const column = std::ranges::find_if(kSequenceColumns, [property](SequenceColumn const& known) {
+        return known.letter == property[0] && known.unit == property.substr(2);
+    });
+    if (column == std::end(kSequenceColumns)) return;
+
+    float const frequency = row.network->nominal_frequency;
+    float const length = section.data.length;
+    if (column->times_omega && !(frequency >= kLeastDivisor)) {
+        msg_number_printf(kPsdFrequencyNeeded, MsgLevel::kError,
+                          "Reading %.2s for line_section \"%s\" (%s) - check network parameters",
+                          std::string{property}.c_str(), section.label.c_str(), row.context.c_str());
+        return;
+    }
+    if (column->is_total() && length < kLeastDivisor) {
+        return row.error(kPsdLengthNeeded, "Reading %.2s for line_section \"%s\"", std::string{property}.c_str(),
+                         section.label.c_str());
+    }
+    auto const divisor = static_cast<float>((column->times_omega ? angular_frequency(frequency) : 1.0) *
+                                            (column->is_total() ? length : 1.0F));
+    auto const value = static_cast<float>(PsdParseTextFloat(cell) * column->factor / divisor);
+    section.data.*column->value[property[1] - '0'] = std::isfinite(value) ? value : 0.0F;
+}
+
+bool read_line_section(TableRow const& row, PsdLineSectionDefinition& section, End& from, End& to) {
+    PsdLineSectionData& data = section.data;
+    return row.read_named(
+        PsdObjectType::kLineSection, section,
+        {{"Node1Name", whole_text(from.name)},
+         {"Node1Label", whole_text(from.label, kPsdLabelLength)},
+         {"Node2Name", whole_text(to.name)},
+         {"Node2Label", whole_text(to.label, kPsdLabelLength)},
+         {"Type", keyword(section.line_technology, PsdParseLineTechnology)},
+         {"Technology", cut_text(data.technology_text)},
+         {"Geometry", cut_text(data.geometry)},
+         {"Length", number(data.length)},
+         {"ModalTransformation", keyword(data.modal_transformation, PsdParseModalTransformation)},
+         {"NominalCurrent", nominal_current(row, data.nominal_current)},
+         {"MaximumLoadCurrent", number(data.maximum_load_current)},
+         {"BackupOverloadFactor", number(data.backup_overload_factor)},
+         {"PermanentFaultRate", number(data.permanent_fault_rate)},
+         {"TransientFaultRate", number(data.transient_fault_rate)}},
+        [&](std::string_view property, std::string_view cell) { read_sequence_cell(row, property, cell, section); });
+}
+
+/// Takes from mode 1 what mode 2 lacks, and all of it when there is still no inductance.
+void complete_mode_2(TableRow const& row, PsdLineSectionData& data) {
+    auto const complete = [](float& second, float first, float least) {
+        if (second < least && first >= least) second = first;
+    };
+    complete(data.r2, data.r1, 1e-6F);
+    complete(data.l2, data.l1, 1e-4F);
+    complete(data.c2, data.c1, 1e-12F);
+    if (data.l2 >= 1e-5F) return;
+    data.r2 = data.r1;
+    data.l2 = data.l1;
+    data.c2 = data.c1;
+    QX_TRACE(4, "%s: Setting mode 2 line parameters to mode 1 parameters\n", row.context.c_str());
+}
+
+PsdNode const* provide_section_end(TableRow& row, End& end, Names const& section) {
+    if (row.fatal_status != kOk || !names_of(end).given()) return nullptr;
+    if (auto const* const known = find_end_node(row, end)) {
+        if (!known->line) row.psd.nodes.edit(*known).line = row.line;
+        return known;
+    }
+    if (names_of(end).complete()) {
+        row.warn_default_name("node %d \"%s\" of line_section: %s", end.number, end.name.c_str(),
+                              section.text().c_str());
+    }
+    auto const* const node = create_end_node(row, end, "line section", section);
+    if (node) {
+        row.trace(3, "Node %d created for line section \"%s\": label=\"%s\"", end.number, section.label.c_str(),
+                  end.label.c_str());
+    }
+    return node;
+}
+
+}  // namespace
+
+void PsdImportTextSwitch(TableRow& row) {
+    Psd& psd = row.psd;
+    PsdSwitchDefinition added{
+        .network_name = row.network->name, .station_name = name_of(row.station), .bay_name = name_of(row.bay)};
+    Names const names = names_of(added);
+    End from{1};
+    End to{2};
+    bool const may_create = read_switch(row, added, from, to);
+    if (names.find(PsdFindSwitchByNetworkAndName, PsdFindSwitchByNetworkAndLabel, psd, added.network_name)) return;
+    if (!row.may_create_element(may_create, kPsdSwitchNotFound, "switch", names)) return;
+    if (!names.given() && row.table == PsdImportTable::kStationElements) {
+        return row.trace(3, "No switch to create for this entry");
+    }
+
+    added.node1_name = name_of(provide_switch_end(row, from, names));
+    added.node2_name = name_of(provide_switch_end(row, to, names));
+    if (row.fatal_status != kOk) return;
+    row.complete_names(names, "switch:");
+    settle_nominal_current(row, added.data.nominal_current, added.switch_type == PsdSwitchType::kCircuitBreaker);
+    if (row.refused(PsdCreateSwitch(psd, added), "Creating switch \"%s\"", added.label.c_str())) return;
+    row.trace(3, "Switch #%zu created: %s, from node1: %s to node 2: %s", psd.switches.size(),
+              row.element_text(names).c_str(), names_of(from).text().c_str(), names_of(to).text().c_str());
+}
+
+void PsdImportTextLineSection(TableRow& row) {
+    Psd& psd = row.psd;
+    PsdLineSectionDefinition section{.network_name = row.network->name, .line_name = row.line->name};
+    Names const names = names_of(section);
+    End from{1};
+    End to{2};
+    bool const may_create = read_line_section(row, section, from, to);
+    if (names.find(PsdFindLineSectionByNetworkAndName, PsdFindLineSectionByNetworkAndLabel, psd, section.network_name))
+        return;
+    if (!may_create) {
+        return row.error(kPsdLineSectionNotFound, "Searching line section: network=\"%s\", line=\"%s\", %s",
+                         name_of(row.network), name_of(row.line), names.text().c_str());
+    }
+
+    section.node1_name = name_of(provide_section_end(row, from, names));
+    section.node2_name = name_of(provide_section_end(row, to, names));
+    if (row.fatal_status != kOk) return;
+    row.complete_names(names, "line section:");
+    settle_nominal_current(row, section.data.nominal_current, true);
+    complete_mode_2(row, section.data);
+    drop_outside(kPlausibleCurrents, section.data.maximum_load_current);
+    if (row.refused(PsdCreateLineSection(psd, section), "Creating line_section \"%s\"", section.label.c_str())) return;
+    row.trace(3, "Line section #%zu created: network=\"%s\", line=\"%s\", %s, node1=\"%s\", node2=\"%s\"",
+              psd.line_sections.size(), name_of(row.network), name_of(row.line), names.text().c_str(),
+              section.node1_name.c_str(), section.node2_name.c_str());
+}
+
+void PsdImportTextSectionCoupling(TableRow& row) {
+    Psd& psd = row.psd;
+    PsdSectionCouplingDefinition coupling;
+    Names const names = names_of(coupling);
+    End first{1};
+    End second{2};
+    bool const may_create = row.read_named(PsdObjectType::kSectionCoupling, coupling,
+                                           {{"Branch1Name", whole_text(first.name)},
+                                            {"Branch1Label", whole_text(first.label, kPsdLabelLength)},
+                                            {"Branch2Name", whole_text(second.name)},
+                                            {"Branch2Label", whole_text(second.label, kPsdLabelLength)},
+                                            {"Reverse",
+                                             [&](std::string_view cell) {
+                                                 coupling.reverse =
+                                                     find_keyword(kFlagWords, cell).value_or(coupling.reverse);
+                                             }}},
+                                           [&](std::string_view property, std::string_view cell) {
+                                               // As for the sections, only the small letters mean values per km.
+                                               if (property == "r0m") coupling.r0m = PsdParseTextFloat(cell);
+                                               if (property == "l0m") coupling.l0m = PsdParseTextFloat(cell);
+                                           });
+    if (names.find(PsdFindSectionCouplingByName, PsdFindSectionCouplingByLabel, psd)) return;
+    if (!may_create) return row.error(kPsdLineSectionNotFound, "Searching line section: %s", names.text().c_str());
+
+    coupling.branch1_name = name_of(names_of(first).find(PsdFindBranchByName, PsdFindBranchByLabel, psd));
+    coupling.branch2_name = name_of(names_of(second).find(PsdFindBranchByName, PsdFindBranchByLabel, psd));
+    row.complete_names(names, "section coupling:");
+    if (row.refused(PsdCreateSectionCoupling(psd, coupling), "Creating section_coupling \"%s\"",
+                    coupling.label.c_str()))
+        return;
+    row.trace(3, "Section coupling #%zu created: %s, branch1=\"%s\", node2=\"%s\"", psd.section_couplings.size(),
+              names.text().c_str(), coupling.branch1_name.c_str(), coupling.branch2_name.c_str());
+}
+
+}  // namespace qxeva::tables

@@ -1,0 +1,36 @@
+// One handler for each kind of object. It reads the object's cells, looks it up, and creates it when it may. One that
+// can be a parent leaves its object in the row. The dispatcher has made sure of the parents that a handler needs.
+#pragma once
+
+#include "psd_io/tables/table_row.hpp"
+
+namespace qxeva::tables {
+
+// organisation_rows.cpp
+void PsdImportTextConfigurationVersion(TableRow& row);
+void PsdImportTextRegion(TableRow& row);
+void PsdImportTextSpot(TableRow& row);
+void PsdImportTextStation(TableRow& row);
+void PsdImportTextPowerLine(TableRow& row);
+void PsdImportTextBay(TableRow& row);
+void PsdImportTextCubicle(TableRow& row);
+void PsdImportTextFamily(TableRow& row);
+void PsdImportTextRelationship(TableRow& row);
+
+// station_rows.cpp
+void PsdImportTextNetwork(TableRow& row);
+void PsdImportTextBusbar(TableRow& row);
+void PsdImportTextFeeder(TableRow& row);
+void PsdImportTextStationNode(TableRow& row);
+
+// branch_rows.cpp
+void PsdImportTextSwitch(TableRow& row);
+void PsdImportTextLineSection(TableRow& row);
+void PsdImportTextSectionCoupling(TableRow& row);
+
+// equipment_rows.cpp
+void PsdImportTextDevice(TableRow& row);
+void PsdImportTextAnalogChannel(TableRow& row);
+void PsdImportTextBinaryChannel(TableRow& row);
+
+}  // namespace qxeva::tables

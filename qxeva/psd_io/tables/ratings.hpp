@@ -1,0 +1,31 @@
+// The plausible currents of feeders, switches and line sections.
+#pragma once
+
+#include "frame/configuration.hpp"
+#include "psd_io/status_codes.hpp"
+#include "psd_io/tables/table_row.hpp"
+
+namespace qxeva::tables {
+
+inline constexpr FloatRange kPlausibleCurrents{10.0F, 6000.0F};
+inline constexpr float kDefaultNominalCurrent = 1000.0F;
+inline constexpr float kNotGiven = -1.0F;
+
+/// An implausible value counts as not given. True when it was one.
+inline bool drop_outside(FloatRange range, float& value) {
+    if (range.holds(value)) return false;
+    value = kNotGiven;
+    return true;
+}
+
+/// Replaces an implausible current, and says so at the highest debug level when it `matters`.
+inline void settle_nominal_current(TableRow const& row, float& current, bool matters) {
+    if (kPlausibleCurrents.holds(current)) return;
+    current = kDefaultNominalCurrent;
+    if (matters && tracing(4)) {
+        row.remark(kPsdValueReplaced, MsgLevel::kStatement, "Invalid nominal current replaced by default (%g)",
+                   current);
+    }
+}
+
+}  // namespace qxeva::tables

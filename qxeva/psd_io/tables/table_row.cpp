@@ -1,0 +1,177 @@
+#include "psd_io/tables/table_row.hpp"
+
+#include <algorithm>
+#include <cstdarg>
+#include <utility>
+
+#include "psd/keywords.hpp"
+#include "psd_io/import_version.hpp"
+#include "psd_io/status_codes.hpp"
+
+namespace qxeva::tables {
+namespace {
+
+constexpr std::int32_t kNoFlags = -1;
+
+}  // namespace
+
+std::vector<std::string_view> split_cells(std::string_view line, std::size_t limit) {
+    auto cells = split(line, '\t');
+    cells.resize(std::min(cells.size(), limit));
+    for (std::string_view& cell : cells) {
+        if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') cell = cell.substr(1, cell.size() - 2);
+    }
+    return cells;
+}
+
+float PsdParseTextFloat(std::string_view cell) {
+    std::string text{cell};
+    std::ranges::replace(text, ',', '.');
+    return scan_float(text).value_or(0.0F);
+}
+
+std::string PsdCopyWithoutQuotes(std::string_view text) {
+    std::string copy{text};
+    std::erase(copy, '"');
+    return copy;
+}
+
+bool read_property(std::initializer_list<Property> properties, std::string_view name, std::string_view cell) {
+    for (Property const& property : properties) {
+        if (!equals_ignoring_case(property.name, name)) continue;
+        property.read(cell);
+        return true;
+    }
+    return false;
+}
+
+CellReader whole_text(std::string& field, std::size_t limit) {
+    return [&field, limit](std::string_view cell) {
+        if (cell.size() <= limit) field = cell;
+    };
+}
+
+CellReader cut_text(std::string& field, std::size_t limit) {
+    return [&field, limit](std::string_view cell) { field = cut(cell, limit); };
+}
+
+CellReader number(float& field) { return keyword(field, PsdParseTextFloat); }
+
+CellReader boolean(bool& field) { return keyword(field, PsdParseBool); }
+
+CellReader noting(bool& seen, CellReader read) {
+    return [&seen, read = std::move(read)](std::string_view cell) {
+        seen = true;
+        read(cell);
+    };
+}
+
+bool Names::complete() const {
+    bool const from_label = name.empty() && !label.empty() && label.size() <= kPsdNameLength;
+    if (from_label) name = label;
+    if (label.empty()) label = name;
+    return from_label;
+}
+
+std::string Names::text() const { return "name=\"" + name + "\", label=\"" + label + '"'; }
+
+bool TableRow::read(PsdObjectType type, std::initializer_list<Property> properties, OtherCells const& others) const {
+    bool may_create = false;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (columns[i].object_type != type) continue;
+        may_create = may_create || columns[i].add;
+        if (cells[i].empty() || cells[i] == "?") continue;
+        if (!read_property(properties, columns[i].property, cells[i]) && others) others(columns[i].property, cells[i]);
+    }
+    return may_create;
+}
+
+bool TableRow::read(PsdObjectType type, PsdBookkeepingDefinition& bookkeeping,
+                    std::initializer_list<Property> properties, OtherCells const& others) const {
+    bookkeeping = default_bookkeeping();
+    // The creation of an object passes over those of these that its record does not have.
+    std::initializer_list<Property> const common{
+        {"Comment",
+         [&bookkeeping](std::string_view cell) {
+             if (cell.size() <= kPsdLabelLength) bookkeeping.comment = PsdCopyWithoutQuotes(cell);
+         }},
+        {"ConfInProgress", boolean(bookkeeping.conf_in_progress)},
+        {"Obsolete", boolean(bookkeeping.obsolete)},
+        {"Flags", integer(bookkeeping.flags, kNoFlags)},
+        {"CreationVersionId", integer(bookkeeping.creation_version_id)},
+        {"UpdateVersionId", integer(bookkeeping.update_version_id)},
+    };
+    return read(type, properties, [&](std::string_view property, std::string_view cell) {
+        if (!read_property(common, property, cell) && others) others(property, cell);
+    });
+}
+
+bool TableRow::read_name_or_label(Names const& names, std::string_view property, std::string_view cell) {
+    return read_property({{"Name", whole_text(names.name)}, {"Label", whole_text(names.label, kPsdLabelLength)}},
+                         property, cell);
+}
+
+bool TableRow::is_in(std::initializer_list<PsdImportTable> any_of) const {
+    return std::ranges::find(any_of, table) != any_of.end();
+}
+
+PsdBookkeepingDefinition TableRow::default_bookkeeping() const { return created_in(version, kNoFlags); }
+
+void TableRow::error(PostedNumber code, char const* format, ...) const {
+    std::va_list arguments;
+    va_start(arguments, format);
+    msg_number(code, MsgLevel::kError, platform::str_vprintf(format, arguments) + " (" + context + ')');
+    va_end(arguments);
+}
+
+void TableRow::warn_default_name(char const* format, ...) const {
+    std::va_list arguments;
+    va_start(arguments, format);
+    msg_number(kPsdDefaultNameSet, MsgLevel::kWarning,
+               "Default name set for " + platform::str_vprintf(format, arguments) + " (" + context + ')');
+    va_end(arguments);
+}
+
+void TableRow::trace(int level, char const* format, ...) const {
+    std::va_list arguments;
+    va_start(arguments, format);
+    QX_TRACE(level, "%s (%s)\n", platform::str_vprintf(format, arguments).c_str(), context.c_str());
+    va_end(arguments);
+}
+
+bool TableRow::refused(PostedNumber status, char const* format, ...) {
+    if (status.number == kOk) return false;
+    std::va_list arguments;
+    va_start(arguments, format);
+    error(status, "%s", platform::str_vprintf(format, arguments).c_str());
+    va_end(arguments);
+    fatal_status = if_fatal(status.number);
+    return true;
+}
+
+void TableRow::remark(PostedNumber code, MsgLevel level, char const* format, ...) const {
+    std::va_list arguments;
+    va_start(arguments, format);
+    msg_number(code, level, context + ":  " + platform::str_vprintf(format, arguments));
+    va_end(arguments);
+}
+
+void TableRow::complete_names(Names const& names, std::string const& introduction) const {
+    if (names.complete()) warn_default_name("%s %s", introduction.c_str(), names.text().c_str());
+}
+
+void TableRow::wrong_table(char const* object, char const* own_tables) const {
+    remark(kPsdWrongTable, MsgLevel::kError, "%s can be created in %s import table only", object, own_tables);
+}
+
+std::string TableRow::element_text(Names const& names) const {
+    return str_printf("network=\"%s\", station=\"%s\", ", name_of(network), name_of(station)) + names.text();
+}
+
+bool TableRow::may_create_element(bool add, PostedNumber not_found, char const* kind, Names const& names) const {
+    if (add || table == PsdImportTable::kStationElements) return true;
+    error(not_found, "Searching %s: %s", kind, element_text(names).c_str());
+    return false;
+}
+
+}  // namespace qxeva::tables

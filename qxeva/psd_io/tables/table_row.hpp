@@ -1,0 +1,166 @@
+// One data line of a delimited table, and the means by which the handlers of its objects read it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/messages.hpp"
+#include "frame/strings.hpp"
+#include "psd/definitions.hpp"
+#include "psd/psd.hpp"
+
+namespace qxeva::tables {
+
+struct PsdTextColumn {
+    PsdObjectType object_type = PsdObjectType::kUnspecified;  ///< Unspecified: the column is ignored.
+    std::string property{};
+    bool add = false;  ///< The object may be created.
+};
+
+/// The cells between the tabs, `limit` at most. A cell loses the double quotes around it; they do not protect a tab.
+std::vector<std::string_view> split_cells(std::string_view line, std::size_t limit);
+
+/// A decimal comma counts as a point; a cell that is no number gives 0.
+float PsdParseTextFloat(std::string_view cell);
+
+std::string PsdCopyWithoutQuotes(std::string_view text);
+
+/// Takes the text of a cell that is not empty.
+using CellReader = std::function<void(std::string_view)>;
+
+/// A column that an object knows, by a name of any letter case.
+struct Property {
+    std::string_view name;
+    CellReader read;
+};
+
+/// Hands the cell to the property of that name; false when there is none.
+bool read_property(std::initializer_list<Property> properties, std::string_view name, std::string_view cell);
+
+/// A longer text is ignored, since a part of a name would name something else.
+CellReader whole_text(std::string& field, std::size_t limit = kPsdNameLength);
+CellReader cut_text(std::string& field, std::size_t limit = kPsdNameLength);
+CellReader number(float& field);
+
+template <typename Integer>
+CellReader integer(Integer& field, std::int32_t unreadable = 0) {
+    return [&field, unreadable](std::string_view cell) {
+        field = static_cast<Integer>(scan_int(cell).value_or(unreadable));
+    };
+}
+
+template <typename Value>
+CellReader keyword(Value& field, Value (*parse)(std::string_view)) {
+    return [&field, parse](std::string_view cell) { field = parse(cell); };
+}
+
+CellReader boolean(bool& field);
+
+/// `read`, which also notes that the cell was there.
+CellReader noting(bool& seen, CellReader read);
+
+/// The name and the label of an object.
+struct Names {
+    std::string& name;
+    std::string& label;
+
+    [[nodiscard]] bool given() const { return !name.empty() || !label.empty(); }
+
+    /// Lets each stand in for the other. True when the name was taken from the label.
+    bool complete() const;
+
+    /// As messages show them: name="...", label="...".
+    [[nodiscard]] std::string text() const;
+
+    /// Looks the object up by its name, or by its label when it has none. `scope` goes before either.
+    template <typename Find, typename... Scope>
+    auto const* find(Find by_name, Find by_label, Scope const&... scope) const {
+        return !name.empty() ? by_name(scope..., name) : !label.empty() ? by_label(scope..., label) : nullptr;
+    }
+};
+
+Names names_of(auto& definition) { return {definition.name, definition.label}; }
+
+/// What the handlers of a line have found or created so far; parents of the objects after them.
+struct Parents {
+    PsdRegion const* region = nullptr;
+    PsdSpot const* spot = nullptr;
+    PsdStation const* station = nullptr;
+    PsdLine const* line = nullptr;
+    PsdBay const* bay = nullptr;
+    PsdCubicle const* cubicle = nullptr;
+    PsdNetwork const* network = nullptr;
+    PsdDevice const* device = nullptr;
+};
+
+struct TableRow : Parents {
+    /// Takes the property name, as the file spells it, and the cell of a column that no `Property` names.
+    using OtherCells = std::function<void(std::string_view, std::string_view)>;
+
+    Psd& psd;
+    PsdImportTable table;
+    PsdConfigurationVersion const* version;  ///< Of the import; may be null.
+    std::span<PsdTextColumn const> columns;
+    std::vector<std::string_view> cells;  ///< No more than there are columns.
+    std::string context;                  ///< The file and the line.
+    Status fatal_status = kOk;            ///< Set when the import must end.
+
+    /// Reads the cells of one object type from left to right; "?" counts as empty. True when the object may be created.
+    bool read(PsdObjectType type, std::initializer_list<Property> properties, OtherCells const& others = {}) const;
+
+    /// The same, with the columns that nearly all objects have, and their defaults.
+    bool read(PsdObjectType type, PsdBookkeepingDefinition& bookkeeping, std::initializer_list<Property> properties,
+              OtherCells const& others = {}) const;
+
+    /// The same, with the name and the label as well.
+    template <typename Definition>
+    bool read_named(PsdObjectType type, Definition& definition, std::initializer_list<Property> properties = {},
+                    OtherCells const& others = {}) const {
+        return read(type, definition.bookkeeping, properties, [&](std::string_view property, std::string_view cell) {
+            if (!read_name_or_label(names_of(definition), property, cell) && others) others(property, cell);
+        });
+    }
+
+    [[nodiscard]] bool is_in(std::initializer_list<PsdImportTable> any_of) const;
+
+    /// The bookkeeping of an object that has no columns of its own.
+    [[nodiscard]] PsdBookkeepingDefinition default_bookkeeping() const;
+
+    // These add the context in parentheses.
+    [[gnu::format(printf, 3, 4)]] void error(PostedNumber code, char const* format, ...) const;
+    [[gnu::format(printf, 2, 3)]] void warn_default_name(char const* format, ...) const;
+    [[gnu::format(printf, 3, 4)]] void trace(int level, char const* format, ...) const;
+
+    /// Posts the refusal of a creation, if `status` is one, and ends the import after a fatal error.
+    [[gnu::format(printf, 3, 4)]] bool refused(PostedNumber status, char const* format, ...);
+
+    /// Posts the text behind the context.
+    [[gnu::format(printf, 4, 5)]] void remark(PostedNumber code, MsgLevel level, char const* format, ...) const;
+
+    /// Completes the names, and warns when the name had to be taken from the label.
+    void complete_names(Names const& names, std::string const& introduction) const;
+
+    /// Says that an object cannot be created in this table.
+    void wrong_table(char const* object, char const* own_tables) const;
+
+    /// An element of a station as messages show it: its network, its station and its names.
+    [[nodiscard]] std::string element_text(Names const& names) const;
+
+    /// For an element that was not found: the table of all station elements creates it even without `add`. Posts
+    /// `not_found` when it is not to be created.
+    [[nodiscard]] bool may_create_element(bool add, PostedNumber not_found, char const* kind, Names const& names) const;
+
+private:
+    static bool read_name_or_label(Names const& names, std::string_view property, std::string_view cell);
+};
+
+/// Finds or creates the objects of one line, parents first. Gives the status that must end the import, if any.
+Status PsdImportTextLine(TableRow& row);
+
+}  // namespace qxeva::tables
