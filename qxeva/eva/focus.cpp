@@ -79,7 +79,7 @@ void focus_on_common_place(AnalysisContext const& context, EvaResults& results) 
     bays.trace("bay");
     if (!stations.last) {
         QX_TRACE(2, "There is not a single focus station, no focus has been produced\n");
-        results.focus_text = "?";
+        results.focus_text.assign(1, '?');
     } else if (bays.last && !bays.several) {
         QX_TRACE(2, "Preparing valid diagnostic conclusion, setting focus on the single bay\n");
         results.focus_element = located_bay(*bays.last);
