@@ -100,7 +100,10 @@ std::string transl_expand(std::string_view text) {
 
 std::string transl_vsprintf(char const* format, std::va_list arguments) {
     if (!translator().started) return {};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"  // the translated format has the conversions of the checked one
     return transl_expand(platform::str_vprintf(expand(format, translation_for_format).c_str(), arguments));
+#pragma GCC diagnostic pop
 }
 
 std::string transl_sprintf(char const* format, ...) {
