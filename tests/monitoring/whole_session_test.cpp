@@ -1,0 +1,48 @@
+#include <filesystem>
+
+#include <gmock/gmock.h>
+
+#include "frame/strings.hpp"
+#include "monitoring/status_codes.hpp"
+#include "support/host.hpp"
+
+namespace qxeva {
+namespace {
+
+/// The numbers that follow `label` in the XML report of a session on the demo's event.
+std::vector<double> reported(test::Host& host, std::string_view label) {
+    EXPECT_EQ(host.diagnose(test::demo_records()).status, kOk) << host.messages.lines();
+    std::string const xml = test::contents(host.output("Qx000001.xml"));
+    std::vector<double> numbers;
+    for (auto at = xml.find(label); at != std::string::npos; at = xml.find(label, at + 1)) {
+        numbers.push_back(scan_double(std::string_view{xml}.substr(at + label.size())).value_or(0));
+    }
+    return numbers;
+}
+
+TEST(MonitoredSession, ReportsTheBreakTimesAndAlarmsOnlyOnASlowBreaker) {
+    using ::testing::DoubleNear;
+    using ::testing::ElementsAre;
+    constexpr std::string_view kAlarm = "Break time is too long\" Details=\"";
+    test::Host host;
+    host.describe(test::demo_description());
+    // Read from the waveforms: from the trip command to the last current zero, at stations A and B.
+    EXPECT_THAT(reported(host, "Break time: "), ElementsAre(DoubleNear(44.5, 3), DoubleNear(46, 3)));
+    EXPECT_THAT(reported(host, kAlarm), ElementsAre());
+
+    std::filesystem::copy(test::source_path("examples/demo/description"), host.home.path("strict"));
+    std::string switches = test::contents(host.home.path("strict/switches.txt"));
+    host.home.write("strict/switches.txt", switches.replace(switches.find("0.06"), 4, "0.04"));
+    host.describe(host.home.path("strict/load.txt"));
+    EXPECT_THAT(reported(host, kAlarm), ElementsAre(DoubleNear(44.5, 3)));
+}
+
+TEST(MonitoredSession, AMalformedProgrammableMessageEndsTheRun) {
+    test::Host host;
+    host.describe(test::demo_description());
+    host.home.write("DiaPrMsg.txt", "\"REC_A\",B,2,\"8\",UP,0,S,2,\"Trip\"\r\n");
+    EXPECT_EQ(host.diagnose(test::demo_records()).status, kProgMessUnknownCondition);
+}
+
+}  // namespace
+}  // namespace qxeva
