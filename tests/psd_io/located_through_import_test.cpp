@@ -17,9 +17,9 @@ TEST(LocatedThroughImport, ALineFromTheViewersIniFile) {
 TEST(LocatedThroughImport, AFeederFromTheTopologyDatabase) {
     test::Host host;
     host.describe(test::source_path("tests/psd_io/radial/load.txt"));
-    // The database has no zero-sequence impedances, and those assumed for it move an earth fault by up to a tenth.
+    // A fault between phases, since the database has no zero-sequence impedances and the import can only assume them.
     float const distance = host.diagnose({test::source_path("tests/psd_io/radial/fault.cfg")}).distance;
-    EXPECT_NEAR(distance, 10.623, 1.2);
+    EXPECT_NEAR(distance, 10.555, 0.3);
     EXPECT_EQ(host.messages.lines(), "");
 
     // The trunk is drawn to scale, in metres from x = 1000.

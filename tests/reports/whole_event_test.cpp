@@ -37,6 +37,7 @@ TEST(WholeEvent, EveryReportIsCompleteInEveryLanguage) {
         ASSERT_EQ(host.diagnose(test::demo_records()).status, kOk);
         EXPECT_EQ(host.messages.count(1508), 0) << "no translation of: " << host.messages.detail_of(1508);
         EXPECT_THAT(test::contents(host.output("Qx000001.txt")), HasSubstr(distance));
+        EXPECT_THAT(test::contents(host.output("Qx000001_binaries.html")), ContainsRegex(R"(\(202: [A-Z])"));
         EXPECT_TRUE(test::is_well_formed_xml(host.output("Qx000001.xml")));
 
         int files = 0;
