@@ -1,0 +1,173 @@
+#include <gmock/gmock.h>
+
+#include "support/faulted_line.hpp"
+#include "support/message_log.hpp"
+
+namespace qxeva {
+namespace {
+
+using test::FaultedLine;
+using test::LineScenario;
+using test::SectionData;
+using testing::HasSubstr;
+using testing::Not;
+using enum ZepFaultType;
+
+constexpr SectionData kNoCapacitance{.b1 = 0, .b0 = 0};
+constexpr SectionData kCable{10, {0.02, 0.18}, {0.15, 0.1}, 6e-5, 6e-5, PsdLineTechnology::kThreePhaseCable};
+
+class Locators : public testing::Test {
+protected:
+    static FlengResult locate(FaultedLine& line, std::size_t feeder = 0, bool with_prefault = true) {
+        auto const result = line.locate(feeder, with_prefault);
+        EXPECT_TRUE(result.has_value());
+        return result.value_or(FlengResult{});
+    }
+
+    static void specify(FaultedLine& line, FaultType type) {
+        line.feeders[0].states[1].result.ps_fault_type = type;
+        line.feeders[0].states[1].result.ps_level = QualityLevel::kGood;
+    }
+
+    void TearDown() override { EXPECT_EQ(log.lines(), ""); }
+
+    test::MessageLog log;
+};
+
+TEST_F(Locators, TwoEndedFindsEveryFaultTypeAndTheClockAngleFromEitherEnd) {
+    for (ZepFaultType const type : {kAG, kBG, kCG, kAB, kBC, kCA, kABG, kBCG, kCAG, kABCG}) {
+        FaultedLine line{{.fault = type, .remote_clock_angle = to_radians(30)}};
+        for (bool const with_prefault : {true, false}) {
+            SCOPED_TRACE(testing::Message() << zep_fault_type_name(type) << " prefault " << with_prefault);
+            FlengResult const result = locate(line, 0, with_prefault);
+            EXPECT_EQ(result.method, FlengMethod::kTwoEnded);
+            EXPECT_NEAR(result.distance, 30, 0.01);
+            EXPECT_NEAR(wrap_radians(result.sync_angle), 0.5236, 1e-4);
+            EXPECT_EQ(fault_type_of_mask(result.phase_mask), type);
+            EXPECT_NEAR(result.fault_resistance_est, type <= kCA ? 10 : kNotEstimated, 0.01);
+            EXPECT_GT(result.quality, 0.6);
+            EXPECT_NEAR(locate(line, 1, with_prefault).distance, 70, 0.01);
+        }
+    }
+}
+
+TEST_F(Locators, BothFindTheSectionOfAMixedLine) {
+    for (double const distance : {1.0, 59.9, 64.0, 150.0}) {
+        for (bool const two_ended : {true, false}) {
+            FaultedLine line{{.sections = {{.length = 60}, kCable, {.z1 = {0.05, 0.4}}},
+                              .distance = distance,
+                              .remote_is_recorded = two_ended}};
+            specify(line, FaultType::kL1G);
+            EXPECT_NEAR(locate(line).distance, distance, two_ended ? 0.01 : 0.1);
+        }
+    }
+}
+
+TEST_F(Locators, BothAllowForAParallelLineHoweverItIsDescribed) {
+    for (int variant = 0; variant < 8; ++variant) {
+        test::ParallelLine const parallel{.own_section_described_backwards = (variant & 1) != 0,
+                                          .described_backwards = (variant & 2) != 0};
+        FaultedLine line{{.sections = {kNoCapacitance},
+                          .parallel = parallel,
+                          .resistance = 30,
+                          .remote_is_recorded = (variant & 4) != 0}};
+        line.options.zep.TeflUseEarthMode = true;
+        specify(line, FaultType::kL1G);
+        EXPECT_NEAR(locate(line).distance, 30, 0.05) << variant;
+    }
+}
+
+TEST_F(Locators, ASoundLineHasNoFaultedPhaseAndIsNotLocatedAgain) {
+    FaultedLine line{{.fault = kNone}};
+    FlengResult const result = locate(line);
+    EXPECT_EQ(result.method, FlengMethod::kTwoEnded);
+    EXPECT_EQ(result.phase_mask, PhaseMask::kNone);
+    EXPECT_EQ(result.quality, 0);
+}
+
+TEST_F(Locators, AnUnusableRemoteEndLeavesTheLocationToTheLocalOne) {
+    FaultedLine line{{}};
+    specify(line, FaultType::kL1G);
+    for (FeederState& state : line.feeders[1].states) state.components.components.front().re = NAN;
+    FlengResult const result = locate(line);
+    EXPECT_EQ(result.method, FlengMethod::kSingleEnded);
+    EXPECT_NEAR(result.distance, 30, 0.05);
+
+    line.options.zep.RunSEFL = false;
+    EXPECT_FALSE(line.locate().has_value());
+}
+
+TEST_F(Locators, TheErrorBudgetCoversTheLineData) {
+    auto const tolerance_at = [](double distance, bool with_prefault) {
+        FaultedLine line{{.sections = {{.length = 50}, {.length = 50, .z1 = {0.05, 0.4}}}, .distance = distance}};
+        line.options.zep.ErrorComputation = 1;
+        return locate(line, 0, with_prefault).tolerance;
+    };
+    for (bool const with_prefault : {true, false}) {
+        // An error of 5 % in the reactance of each half can move a fault by a few km at most.
+        EXPECT_THAT(tolerance_at(45, with_prefault), testing::AllOf(testing::Gt(0.3), testing::Lt(5)));
+    }
+}
+
+TEST_F(Locators, TheCostCurveHasItsMinimumAtTheFault) {
+    FaultedLine line{{}};
+    EXPECT_THAT(locate(line).cost_values, testing::Each(kNoCost));
+    line.options.zep.PlotCostFunction = true;
+    FlengResult const result = locate(line);
+    EXPECT_EQ(std::ranges::min_element(result.cost_values) - result.cost_values.begin(), 30);
+}
+
+TEST_F(Locators, SingleEndedFindsTypeAndPlaceUnderLoad) {
+    for (ZepFaultType const type : {kBG, kCA, kBCG, kABCG}) {
+        for (bool const with_prefault : {true, false}) {
+            SCOPED_TRACE(testing::Message() << zep_fault_type_name(type) << " prefault " << with_prefault);
+            FaultedLine line{{.fault = type, .resistance = type > kCA ? 0.01 : 10, .remote_is_recorded = false}};
+            FlengResult const result = locate(line, 0, with_prefault);
+            EXPECT_EQ(result.method, FlengMethod::kSingleEnded);
+            EXPECT_EQ(fault_type_of_mask(result.phase_mask), type);
+            EXPECT_NEAR(result.distance, 30, 0.1);
+        }
+    }
+}
+
+TEST_F(Locators, EveryMethodAndMinimiserLocatesAFaultFedFromOneEnd) {
+    for (ZepMinimization const minimiser : {ZepMinimization::kPowell, ZepMinimization::kSimplex}) {
+        for (int method = 0; method <= 4; ++method) {
+            SCOPED_TRACE(testing::Message() << "method " << method << " minimiser " << static_cast<int>(minimiser));
+            FaultedLine line{{.sections = {kNoCapacitance}, .remote_breaker_open = true, .remote_is_recorded = false}};
+            specify(line, FaultType::kL1G);
+            line.options.zep.MinimizationMethod = minimiser;
+            line.options.zep.SeflMethod = method;
+            FlengResult const result = locate(line);
+            EXPECT_NEAR(result.distance, 30, 0.1);
+            EXPECT_NEAR(result.fault_resistance_est, 10, 0.1);
+            EXPECT_LT(result.final_cost, -45);
+        }
+    }
+}
+
+TEST(LocatorTrace, OpensOnlyThePoleOfTheFaultedPhase) {
+    test::MessageLog const log{2};
+    FaultedLine line{{}};
+    line.options.zep.RunTEFL = false;
+    line.feeders[1].auto_reclosing = PsdAutoReclosing::kSinglePole;
+    ASSERT_TRUE(line.locate().has_value());
+    for (char const* tried : {"OCC\nFaultType=AG", "COC\nFaultType=BG", "CCO\nFaultType=CG"}) {
+        EXPECT_THAT(log.trace, HasSubstr(tried));
+    }
+    EXPECT_THAT(log.trace, Not(HasSubstr("OCC\nFaultType=BG")));
+    EXPECT_THAT(log.trace, HasSubstr("ES1=326598.6 (1.00 pu)"));
+}
+
+TEST(LocatorTrace, KeepsALabelInsideItsScriptComment) {
+    test::MessageLog const log{4};
+    FaultedLine line{{}};
+    line.options.zep.ErrorComputation = 1;
+    line.psd.nodes[0].label = "Bay\nquit";
+    ASSERT_TRUE(line.locate().has_value());
+    EXPECT_THAT(log.trace, HasSubstr("%Sending feeder:  / Bay quit\n"));
+    EXPECT_THAT(log.trace, Not(HasSubstr("nan")));
+}
+
+}  // namespace
+}  // namespace qxeva
