@@ -10,7 +10,8 @@
 namespace qxeva {
 
 /// Finds the point at which the voltages computed from both ends agree; this needs nothing of the fault or of the
-/// sources. Unless `sync` has been found, its angle is fitted together with the position.
+/// sources. Unless `sync` has been found, its angle is fitted together with the position. A balanced fault then offers
+/// only the voltage's magnitude, and if it has resistance the two ends can agree on that at a second, wrong point.
 ///
 /// `result`, all but its quality, is set when there is an acceptable solution.
 Status zep_two_ended_fault_location(ZepOptions const& options, LineModel& line, Synchronisation const& sync,

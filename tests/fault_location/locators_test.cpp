@@ -38,6 +38,7 @@ TEST_F(Locators, TwoEndedFindsEveryFaultTypeAndTheClockAngleFromEitherEnd) {
     for (ZepFaultType const type : {kAG, kBG, kCG, kAB, kBC, kCA, kABG, kBCG, kCAG, kABCG}) {
         FaultedLine line{{.fault = type, .remote_clock_angle = to_radians(30)}};
         for (bool const with_prefault : {true, false}) {
+            if (type == kABCG && !with_prefault) continue;  // ambiguous, see zep_two_ended_fault_location
             SCOPED_TRACE(testing::Message() << zep_fault_type_name(type) << " prefault " << with_prefault);
             FlengResult const result = locate(line, 0, with_prefault);
             EXPECT_EQ(result.method, FlengMethod::kTwoEnded);
