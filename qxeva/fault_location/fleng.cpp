@@ -112,6 +112,7 @@ private:
         }
         announce("two-ended synchronization", "{|ZEP two-ended synchronization|}");
         Status const status = zep_nofl_synchronization(options_, line_, kPrefaultPeriod, true, sync);
+        line_.remote_angle = sync.delta;
         msg_progress();
         return status;
     }

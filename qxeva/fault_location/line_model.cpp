@@ -46,15 +46,18 @@ Status check_sections(std::span<FlengSection const> sections) {
 }
 
 std::size_t last_similar_section(std::span<FlengSection const> sections, std::size_t section) {
-    while (auto const next = sections[section].similar_next) section = *next;
+    while (sections[section].similar_next) section = sections[section].similar_next.value_or(section);
     return section;
 }
 
 Complex coupling_current(LineModel const& line, FlengCoupling const& coupling, LineEnd end, Period period) {
-    if (auto const* block = block_fed_by(line, coupling.feeders[end])) return block->i0[end][period];
+    auto const current_at = [&](FlengCouplingBlock const& block, std::size_t side) {
+        return cplx_rotate(block.i0[side][period], block.recorded_remotely[side] ? line.remote_angle : 0.0);
+    };
+    if (auto const* block = block_fed_by(line, coupling.feeders[end])) return current_at(*block, end);
     // What enters a sound line at one end leaves it at the other.
     std::size_t const other_end = 1U - end;
-    if (auto const* block = block_fed_by(line, coupling.feeders[other_end])) return -block->i0[other_end][period];
+    if (auto const* block = block_fed_by(line, coupling.feeders[other_end])) return -current_at(*block, other_end);
     return {};
 }
 

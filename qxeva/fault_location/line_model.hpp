@@ -59,11 +59,14 @@ struct FlengCouplingBlock {
     PsdFeeder const* receiving = nullptr;
     PerEnd<PerPeriod<Complex>> i0{};  ///< Into the parallel line; negated for a `reversed` coupling.
     PerEnd<PerPeriod<bool>> i0_available{};
+    PerEnd<bool> recorded_remotely{};  ///< In the remote station, and so in its time frame.
 };
 
 struct LineModel {
     std::vector<FlengSection> sections;  ///< From the sending end to the receiving end.
     std::vector<FlengCouplingBlock> coupling_blocks;
+    /// Turns the remote station's phasors into the local time frame, rad; 0 until the ends are synchronised.
+    double remote_angle = 0;
 
     PerEnd<PerPeriod<EndMeasurement>> measurements{};
     PerEnd<CtOrientation> ct_orientation{};
@@ -99,7 +102,8 @@ Status check_sections(std::span<FlengSection const> sections);
 /// The end of the chain of similar sections that passes through `section`.
 std::size_t last_similar_section(std::span<FlengSection const> sections, std::size_t section);
 
-/// The zero-sequence current of a coupled line, in the direction of a walk from `end`; 0 when it was not measured.
+/// The zero-sequence current of a coupled line, in the direction of a walk from `end` and in the local time frame;
+/// 0 when it was not measured.
 Complex coupling_current(LineModel const& line, FlengCoupling const& coupling, LineEnd end, Period period);
 
 }  // namespace qxeva

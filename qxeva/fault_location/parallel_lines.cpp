@@ -91,6 +91,7 @@ void take_currents(LocatedLine const& located, bool reversed, FlengCouplingBlock
         auto const* feeder =
             find_measured_feeder(located.feeders, end == kSendingEnd ? block.sending : block.receiving);
         if (feeder == nullptr) continue;
+        block.recorded_remotely[end] = feeder->psd_feeder->node->station != located.local.psd_feeder->node->station;
         for (Period const period : kPeriods) {
             ComponentList const* const list = located.components(*feeder, period);
             if (list == nullptr || !has_any(list->mask, ChannelMask::kEarth)) continue;

@@ -66,7 +66,11 @@ double sefl_bounds_penalty(SeflProblem const& problem, double nominal_voltage, d
 }
 
 SeflModel::SeflModel(LineModel const& line, SeflSetup const& setup, SeflProblem const& problem)
-    : line_{line}, setup_{setup}, problem_{problem}, periods_{std::span{kPeriods}.last(problem.superimposed ? 2 : 1)} {
+    : line_{line},
+      setup_{setup},
+      problem_{problem},
+      periods_{std::span{kPeriods}.last(problem.superimposed ? 2 : 1)},
+      behind_fault_{line.sections[problem.position.section], 1.0} {
     for (Period const period : periods_) {
         for (LineEnd const end : kLineEnds) drops_[end][period] = coupling_drops(line, end, period);
         LineState state = line.entering(kSendingEnd, line.phasors(kSendingEnd, period));
@@ -88,8 +92,8 @@ LineState SeflModel::cross_section(std::size_t section, SectionPart const& part,
     return state;
 }
 
-LineState SeflModel::walk_to_remote_end(SectionPart const& rest, LineState state, Period period) const {
-    state = cross_section(problem_.position.section, rest, state, period, kReceivingEnd);
+LineState SeflModel::walk_to_remote_end(LineState state, Period period) const {
+    state = cross_section(problem_.position.section, behind_fault_, state, period, kReceivingEnd);
     for (std::size_t s = problem_.position.section + 1; s < line_.sections.size(); ++s) {
         state = cross_section(s, {line_.sections[s], 1.0}, state, period, kReceivingEnd);
     }
@@ -100,13 +104,12 @@ void SeflModel::move_fault_to(double x) {
     std::size_t const s = problem_.position.section;
     x_ = x;
     SectionPart const before{line_.sections[s], x};
-    SectionPart const& rest = behind_fault_.emplace(line_.sections[s], 1.0 - x);
+    behind_fault_ = {line_.sections[s], 1.0 - x};
     for (Period const period : periods_) {
         state_.at_fault[period] = cross_section(s, before, at_section_[period], period, kSendingEnd);
     }
     if (problem_.superimposed) {
-        state_.at_remote_end[kPrefaultPeriod] =
-            walk_to_remote_end(rest, state_.at_fault[kPrefaultPeriod], kPrefaultPeriod);
+        state_.at_remote_end[kPrefaultPeriod] = walk_to_remote_end(state_.at_fault[kPrefaultPeriod], kPrefaultPeriod);
     }
 }
 
@@ -202,11 +205,11 @@ Status SeflModel::sefl_equations(SeflParameters& parameters, double sf_weight) {
     state_.penalty = sefl_bounds_penalty(problem_, line_.nominal_voltage, setup_.z_weight, parameters);
     used.currents = parameters.currents;
 
-    if (!behind_fault_ || used.x != x_) move_fault_to(used.x);
+    if (x_ != used.x) move_fault_to(used.x);
     state_.fault_currents = fault_currents(used);
     LineState onward = state_.at_fault[kFaultPeriod];
     onward.i -= state_.fault_currents;
-    state_.at_remote_end[kFaultPeriod] = walk_to_remote_end(*behind_fault_, onward, kFaultPeriod);
+    state_.at_remote_end[kFaultPeriod] = walk_to_remote_end(onward, kFaultPeriod);
 
     if (fits_resistances(problem_.method)) {
         add_voltage_residuals(used.rp, used.rg);

@@ -64,7 +64,7 @@ private:
     void move_fault_to(double x);
     LineState cross_section(std::size_t section, SectionPart const& part, LineState const& start, Period period,
                             LineEnd measured_at) const;
-    LineState walk_to_remote_end(SectionPart const& rest, LineState state, Period period) const;
+    LineState walk_to_remote_end(LineState state, Period period) const;
     CVec3 fault_currents(SeflParameters const& parameters) const;
     void add_voltage_residuals(double rp, double rg);
     void add_power_residual(double sf_weight);
@@ -77,8 +77,8 @@ private:
     PerEnd<PerPeriod<CouplingDrops>> drops_;
     PerPeriod<LineState> at_section_;  ///< Where the faulted section begins.
 
-    double x_ = 0;
-    std::optional<SectionPart> behind_fault_;
+    std::optional<double> x_;  ///< The position that the walks were made for.
+    SectionPart behind_fault_;
     SeflEvaluation state_;
 };
 

@@ -12,6 +12,9 @@ WalkIntoSection coupled_walk(LineModel const& line, LineEnd end, PerEnd<EndMeasu
         CouplingDrops const before = coupling_drops(line, end, kPrefaultPeriod);
         for (std::size_t s = 0; s < drops.size(); ++s) drops[s] -= before[s];
     }
+    if (end == kReceivingEnd) {  // this walk stays in the remote time frame
+        for (Complex& drop : drops) drop = cplx_rotate(drop, -line.remote_angle);
+    }
     return {line, end, ends[end].phasors, section, drops};
 }
 

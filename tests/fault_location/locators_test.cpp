@@ -71,6 +71,7 @@ TEST_F(Locators, BothAllowForAParallelLineHoweverItIsDescribed) {
         FaultedLine line{{.sections = {kNoCapacitance},
                           .parallel = parallel,
                           .resistance = 30,
+                          .remote_clock_angle = 1.7,
                           .remote_is_recorded = (variant & 4) != 0}};
         line.options.zep.TeflUseEarthMode = true;
         specify(line, FaultType::kL1G);
