@@ -1,11 +1,14 @@
 // What the module adds to SQLite's own cost of storing and loading recordings, and lookups in a full database.
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include "kd_dat/frame/dir.hpp"
@@ -178,18 +181,20 @@ double seconds_for(Step const& step) {
     return std::chrono::duration<double>{std::chrono::steady_clock::now() - start}.count();
 }
 
-/// The two take turns, so that both meet the same disk and the same load. The time shown is the module's.
+/// The two take turns, so that both meet the same disk and the same load. The time shown is the module's, and the
+/// counter is the median of the ratios.
 template <class Module, class Bare>
 void compare(benchmark::State& state, Module const& module, Bare const& bare) {
-    double module_total = 0;
-    double bare_total = 0;
+    // Otherwise the heap shrinks after one's turn, and the other pays for the page faults of both.
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    std::vector<double> ratios;
     for (auto _ : state) {
         double const seconds = seconds_for(module);
         state.SetIterationTime(seconds);
-        module_total += seconds;
-        bare_total += seconds_for(bare);
+        ratios.push_back(seconds / seconds_for(bare));
     }
-    state.counters["times_bare_sqlite"] = module_total / bare_total;
+    std::ranges::sort(ratios);
+    state.counters["times_bare_sqlite"] = ratios[ratios.size() / 2];
 }
 
 constexpr int kCompared = 500;

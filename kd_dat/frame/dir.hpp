@@ -96,7 +96,7 @@ void deliver_filtered(Dir& target, Records const& selected, std::size_t availabl
 
 /// A Dir of the module's own, freed on every way out.
 struct LocalDir : Dir {
-    LocalDir() : Dir{} {}
+    LocalDir() { initDir(this); }
     LocalDir(LocalDir const&) = delete;
     LocalDir& operator=(LocalDir const&) = delete;
     ~LocalDir() { removeAll(this); }

@@ -1,10 +1,10 @@
 #include "kd_dat/frame/settings.hpp"
 
-#include <stdexcept>
-
+#include "kd_dat/frame/guard.hpp"
 #include "kd_dat/frame/module_state.hpp"
 #include "kd_dat/stand_ins/database_file.hpp"
 #include "platform/installation.hpp"
+#include "platform/notices.hpp"
 #include "platform/paths.hpp"
 #include "platform/strings.hpp"
 
@@ -61,7 +61,10 @@ std::string beside_settings(std::string_view file_name) {
 
 std::string schema_name() {
     std::string name = platform::cut(text_setting("SchemaName", kDefaultSchemaName), kLongestSchemaName);
-    if (!is_plain_name(name)) throw std::runtime_error{"SchemaName may hold only letters, digits and underscores"};
+    if (!is_plain_name(name)) {
+        platform::notify("Error: SchemaName in " + getProfileName() + " may hold only letters, digits and underscores");
+        fail(KD_SQL_ERROR);
+    }
     return name;
 }
 

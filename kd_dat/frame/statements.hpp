@@ -107,6 +107,15 @@ private:
     CursorHandle handle_ = 0;
 };
 
+/// While it lives, all reads see one state of the database and share one read lock. Nothing may be written meanwhile.
+class ReadSnapshot {
+public:
+    ReadSnapshot() { static_cast<void>(anchor_.fetch({})); }
+
+private:
+    Cursor anchor_{"SELECT version FROM global", {}};  ///< SQLite keeps its snapshot while any cursor stands on a row
+};
+
 /// A blob of these pieces, for the next statement to store.
 BlobReference create_blob(std::initializer_list<std::span<char const>> pieces);
 

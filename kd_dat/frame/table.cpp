@@ -52,7 +52,9 @@ UntypedTable::UntypedTable(std::string_view name, Columns columns, std::string_v
 }
 
 std::string UntypedTable::select_text(Where const& where, std::string_view order) const {
-    std::string text = select_ + where.clause();
+    std::string text;
+    text.reserve(select_.size() + where.clause().size() + order.size() + key_order_.size() + sizeof " ORDER BY , ");
+    text.append(select_).append(where.clause());
     if (!order.empty()) text.append(" ORDER BY ").append(order);
     if (!key_order_.empty()) text.append(order.empty() ? " ORDER BY " : ", ").append(key_order_);
     return text;

@@ -92,7 +92,9 @@ KdStatus loadRecordingChannels(RecordingRecord* recording, uint32_t flags) {
     return guarded({recording}, [&] {
         trace_line("Funktion loadRecordingChannels. record_id : %d", recording->record_id);
         require_no_channels(*recording);
-        if ((flags & KD_CHANNELS) != 0) load_channel_rows(*recording);
+        if ((flags & KD_CHANNELS) == 0) return;
+        ReadSnapshot const snapshot;  // Rows and values must match, whatever another process commits in between.
+        load_channel_rows(*recording);
         if ((flags & KD_VALUES) != 0) load_channel_values(*recording, flags & ~KD_CHANNELS);
     });
 }

@@ -122,6 +122,9 @@ TEST_P(Configuration, ADauLosesTheChannelsThatItsTypeLacks) {
     BinaryChannelRecord left[3] = {{1, 1, 0, "", "", {}, {}, 0, {}, "", "", 0, {}}};
     EXPECT_EQ(getAllBingroup(left, 3), 2);
     EXPECT_STREQ(left[1].legend_chn[0], "a name of more t");
+    LocalDir all;
+    ASSERT_OK(loadBinaryChannelDir(&all, 0));
+    EXPECT_THAT(EACH(BinaryChannelRecord, chn_id, all), ElementsAre(5, 6));
     ASSERT_OK(delBingroup(1, 1, 5));
     EXPECT_EQ(isBingroup(1, 1, 5), KD_NOT_FOUND);
     add_dau(1, 1, 0, 2);
@@ -292,6 +295,22 @@ TEST_F(Database, ArrayReadsCopyWhatFitsAndCountAsTheirFamilyDoes) {
                 ElementsAre(3, 1, 2, 3, 3, 0, KD_NOT_FOUND));
     start->sel_id = 33;
     EXPECT_EQ(setStartsel(start), KD_WRONG_KEY);
+}
+
+TEST_F(Database, RegionsComeByNameFromACopyThatEachWriteDrops) {
+    RegionRecord regions[] = {{0, "South"}, {0, "North"}};
+    for (RegionRecord& region : regions) ASSERT_OK(setRegion(&region));
+    EXPECT_EQ(getAllRegion(nullptr, 0), -1);
+    EXPECT_EQ(getAllRegion(regions, 1), 1);
+    EXPECT_STREQ(regions->region_name, "North");
+    EXPECT_EQ(getAllRegion(nullptr, 0), 2);
+
+    regions->region_id = KD_LOOK_UP;
+    ASSERT_OK(setRegion(regions));
+    EXPECT_FIELD(regions->region_id, 2);
+    EXPECT_EQ(getAllRegion(nullptr, 0), -1);
+    RegionRecord unknown{KD_LOOK_UP, "West"};
+    EXPECT_EQ(setRegion(&unknown), KD_NOT_FOUND);
 }
 
 TEST_F(Database, MissingRowsOfATriggerMatrixAreAdded) {
