@@ -20,7 +20,9 @@ double mvfl_fault_model_two_phases_to_earth(FaultShape const& shape, LinePoint c
     LoopValues const between{lead.voltage - other.voltage, lead.current - other.current};
     if (!between.carries_current()) return kUnusableResidual;
 
-    double const phase_resistance = std::abs(between.impedance().re);
+    // R keeps its sign. It comes out negative for a solid fault on a line whose resistance is overstated, and then
+    // cancels that error in the earth path; its modulus would double it and move the minimum by kilometres.
+    double const phase_resistance = between.impedance().re;
     LoopValues const to_earth{lead.voltage - phase_resistance * lead.current, lead.current + other.current};
     return reactance_of(between) + reactance_of(to_earth);
 }

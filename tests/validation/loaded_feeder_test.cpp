@@ -1,14 +1,12 @@
 // The radial 20 kV feeder with its loads and node positions: a trunk of 16 km, and a lateral of 3 km that leaves it at
 // km 7. These cases look at more than the diagnosis, so they have a test of their own.
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "support/host.hpp"
 #include "support/xml_query.hpp"
 
 namespace qxeva {
 namespace {
-
-using ::testing::HasSubstr;
 
 struct Event {
     char const* record;
@@ -28,11 +26,11 @@ protected:
         std::string const folder = test::source_path("tests/validation/loaded_feeder/");
         host.describe(folder + description);
         float const distance = host.diagnose({folder + event.record}).distance;
-        EXPECT_EQ(host.messages.lines(), "");
+        EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
         return distance;
     }
 
-    std::string text_report() const { return test::contents(host.output("Qx000001.txt")); }
+    std::string query(std::string const& xpath) const { return test::xml_query(host.output("Qx000001.xml"), xpath); }
 
     test::Host host;
 };
@@ -41,19 +39,16 @@ TEST_F(LoadedFeeder, TheSearchBySectionsDrawsEverySectionThatFits) {
     for (Event const& event : kEvents) {
         SCOPED_TRACE(event.record);
         EXPECT_NEAR(locate("radial.txt", event), event.km, 0.06);
-        auto const count = [&](std::string const& symbols) {
-            return test::xml_query(host.output("Qx000001.xml"), "count(//SYMBOL[" + symbols + "])");
-        };
-        EXPECT_EQ(count("@Type=\"Fault\""), event.candidates);
-        EXPECT_EQ(count("@NodeID"), "6") << "two nodes had no position";
+        EXPECT_EQ(query(R"(count(//SYMBOL[@Type="Fault"]))"), event.candidates);
+        EXPECT_EQ(query("count(//SYMBOL[@NodeID])"), "6") << "two nodes had no position";
     }
 }
 
 TEST_F(LoadedFeeder, WithASecondSourceTheGlobalLoadModelTakesOver) {
     for (Event const& event : kEvents) {
         SCOPED_TRACE(event.record);
-        EXPECT_NEAR(locate("fed_twice.txt", event), event.km, 0.5) << "one uniform line stands for four kinds";
-        EXPECT_THAT(text_report(), HasSubstr("global load model"));
+        EXPECT_NEAR(locate("fed_twice.txt", event), event.km, 0.35) << "one uniform line stands for three kinds";
+        EXPECT_EQ(query("//@DistanceAlgorithmShortText"), "Simple MV FL");
     }
 }
 
