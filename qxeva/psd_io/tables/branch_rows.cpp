@@ -148,22 +148,22 @@ constexpr ModalValue kCapacitance{&PsdLineSectionData::c0, &PsdLineSectionData::
 /// letter the value per km.
 struct SequenceColumn {
     char letter;
+    bool times_omega;  ///< A reactance or a susceptance.
     std::string_view unit;
     ModalValue value;
-    bool times_omega = false;  ///< A reactance or a susceptance.
     double factor = 1.0;
 
     [[nodiscard]] bool is_total() const { return platform::to_upper(letter) == letter; }
 };
 
 constexpr SequenceColumn kSequenceColumns[] = {
-    {'r', "", kResistance},        {'R', "", kResistance},
-    {'l', "", kInductance},        {'x', "", kInductance, true},
-    {'X', "", kInductance, true},  {'g', "", kConductance},
-    {'c', "", kCapacitance},       {'c', "_nF", kCapacitance, false, 1e-9},
-    {'C', "", kCapacitance},       {'C', "_uF", kCapacitance, false, 1e-6},
-    {'s', "", kCapacitance, true}, {'s', "_uS", kCapacitance, true, 1e-6},
-    {'S', "", kCapacitance, true}, {'S', "_uS", kCapacitance, true, 1e-6},
+    {'r', false, "", kResistance},  {'R', false, "", kResistance},
+    {'l', false, "", kInductance},  {'x', true, "", kInductance},
+    {'X', true, "", kInductance},   {'g', false, "", kConductance},
+    {'c', false, "", kCapacitance}, {'c', false, "_nF", kCapacitance, 1e-9},
+    {'C', false, "", kCapacitance}, {'C', false, "_uF", kCapacitance, 1e-6},
+    {'s', true, "", kCapacitance},  {'s', true, "_uS", kCapacitance, 1e-6},
+    {'S', true, "", kCapacitance},  {'S', true, "_uS", kCapacitance, 1e-6},
 };
 
 void read_sequence_cell(TableRow const& row, std::string_view property, std::string_view cell,

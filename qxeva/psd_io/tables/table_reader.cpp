@@ -202,14 +202,15 @@ private:
     }
 
     Status read_rows() {
-        while (auto const line = next_line()) {
-            if (trim(*line).empty()) break;
+        for (;;) {
+            std::string_view const line = next_line().value_or("");
+            if (trim(line).empty()) break;
             TableRow row{{},
                          psd_,
                          table_,
                          version_,
                          columns_,
-                         split_cells(*line, columns_.size()),
+                         split_cells(line, columns_.size()),
                          path_ + " / line " + std::to_string(file_.line_number())};
             if (Status const status = PsdImportTextLine(row); status != kOk) return status;
         }
