@@ -1264,7 +1264,8 @@ KdStatus existInRecordingDir(RecordingRecord const* recording);
 /** Flags: KD_VALUES. values_len is the size expected on entry and the size read on return. */
 KdStatus loadAnalogChannelRecording(AnalogChannelRecordingRecord* channel, uint32_t flags);
 KdStatus loadBinaryChannelRecording(BinaryChannelRecordingRecord* channel, uint32_t flags);
-/** Flags: KD_CHANNELS, KD_VALUES, KD_APPEND. */
+/** Flags: KD_CHANNELS, KD_VALUES, KD_APPEND. Both kinds share one key, in which a binary channel has value_type 1; a
+ *  key that a channel of the other kind holds gives KD_WRONG_KEY. */
 KdStatus storeAnalogChannelRecording(AnalogChannelRecordingRecord* channel, uint32_t flags);
 KdStatus storeBinaryChannelRecording(RecordingRecord const* recording, BinaryChannelRecordingRecord* channel,
                                      uint32_t flags);

@@ -19,6 +19,7 @@ constexpr std::size_t kNanosecondEventBytes = 12;
 
 constexpr std::int32_t kUnknownWriter = 4096;
 constexpr std::int16_t kBinaryDauType = 2;
+constexpr std::int32_t kBinaryResolution = 2;
 
 /// `rest` holds the columns that a binary record has no field for.
 struct BinaryRow {
@@ -56,7 +57,7 @@ void store_row(BinaryRecording const& channel, std::int32_t writer, double end_t
 
     row.rest.end_time = end_time;
     row.rest.source_chn_id = row.rest.physical_chn_nr = channel.chn_id;
-    row.rest.resolution = 2;
+    row.rest.resolution = kBinaryResolution;
     row.rest.transformation_ratio = row.rest.max_value = row.rest.max_value_transformer = row.rest.amplification = 1;
     row.rest.dau_type = kBinaryDauType;
     trace_line("%s", kInsertNote);
@@ -69,6 +70,13 @@ std::int32_t total_length(std::int32_t kept, std::int32_t added) {
     return static_cast<std::int32_t>(total);
 }
 
+/// Both kinds share one table, so a store under a key that the other kind holds would replace that channel's values.
+void refuse_key_of_other_kind(ChannelKey const& key, bool is_binary) {
+    take_write_lock();
+    if (count_rows(kChannelRecordingTable, key.where().also(is_binary ? kIsAnalog : kIsBinary)) > 0)
+        report_and_fail(KD_WRONG_KEY);
+}
+
 /// The steps that both kinds share. The row's values_len ends as the length of all the values that are stored.
 template <class Channel, class StoreRow>
 void store_channel(ChannelKind kind, Channel& channel, std::uint32_t flags, StoreRow const& store_its_row) {
@@ -77,6 +85,7 @@ void store_channel(ChannelKind kind, Channel& channel, std::uint32_t flags, Stor
     if (!with_row && !with_values) return;
     ChannelKey const key = key_of(channel);
     key.check_ranges();
+    refuse_key_of_other_kind(key, kind == ChannelKind::kBinary || channel.quantity < 0);
 
     std::int32_t const kept = kept_length(key, flags);
     Channel row = channel;

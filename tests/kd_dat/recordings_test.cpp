@@ -117,6 +117,18 @@ TEST_F(Recordings, ValuesAreFoundWithinASecondButNeverMixedWithANeighbours) {
     EXPECT_EQ(values_at(0.5, 10), "first");
 }
 
+TEST_F(Recordings, AChannelNeverOverwritesOneOfTheOtherKind) {
+    Recording recording{kTrigger, "values"};
+    recording.binary().chn_id = recording.analog().chn_id;
+    recording.binary().values_len = 3;
+    EXPECT_EQ(storeRecording(&recording, kWholeRecording), KD_WRONG_KEY);
+    EXPECT_EQ(committed("SELECT quantity, part_len FROM channel_recording, measured_values"), "0,6");
+
+    recording.binary().chn_id = recording.analog().chn_id = 2;
+    ASSERT_OK(storeBinaryChannelRecording(&recording, &recording.binary(), KD_CHANNELS | KD_VALUES));
+    EXPECT_EQ(storeAnalogChannelRecording(&recording.analog(), KD_VALUES), KD_WRONG_KEY);
+}
+
 TEST_F(Recordings, CompressedDeliveryIsUnpackedAndDamageIsRefused) {
     std::string const values(2000, 'x');
     std::vector<char> block = *compress_block(values);
