@@ -42,6 +42,11 @@ IdSeries const& series_of(std::uint32_t flag) {
     return *series;
 }
 
+std::int32_t successor(std::int32_t id) {
+    if (id == kMaxLongId) fail(KD_SQL_ERROR);
+    return id + 1;
+}
+
 }  // namespace
 
 std::int32_t new_id(std::uint32_t table) {
@@ -50,8 +55,10 @@ std::int32_t new_id(std::uint32_t table) {
     std::int32_t const largest =
         select_int("MAX(" + std::string{series.column} + ")", series.table,
                    Where{}.equal_if(series.element_type != 0, {"element_type", series.element_type}));
-    if (largest == kMaxLongId) fail(KD_SQL_ERROR);
-    return std::max(largest, series.starts_above) + 1;
+    std::int32_t id = successor(std::max(largest, series.starts_above));
+    // Feeders and busbars share one key, and a host may have stored one kind among the ids of the other.
+    while (series.element_type != 0 && count_rows(series.table, {{series.column, id}}) > 0) id = successor(id);
+    return id;
 }
 
 std::int16_t new_short_id(std::uint32_t table) {

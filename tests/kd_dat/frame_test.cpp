@@ -164,6 +164,17 @@ TEST_F(Database, AStoreFailsWhenThereIsNoNewId) {
     EXPECT_EQ(committed("SELECT count(*) FROM text"), "1");
 }
 
+TEST_F(Database, ANewFeederNeverTakesTheIdOfABusbar) {
+    SubstationElementRecord busbar{};
+    busbar.element_id = 1;
+    busbar.element_type = KD_BUSBAR;
+    ASSERT_OK(storeSubstationElement(&busbar));
+    SubstationElementRecord feeder{};
+    feeder.element_type = KD_FEEDER;
+    ASSERT_OK(storeSubstationElement(&feeder));
+    EXPECT_EQ(committed("SELECT element_id, element_type FROM substation_element"), "1,1 2,2");
+}
+
 TEST_F(Database, PasswordsOpenTheirLevelWhateverBytesTheyScrambleTo) {
     auto const add_user = [](char const* name, std::string password, std::int16_t random_no, std::int16_t level) {
         UserRecord user{0, "", {}, random_no, level, 0};
