@@ -81,10 +81,7 @@ std::vector<DeviceRecord> devices_with_kinds(Where const& where) {
 
 }  // namespace
 
-TableBuffer<DeviceRecord> deviceBuffer{{.id = Buffer::kDevices,
-                                        .name = "Device",
-                                        .cache_file = "Device.kdc",
-                                        .second_failure_note = "2.Versuch mi\337lungen!"},
+TableBuffer<DeviceRecord> deviceBuffer{{.id = Buffer::kDevices, .name = "Device", .cache_file = "Device.kdc"},
                                        devices_with_kinds};
 
 void selectFromDeviceDir(DeviceRecord& device) {

@@ -135,7 +135,8 @@ KdStatus loadDeviceDir(Dir* dir, uint32_t flags) {
     return guarded({dir}, [&] {
         trace_line("Funktion loadDeviceDir.");
         require_empty(*dir);
-        deviceBuffer.with_rows([&](std::span<DeviceRecord> devices) { filter_devices(devices, *dir); });
+        deviceBuffer.with_rows([&](std::span<DeviceRecord> devices) { filter_devices(devices, *dir); }, {},
+                               "2.Versuch mi\337lungen!");
         complete_elements(*dir, loadDevice, flags & ~KD_DEVICE);
     });
 }

@@ -94,6 +94,7 @@ KdStatus loadMessageList(MessageListRecord* list) {
     return guarded({list}, [&] {
         trace_line("Funktion loadMessageList. MessageListId : %d", list->message_list_id);
         Where const own{{"message_list_id", list->message_list_id}};
+        ReadSnapshot const snapshot;  // The parts must be those that were summed up.
         list->length = select_int("SUM(part_len)", kListParts.name(), own);
         list->hMessageList = 0;
         if (list->length < 1) return;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kd_dat/frame/module_state.hpp"
+#include "kd_dat/frame/server_start.hpp"
 #include "kd_dat/frame/table_buffer.hpp"
 #include "platform/boundary.hpp"
 
@@ -18,7 +19,7 @@ std::uint64_t host_calls = 0;
 void DllMain() {
     if (std::exchange(module_state.attached, true)) return;
     setBufferState(BufferState::kInitialise);
-    adminServer(1, 0);
+    adminServer(kAttach, 0);
 }
 
 }  // namespace

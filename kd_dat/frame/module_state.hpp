@@ -21,6 +21,8 @@ struct ModuleState {
 
     ServerHandle server = 0;
     bool write_transaction = false;
+    /// Whether the reads since the last commit may have come from a snapshot.
+    bool snapshot_reads = false;
 
     /// This process's view of the number of clients.
     int local_client_count = 0;

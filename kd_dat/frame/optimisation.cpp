@@ -14,9 +14,6 @@ constexpr std::string_view kPackedTables =
     "feeder_pattern pattern_output event recording brandolix_recording protection_recording balance_component "
     "channel_recording measured_values recording_history";
 
-constexpr int kReadCommitted = 1;
-constexpr int kRepeatableRead = 2;
-
 struct EventId {
     std::int32_t event_id;
 };

@@ -9,6 +9,7 @@ inline constexpr std::string_view kServerWindow = "Quadbase-SQL Server (QBWIN32)
 inline constexpr std::string_view kClientMonitorWindow = "Quadbase-SQL Client Monitor";
 
 // The operations of adminServer.
+inline constexpr int kAttach = 1;
 inline constexpr int kCreateTask = 2;
 inline constexpr int kEndUse = 3;
 

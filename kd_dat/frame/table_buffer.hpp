@@ -44,7 +44,6 @@ public:
         bool stamped = false;
         /// Set for a table that grows without bound. It is buffered only while a Dir could hold it.
         char const* growing_table = nullptr;
-        char const* second_failure_note = "\r\n2.Versuch mi\337lungen!";
     };
 
     explicit BufferManager(Description const& description);
@@ -95,9 +94,10 @@ public:
     /// Hands `use` the table's rows for a directory load. When the buffer has none they come from the database, and
     /// may then be narrowed to those that the load can select.
     template <class Use>
-    void with_rows(Use const& use, Where const& narrowing = {}) {
+    void with_rows(Use const& use, Where const& narrowing = {},
+                   char const* failure_note = "\r\n2.Versuch mi\337lungen!") {
         if (fill() && !rows_.empty()) return use(std::span{rows_});
-        std::vector<Record> rows = second_try(narrowing);
+        std::vector<Record> rows = second_try(narrowing, failure_note);
         use(std::span{rows});
     }
 
@@ -150,14 +150,14 @@ private:
         return load_(where);
     }
 
-    std::vector<Record> second_try(Where const& narrowing) {
+    std::vector<Record> second_try(Where const& narrowing, char const* failure_note) {
         trace_line("\r\nInterner Puffer nicht gef\374llt, es erfolgt 2.Versuch!");
         try {
             std::vector<Record> rows = from_database(narrowing);
             trace_line("2.Versuch gelungen!");
             return rows;
         } catch (Failure const&) {
-            trace_line("%s", description().second_failure_note);
+            trace_line("%s", failure_note);
             discard();
             throw;
         }

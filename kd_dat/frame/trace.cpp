@@ -18,6 +18,8 @@ constexpr int kToDebugger = 1;
 constexpr int kToClientMonitor = 2;
 constexpr std::size_t kLongestMessage = 1024;
 constexpr std::string_view kMonitorTag = "KADEL P";
+/// These SQL errors are traced but not shown to the user.
+constexpr SqlStatus kSilentSqlErrors[] = {-2, -6};
 
 struct ErrorText {
     int code;
@@ -131,8 +133,7 @@ void report_sql_error() {
         platform::str_printf("Quadbase Error No. %d\n", status) + platform::cut(DqGetMessages(), kLongestMessage);
     DqDebugString(kMonitorTag, text);
     trace_line("%s", text.c_str());
-    bool const silent = status == -2 || status == -6;
-    if (!silent) platform::notify("Error: " + text);
+    if (std::ranges::count(kSilentSqlErrors, status) == 0) platform::notify("Error: " + text);
 }
 
 }  // namespace

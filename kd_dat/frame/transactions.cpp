@@ -16,6 +16,8 @@ void commit() {
     SqlStatus const status = send("COMMIT;");
     if (status < 0) forget_buffered_rows();
     check_sql(status);
+    // Events from a snapshot may be older than the stamp under which they were buffered.
+    if (std::exchange(module_state.snapshot_reads, false)) discard({Buffer::kEvents});
     publish_buffer_changes();
 }
 
@@ -44,6 +46,7 @@ KdStatus beginTransaction(int16_t access, int16_t isolation_level) {
             if (GetQBVersion() == 4) GetQbV4DatabaseInfo(nullptr);
             module_state.write_transaction = true;
         }
+        if (isolation_level >= kRepeatableRead) module_state.snapshot_reads = true;
         execute(platform::str_printf("SET TRANSACTION read %s, ISOLATION LEVEL %d;",
                                      access == KD_READ_ONLY ? "ONLY" : "write", isolation_level));
     });

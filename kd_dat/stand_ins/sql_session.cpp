@@ -5,7 +5,6 @@
 namespace kd_dat {
 namespace {
 
-constexpr int kRepeatableRead = 2;
 constexpr int kPrimaryCodeMask = 0xFF;
 
 SqlStatus status_for(int extended_code) {

@@ -40,7 +40,7 @@ using Statement = std::unique_ptr<PreparedStatement, ReturnStatement>;
 
 struct TransactionMode {
     bool read_only = false;
-    int isolation_level = 1;
+    int isolation_level = kReadCommitted;
 };
 
 /// One open database file, its prepared statements and its transaction. Closing it rolls back.

@@ -23,6 +23,10 @@ inline constexpr SqlStatus kSqlIllegalCursor = -16;
 inline constexpr SqlStatus kSqlEngineErrors = -100;
 inline constexpr SqlStatus kSqlDuplicateKey = -1024;
 
+// Isolation levels. From the second on, the reads of a transaction share one snapshot.
+inline constexpr int kReadCommitted = 1;
+inline constexpr int kRepeatableRead = 2;
+
 enum class HostType : std::uint8_t {
     kText = 1,  ///< up to a NUL or `length` characters; a fetch fills the rest of the array with NULs
     kInt8 = 3,

@@ -74,6 +74,23 @@ TEST_F(Connection, EventsOfAnotherProcessShowEvenWithinOneSecond) {
     }
 }
 
+TEST_F(Connection, EventsReadFromASnapshotDoNotOutliveIt) {
+    EventRecord event{};
+    OtherProcess const other{[&] { return storeEvent(&event, 0) == KD_OK && save_db(KD_COMMIT) == KD_OK; }};
+    ASSERT_OK(connect_db());
+    EventRecord first{};
+    ASSERT_OK(storeEvent(&first, 0));
+    ASSERT_OK(save_db(KD_COMMIT));
+
+    ASSERT_OK(beginTransaction(KD_READ_ONLY, 2));
+    EXPECT_EQ(countUser(), 0);  // takes the snapshot
+    EXPECT_TRUE(other.run());
+    event.event_id = first.event_id + 1;
+    EXPECT_EQ(loadEvent(&event, KD_EVENT), KD_NOT_FOUND);
+    ASSERT_OK(save_db(KD_COMMIT));
+    EXPECT_OK(loadEvent(&event, KD_EVENT));
+}
+
 TEST_F(Connection, EightProcessesStoreAtOnceAndLoseNothing) {
     constexpr int kEach = 5;
     std::vector<OtherProcess> writers;
