@@ -79,7 +79,8 @@ void decode_overfull_first_line(std::string_view line, ComtradeConfig& config) {
 
 /// One recorder family announces the year 1998 and writes a running number where its id belongs.
 void mend_numeric_recorder_id(ComtradeConfig& config) {
-    if (config.revision_year != 1998 || config.station_name.empty()) return;
+    constexpr int kAnnouncedYear = 1998;
+    if (config.revision_year != kAnnouncedYear || config.station_name.empty()) return;
     auto const number = scan_count(config.recorder_id).value_or(0);
     if (number == 0 || std::to_string(number) != config.recorder_id) return;
     QX_TRACE(3, "KADEL workaround: recorder id discarded (%s) and replaced by station name (%s)\n",
@@ -333,6 +334,11 @@ void write_channel(platform::TextWriter& file, ComtradeConfig const& config, Com
 }
 
 }  // namespace
+
+double ComtradeConfig::duration_of(std::int32_t sample_count) const {
+    double const duration = sampling_rate > 0.0 ? sample_count / sampling_rate : 0.0;
+    return std::isfinite(duration) ? duration : 0.0;
+}
 
 std::string cfg_next_field(std::string_view& line, std::size_t capacity) {
     std::size_t const end = std::min(line.find_first_of(",\t"), line.size());

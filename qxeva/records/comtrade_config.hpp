@@ -40,6 +40,8 @@ struct ComtradeConfig {
     ComtradeFileType file_type = ComtradeFileType::kAscii;
 
     [[nodiscard]] bool has_1999_layout() const { return revision_year > kComtrade1991; }
+    /// The seconds that so many samples take; 0 when the recorder states no rate.
+    [[nodiscard]] double duration_of(std::int32_t sample_count) const;
 };
 
 enum class ComtradeChannelKind { kAnalog = 1, kDigital = 2 };

@@ -52,13 +52,13 @@ Status read_configuration(std::string const& path, QueuedFile const& record, Con
     return comtrade_read_cfg(path, config, contents.channels);
 }
 
-void shorten_to(std::size_t sample_count, double sampling_rate, std::string const& dat_path, QueuedFile& record) {
+void shorten_to(std::size_t sample_count, ComtradeConfig const& config, std::string const& dat_path,
+                QueuedFile& record) {
     if (std::cmp_greater_equal(sample_count, record.sample_count)) return;
     msg_number_printf(kDatShorterThanAnnounced, MsgLevel::kUnspecified, "nb_samples=%d->%zu in file %s",
                       record.sample_count, sample_count, dat_path.c_str());
     record.sample_count = static_cast<std::int32_t>(sample_count);
-    record.times.last_sample_time =
-        record.times.first_sample_time + (sample_count > 0 ? record.sample_count / sampling_rate : 0.0);
+    record.times.last_sample_time = record.times.first_sample_time + config.duration_of(record.sample_count);
 }
 
 /// Says for each channel of the file why it is converted or not.
@@ -127,7 +127,7 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
         status != kOk) {
         return blame(status, data_path);
     }
-    shorten_to(contents.time_stamps().size(), contents.config.sampling_rate, data_path, record);
+    shorten_to(contents.time_stamps().size(), contents.config, data_path, record);
 
     record.device = PsdFindDeviceByKey(psd, record.device_key_type, record.device_key_id);
     if (!record.device) return kOk;

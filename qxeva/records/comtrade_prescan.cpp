@@ -150,7 +150,7 @@ Status describe_record(platform::TextReader& file, std::string const& cfg_path, 
         comtrade_decode_time_stamp(config.start_text, config.revision_year, false, times.start, times.start_us) == kOk;
     read_enhancements(cfg_path, entry);
     times.first_sample_time = 0.0;
-    times.last_sample_time = entry.sample_count / config.sampling_rate;
+    times.last_sample_time = config.duration_of(entry.sample_count);
     times.sample_times_valid = true;
     times.sample_interval = 1.0 / config.sampling_rate;
     if (times.start_valid) set_trigger(config, times);

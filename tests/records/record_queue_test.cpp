@@ -62,6 +62,12 @@ protected:
     RecordQueue queue;
 };
 
+TEST_F(Queue, ARecordWithoutARateHasAnEmptySpan) {
+    directory.write("x.cfg", "S,R1\n1,0A,1D\n1,D1,0\n50\n0\n0,20\n01/02/03,04:05:06\n01/02/03,04:05:06\nASCII\n");
+    ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat")), kOk);
+    EXPECT_EQ(queue.back().times.last_sample_time, 0.0) << "the reports print it";
+}
+
 TEST_F(Queue, AComtradeRecordGetsDefaultKeysAndItsTimeBase) {
     QueuedFile const& record = queue_comtrade(1999);
     EXPECT_EQ(std::tie(record.device_key_type, record.device_key_id),
