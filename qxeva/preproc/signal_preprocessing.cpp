@@ -163,6 +163,9 @@ private:
                                       name_.c_str(), i + 1, static_cast<int>(selection_.analog.size())));
         QX_TRACE(1, "TM for channel #%d (%s)\n", channel->channel_number + 1, channel->label.c_str());
         if (Status const status = ReadAnalogSamples(*channel, bin_file_, index, all_samples()); status != kOk) {
+            // The caller passes only the code on, so the channel at fault is named here.
+            msg_number_printf(status, MsgLevel::kError, "channel %s in file %s", channel->label.c_str(),
+                              record_.path.c_str());
             return status;
         }
         bool const noisy =

@@ -7,6 +7,7 @@
 #include "frame/messages.hpp"
 #include "frame/translation.hpp"
 #include "preproc/status_codes.hpp"
+#include "records/comtrade_config.hpp"
 #include "support/message_log.hpp"
 #include "support/recording_bench.hpp"
 
@@ -190,6 +191,20 @@ TEST_F(Preprocessing, SkippedRecordsHandThePrimaryRoleOn) {
     EXPECT_EQ(log.count(kSamplingRateOutOfRange), 1);
     EXPECT_EQ(result.usable_records.front(), &sound);
     EXPECT_EQ(queue.front().system_to_record_state, std::vector{-1});
+}
+
+TEST_F(Preprocessing, NamesTheRecordWhoseScalingIsImpossible) {
+    auto const& record = add({.analog = test::sound_voltages()});
+    ComtradeConfig config;
+    std::vector<ComtradeChannel> channels;
+    std::string const cfg_path = directory.path("record1.cfg");
+    ASSERT_EQ(comtrade_open_cfg(cfg_path, config), kOk);
+    ASSERT_EQ(comtrade_read_cfg(cfg_path, config, channels), kOk);
+    channels.at(1).a = 1e30;
+    ASSERT_EQ(comtrade_write_cfg(cfg_path, config, channels), kOk);
+
+    EXPECT_EQ(run(), kScalingAbsurd);
+    EXPECT_TRUE(log.detail_of(kScalingAbsurd).ends_with(record.path)) << log.lines();
 }
 
 TEST_F(Preprocessing, LosingThePrimaryRecordEndsTheRunUnlessAllowed) {
