@@ -2,6 +2,7 @@
 // It knows nothing of the engine but qxeva.h.
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -121,7 +122,7 @@ std::int32_t on_message(SessionMessage const* message) {
     if (message->severity != QX_SEVERITY_WARNING) ++errors;
 
     std::string line = message->severity == QX_SEVERITY_WARNING ? "warning" : "error";
-    if (message->code != 0) line += ' ' + std::to_string(message->code);
+    if (message->code != 0) line += ' ' + std::to_string(static_cast<std::int32_t>(message->code));
     line += ": " + for_terminal(message->text);
     if (message->detail[0] != '\0') line += " (" + for_terminal(message->detail) + ')';
     show_progress("");
