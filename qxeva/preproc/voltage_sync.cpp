@@ -226,7 +226,9 @@ void sync_on_common_voltage(Options const& options, Synchronisation& sync, std::
 
 /// Known well enough to tell the cycle, and not yet better than a phase angle can tell.
 bool is_worth_refining(RecordDelta const& delta) {
-    return delta.sync_kind != SyncKind::kNone && delta.uncertainty >= 5.5e-5 && delta.uncertainty <= 0.005;
+    constexpr double kOneDegree = 5.5e-5;    // s at 50 Hz
+    constexpr double kQuarterCycle = 0.005;  // likewise
+    return delta.sync_kind != SyncKind::kNone && delta.uncertainty >= kOneDegree && delta.uncertainty <= kQuarterCycle;
 }
 
 }  // namespace

@@ -13,7 +13,13 @@ namespace {
 /// Neither a state nor a model of this many samples or fewer has a shape to speak of.
 constexpr int kTooFewSamples = 10;
 
-bool between(double value, double above, double below) { return value > above && value < below; }
+/// The values between two limits, without these.
+struct OpenRange {
+    double above;
+    double below;
+
+    [[nodiscard]] bool holds(double value) const { return value > above && value < below; }
+};
 
 float peak_of(SignalStatistics const& statistics) {
     return std::max(std::abs(statistics.maximum), std::abs(statistics.minimum));
@@ -37,7 +43,9 @@ DetectorFlags detect_adc_range(DetectorInput const& input) {
 
 /// The current of a high-resistance fault is a few amperes.
 bool is_low_current(SignalStatistics const& statistics) {
-    return between(statistics.rms, 1.0, 40.0) || between(peak_of(statistics), 5.0, 200.0);
+    constexpr OpenRange kRms{1.0, 40.0};    // A
+    constexpr OpenRange kPeak{5.0, 200.0};  // A
+    return kRms.holds(statistics.rms) || kPeak.holds(peak_of(statistics));
 }
 
 Status load_inception_model(DetectorSetup& setup) {
@@ -72,13 +80,18 @@ DetectorFlags detect_inception(ModelSignal const& model, DetectorInput const& in
 
 /// A short swing to both sides at the very start of the state, far above what follows.
 DetectorFlags detect_self_extinguishing(DetectorInput const& input) {
+    constexpr OpenRange kPeak{1.5, 750.0};  // A
+    constexpr float kLeastCrestFactor = 5.0F;
+    constexpr OpenRange kEarly{1e-4F, 0.01F};  // s into the state
+    constexpr float kLongestSwing = 0.004F;    // s from one extreme to the other
+    constexpr double kLeastBackswing = 0.03;   // of the peak
+
     auto const& statistics = input.statistics;
     float const peak = peak_of(statistics);
-    auto const is_early = [](double time) { return between(time, 1e-4F, 0.01F); };
-    bool const is_spike = between(peak, 1.5, 750.0) && peak > 5.0F * statistics.rms;
-    bool const swings = std::abs(statistics.maximum_time - statistics.minimum_time) < 0.004F &&
-                        statistics.maximum * statistics.minimum < -0.03 * squared(peak);
-    if (!(is_spike && swings && is_early(statistics.maximum_time) && is_early(statistics.minimum_time))) {
+    bool const is_spike = kPeak.holds(peak) && peak > kLeastCrestFactor * statistics.rms;
+    bool const swings = std::abs(statistics.maximum_time - statistics.minimum_time) < kLongestSwing &&
+                        statistics.maximum * statistics.minimum < -kLeastBackswing * squared(peak);
+    if (!(is_spike && swings && kEarly.holds(statistics.maximum_time) && kEarly.holds(statistics.minimum_time))) {
         return DetectorFlags::kNone;
     }
     QX_TRACE(2, "  Self-extinguishing fault detected (simple rules), channel %s, state %d\n",
@@ -93,13 +106,19 @@ struct Crests {
     int decreases = 0;
     int increases = 0;
 
-    [[nodiscard]] bool are_periodic() const { return count > 3 && count - invalid > 0.65 * count; }
+    [[nodiscard]] bool are_periodic() const {
+        constexpr int kFewestCrests = 4;
+        constexpr double kLeastValidShare = 0.65;
+        return count >= kFewestCrests && count - invalid > kLeastValidShare * count;
+    }
 };
 
 /// `sign` is 1 for the maxima and -1 for the minima.
 Crests follow_crests(std::span<float const> x, float sign, double samples_per_cycle) {
     constexpr int kReach = 10;  // a crest is the extreme of this many samples on either side
     constexpr double kChange = 0.02;
+    constexpr double kShortestPeriod = 0.7;  // cycles
+    constexpr double kLongestPeriod = 1.3;
     auto const height = [&](int k) { return sign * x[k]; };
     auto const is_crest = [&](int k) {
         if (!(height(k) > height(k - 1) && height(k) > height(k + 1))) return false;
@@ -108,8 +127,8 @@ Crests follow_crests(std::span<float const> x, float sign, double samples_per_cy
         }
         return true;
     };
-    int const shortest = nearest_count(0.7 * samples_per_cycle);
-    int const longest = nearest_count(1.3 * samples_per_cycle);
+    int const shortest = nearest_count(kShortestPeriod * samples_per_cycle);
+    int const longest = nearest_count(kLongestPeriod * samples_per_cycle);
 
     Crests crests;
     int previous = -1;
@@ -128,6 +147,21 @@ Crests follow_crests(std::span<float const> x, float sign, double samples_per_cy
     return crests;
 }
 
+/// Nearly every crest is lower than the one before.
+bool is_fading(int crests, int decreases, int increases) {
+    constexpr int kFewestDecreases = 8;
+    constexpr int kMostIncreases = 2;
+    constexpr double kLeastShare = 0.8;
+    return decreases >= kFewestDecreases && decreases >= kLeastShare * crests && increases <= kMostIncreases;
+}
+
+/// A good part of the crests differ from the one before, some upward and some downward.
+bool is_swinging(int crests, int decreases, int increases) {
+    constexpr int kFewestEachWay = 6;
+    constexpr double kLeastShare = 0.35;
+    return std::min(decreases, increases) >= kFewestEachWay && decreases + increases >= kLeastShare * crests;
+}
+
 DetectorFlags detect_modulation(DetectorInput const& input) {
     QX_TRACE(2, "  Analyzing the modulation\n");
     double const samples_per_cycle = 1.0 / (input.frequency * input.dt);
@@ -141,9 +175,8 @@ DetectorFlags detect_modulation(DetectorInput const& input) {
         maxima.count, maxima.invalid, minima.count, minima.invalid, decreases, increases);
     if (!maxima.are_periodic() || !minima.are_periodic()) return DetectorFlags::kNone;
 
-    bool const fades = decreases >= 8 && decreases >= 0.8 * total && increases <= 2;
-    bool const swings = decreases > 5 && increases > 5 && decreases + increases >= 0.35 * total;
-    if (!fades && !swings) return DetectorFlags::kNone;
+    bool const fades = is_fading(total, decreases, increases);
+    if (!fades && !is_swinging(total, decreases, increases)) return DetectorFlags::kNone;
     QX_TRACE(2, "    Modulation %s detected, channel %s, state %d\n", fades ? "decrease" : "swing",
              input.channel.label.c_str(), input.state + 1);
     return fades ? DetectorFlags::kModulationDecrease : DetectorFlags::kModulationSwing;

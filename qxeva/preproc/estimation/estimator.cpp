@@ -12,12 +12,21 @@ constexpr double kLargestCount = 1 << 28;
 
 double bounded(double samples) { return samples > 0.0 ? std::min(samples, kLargestCount) : 0.0; }
 
-bool within(float value, float lowest, float highest) { return value >= lowest && value <= highest; }
+struct Bounds {
+    float lowest;
+    float highest;
+
+    [[nodiscard]] bool hold(float value) const { return value >= lowest && value <= highest; }
+};
+
+constexpr Bounds kDcTimeConstants{1e-6F, 0.8F};           // s
+constexpr Bounds kSamplingFrequencies{300.0F, 50000.0F};  // Hz
+constexpr Bounds kFundamentalFrequencies{5.0F, 1000.0F};  // Hz
 
 bool are_acceptable(PstConfig const& config, SignalDescription const& signal) {
     return config.MinimumSystemStateDuration <= config.MinimumChannelStateDuration &&
-           within(config.DcTimeConstant, 1e-6F, 0.8F) && within(signal.sampling_frequency, 300.0F, 50000.0F) &&
-           within(signal.fundamental_frequency, 5.0F, 1000.0F);
+           kDcTimeConstants.hold(config.DcTimeConstant) && kSamplingFrequencies.hold(signal.sampling_frequency) &&
+           kFundamentalFrequencies.hold(signal.fundamental_frequency);
 }
 
 }  // namespace
