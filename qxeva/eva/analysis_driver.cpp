@@ -256,6 +256,7 @@ Status eva_run_diagnostic(AnalysisContext const& context, RecordQueue& queue, Ev
     driver.recognise_events();
     trace_flush();
     driver.conclude();
+    trace_flush();
     flag_records(elements, results, queue);
     trace_flush();
     msg_progress();

@@ -118,10 +118,15 @@ void trace_kept_states(EvaSubstation const& substation, std::span<StateIndex con
     QX_TRACE(2, "\n");
 }
 
-std::vector<StateIndex> significant_states(EvaSubstation const& substation) {
-    MessageContext const step{"States"};
+std::vector<StateIndex> all_states(EvaSubstation const& substation) {
     std::vector<StateIndex> all(substation.states.size());
     std::iota(all.begin(), all.end(), 0);
+    return all;
+}
+
+std::vector<StateIndex> significant_states(EvaSubstation const& substation) {
+    MessageContext const step{"States"};
+    std::vector<StateIndex> all = all_states(substation);
     if (substation.feeders.empty() && substation.busbars.empty()) {
         QX_TRACE(1, "No feeders and no busbars! Producing default system state table.\n");
         return all;
@@ -176,8 +181,7 @@ void run_local_monitor(EvaSubstation& substation, ElementType type, int index, s
 template <typename Element>
 void run_local_monitors(EvaSubstation& substation, std::vector<Element*> const& elements) {
     using Names = Alphabet<Element>;
-    std::vector<StateIndex> all(substation.states.size());
-    std::iota(all.begin(), all.end(), 0);
+    std::vector<StateIndex> const all = all_states(substation);
     for (int index = 0; index < std::ssize(elements); ++index) {
         MessageContext const step{str_printf("RnaAnalysis%s%d", Names::kName, index + 1)};
         QX_TRACE(2, "Local monitor %s %d\n", Names::kName, index + 1);

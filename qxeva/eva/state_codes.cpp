@@ -9,6 +9,12 @@ namespace {
 /// A location up to 3 % beyond the far end is within the error of the locators.
 constexpr float kAwayRatio = 1.03F;
 
+// What each piece of evidence contributes to the quality figure of a state.
+constexpr struct { float each_verdict = 0.15F, location = 0.25F, each_group = 0.05F; } kFaultWeights;
+constexpr struct { float breaker = 0.4F, detection = 0.3F, each_group = 0.1F; } kSoundWeights;
+constexpr struct { float shunt = 0.3F, detection = 0.4F, measured = 0.3F; } kHealthyWeights;
+constexpr struct { float shunt = 0.2F, detection = 0.3F, phases = 0.3F, measured = 0.2F; } kDropWeights;
+
 struct Classification {
     FeederStateCode code = FeederStateCode::kUnknown;
     StateFlags flags = StateFlags::kNone;
@@ -126,11 +132,13 @@ float feeder_state_quality(FeederState const& state) {
     if (shows_fault(state.state_code)) {
         float const verdicts =
             breaker + detection + quality_of_level(result.ps_level) + quality_of_level(result.dir_level);
-        return 0.15F * verdicts + (result.fl_valid ? 0.25F * result.fl.quality : 0) + 0.05F * groups;
+        return kFaultWeights.each_verdict * verdicts +
+               (result.fl_valid ? kFaultWeights.location * result.fl.quality : 0) + kFaultWeights.each_group * groups;
     }
     bool const sound =
         state.state_code == FeederStateCode::kNoFault || state.state_code == FeederStateCode::kClearedSound;
-    return sound ? 0.4F * breaker + 0.3F * detection + 0.1F * groups : 0;
+    if (!sound) return 0;
+    return kSoundWeights.breaker * breaker + kSoundWeights.detection * detection + kSoundWeights.each_group * groups;
 }
 
 float busbar_state_quality(BusbarState const& state) {
@@ -140,8 +148,12 @@ float busbar_state_quality(BusbarState const& state) {
     float const measured = has_all(state.components.mask, ChannelMask::kPhaseVoltages) ? 1 : 0;
     switch (state.state_code) {
         case BusbarStateCode::kHealthy:
-        case BusbarStateCode::kDead: return 0.3F * shunt + 0.4F * detection + 0.3F * measured;
-        case BusbarStateCode::kVoltageDrop: return 0.2F * shunt + 0.3F * detection + 0.3F * phases + 0.2F * measured;
+        case BusbarStateCode::kDead:
+            return kHealthyWeights.shunt * shunt + kHealthyWeights.detection * detection +
+                   kHealthyWeights.measured * measured;
+        case BusbarStateCode::kVoltageDrop:
+            return kDropWeights.shunt * shunt + kDropWeights.detection * detection + kDropWeights.phases * phases +
+                   kDropWeights.measured * measured;
         default: return 0;
     }
 }
