@@ -1,6 +1,5 @@
 #include "frame/base64.hpp"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "frame/status_codes.hpp"
@@ -36,9 +35,11 @@ Status base64_decode(std::string_view text, std::string& bytes) {
         }
         if (group.size() < 4) return kBase64CutGroup;
 
-        std::size_t const count = std::min(group.find(kPadding, 2), group.size()) - 1;
-        for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>(bits >> (16 - 8 * i));
-        if (count < 3) break;
+        bytes += static_cast<char>(bits >> 16);
+        if (group[2] == kPadding) break;
+        bytes += static_cast<char>(bits >> 8);
+        if (group[3] == kPadding) break;
+        bytes += static_cast<char>(bits);
     }
     return text.empty() ? kBase64EmptyInput : kOk;
 }
