@@ -16,13 +16,26 @@ namespace {
 
 double curve_position(std::size_t point) { return static_cast<double>(point) / (kCostCurvePoints - 1); }
 
+/// What the fault consumes, VA.
+Complex fault_power(TeflSolution const& solution) {
+    return 0.5 * CVec3Dot(solution.fault.v, CVec3Conj(solution.fault.i));
+}
+
+/// False for a sound line too: a fault just outside it must not be drawn in by a search for another point.
+bool is_balanced_fault(TeflSolution const& solution, LineModel const& line) {
+    constexpr double kLargestUnbalance = 0.1;
+    CVec3 const currents = to_sequence(solution.fault.i);
+    return currents[kNegativeSequence].abs() < kLargestUnbalance * currents[kPositiveSequence].abs() &&
+           tefl_solution_phase_selection(solution.fault, line, kFaultPeriod).count() > 0;
+}
+
 /// A fault consumes active power; a solution that delivers much of it is none.
 bool obeys_power_rule(TeflSolution const& solution, LineModel const& line) {
     constexpr double kActiveLimit = -0.1;
     constexpr double kReactiveLimit = 0.3;
     constexpr double kMega = 1e6;
     double const base = kSqrt3 * line.nominal_voltage * line.nominal_current / kMega;
-    Complex const power = 0.5 * CVec3Dot(solution.fault.v, CVec3Conj(solution.fault.i)) / kMega;
+    Complex const power = fault_power(solution) / kMega;
     QX_TRACE(3, "Solution #%d:\n  Fault power: %lg + j. %lg MVA\n  Base power: %lg MVA\n", solution.number, power.re,
              power.im, base);
     if (power.re < kActiveLimit * base) {
@@ -77,8 +90,37 @@ public:
         return kOk;
     }
 
-    Status report(TeflSolution const& best, FlengResult& result) {
-        restore_section_states(line_.sections, best.section_states);
+    /// With the angle free, a balanced fault offers only the magnitude of one voltage. That equation is quadratic in
+    /// the position, so a fault with resistance has a second point that fits just as well. The fault itself takes no
+    /// reactive power, whereas the other point seems to take about 2 R/X (of the line) of the active power.
+    void resolve_ambiguity(TeflSolution& best) const {
+        constexpr double kClearlyLess = 0.5;
+        if (sync_.found || !is_balanced_fault(best, line_)) return;
+
+        double reactive_limit = kClearlyLess * std::abs(fault_power(best).im);
+        for (std::size_t s = 0; s < line_.sections.size(); ++s) {
+            if (!line_.sections[s].is_line()) continue;
+            TeflModel const model = model_of(s);
+            for (double const x : model.equal_magnitude_positions()) {
+                TeflSolution other;
+                other.number = best.number;
+                other.position = {s, x};
+                other.delta = model.aligning_angle(x);
+                evaluate(model, other);
+                double const reactive = std::abs(fault_power(other).im);
+                bool const better = reactive < reactive_limit && other.cost_db <= options_.TeflAcceptanceCost;
+                if (!better || !is_balanced_fault(other, line_) || !obeys_power_rule(other, line_)) continue;
+
+                QX_TRACE(1, "Balanced fault: x_rel=%lg in section %zu fits too and takes less reactive power\n", x,
+                         s + 1);
+                if (options_.PlotCostFunction) other.curve_costs = cost_curve(model);
+                reactive_limit = reactive;
+                best = std::move(other);
+            }
+        }
+    }
+
+    Status report(TeflSolution const& best, FlengResult& result) const {
         FaultedConductors const conductors = tefl_solution_phase_selection(best.fault, line_, kFaultPeriod);
         describe_fault(line_, best.position.section, best.position.x, conductors, result);
         result.method = FlengMethod::kTwoEnded;
@@ -126,6 +168,19 @@ private:
 
     bool on_a_line(TeflSolution const& solution) const { return line_.sections[solution.position.section].is_line(); }
 
+    TeflModel model_of(std::size_t section) const {
+        return {line_, ends_, superimposed_, options_.TeflUseEarthMode, section};
+    }
+
+    /// Completes a solution from its position and angle.
+    void evaluate(TeflModel const& model, TeflSolution& solution) const {
+        solution.section_states = section_states_of(line_.sections);
+        solution.residuals = model.tefl_equations(solution.position.x, solution.delta);
+        solution.fault = tefl_fault_point(line_, kFaultPeriod, solution.position, solution.delta);
+        solution.cost = floored_cost(mean_square(solution.residuals));
+        solution.cost_db = cost_in_db(solution.cost, line_.nominal_voltage);
+    }
+
     /// Fits the position on a line, and the angle when it was not given.
     Status fit_unknowns(TeflModel const& model, TeflSolution& solution) const {
         constexpr double kStartPosition = 0.5;
@@ -163,15 +218,11 @@ private:
         MessageContext const context{name, tracing(2)};
         if (tracing(2)) trace_tefl_section(line_, solution.position);
 
-        TeflModel const model{line_, ends_, superimposed_, options_.TeflUseEarthMode, solution.position.section};
+        TeflModel const model = model_of(solution.position.section);
         if (Status const status = fit_unknowns(model, solution); status != kOk) return status;
 
         double const x = solution.position.x;
-        solution.section_states = section_states_of(line_.sections);
-        solution.residuals = model.tefl_equations(x, solution.delta);
-        solution.fault = tefl_fault_point(line_, kFaultPeriod, solution.position, solution.delta);
-        solution.cost = floored_cost(mean_square(solution.residuals));
-        solution.cost_db = cost_in_db(solution.cost, line_.nominal_voltage);
+        evaluate(model, solution);
         check_costs_match(floored_cost(model.tefl_cost(x, solution.delta)), solution.cost, name);
         if (options_.PlotCostFunction && on_a_line(solution)) solution.curve_costs = cost_curve(model);
 
@@ -254,7 +305,10 @@ Status zep_two_ended_fault_location(ZepOptions const& options, LineModel& line, 
         QX_TRACE(1,
                  "Exists=1\nThe two-ended fault location problem has (at least) one acceptable solution as far as "
                  "residual costs are concerned.\n");
-        status = locator.report(solutions.front(), result.emplace());
+        TeflSolution& best = solutions.front();
+        restore_section_states(line.sections, best.section_states);
+        locator.resolve_ambiguity(best);
+        status = locator.report(best, result.emplace());
     }
     trace_flush();
     return status;

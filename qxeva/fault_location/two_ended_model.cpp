@@ -42,6 +42,30 @@ double TeflModel::tefl_cost(double x, double delta) const {
     return mean_square(tefl_equations(x, delta)) + penalty;
 }
 
+std::vector<double> TeflModel::equal_magnitude_positions() const {
+    constexpr int kSteps = 200;
+    auto const local_is_higher = [this](double x) {
+        return positive_voltage(kSendingEnd, x).norm() > positive_voltage(kReceivingEnd, x).norm();
+    };
+    std::vector<double> positions;
+    for (int step = 0; step < kSteps; ++step) {
+        double low = static_cast<double>(step) / kSteps;
+        double high = static_cast<double>(step + 1) / kSteps;
+        bool const at_low = local_is_higher(low);
+        if (local_is_higher(high) == at_low) continue;
+        while (high - low > kFitTolerance) {
+            double const middle = 0.5 * (low + high);
+            (local_is_higher(middle) == at_low ? low : high) = middle;
+        }
+        positions.push_back(0.5 * (low + high));
+    }
+    return positions;
+}
+
+double TeflModel::aligning_angle(double x) const {
+    return wrap_radians(positive_voltage(kSendingEnd, x).arg() - positive_voltage(kReceivingEnd, x).arg());
+}
+
 LineState tefl_fault_point(LineModel const& line, Period period, FaultPosition position, double delta) {
     auto const from = [&](LineEnd end) {
         return WalkIntoSection{line, end, line.phasors(end, period), position.section}.at(position.x);

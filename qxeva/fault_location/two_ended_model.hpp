@@ -24,7 +24,17 @@ public:
     /// A position outside the section counts as its border, with a penalty.
     double tefl_cost(double x, double delta) const;
 
+    /// The positions at which the positive-sequence voltages from both ends are equally large.
+    std::vector<double> equal_magnitude_positions() const;
+
+    /// The angle that brings those two voltages into phase.
+    double aligning_angle(double x) const;
+
 private:
+    Complex positive_voltage(LineEnd end, double x) const {
+        return to_sequence(walks_[end].at(x).v)[kPositiveSequence];
+    }
+
     PerEnd<WalkIntoSection> walks_;
     bool use_earth_mode_;
     double nominal_voltage_;

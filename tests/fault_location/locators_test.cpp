@@ -38,7 +38,6 @@ TEST_F(Locators, TwoEndedFindsEveryFaultTypeAndTheClockAngleFromEitherEnd) {
     for (ZepFaultType const type : {kAG, kBG, kCG, kAB, kBC, kCA, kABG, kBCG, kCAG, kABCG}) {
         FaultedLine line{{.fault = type, .remote_clock_angle = to_radians(30)}};
         for (bool const with_prefault : {true, false}) {
-            if (type == kABCG && !with_prefault) continue;  // ambiguous, see zep_two_ended_fault_location
             SCOPED_TRACE(testing::Message() << zep_fault_type_name(type) << " prefault " << with_prefault);
             FlengResult const result = locate(line, 0, with_prefault);
             EXPECT_EQ(result.method, FlengMethod::kTwoEnded);
@@ -48,6 +47,21 @@ TEST_F(Locators, TwoEndedFindsEveryFaultTypeAndTheClockAngleFromEitherEnd) {
             EXPECT_NEAR(result.fault_resistance_est, type <= kCA ? 10 : kNotEstimated, 0.01);
             EXPECT_GT(result.quality, 0.6);
             EXPECT_NEAR(locate(line, 1, with_prefault).distance, 70, 0.01);
+        }
+    }
+}
+
+TEST_F(Locators, TwoEndedTellsABalancedFaultFromTheOtherPointOfEqualVoltage) {
+    for (double const resistance : {2.0, 10.0, 40.0}) {
+        for (double const distance : {5.0, 30.0, 58.0, 64.0, 95.0}) {
+            SCOPED_TRACE(testing::Message() << resistance << " Ohm at " << distance << " km");
+            FaultedLine line{{.sections = {{.length = 60}, {.length = 40, .z1 = {0.05, 0.4}}},
+                              .fault = kABCG,
+                              .distance = distance,
+                              .resistance = resistance,
+                              .remote_clock_angle = -2}};
+            EXPECT_NEAR(locate(line, 0, false).distance, distance, 0.05);
+            EXPECT_NEAR(locate(line, 1, false).distance, 100 - distance, 0.05);
         }
     }
 }
