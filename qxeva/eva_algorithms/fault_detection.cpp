@@ -96,8 +96,7 @@ ResidualThreshold residual_threshold(FeederCall const& call) {
 /// Without solid earthing, every earth fault displaces the neutral.
 bool lacks_residual_voltage(FeederCall const& call) {
     auto const& voltage = call.result().residual_voltage;
-    return is_non_solid(call.element.grounding_mode) && voltage &&
-           voltage->value.abs() < 3 * call.options().eva.FaultMinNeutralVoltage * call.element.phase_voltage();
+    return is_non_solid(call.element.grounding_mode) && voltage && voltage->value.abs() < least_residual_voltage(call);
 }
 
 bool loop_has_current(FeederCall const& call, FaultLoop loop) {

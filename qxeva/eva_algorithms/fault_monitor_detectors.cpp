@@ -19,8 +19,9 @@ bool feeder_detect_high_current(FeederCall const& call) {
     auto const& options = call.options().fault_analysis;
     ComponentPhase const phase = row_phase(call.required_mask, ComponentKind::kCurrent).value_or(ComponentPhase::kL1);
     double const current = rms_of(Measurements{call.components(), "F Ihigh alg1"}.row_current(phase));
-    if (current <= options.HighCurrentThreshold * call.element.nominal_current)
+    if (current <= options.HighCurrentThreshold * call.element.nominal_current) {
         return conclude(call.title, "NO", false);
+    }
     msg_number_printf(kHighFaultCurrent, options.HighCurrentMsg, "{|Feeder|} %s, {|State|} %d, L%d: I=%.3f A",
                       call.element.name.c_str(), call.state + 1, phase_number(phase), current);
     return conclude(call.title, "YES", true);

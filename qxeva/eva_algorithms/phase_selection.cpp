@@ -274,8 +274,7 @@ Selection feeder_lg_fault_recognition(FeederCall const& call) {
     Complex const residual_current = -measured.residual_current();
 
     if (!result.residual_voltage) return skipped<Selection>(call.title, "no valid U0");
-    if (result.residual_voltage->value.abs() <
-        3 * call.options().eva.FaultMinNeutralVoltage * call.element.phase_voltage()) {
+    if (result.residual_voltage->value.abs() < least_residual_voltage(call)) {
         return skipped<Selection>(call.title, "low U0");
     }
     if (has_low_line_voltage(call, voltages)) return skipped<Selection>(call.title, "low Uph-ph");

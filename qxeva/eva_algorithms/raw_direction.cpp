@@ -76,8 +76,9 @@ DirectionVerdict feeder_dir_3i0(FeederCall const& call) {
         if (raised) return conclude(title, "FORWARD (suspicious: low/bad 3U0 and low 3I0)", forward_fault(kPoor));
         return skipped<DirectionVerdict>(title, "low/bad V0 or 3I0");
     }
-    if (e.deviation < e.total_error())
+    if (e.deviation < e.total_error()) {
         return conclude(title, "BACKWARD (sure: closed and sound)", backward_fault(kGood));
+    }
     if (e.current < e.current_error) return conclude(title, "BACKWARD (sure: open)", backward_fault(kGood));
     if (high) return conclude(title, "FORWARD (likely: high 3I0)", forward_fault(kGood));
     if (raised) return conclude(title, "FORWARD (maybe)", forward_fault(kAverage));

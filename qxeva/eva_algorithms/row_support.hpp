@@ -71,6 +71,11 @@ struct ResidualEvidence {
 /// Nothing, and a trace line, when the state lacks one of the currents or, with `no_voltage_text`, the voltage.
 std::optional<ResidualEvidence> residual_evidence(FeederCall const& call, char const* no_voltage_text);
 
+/// The 3 V0, in RMS, below which the neutral does not count as displaced.
+inline double least_residual_voltage(FeederCall const& call) {
+    return 3 * call.options().eva.FaultMinNeutralVoltage * call.element.phase_voltage();
+}
+
 inline bool has_loop_impedances(FeederStateResult const& result) {
     return std::ranges::any_of(result.loop_impedances, [](auto const& impedance) { return impedance.has_value(); });
 }

@@ -56,8 +56,9 @@ public:
         }
         for (std::size_t const position : feeder.topo_loads) {
             PsdLoad const& load = psd.loads[position];
-            for (std::uint32_t const end : {load.branch->node1_id, load.branch->node2_id})
+            for (std::uint32_t const end : {load.branch->node1_id, load.branch->node2_id}) {
                 places_[end].loads.push_back(&load);
+            }
         }
     }
 
@@ -142,7 +143,8 @@ private:
 };
 
 float cable_l0_factor(Configuration const& configuration) {
-    return configuration.GetIniFloatInRange("MVFL", "FacteurRovet", 20.0F, 1.0F, 100.0F);
+    constexpr float kDefault = 20.0F, kLeast = 1.0F, kMost = 100.0F;
+    return configuration.GetIniFloatInRange("MVFL", "FacteurRovet", kDefault, kLeast, kMost);
 }
 
 }  // namespace
@@ -179,15 +181,17 @@ DynamicBranch dynamic_branch_from_section(Psd const& psd, PsdBranch const& branc
     result.start_node = branch.node1_id;
     result.end_node = branch.node2_id;
 
-    if (!is_switch(result) && !is_line_section(result)) {
+    auto const* const switch_data = is_switch(result) ? PsdFindSwitchById(psd, branch.id) : nullptr;
+    auto const* const line_data = is_line_section(result) ? PsdFindLineSectionById(psd, branch.id) : nullptr;
+    if (switch_data) {
+        copy_switch(*switch_data, positions, result);
+    } else if (line_data) {
+        copy_line_section(*line_data, cable_l0_factor, result);
+    } else if (is_switch(result) || is_line_section(result)) {
+        trace_printf(true, "technological section associated to branch %s not found \n", branch.name.c_str());
+    } else {
         trace_printf(true, "Section type not recognised (%d) for branch %s \n", to_underlying(result.kind),
                      branch.name.c_str());
-    } else if (auto const* const source = is_switch(result) ? PsdFindSwitchById(psd, branch.id) : nullptr) {
-        copy_switch(*source, positions, result);
-    } else if (auto const* const section = is_switch(result) ? nullptr : PsdFindLineSectionById(psd, branch.id)) {
-        copy_line_section(*section, cable_l0_factor, result);
-    } else {
-        trace_printf(true, "technological section associated to branch %s not found \n", branch.name.c_str());
     }
     return result;
 }

@@ -34,6 +34,9 @@ inline LoopValues phase_loop_values(LinePoint const& point, std::size_t first) {
 /// From the current of a phase loop to the phase current of a balanced three-phase fault.
 inline constexpr double kLoopToPhaseCurrent = 2.0 / kSqrt3;
 
+/// Stands for the resistance of a phase loop that carries no current, Ohm.
+inline constexpr double kNoLoopResistance = 1e9;
+
 struct FaultShape {
     FaultType type;
     FaultFamily family;

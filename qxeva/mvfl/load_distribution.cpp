@@ -34,8 +34,9 @@ PowerByNode rated_power_by_node(std::vector<DynamicLoad> const& loads) {
 RatedPower mvfl_sum_loads(FeederTree const& tree, PowerByNode const& power) {
     RatedPower total;
     for (std::uint32_t const node : tree.nodes()) {
-        if (auto const here = power.find(node); here != power.end())
+        if (auto const here = power.find(node); here != power.end()) {
             total.add(here->second.active, here->second.reactive);
+        }
     }
     return total;
 }

@@ -39,7 +39,7 @@ std::optional<LoadMatrix> mvfl_load_model_matrix(CVec3 const& prefault_voltages,
 
 /// Reports the pair of phases with the lowest impedance, which is a value per phase.
 void write_three_phase_values(FlResult& location, LinePoint const& fault) {
-    double lowest = 1e9;
+    double lowest = kNoLoopResistance;
     for (std::size_t first = 0; first < kPhases.size(); ++first) {
         LoopValues const loop = phase_loop_values(fault, first);
         if (!loop.carries_current()) continue;

@@ -124,6 +124,7 @@ private:
 
     void rate_earth_current() {
         constexpr double kSmallEarthCurrent = 20.0;  // A peak
+        constexpr float kWellBelowLoad = 0.3F;
 
         double const i0 = (currents_[0].phasor() + currents_[1].phasor() + currents_[2].phasor()).abs() / 3.0;
         if (i0 > context_.options.mvfl.Maximum_Icc_mono) {
@@ -132,7 +133,7 @@ private:
         double const load = least_current(false);
         if (i0 > 2.0 * load) {
             add({0.1F, "GOOD: Fault current is well above load level. Bonus 10%.\n"});
-        } else if (i0 < 0.3F * load || i0 < kSmallEarthCurrent) {
+        } else if (i0 < kWellBelowLoad * load || i0 < kSmallEarthCurrent) {
             add({-0.1F, "BAD: Fault current is small or well below load level. Malus 10%.\n"});
         }
     }
@@ -176,6 +177,8 @@ private:
     }
 
     void rate_phasor_errors(SharedRulePoints const& points) {
+        constexpr double kLargeError = 0.05, kSmallError = 0.01;  // of the modulus
+
         auto const any_phasor = [this](auto const& test) {
             return std::ranges::any_of(currents_, test) || std::ranges::any_of(voltages_, test);
         };
@@ -184,9 +187,9 @@ private:
         };
         auto const doubtful = [](Component const& phasor) { return phasor.detector_flags == kDoubtfulPhasor; };
 
-        if (any_phasor(doubtful) || any_phasor(error_above(0.05))) {
+        if (any_phasor(doubtful) || any_phasor(error_above(kLargeError))) {
             add(points.large_phasor_error);
-        } else if (any_phasor(error_above(0.01))) {
+        } else if (any_phasor(error_above(kSmallError))) {
             add({0.1F, "GOOD: Small error on phasor estimation. Bonus 10%.\n"});
         } else {
             add({0.2F, "VERY GOOD: Very small error on phasor estimation. Bonus 20%.\n"});
@@ -249,11 +252,13 @@ private:
     }
 
     void rate_solution_weight() {
+        constexpr double kPoorWeight = 0.2, kGoodWeight = 0.8;
+
         auto const& solutions = fault_state_.dynamic_feeder.solutions;
         if (solutions.empty()) return;
-        if (solutions.front().weight < 0.2) {
+        if (solutions.front().weight < kPoorWeight) {
             add({-0.1F, "BAD: Not a normal MVFL solution. Malus 10%.\n"});
-        } else if (solutions.front().weight >= 0.8) {
+        } else if (solutions.front().weight >= kGoodWeight) {
             add({0.1F, "GOOD: Normal MVFL solution. Bonus 10%.\n"});
         }
     }

@@ -43,8 +43,6 @@ std::optional<SectionFault> iterate_on_remote_voltage(SearchSetting const& setti
 
 /// Reports the pair of phases with the lowest resistance between them.
 void write_three_phase_values(DynamicBranch& section, LinePoint const& fault) {
-    constexpr double kNoLoopResistance = 1e9;
-
     section.fault_resistance = kNoLoopResistance;
     section.fault_current = {};
     for (std::size_t first = 0; first < kPhases.size(); ++first) {

@@ -172,8 +172,9 @@ bool mvfl_run_fault_location_section_by_section(EvaFeeder& feeder, StateIndex st
     DynamicBranch head = head_section(root, *fault);
     FeederTree tree{description.branches, root};
     mvfl_connect_loads_to_sections(description, tree, head);
-    if (!mvfl_compute_load_admittances(description, head, *prefault))
+    if (!mvfl_compute_load_admittances(description, head, *prefault)) {
         trace_printf(true, "prefault unuseful ! loads neglected\n");
+    }
     tree.mvfl_sum_downstream_admittances(feeder.nominal_frequency);
 
     SectionSearch search{{tree, fault_shape_of(fault_state.result.ps_fault_type), feeder.nominal_frequency}, head};
