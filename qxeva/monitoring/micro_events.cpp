@@ -177,8 +177,9 @@ void collect_current_events(AnalogChannel const& channel, CurrentScanSettings co
     int const period = nearest_count(samples_per_period);
     int const short_window = nearest_count(settings.ShortWindowLength * samples_per_period);
     QX_TRACE(4, "  Processing %d samples with %d samples per period\n", channel.nb_samples(), period);
-    if (period < kShortestPeriod || short_window < kShortestWindow)
+    if (period < kShortestPeriod || short_window < kShortestWindow) {
         return trace_skipped("Not enough samples per period");
+    }
 
     CurrentScan const scan{channel, period, short_window,
                            std::max(1, nearest_count(kStepInPeriods * samples_per_period))};

@@ -115,10 +115,16 @@ char const* object_type_name(PsdObjectType type) {
     return to_underlying(type) < PsdObjectTypeNames.size() ? PsdObjectTypeNames[to_underlying(type)] : "";
 }
 
+std::string date_text(std::tm const& time) {
+    return str_printf("%02d/%02d/%04d", time.tm_mday, month_of(time), year_of(time));
+}
+
+std::string time_text(std::tm const& time) {
+    return str_printf("%02d:%02d:%02d", time.tm_hour, time.tm_min, time.tm_sec);
+}
+
 std::string reference_time_text(RecordStart const& time) {
-    std::tm const& start = time.start;
-    return str_printf("%02d/%02d/%04d, %02d:%02d:%02d.%06d", start.tm_mday, start.tm_mon + 1, start.tm_year + 1900,
-                      start.tm_hour, start.tm_min, start.tm_sec, time.start_us);
+    return date_text(time.start) + ", " + time_text(time.start) + str_printf(".%06d", time.start_us);
 }
 
 std::string fault_duration_text(FaultRecord const& fault) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <ctime>
 #include <string>
 
 #include "elements/element_model.hpp"
@@ -11,6 +12,11 @@ namespace qxeva {
 
 /// From V, A and W to kV, kA and kW.
 inline constexpr double kPerKilo = 0.001;
+
+inline double milliseconds_of(double seconds) { return 1000 * seconds; }
+
+/// Of a weight or a quality, which run from 0 to 1.
+inline double percent_of(double share) { return 100 * share; }
 
 /// 0 when `whole` is 0.
 inline double percent_of(double part, double whole) { return whole != 0 ? 100 * part / whole : 0; }
@@ -53,6 +59,16 @@ bool is_faulted_loop(FeederStateResult const& result, FaultLoop loop);
 
 /// "Feeder", not translated.
 char const* object_type_name(PsdObjectType type);
+
+/// The year in full and the month from 1.
+inline int year_of(std::tm const& time) { return time.tm_year + 1900; }
+inline int month_of(std::tm const& time) { return time.tm_mon + 1; }
+
+/// "31/12/2024".
+std::string date_text(std::tm const& time);
+
+/// "23:59:59".
+std::string time_text(std::tm const& time);
 
 /// "31/12/2024, 23:59:59.000250".
 std::string reference_time_text(RecordStart const& time);

@@ -48,8 +48,7 @@ std::string phasor_values(Component const& component, char const* unit, double n
     double const angle = degrees_of(phasor);
     return str_printf(
         "RealValue=\"%5.3f\" ImaginaryValue=\"%5.3f\" AmplitudeValue=\"%5.3f\" PhaseValue=\"%3.1f\" "
-        "Tolerance=\"%5.3f\" "
-        "ValueText=\"%4.2f %s, %3.1f\260\" ValuePercentText=\"%3.1f%%, %3.1f\260\"",
+        "Tolerance=\"%5.3f\" ValueText=\"%4.2f %s, %3.1f\260\" ValuePercentText=\"%3.1f%%, %3.1f\260\"",
         phasor.re, phasor.im, amplitude, angle, component.uncertainty * unit_factor(component), amplitude, unit, angle,
         percent_of(amplitude, nominal), angle);
 }

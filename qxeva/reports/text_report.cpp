@@ -35,7 +35,7 @@ void write_event(TextWriter& out, EvaResults const& results) {
     write_if_any(out, "! {|Station|}", results.focus_element.station.label);
     write_if_any(out, "! {|Element|}", results.focus_element.element_label);
     write_if_any(out, "! {|Line|}", results.focus_element.line.label);
-    transl_fprintf(out, "  {|Weight|}: %2.0f%%\n", results.focus * 100.0);
+    transl_fprintf(out, "  {|Weight|}: %2.0f%%\n", percent_of(results.focus));
     if (!results.state_details.front().empty()) transl_fprintf(out, "  {|Sequence|}:\n");
     for (auto const& details : results.state_details) {
         if (!details.empty()) transl_fprintf(out, "  - %s\n", details.c_str());
@@ -48,14 +48,16 @@ void write_event(TextWriter& out, EvaResults const& results) {
 
 void write_location(TextWriter& out, FaultRecord const& fault) {
     FlResult const& location = fault.fl;
-    if (location.fault_current >= 0)
+    if (location.fault_current >= 0) {
         transl_fprintf(out, "  {|Current|}: %5.3f kA\n", location.fault_current * kPerKilo);
+    }
     transl_fprintf(out, "  {|Distance|}: %3.2f", location.distance);
     out.write(distance_unit_text(location) + from_station_text(fault));
     if (location.line_length > 0) out.write(" (" + share_of_line_text(location) + ")");
-    transl_fprintf(out, "\n  {|Quality of fault location|}: %1.0f%%\n", location.quality * 100.0);
-    if (location.fault_resistance >= 0)
+    transl_fprintf(out, "\n  {|Quality of fault location|}: %1.0f%%\n", percent_of(location.quality));
+    if (location.fault_resistance >= 0) {
         transl_fprintf(out, "  {|Fault resistance|}: %3.1f Ohm\n", location.fault_resistance);
+    }
 }
 
 void write_fault(TextWriter& out, FaultRecord const& fault, int number) {

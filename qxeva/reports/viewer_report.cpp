@@ -20,12 +20,13 @@ void write_location(TextWriter& out, FaultRecord const& fault) {
     if (location.fault_current >= 0) out.printf("Current_kA=%6.4f\n", location.fault_current * kPerKilo);
     out.printf("Distance_km=%3.2f\n", location.distance);
     if (location.tolerance >= 0) out.printf("DistanceTolerance_km=%3.2f\n", location.tolerance);
-    if (!fault.element.station.label.empty())
+    if (!fault.element.station.label.empty()) {
         write_text(out, "FromStationName", transl_expand(fault.element.station.name));
+    }
     if (location.line_length > 0) {
         out.printf("RelativeDistance_pc=%3.2f\nLineLength_km=%3.2f\n", location.percent, location.line_length);
     }
-    out.printf("FaultLocationQuality_pc=%1.0f\n", location.quality * 100.0);
+    out.printf("FaultLocationQuality_pc=%1.0f\n", percent_of(location.quality));
     for (std::size_t phase = 0; location.costs_valid && phase < kPhases.size(); ++phase) {
         float const current = location.phase_currents[phase];
         float const voltage = location.phase_voltages[phase];
@@ -113,6 +114,7 @@ void write_record(TextWriter& out, QueuedFile const& record, int position) {
 }
 
 void write_input_files(TextWriter& out, ReportContext const& context) {
+    constexpr std::ptrdiff_t kEndsOfLine = 2;
     auto const count = std::ranges::count(context.queue, 0, &QueuedFile::source_id);
     out.printf("\n[InputFiles]\nNumberOfRecords=%td\n", count);
     int position = 0;
@@ -122,7 +124,9 @@ void write_input_files(TextWriter& out, ReportContext const& context) {
         write_record(out, record, position);
         if (record.device == nullptr || record.device->station == nullptr) continue;
         write_text(out, "StationName", record.device->station->name);
-        if (context.results.valid && count == 2) write_fine_synchronisation(out, context, *record.device->station);
+        if (context.results.valid && count == kEndsOfLine) {
+            write_fine_synchronisation(out, context, *record.device->station);
+        }
     }
 }
 

@@ -69,14 +69,15 @@ void write_state_table(TextWriter& out, ReportContext const& context, Layout con
     out.write("\n");
     int number = 0;
     for (auto const& state : context.analysis.preprocessed.system_states) {
-        out.printf("<TD align=center><I>%d<BR>%3.1f ms</I></TD>\n", ++number, state.duration() * 1000);
+        out.printf("<TD align=center><I>%d<BR>%3.1f ms</I></TD>\n", ++number, milliseconds_of(state.duration()));
     }
     out.write("</TR>\n");
     write_rows(out, context.elements, layout, [&]<class Element>(Element const& element) {
         if constexpr (!std::is_same_v<Element, EvaSwitchgear>) {
             for (auto const& state : element.states) {
-                if constexpr (std::is_invocable_v<WriteCell, Element const&, decltype(state)>)
+                if constexpr (std::is_invocable_v<WriteCell, Element const&, decltype(state)>) {
                     write_cell(element, state);
+                }
             }
         }
     });
@@ -152,8 +153,9 @@ void write_value_table(TextWriter& out, ReportContext const& context, char const
                       [&](auto const& /*element*/, auto const& state) {
                           out.write("<TD>");
                           for (auto const& what : quantities_of(state)) {
-                              for (auto const phase : what.phases)
+                              for (auto const phase : what.phases) {
                                   write_line(out, state.components, what, phase, look_of(state).colour);
+                              }
                           }
                           out.write("</TD>\n");
                       });
@@ -191,6 +193,7 @@ void write_u0(TextWriter& out, EvaElement const& element, std::optional<CVec3> c
 void write_3i0(TextWriter& out, Complex measured, std::optional<UncertainPhasor> const& expected) {
     constexpr double kLeastExpectedShown = 5;
     constexpr double kLeastMeasuredCompared = 1.5;
+    constexpr double kHalfTurn = 180;
     out.printf("<u>3I0</u>=%4.2fA %3.1f\260", measured.abs(), degrees_of(measured));
     if (!expected) return;
     double const modulus = expected->value.abs();
@@ -199,7 +202,7 @@ void write_3i0(TextWriter& out, Complex measured, std::optional<UncertainPhasor>
     html_fprintf(out, "<BR><SMALL><u>3I0th</u>=%4.2fA %3.1f\260</SMALL>", modulus, angle);
     if (measured.abs() < kLeastMeasuredCompared) return;
     html_fprintf(out, "<BR><SMALL><u>3I0</u>==<u>3I0th</u> * (%4.2f %3.1f\260)</SMALL>", measured.abs() / modulus,
-                 wrap_half_open(degrees_of(measured) - angle, 180));
+                 wrap_half_open(degrees_of(measured) - angle, kHalfTurn));
 }
 
 void write_shunt(TextWriter& out, ChannelMask phases, bool on_new_line) {

@@ -1,4 +1,5 @@
 #include "frame/translation.hpp"
+#include "reports/display.hpp"
 #include "reports/html/html_pages.hpp"
 #include "reports/reports.hpp"
 
@@ -59,16 +60,14 @@ void write_frameset(TextWriter& out, ReportContext const& context) {
 
 void write_title_bar(TextWriter& out, ReportContext const& context) {
     RecordStart const& reference = context.analysis.preprocessed.primary_record_times;
-    std::tm const& time = reference.start;
     out.write(kBeginHead);
     end_head(out, "talven_upper_frame.css");
     out.write(
-        "<BODY>\n<TABLE border=0 cellspacing=0 cellpadding=0>\n<colgroup>\n<col width=282>\n<col "
-        "width=400>\n</colgroup>\n"
+        "<BODY>\n<TABLE border=0 cellspacing=0 cellpadding=0>\n"
+        "<colgroup>\n<col width=282>\n<col width=400>\n</colgroup>\n"
         "<TR>\n<TD><IMG src=\"../HtmlCommon/talven_small.jpg\" alt=\"TALVEN QX event diagnostics\"></TD>\n");
-    html_fprintf(out, "<TD align=center><H2>%s</H2><B>%02d/%02d/%04d  %02d:%02d:%02d</B>.%06d</TD>\n",
-                 transl_text("Power system event"), time.tm_mday, time.tm_mon + 1, time.tm_year + 1900, time.tm_hour,
-                 time.tm_min, time.tm_sec, reference.start_us);
+    html_fprintf(out, "<TD align=center><H2>%s</H2><B>%s  %s</B>.%06d</TD>\n", transl_text("Power system event"),
+                 date_text(reference.start), time_text(reference.start), reference.start_us);
     out.write("</TR>\n</TABLE>\n\n</BODY>\n\n</HTML>\n");
 }
 

@@ -25,14 +25,15 @@ void row_if_any(TextWriter& out, char const* format, std::string_view label, std
 }
 
 void percent_row(TextWriter& out, char const* label, float share) {
-    row(out, kSmallRow, label, str_printf("%3.1f%%", share * 100.0));
+    row(out, kSmallRow, label, str_printf("%3.1f%%", percent_of(share)));
 }
 
 void write_place(TextWriter& out, LocatedElement const& element, char const* line_format) {
     row_if_any(out, kBoldRow, "{|Station|}", element.station.label);
     row_if_any(out, kPlainRow, "{|Bay|}", element.bay.label);
-    if (element.is_set())
+    if (element.is_set()) {
         row_if_any(out, kBoldRow, transl_text(object_type_name(element.object_type)), element.element_label);
+    }
     row_if_any(out, line_format, "{|Line|}", element.line.label);
     row_if_any(out, kSmallRow, "{|Network|}", element.network.label);
     row_if_any(out, kSmallRow, "{|Voltage level|}", element.voltage_level);
@@ -65,12 +66,14 @@ void write_sequence(TextWriter& out, EvaResults const& results) {
 
 Markup currents_of(FaultRecord const& fault) {
     Markup cell;
-    if (fault.local_current >= 0)
+    if (fault.local_current >= 0) {
         cell += html_format("%s", format_current_at_measurement(fault.local_current, fault.local_loop));
+    }
     if (!fault.fl_reportable) return cell;
     FlResult const& location = fault.fl;
-    if (location.fault_current >= 0)
+    if (location.fault_current >= 0) {
         cell += html_format("<br>%s", format_current_through_fault(location.fault_current));
+    }
     if (location.costs_valid && location.remote_current >= 0) {
         cell += html_format("<br>%s", format_current_at_remote_end(location.remote_current, location.remote_loop));
     }
@@ -83,7 +86,7 @@ void write_location(TextWriter& out, FaultRecord const& fault) {
         html_format("<b>%3.2f</b>%s%s", location.distance, distance_unit_text(location), from_station_text(fault));
     if (location.line_length > 0) distance += html_format("<BR>%s", share_of_line_text(location));
     row(out, kPlainRow, "{|Distance|}", distance);
-    row(out, kSmallRow, "{|Quality of fault location|}", str_printf("%1.0f%%", location.quality * 100.0));
+    row(out, kSmallRow, "{|Quality of fault location|}", str_printf("%1.0f%%", percent_of(location.quality)));
     if (location.fault_resistance >= 0) {
         row(out, kPlainRow, "{|Fault resistance|}", str_printf("%3.1f Ohm", location.fault_resistance));
     }
@@ -93,8 +96,9 @@ void write_location(TextWriter& out, FaultRecord const& fault) {
 std::string phase_list(ChannelMask phases) {
     std::string list;
     for (auto const phase : kPhases) {
-        if (has_any(phases, current_bit(phase)))
+        if (has_any(phases, current_bit(phase))) {
             list += (list.empty() ? "" : ",") + phase_bits_text(current_bit(phase));
+        }
     }
     return list;
 }

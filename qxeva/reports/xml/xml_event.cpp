@@ -53,9 +53,10 @@ void write_times(TextWriter& out, FaultRecord const& fault) {
     constexpr float kShortestInSeconds = 0.5F;
     out.printf(" InitialTime=\"%5.3f\" FinalTime=\"%5.3f\" Duration=\"%5.3f\"\n", fault.from, fault.to, fault.duration);
     html_fprintf(out, " TimeText=\"%s\"",
-                 fault.duration >= kShortestInSeconds ? fault_duration_text(fault)
-                                                      : transl_sprintf("{|%3.1f ms (from t=%5.3f to %5.3f s)|}",
-                                                                       fault.duration * 1000.0, fault.from, fault.to));
+                 fault.duration >= kShortestInSeconds
+                     ? fault_duration_text(fault)
+                     : transl_sprintf("{|%3.1f ms (from t=%5.3f to %5.3f s)|}", milliseconds_of(fault.duration),
+                                      fault.from, fault.to));
 }
 
 void write_detection(TextWriter& out, FaultRecord const& fault) {

@@ -37,11 +37,11 @@ void begin_image(TextWriter& out, FaultRecord const& fault, std::vector<DynamicN
         y_min = std::min(y_min, node.y);
         y_max = std::max(y_max, node.y);
     }
-    html_fprintf(
-        out,
-        "<IMAGE Title=\"%s - %s\" Tooltip=\"\" Background=\"FFFFFF\" Xmin=\"%g\" Xmax=\"%g\" Ymin=\"%g\" Ymax=\"%g\" "
-        ">\n<OBJECTS>\n",
-        transl_text("Fault position on the line"), fault_type_name(fault.fault_type), x_min, x_max, y_min, y_max);
+    html_fprintf(out,
+                 "<IMAGE Title=\"%s - %s\" Tooltip=\"\" Background=\"FFFFFF\" "
+                 "Xmin=\"%g\" Xmax=\"%g\" Ymin=\"%g\" Ymax=\"%g\" >\n<OBJECTS>\n",
+                 transl_text("Fault position on the line"), fault_type_name(fault.fault_type), x_min, x_max, y_min,
+                 y_max);
 }
 
 char const* pen_of(DynamicBranch const& branch) {
@@ -103,11 +103,10 @@ void draw_branches(TextWriter& out, DynamicFeederDescription const& feeder) {
 void draw_nodes(TextWriter& out, std::vector<DynamicNode> const& nodes) {
     for (auto const& node : nodes) {
         if (!node.located) continue;
-        html_fprintf(
-            out,
-            "<SYMBOL NodeID=\"%d\" Type=\"%s\" HAlign=\"center\" VAlign=\"bottom\" Label=\"%s\" Tooltip=\"\" X=\"%g\" "
-            "Y=\"%g\"/>\n",
-            node.id, &node == &nodes.front() ? "Station" : "Node", node.label, node.x, node.y);
+        html_fprintf(out,
+                     "<SYMBOL NodeID=\"%d\" Type=\"%s\" HAlign=\"center\" VAlign=\"bottom\" Label=\"%s\" Tooltip=\"\" "
+                     "X=\"%g\" Y=\"%g\"/>\n",
+                     node.id, &node == &nodes.front() ? "Station" : "Node", node.label, node.x, node.y);
     }
 }
 

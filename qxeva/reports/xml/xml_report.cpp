@@ -4,6 +4,7 @@
 #include "platform/clock.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
+#include "reports/display.hpp"
 #include "reports/reports.hpp"
 #include "reports/xml/event_directory.hpp"
 #include "reports/xml/xml_blocks.hpp"
@@ -46,20 +47,21 @@ void write_input_data(TextWriter& out, RecordQueue const& queue) {
 Markup calendar_attributes(std::tm const& time, int milliseconds) {
     return html_format(
         R"(Year="%04d" Month="%02d" Day="%02d" Hour="%02d" Minute="%02d" Second="%02d" Millisecond="%03d")",
-        time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec, milliseconds);
+        year_of(time), month_of(time), time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec, milliseconds);
 }
 
 void write_session(TextWriter& out, SessionFacts const& session) {
     std::tm const start = platform::local_time(session.start_time);
     html_fprintf(out, "<SESSION Number=\"%d\" %s UID=\"QX|%s|%04d%02d%02d|%02d%02d%02d.000\"/>\n", session.number,
-                 calendar_attributes(start, 0), session.machine_name, start.tm_year + 1900, start.tm_mon + 1,
-                 start.tm_mday, start.tm_hour, start.tm_min, start.tm_sec);
+                 calendar_attributes(start, 0), session.machine_name, year_of(start), month_of(start), start.tm_mday,
+                 start.tm_hour, start.tm_min, start.tm_sec);
 }
 
 void write_time(TextWriter& out, Preprocessed const& preprocessed) {
+    constexpr int kUsPerMs = 1000;
     RecordStart const& reference = preprocessed.primary_record_times;
     html_fprintf(out, "<TIME>\n<REFERENCE_TIME %s Microsecond=\"%03d\"/>\n<SEGMENTS Count=\"%d\">\n",
-                 calendar_attributes(reference.start, reference.start_us / 1000), reference.start_us % 1000,
+                 calendar_attributes(reference.start, reference.start_us / kUsPerMs), reference.start_us % kUsPerMs,
                  preprocessed.system_states.size());
     int number = 0;
     for (auto const& state : preprocessed.system_states) {
@@ -105,8 +107,9 @@ void write_facts(TextWriter& out, ReportContext const& context, bool of_event) {
     std::string const page = of_event ? html_page(context.files, "_monitoring.html") : "";
     std::string xml = "<DISPATCHABLE_MESSAGES_MONITORING>\n";
     for (auto const& fact : context.facts) {
-        if (has_any(fact.flags, MessageFlags::kEvent) == of_event)
+        if (has_any(fact.flags, MessageFlags::kEvent) == of_event) {
             msglist_write_xml(xml, fact, context.analysis.psd, page);
+        }
     }
     out.write(xml + "</DISPATCHABLE_MESSAGES_MONITORING>\n");
 }

@@ -85,8 +85,8 @@ void write_power_part(TextWriter& out, char const* quantity, char const* label, 
                       double nominal) {
     out.printf(
         "<MEASUREMENT Type=\"Power\" Quantity=\"%s\" Phase=\"-1\" Harmonic=\"1\" Label=\"%s\" Unit=\"%s\" "
-        "NominalValue=\"%5.3f\" Value=\"%5.3f\" ValueText=\"%4.2f %s\" ValuePercentText=\"%3.1f%%\" Attributes=\"\" "
-        "/>\n",
+        "NominalValue=\"%5.3f\" Value=\"%5.3f\" ValueText=\"%4.2f %s\" "
+        "ValuePercentText=\"%3.1f%%\" Attributes=\"\" />\n",
         quantity, label, unit, nominal, value, value, unit, percent_of(value, nominal));
 }
 
@@ -98,10 +98,8 @@ void write_power(TextWriter& out, EvaFeeder const& feeder, UncertainPhasor const
     out.printf(
         "<MEASUREMENT Type=\"Phasor\" Quantity=\"Power\" Phase=\"-1\" Harmonic=\"1\" Label=\"S\" Unit=\"MVA\" "
         "NominalValue=\"%5.3f\" RealValue=\"%5.3f\" ImaginaryValue=\"%5.3f\" AmplitudeValue=\"%5.3f\" "
-        "PhaseValue=\"%3.1f\" "
-        "CosPhi=\"%5.3f\" Tolerance=\"%5.3f\" ValueText=\"%4.2f MVA, %3.1f\260\" ValuePercentText=\"%3.1f%%, "
-        "%3.1f\260\" "
-        "Attributes=\"\" />\n",
+        "PhaseValue=\"%3.1f\" CosPhi=\"%5.3f\" Tolerance=\"%5.3f\" ValueText=\"%4.2f MVA, %3.1f\260\" "
+        "ValuePercentText=\"%3.1f%%, %3.1f\260\" Attributes=\"\" />\n",
         nominal, s.re, s.im, s.abs(), angle, std::cos(s.arg()), power.uncertainty, s.abs(), angle,
         percent_of(s.abs(), nominal), angle);
     write_power_part(out, "ActivePower", "P", "MW", s.re, nominal);
@@ -119,10 +117,8 @@ void write_loop_impedance(TextWriter& out, FaultLoop loop, Complex z, double nom
     }
     out.printf(
         "<MEASUREMENT Type=\"Impedance\" Quantity=\"LoopImpedance\" Phase=\"%s\" Harmonic=\"1\" Label=\"Z%s\" "
-        "Unit=\"Ohm\" "
-        "NominalValue=\"%5.3f\" RealValue=\"%5.3f\" ImaginaryValue=\"%5.3f\" AmplitudeValue=\"%5.3f\" "
-        "PhaseValue=\"%3.1f\" "
-        "ValueText=\"%s\" ValuePercentText=\"%s\" Attributes=\"%s\" />\n",
+        "Unit=\"Ohm\" NominalValue=\"%5.3f\" RealValue=\"%5.3f\" ImaginaryValue=\"%5.3f\" "
+        "AmplitudeValue=\"%5.3f\" PhaseValue=\"%3.1f\" ValueText=\"%s\" ValuePercentText=\"%s\" Attributes=\"%s\" />\n",
         kLoopPhases[loop_index(loop)], xml_escape(loop_name(loop)).c_str(), nominal, z.re, z.im, z.abs(), angle,
         value.c_str(), percent.c_str(), emphasised ? "Emphasize" : "");
 }
