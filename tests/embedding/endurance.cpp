@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kSessions = 1000;
 constexpr int kWarmUp = 50;
-/// The allocator's own caches move a little; a leak of 20 bytes a session is more.
-constexpr std::size_t kMemorySlack = 16 * 1024;
+/// The allocator rounds blocks up by what happens to be free. One small block lost in every fifth session is more.
+constexpr std::size_t kMemorySlack = 4096;
 
 struct Scenario {
     std::vector<std::string> records;
