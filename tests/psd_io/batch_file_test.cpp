@@ -80,7 +80,7 @@ TEST_F(BatchFile, PostsAFailureAndGoesOn) {
 }
 
 TEST_F(BatchFile, ExportsTheRightsOfEachFamily) {
-    PsdCreateFamily(psd, {.name = "R&D \"<1>\"", .label = "Operator"});
+    PsdCreateFamily(psd, {.name = "R&D \"<Rh\364ne>\"", .label = "Operator"});
     PsdCreateFamily(psd, {.name = "Other", .label = "Other"});
     PsdCreateRelationship(psd, {.object1_name = psd.families[0].name,
                                 .object1_type = PsdObjectType::kFamily,
@@ -93,6 +93,7 @@ TEST_F(BatchFile, ExportsTheRightsOfEachFamily) {
     EXPECT_TRUE(is_well_formed_xml(path));
     EXPECT_NE(contents(path).find(R"(ObjType="STATION" ObjName="A"/><RIGHT)"), std::string::npos);
     EXPECT_NE(contents(path).find(R"(ObjType="BAY" ObjName="B1"/></RIGHTS>)"), std::string::npos);
+    EXPECT_NE(contents(path).find("Rh&#244;ne"), std::string::npos);
     EXPECT_EQ(contents(path).find("Other"), std::string::npos);
 }
 

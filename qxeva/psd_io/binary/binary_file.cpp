@@ -13,6 +13,7 @@
 #include "platform/files.hpp"
 #include "psd/sorting.hpp"
 #include "psd_io/binary/record_layouts.hpp"
+#include "psd_io/finish_file.hpp"
 #include "psd_io/status_codes.hpp"
 
 namespace qxeva {
@@ -224,8 +225,7 @@ Status PsdSaveBinary(Psd const& psd, std::string const& path) {
 
     platform::File file{path, platform::OpenMode::kWrite};
     if (!file.is_open()) return kPsdCannotCreateFile;
-    if (!file.write(image.bytes()) || !file.flush()) return kPsdWriteFailed;
-    return file.close() ? kOk : kPsdCloseFailed;
+    return file.write(image.bytes()) ? finish_file(file) : kPsdWriteFailed;
 }
 
 Status PsdLoadBinary(Psd& psd, std::string const& path, bool full_capacity) {

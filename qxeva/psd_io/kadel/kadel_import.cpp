@@ -9,6 +9,7 @@
 #include "frame/strings.hpp"
 #include "psd/creation.hpp"
 #include "psd/lookup.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/import_version.hpp"
 #include "psd_io/kadel/kadel_file.hpp"
 #include "psd_io/kadel/status_codes.hpp"
@@ -22,8 +23,6 @@ using Section = KadelFile::Section;
 constexpr std::size_t kLongestValue = 255;
 constexpr std::size_t kLongestDeviceList = 4999;
 constexpr std::size_t kLongestChannelList = 8999;
-constexpr double kSecondsPerMicrosecond = 1e-6;
-constexpr std::int32_t kAllFlags = -1;
 
 constexpr Keyword<PsdQuantity> kQuantities[] = {
     {"VOLTAGE", PsdQuantity::kVoltage},         {"CURRENT", PsdQuantity::kCurrent},

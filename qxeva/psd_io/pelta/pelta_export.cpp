@@ -3,6 +3,7 @@
 #include "psd/channel_vocabulary.hpp"
 #include "psd/keywords.hpp"
 #include "psd/object_reference.hpp"
+#include "psd_io/finish_file.hpp"
 #include "psd_io/pelta/pelta_ini.hpp"
 #include "psd_io/pelta/status_codes.hpp"
 #include "psd_io/status_codes.hpp"
@@ -182,17 +183,16 @@ void for_each_kind(Psd const& psd, Visitor visit) {
     visit(psd.analog_channels, "AnalogChannels", "AnalogChannel");
 }
 
-Status failure(Status code, std::string const& detail) {
-    msg_number(code, MsgLevel::kUnspecified, detail);
-    return code;
-}
-
 }  // namespace
 
 Status PsdExportPeltaIni(Psd const& psd, std::string const& path) {
     msg_number_printf(kPeltaExporting, MsgLevel::kStatement, "File name: '%s'", path.c_str());
     TextWriter out{path};
-    if (!out.is_open()) return failure(kPsdCannotCreateFile, "Opening PELTA INI file " + path + " for writing");
+    if (!out.is_open()) {
+        msg_number_printf(kPsdCannotCreateFile, MsgLevel::kUnspecified, "Opening PELTA INI file %s for writing",
+                          path.c_str());
+        return kPsdCannotCreateFile;
+    }
 
     out.write("[General]\nContents=Power system description\nVersion=2.0\n");
     for_each_kind(psd, [&](auto const& table, char const* plural, char const* /*singular*/) {
@@ -204,9 +204,7 @@ Status PsdExportPeltaIni(Psd const& psd, std::string const& path) {
             put_keys(out, table[i]);
         }
     });
-
-    if (!out.flush()) return failure(kPsdWriteFailed, "Writing file " + path);
-    return out.close() ? kOk : failure(kPsdCloseFailed, "Closing file " + path);
+    return finish_file_or_post(out, path);
 }
 
 }  // namespace qxeva

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "frame/configuration.hpp"
@@ -11,6 +10,7 @@
 #include "psd/creation.hpp"
 #include "psd/keywords.hpp"
 #include "psd/lookup.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/import_version.hpp"
 #include "psd_io/pelta/pelta_ini.hpp"
 #include "psd_io/pelta/status_codes.hpp"
@@ -28,17 +28,16 @@ struct Accepted {
 constexpr FloatRange kVoltage{380, 1'500'000};
 constexpr float kVoltageIfMissing = 10'000;
 constexpr Accepted kNetworkFrequency{{16.6F, 60.001F}, 50};
-constexpr Accepted kFeederCurrent{{1, 10'000}, 1000};
+constexpr Accepted kFeederCurrent{{1, 10'000}, kDefaultNominalCurrent};
 constexpr Accepted kStrongOvercurrent{{10, 40'000}, -1};
 constexpr Accepted kLength{{std::numeric_limits<float>::lowest(), 1200}, 100};
 constexpr Accepted kResistance{{0.001F, 100}, 0};
 constexpr Accepted kInductance{{0.0001F, 0.01F}, 0.0012F};
 constexpr Accepted kConductance{{0, 0.001F}, 0};
 constexpr Accepted kCapacitance{{0, 0.0001F}, 0};
-constexpr Accepted kSectionCurrent{{10, 6000}, 1000};
+constexpr Accepted kSectionCurrent{{10, 6000}, kDefaultNominalCurrent};
 constexpr Accepted kBaseFrequency{{16.6F, 60.01F}, 50};
 constexpr int kHighestHarmonic = 256;
-constexpr float kLeastScaleFactor = 1e-7F;
 
 /// The section of one element, and where it goes.
 struct Element {
@@ -186,17 +185,6 @@ Status read_feeder(Element const& in) {
     return in.essential(PsdCreateFeeder(in.psd, feeder), "feeder");
 }
 
-/// Lets name and label stand in for each other. True when the name was made from the label.
-bool complete(std::string& name, std::string& label) {
-    if (label.empty()) {
-        label = name;
-    } else if (name.empty() && label.size() <= kPsdNameLength) {
-        name = label;
-        return true;
-    }
-    return false;
-}
-
 /// Finds or creates the node at end 1 or 2 of a section. `name` stays empty when the node is refused.
 Status provide_end_node(Element const& in, PsdLineSectionDefinition const& section, int end, std::string& name) {
     std::string const key = "Node" + std::to_string(end);
@@ -205,14 +193,14 @@ Status provide_end_node(Element const& in, PsdLineSectionDefinition const& secti
                            .node_kind = PsdNodeKind::kNode,
                            .network_name = section.network_name,
                            .line_name = section.line_name,
-                           .bookkeeping = {.flags = -1}};
+                           .bookkeeping = {.flags = kAllFlags}};
     if (node.name.empty() && node.label.empty()) node.name = in.name(key);
     if (auto const* known = PsdFindNode(in.psd, "", node.network_name, node.name, node.label)) {
         name = known->name;
         return kOk;
     }
 
-    if (complete(node.name, node.label)) {
+    if (complete_name_and_label(node.name, node.label)) {
         msg_number_printf(kPsdDefaultNameSet, MsgLevel::kWarning,
                           "Default name set for node %d '%s' of line_section %d of %d (name=%s)", end,
                           node.name.c_str(), in.number, in.count, section.label.c_str());
@@ -260,16 +248,15 @@ Status read_line_section(Element const& in) {
 }
 
 Status read_coupling(Element const& in) {
-    constexpr Keyword<bool> kYes[] = {{"1", true}, {"YES", true}, {"JA", true}, {"OUI", true}};
     PsdSectionCouplingDefinition coupling{
         .name = in.name(),
         .label = in.label(),
         .branch1_name = name_of(PsdFindBranchByName(in.psd, in.name("SectionLine1Name"))),
         .branch2_name = name_of(PsdFindBranchByName(in.psd, in.name("SectionLine2Name"))),
-        .reverse = find_keyword(kYes, in.text("Reverse")).has_value(),
+        .reverse = parse_flag_word(in.text("Reverse")).value_or(false),
         .r0m = in.value("r0m", kResistance),
         .l0m = in.value("l0m", kInductance)};
-    if (complete(coupling.name, coupling.label)) {
+    if (complete_name_and_label(coupling.name, coupling.label)) {
         msg_number_printf(kPsdDefaultNameSet, MsgLevel::kWarning,
                           "Default name set for section coupling: name=\"%s\", label=\"%s\" ", coupling.name.c_str(),
                           coupling.label.c_str());
@@ -322,14 +309,13 @@ PsdMonitoredObjects read_monitored_objects(Element const& in) {
 PsdAnalogChannelData read_channel_data(Element const& in) {
     auto const signal = PsdParseChannelLabel(in.text("Signal")).value_or(PsdPhaseAndQuantity{});
     int const harmonic = scan_int(in.text("Harmonic")).value_or(1);
-    float const scale_factor = scan_float(in.text("ScaleFactor")).value_or(1);
     return {.value_type = PsdValueType::kSampleValue,
             .quantity = signal.quantity,
             .phase = signal.phase,
             .base_frequency = in.value("BaseFrequency", kBaseFrequency),
             .harmonic = harmonic >= 0 && harmonic <= kHighestHarmonic ? harmonic : 1,
             .time_skew = scan_float(in.text("TimeSkew")).value_or(0),
-            .scale_factor = std::abs(scale_factor) >= kLeastScaleFactor ? scale_factor : 1};
+            .scale_factor = usable_scale_factor(scan_float(in.text("ScaleFactor")).value_or(1))};
 }
 
 Status read_analog_channel(Element const& in) {

@@ -6,15 +6,12 @@
 #include "psd/creation.hpp"
 #include "psd/keywords.hpp"
 #include "psd/lookup.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/tables/handlers.hpp"
 #include "psd_io/tables/ratings.hpp"
 
 namespace qxeva::tables {
 namespace {
-
-/// The flags of switches and couplings know no "true" and "false".
-constexpr Keyword<bool> kFlagWords[] = {{"0", false}, {"NO", false}, {"NEIN", false}, {"NON", false},
-                                        {"1", true},  {"YES", true}, {"JA", true},    {"OUI", true}};
 
 /// How a line names the node at one end of a branch, or one of two coupled branches.
 struct End {
@@ -89,7 +86,7 @@ constexpr SwitchFlag kSwitchFlags[] = {
 void read_switch_flag(TableRow const& row, std::string_view property, std::string_view cell, PsdSwitchData& data) {
     for (SwitchFlag const& column : kSwitchFlags) {
         if (!equals_ignoring_case(column.property, property)) continue;
-        auto const value = find_keyword(kFlagWords, cell);
+        auto const value = parse_flag_word(cell);
         if (!value && tracing(2)) row.remark(kPsdSwitchFlagUndefined, MsgLevel::kWarning, "%s", column.warning);
         data.*column.flag = value.value_or(column.when_undefined);
         if (data.*column.flag && column.excluded) data.*column.excluded = false;
@@ -185,7 +182,8 @@ void read_sequence_cell(TableRow const& row, std::string_view property, std::str
         return;
     }
     if (column->is_total() && length < kLeastDivisor) {
-        return row.error(kPsdLengthNeeded, "Reading %.2s for line_section \"%s\"", std::string{property}.c_str(),
+        std::string const quantity = property.starts_with("C2") ? "c2" : cut(property, 2);
+        return row.error(kPsdLengthNeeded, "Reading %s for line_section \"%s\"", quantity.c_str(),
                          section.label.c_str());
     }
     auto const divisor = static_cast<float>((column->times_omega ? angular_frequency(frequency) : 1.0) *
@@ -217,13 +215,18 @@ bool read_line_section(TableRow const& row, PsdLineSectionDefinition& section, E
 
 /// Takes from mode 1 what mode 2 lacks, and all of it when there is still no inductance.
 void complete_mode_2(TableRow const& row, PsdLineSectionData& data) {
+    constexpr float kLeastResistance = 1e-6F;
+    constexpr float kLeastInductance = 1e-4F;
+    constexpr float kLeastCapacitance = 1e-12F;
+    constexpr float kNoInductance = 1e-5F;
+
     auto const complete = [](float& second, float first, float least) {
         if (second < least && first >= least) second = first;
     };
-    complete(data.r2, data.r1, 1e-6F);
-    complete(data.l2, data.l1, 1e-4F);
-    complete(data.c2, data.c1, 1e-12F);
-    if (data.l2 >= 1e-5F) return;
+    complete(data.r2, data.r1, kLeastResistance);
+    complete(data.l2, data.l1, kLeastInductance);
+    complete(data.c2, data.c1, kLeastCapacitance);
+    if (data.l2 >= kNoInductance) return;
     data.r2 = data.r1;
     data.l2 = data.l1;
     data.c2 = data.c1;
@@ -246,6 +249,26 @@ PsdNode const* provide_section_end(TableRow& row, End& end, Names const& section
                   end.label.c_str());
     }
     return node;
+}
+
+// Couplings
+
+bool read_coupling(TableRow const& row, PsdSectionCouplingDefinition& coupling, End& first, End& second) {
+    auto const reverse = [&](std::string_view cell) {
+        coupling.reverse = parse_flag_word(cell).value_or(coupling.reverse);
+    };
+    // As for the sections, only the small letters mean values per km.
+    auto const mutual_values = [&](std::string_view property, std::string_view cell) {
+        if (property == "r0m") coupling.r0m = PsdParseTextFloat(cell);
+        if (property == "l0m") coupling.l0m = PsdParseTextFloat(cell);
+    };
+    return row.read_named(PsdObjectType::kSectionCoupling, coupling,
+                          {{"Branch1Name", whole_text(first.name)},
+                           {"Branch1Label", whole_text(first.label, kPsdLabelLength)},
+                           {"Branch2Name", whole_text(second.name)},
+                           {"Branch2Label", whole_text(second.label, kPsdLabelLength)},
+                           {"Reverse", reverse}},
+                          mutual_values);
 }
 
 }  // namespace
@@ -307,21 +330,7 @@ void PsdImportTextSectionCoupling(TableRow& row) {
     Names const names = names_of(coupling);
     End first{1};
     End second{2};
-    bool const may_create = row.read_named(PsdObjectType::kSectionCoupling, coupling,
-                                           {{"Branch1Name", whole_text(first.name)},
-                                            {"Branch1Label", whole_text(first.label, kPsdLabelLength)},
-                                            {"Branch2Name", whole_text(second.name)},
-                                            {"Branch2Label", whole_text(second.label, kPsdLabelLength)},
-                                            {"Reverse",
-                                             [&](std::string_view cell) {
-                                                 coupling.reverse =
-                                                     find_keyword(kFlagWords, cell).value_or(coupling.reverse);
-                                             }}},
-                                           [&](std::string_view property, std::string_view cell) {
-                                               // As for the sections, only the small letters mean values per km.
-                                               if (property == "r0m") coupling.r0m = PsdParseTextFloat(cell);
-                                               if (property == "l0m") coupling.l0m = PsdParseTextFloat(cell);
-                                           });
+    bool const may_create = read_coupling(row, coupling, first, second);
     if (names.find(PsdFindSectionCouplingByName, PsdFindSectionCouplingByLabel, psd)) return;
     if (!may_create) return row.error(kPsdLineSectionNotFound, "Searching line section: %s", names.text().c_str());
 

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <type_traits>
 
 #include "frame/flag_set.hpp"
@@ -6,6 +5,7 @@
 #include "psd/creation.hpp"
 #include "psd/keywords.hpp"
 #include "psd/lookup.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/status_codes.hpp"
 #include "psd_io/tables/handlers.hpp"
 
@@ -184,14 +184,11 @@ struct ChannelCells : PsdChannelDefinition<Data> {
     std::string quantity_code;
 };
 
-/// A factor of next to nothing is an empty cell of the spreadsheet.
-float usable_factor(float factor) { return std::abs(factor) >= 1e-7F && std::isfinite(factor) ? factor : 1.0F; }
-
 bool read_analog_channel(ChannelCells<PsdAnalogChannelData>& channel) {
     PsdAnalogChannelData& data = channel.data;
     data.scale_factor = 1.0F;
     auto const multiply = [&data](std::string_view cell) {
-        data.scale_factor *= usable_factor(PsdParseTextFloat(cell));
+        data.scale_factor *= usable_scale_factor(PsdParseTextFloat(cell));
     };
     auto const signal = [&data](std::string_view cell) {
         auto const named = PsdParseChannelLabel(cell).value_or(PsdPhaseAndQuantity{});
@@ -202,7 +199,7 @@ bool read_analog_channel(ChannelCells<PsdAnalogChannelData>& channel) {
         if (cell.size() <= kPsdNameLength) data.unit = PsdCopyWithoutQuotes(cell);
     };
     auto const microseconds = [&data](std::string_view cell) {
-        data.time_skew = static_cast<float>(PsdParseTextFloat(cell) * 1e-6);
+        data.time_skew = static_cast<float>(PsdParseTextFloat(cell) * kSecondsPerMicrosecond);
     };
     return channel.read({{"Quantity", integer(data.quantity)},
                          {"Signal", signal},
@@ -252,7 +249,7 @@ void PsdImportTextAnalogChannel(TableRow& row) {
     PsdParsePhaseAndQuantity(channel.phase_code, channel.quantity_code, data.value_type, data.phase, data.quantity);
     if (!channel.is_to_create(PsdFindAnalogChannelByDeviceNameAndKey, kPsdAnalogChannelNotFound)) return;
 
-    data.scale_factor = usable_factor(data.scale_factor);
+    data.scale_factor = usable_scale_factor(data.scale_factor);
     channel.place_monitored_object();
     if (row.refused(PsdCreateAnalogChannel(row.psd, channel), "Creating analog channel \"%s\"", channel.label.c_str()))
         return;

@@ -6,6 +6,9 @@
 
 namespace qxeva::tables {
 
+/// The source type of the configuration versions that tables bring.
+inline constexpr char const* kSourceType = "EXCEL";
+
 // organisation_rows.cpp
 void PsdImportTextConfigurationVersion(TableRow& row);
 void PsdImportTextRegion(TableRow& row);

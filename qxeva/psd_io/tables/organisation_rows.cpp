@@ -21,7 +21,7 @@ using enum PsdImportTable;
 
 constexpr int kTmBaseYear = 1900;
 
-bool is_time_of_day(std::tm const& time) {
+bool has_valid_day_and_time(std::tm const& time) {
     auto const within = [](int value, int low, int high) { return value >= low && value <= high; };
     return within(time.tm_mday, 1, 31) && within(time.tm_hour, 0, 23) && within(time.tm_min, 0, 59) &&
            within(time.tm_sec, 0, 59);
@@ -36,7 +36,7 @@ std::optional<std::tm> numeric_date(char const* text) {
     std::tm t{};
     if (std::sscanf(text, "%2d/%2d/%2d %2d:%2d:%2d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
                     &t.tm_sec) != 6 ||
-        t.tm_mon < 1 || t.tm_mon > 12 || !is_time_of_day(t)) {
+        t.tm_mon < 1 || t.tm_mon > 12 || !has_valid_day_and_time(t)) {
         return std::nullopt;
     }
     --t.tm_mon;
@@ -52,7 +52,7 @@ std::optional<std::tm> worded_date(char const* text, std::array<char, 4>& month)
     std::tm t{};
     int used = 0;
     std::sscanf(text, "%*3s %3s %2d %2d:%2d:%2d %n", month.data(), &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec, &used);
-    if (used == 0 || !is_time_of_day(t)) return std::nullopt;
+    if (used == 0 || !has_valid_day_and_time(t)) return std::nullopt;
     bool const has_year = std::sscanf(text + used, "GMT%*3d:00 %4d", &t.tm_year) == 1 ||
                           std::sscanf(text + used, "%*s %4d", &t.tm_year) == 1;
     if (!has_year || t.tm_year < kFirstYear) return std::nullopt;
@@ -115,7 +115,8 @@ bool is_resolvable(Psd const& psd, int side, std::string const& name, PsdObjectT
 
 void PsdImportTextConfigurationVersion(TableRow& row) {
     Psd& psd = row.psd;
-    PsdConfigurationVersion cells{.source_type = "EXCEL", .date_and_time = static_cast<std::uint32_t>(platform::now())};
+    PsdConfigurationVersion cells{.source_type = kSourceType,
+                                  .date_and_time = static_cast<std::uint32_t>(platform::now())};
     bool has_id = false;
     bool const may_create =
         row.read(PsdObjectType::kConfigurationVersion, {{"Id", noting(has_id, integer(cells.id))},

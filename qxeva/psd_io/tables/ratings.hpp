@@ -2,13 +2,13 @@
 #pragma once
 
 #include "frame/configuration.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/status_codes.hpp"
 #include "psd_io/tables/table_row.hpp"
 
 namespace qxeva::tables {
 
 inline constexpr FloatRange kPlausibleCurrents{10.0F, 6000.0F};
-inline constexpr float kDefaultNominalCurrent = 1000.0F;
 inline constexpr float kNotGiven = -1.0F;
 
 /// An implausible value counts as not given. True when it was one.

@@ -13,25 +13,34 @@ namespace qxeva::tables {
 namespace {
 
 bool is_network_frequency(double hertz) {
-    return std::abs(hertz - 50.0) <= 1e-6 || std::abs(hertz - 60.0) <= 1e-6 || std::abs(hertz - 16.66) <= 0.01;
+    constexpr double kRounding = 1e-6;
+    constexpr double kRailwayHertz = 16.66;
+    constexpr double kRailwayTolerance = 0.01;
+    return std::abs(hertz - 50.0) <= kRounding || std::abs(hertz - 60.0) <= kRounding ||
+           std::abs(hertz - kRailwayHertz) <= kRailwayTolerance;
 }
 
 void settle_network_values(TableRow const& row, PsdNetworkData& data, float angle_degrees) {
     constexpr FloatRange kPlausibleVolts{100.0F, 1.2e6F};
+    constexpr float kDefaultVolts = 150e3F;
+    constexpr float kDefaultHertz = 50.0F;
     constexpr double kDegreesPerHour = 30.0;
+    constexpr double kDegreesRounding = 1e-6;
+    constexpr double kLastHour = 11.0;
 
     if (!kPlausibleVolts.holds(data.nominal_voltage)) {
-        data.nominal_voltage = 150e3F;
+        data.nominal_voltage = kDefaultVolts;
         row.remark(kPsdValueReplaced, MsgLevel::kError, "Invalid nominal voltage replaced by default (%g)",
                    data.nominal_voltage);
     }
     if (!kPlausibleVolts.holds(data.operating_voltage)) data.operating_voltage = data.nominal_voltage;
     if (!is_network_frequency(data.nominal_frequency)) {
-        data.nominal_frequency = 50.0F;
+        data.nominal_frequency = kDefaultHertz;
         row.remark(kPsdValueReplaced, MsgLevel::kError, "Invalid nominal frequency replaced by default (%g)",
                    data.nominal_frequency);
     }
-    if (double const hours = std::trunc((angle_degrees + 1e-6) / kDegreesPerHour); hours >= 0.0 && hours <= 11.0) {
+    double const hours = std::trunc((angle_degrees + kDegreesRounding) / kDegreesPerHour);
+    if (hours >= 0.0 && hours <= kLastHour) {
         data.angle_reference = static_cast<std::uint16_t>(hours);
     } else {
         row.remark(kPsdValueReplaced, MsgLevel::kError, "Invalid angle reference replaced by default (%d hour)",
@@ -50,13 +59,17 @@ void place_in_station(TableRow const& row, auto& definition) {
 }
 
 void settle_feeder_values(TableRow const& row, PsdFeederType type, PsdFeederData& data) {
+    constexpr FloatRange kPlausibleThresholds{10.0F, 40000.0F};   // A
+    constexpr FloatRange kPlausibleReaches{0.3F, 600.0F};         // km
+    constexpr FloatRange kPlausibleEarthCurrents{0.0F, 1500.0F};  // A
+
     bool const carries_load =
         type != PsdFeederType::kUndefined && type != PsdFeederType::kGrounding && type != PsdFeederType::kSpare;
     settle_nominal_current(row, data.nominal_current, carries_load);
     drop_outside(kPlausibleCurrents, data.maximum_load_current);
-    drop_outside({10.0F, 40000.0F}, data.strong_overcurrent_threshold);
-    drop_outside({0.3F, 600.0F}, data.fault_location_range);
-    if (drop_outside({0.0F, 1500.0F}, data.nominal_3i0) && type == PsdFeederType::kDistribution && tracing(4)) {
+    drop_outside(kPlausibleThresholds, data.strong_overcurrent_threshold);
+    drop_outside(kPlausibleReaches, data.fault_location_range);
+    if (drop_outside(kPlausibleEarthCurrents, data.nominal_3i0) && type == PsdFeederType::kDistribution && tracing(4)) {
         row.remark(kPsdValueReplaced, MsgLevel::kStatement, "Nominal 3i0 current not defined");
     }
 }

@@ -60,8 +60,6 @@ constexpr Handler kHandlers[] = {
     {PsdImportTextRelationship, in(kRelationships)},
 };
 
-constexpr char const* kSourceType = "EXCEL";
-
 /// The latest version of a table import under this label, if it is so recent that the same batch has made it.
 PsdConfigurationVersion* version_to_share(Psd& psd, std::string const& label) {
     constexpr std::int64_t kSameBatchSeconds = 10;

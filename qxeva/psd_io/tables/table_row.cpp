@@ -5,15 +5,11 @@
 #include <utility>
 
 #include "psd/keywords.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/import_version.hpp"
 #include "psd_io/status_codes.hpp"
 
 namespace qxeva::tables {
-namespace {
-
-constexpr std::int32_t kNoFlags = -1;
-
-}  // namespace
 
 std::vector<std::string_view> split_cells(std::string_view line, std::size_t limit) {
     auto cells = split(line, '\t');
@@ -66,12 +62,7 @@ CellReader noting(bool& seen, CellReader read) {
     };
 }
 
-bool Names::complete() const {
-    bool const from_label = name.empty() && !label.empty() && label.size() <= kPsdNameLength;
-    if (from_label) name = label;
-    if (label.empty()) label = name;
-    return from_label;
-}
+bool Names::complete() const { return complete_name_and_label(name, label); }
 
 std::string Names::text() const { return "name=\"" + name + "\", label=\"" + label + '"'; }
 
@@ -97,7 +88,7 @@ bool TableRow::read(PsdObjectType type, PsdBookkeepingDefinition& bookkeeping,
          }},
         {"ConfInProgress", boolean(bookkeeping.conf_in_progress)},
         {"Obsolete", boolean(bookkeeping.obsolete)},
-        {"Flags", integer(bookkeeping.flags, kNoFlags)},
+        {"Flags", integer(bookkeeping.flags, kAllFlags)},
         {"CreationVersionId", integer(bookkeeping.creation_version_id)},
         {"UpdateVersionId", integer(bookkeeping.update_version_id)},
     };
@@ -115,7 +106,7 @@ bool TableRow::is_in(std::initializer_list<PsdImportTable> any_of) const {
     return std::ranges::find(any_of, table) != any_of.end();
 }
 
-PsdBookkeepingDefinition TableRow::default_bookkeeping() const { return created_in(version, kNoFlags); }
+PsdBookkeepingDefinition TableRow::default_bookkeeping() const { return created_in(version, kAllFlags); }
 
 void TableRow::error(PostedNumber code, char const* format, ...) const {
     std::va_list arguments;

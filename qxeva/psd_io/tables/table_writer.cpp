@@ -9,6 +9,7 @@
 #include "platform/text_file.hpp"
 #include "psd/keywords.hpp"
 #include "psd/object_reference.hpp"
+#include "psd_io/finish_file.hpp"
 #include "psd_io/status_codes.hpp"
 
 namespace qxeva {
@@ -77,15 +78,13 @@ std::string line_of(Cells const& cells, std::string (*text_of)(Cell const&)) {
     return line;
 }
 
-Status fail(PostedNumber code, char const* step, std::string const& path) {
-    msg_number_printf(code, MsgLevel::kUnspecified, "%s file %s", step, path.c_str());
-    return code.number;
-}
-
 template <typename Record>
 Status save(PsdTable<Record> const& records, std::string const& path, PsdImportTable table) {
     platform::TextWriter file{path};
-    if (!file.is_open()) return fail(kPsdCannotCreateFile, "Opening", path);
+    if (!file.is_open()) {
+        msg_number_printf(kPsdCannotCreateFile, MsgLevel::kUnspecified, "Opening file %s", path.c_str());
+        return kPsdCannotCreateFile;
+    }
 
     file.printf("PSD:2.0:%s\n", PsdImportTableKeyword(table));
     file.write(line_of(cells_of(Record{}), [](Cell const& cell) { return '{' + cell.descriptor + '}'; }) + '\n');
@@ -93,8 +92,7 @@ Status save(PsdTable<Record> const& records, std::string const& path, PsdImportT
         // A tab or a line break in a text would move the cells behind it.
         file.write(line_of(cells_of(record), [](Cell const& cell) { return on_one_line(cell.text); }));
     }
-    if (!file.flush()) return fail(kPsdWriteFailed, "Writing", path);
-    return file.close() ? kOk : fail(kPsdCloseFailed, "Closing", path);
+    return finish_file_or_post(file, path);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "frame/strings.hpp"
 #include "platform/text_file.hpp"
 #include "psd/records.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/tova/status_codes.hpp"
 
 namespace qxeva {
@@ -17,6 +18,7 @@ namespace {
 
 constexpr std::size_t kLongestLine = 511;
 constexpr float kProducerCosPhi = 0.928F;
+constexpr float kVaPerKva = 1000;
 
 constexpr Keyword<TovaStationType> kStationTypes[] = {{"REPARTITION", TovaStationType::kConnection}};
 constexpr Keyword<TovaNodeType> kNodeTypes[] = {{"SOURCE", TovaNodeType::kSupply}, {"DEPART", TovaNodeType::kFeeder}};
@@ -55,14 +57,6 @@ constexpr Keyword<float TovaSection::*> kSectionNumbers[] = {
     {"CSS", &TovaSection::css_factor},
     {"TXD", &TovaSection::txd_rate},
 };
-
-/// Takes the next word from the front of `rest`, with the one separator behind it.
-std::string_view take_word(std::string_view& rest, std::string_view separators) {
-    rest.remove_prefix(std::min(rest.find_first_not_of(separators), rest.size()));
-    auto const word = rest.substr(0, rest.find_first_of(separators));
-    rest.remove_prefix(std::min(word.size() + 1, rest.size()));
-    return word;
-}
 
 /// One attribute line. A value that does not fit its field leaves the field as it is.
 struct Attribute {
@@ -159,7 +153,7 @@ void apply_attribute(TovaLoad& load, Attribute const& attribute) {
     if (key.starts_with("FOI")) attribute.store(load.foi_factor);
     if (key.starts_with("PUI")) {
         auto const kva = scan_float(attribute.value);
-        if (kva && std::isfinite(*kva * 1000)) load.power = *kva * 1000;
+        if (kva && std::isfinite(*kva * kVaPerKva)) load.power = *kva * kVaPerKva;
     }
 }
 

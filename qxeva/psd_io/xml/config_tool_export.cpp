@@ -8,6 +8,7 @@
 #include "frame/messages.hpp"
 #include "psd/keywords.hpp"
 #include "psd/object_reference.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/import_version.hpp"
 #include "psd_io/status_codes.hpp"
 #include "psd_io/xml/config_tool_ids.hpp"
@@ -19,8 +20,6 @@ namespace qxeva {
 namespace {
 
 constexpr float kKilovoltsPerVolt = 0.001F;
-/// A switch or section of this rating, in A, is written without "NomCur".
-constexpr double kDefaultNominalCurrent = 1000;
 constexpr double kNegligibleCurrent = 1e-7;
 constexpr double kNegligibleSwitchValue = 1e-6;
 constexpr double kNegligibleCoupling = 1e-9;

@@ -9,6 +9,7 @@
 #include "frame/strings.hpp"
 #include "psd/channel_vocabulary.hpp"
 #include "psd/keywords.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/xml/config_tool_ids.hpp"
 
 namespace qxeva {
@@ -99,7 +100,7 @@ void PsdXmlWriteSourceTypeProp(PsdXmlFile& file, char const* name, std::string_v
 }
 
 void PsdXmlWriteFlagsProp(PsdXmlFile& file, char const* name, std::int32_t flags) {
-    if (flags == -1) return;
+    if (flags == kAllFlags) return;
     constexpr std::array kBitNames{"DEL ", "REN ", "REL ", "HV_CHILD ", "EDIT ", "HW_CH "};
     std::string bytes = std::string{kFlagsTag} + tagged(kListTag, kBitNames.size(), 1);
     std::string clear_bits;

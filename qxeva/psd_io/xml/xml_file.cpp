@@ -7,14 +7,12 @@
 #include "platform/clock.hpp"
 #include "platform/strings.hpp"
 #include "psd/sorting.hpp"
+#include "psd_io/finish_file.hpp"
 #include "psd_io/import_version.hpp"
-#include "psd_io/status_codes.hpp"
 
 namespace qxeva {
 
-PsdXmlFile::PsdXmlFile(std::string const& path) : file_{path, platform::OpenMode::kWrite} {
-    write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
-}
+PsdXmlFile::PsdXmlFile(std::string const& path) : file_{path, platform::OpenMode::kWrite} { write(kXmlDeclaration); }
 
 void PsdXmlFile::printf(char const* format, ...) {
     std::va_list arguments;
@@ -28,10 +26,7 @@ void PsdXmlFile::write_banner() {
     write("<!-- Produced on " + version_time_text(platform::now()) + " -->\n");
 }
 
-Status PsdXmlFile::close() {
-    if (!file_.flush()) return kPsdWriteFailed;
-    return file_.close() ? kOk : kPsdCloseFailed;
-}
+Status PsdXmlFile::close() { return finish_file(file_); }
 
 std::string xml_escape_to_ascii(std::string_view text) {
     std::string ascii;

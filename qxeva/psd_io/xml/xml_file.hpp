@@ -1,4 +1,4 @@
-// What the two XML exports share.
+// What the XML exports share.
 #pragma once
 
 #include <string>
@@ -9,6 +9,8 @@
 #include "psd/psd.hpp"
 
 namespace qxeva {
+
+inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
 
 /// An XML export that is being written. Lines end with a line feed alone.
 class PsdXmlFile {
