@@ -107,6 +107,16 @@ std::string for_terminal(std::string_view text) {
     return line;
 }
 
+/// Details are not translated, and some still have the markers of their phrases.
+std::string without_markers(std::string text) {
+    for (std::string_view const marker : {"{|", "|}"}) {
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+            text.erase(at, marker.size());
+        }
+    }
+    return text;
+}
+
 int fatal_errors = 0;
 int errors = 0;
 
@@ -124,7 +134,7 @@ std::int32_t on_message(SessionMessage const* message) {
     std::string line = message->severity == QX_SEVERITY_WARNING ? "warning" : "error";
     if (message->code != 0) line += ' ' + std::to_string(static_cast<std::int32_t>(message->code));
     line += ": " + for_terminal(message->text);
-    if (message->detail[0] != '\0') line += " (" + for_terminal(message->detail) + ')';
+    if (message->detail[0] != '\0') line += " (" + for_terminal(without_markers(message->detail)) + ')';
     show_progress("");
     std::fprintf(stderr, "%s\n", line.c_str());
     return 0;
