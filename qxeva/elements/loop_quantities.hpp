@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "elements/channel_mask.hpp"
 #include "numerics/three_phase.hpp"
 
 namespace qxeva {
@@ -36,5 +37,11 @@ std::optional<Complex> loop_quantities_ll(Complex va, Complex vb, Complex sound_
 
 /// (Va - Vb) / Ia and (Va - Vb) / Ib, each guarded like `complex_ratio_guarded`.
 std::array<Complex, 2> loop_impedances_mono_bi(Complex va, Complex vb, Complex ia, Complex ib);
+
+/// The voltage of L1, L2 or L3 and the two phase-to-phase voltages that depend on it.
+[[nodiscard]] constexpr ChannelMask voltages_involving(ComponentPhase phase) {
+    return voltage_bit(phase) | voltage_bit(kPhasePairs[phase_index(phase)]) |
+           voltage_bit(kPhasePairs[phase_index(previous_phase(phase))]);
+}
 
 }  // namespace qxeva

@@ -249,6 +249,7 @@ Status eva_run_diagnostic(AnalysisContext const& context, RecordQueue& queue, Ev
     Driver driver{context, elements, results, monitor_events};
     if (Status const status = driver.first_pass(); status != kOk) return status;
     driver.analyse_substations();
+    discard_dead_currents(elements);
     if (Status const status = driver.second_pass(); status != kOk) return status;
     driver.make_statements();
     monitor_events_sort(monitor_events);

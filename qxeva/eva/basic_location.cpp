@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <span>
 
+#include "elements/loop_quantities.hpp"
 #include "eva/locators.hpp"
 #include "eva/walkers.hpp"
 #include "eva_algorithms/algorithm_tables.hpp"

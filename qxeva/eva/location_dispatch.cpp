@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "elements/dead_channels.hpp"
 #include "eva/locators.hpp"
 #include "eva/state_codes.hpp"
+#include "eva/status_codes.hpp"
 #include "eva/verdict_traces.hpp"
 #include "eva_algorithms/fault_current_estimate.hpp"
+#include "fault_location/line_model_builder.hpp"
 #include "frame/messages.hpp"
 
 namespace qxeva {
@@ -54,6 +57,19 @@ void examine_fault_current(EvaFeeder& feeder, StateIndex state) {
 }
 
 }  // namespace
+
+void discard_dead_currents(EvaElements& elements) {
+    for (EvaFeeder& feeder : elements.feeders) {
+        EvaFeeder const* const other_end = find_measured_feeder(elements.feeders, feeder.remote_feeder);
+        if (feeder.kind != FeederKind::kTransmission || other_end == nullptr) continue;
+        for (ComponentPhase const phase : kPhases) {
+            if (!has_dead_current(feeder, *other_end, phase)) continue;
+            msg_number_printf(kCurrentChannelDead, MsgLevel::kUnspecified, "{|Feeder|} %s, L%zu", feeder.name.c_str(),
+                              phase_index(phase) + 1);
+            for (FeederState& state : feeder.states) component_mask_clear(state.components, current_bit(phase));
+        }
+    }
+}
 
 Status eva_fault_location(AnalysisContext const& context, EvaElements const& elements, StateIndex state,
                           EvaFeeder& feeder) {

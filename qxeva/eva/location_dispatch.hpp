@@ -6,6 +6,9 @@
 
 namespace qxeva {
 
+/// Keeps the locators from using a current channel that the other end of the line shows to be dead.
+void discard_dead_currents(EvaElements& elements);
+
 /// Runs every locator that a qualified feeder state and the options allow, from the simplest to the most exact; each
 /// one that succeeds replaces the location before it. Then it drops a location beyond the feeder's reach, recognises a
 /// directional overcurrent and estimates the fault current at this end.

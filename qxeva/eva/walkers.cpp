@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <span>
 
+#include "elements/loop_quantities.hpp"
 #include "eva/breaker_poles.hpp"
 #include "eva/verdict_traces.hpp"
 #include "eva_algorithms/algorithm_tables.hpp"

@@ -31,10 +31,4 @@ void eva_feeder_second_phase_selection(AnalysisContext const& context, StateInde
     return key & (conductors_of(type) | ChannelMask::kVoltages);
 }
 
-/// The voltage of L1, L2 or L3 and the two phase-to-phase voltages that depend on it.
-[[nodiscard]] constexpr ChannelMask voltages_involving(ComponentPhase phase) {
-    return voltage_bit(phase) | voltage_bit(kPhasePairs[phase_index(phase)]) |
-           voltage_bit(kPhasePairs[phase_index(previous_phase(phase))]);
-}
-
 }  // namespace qxeva

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "elements/dead_channels.hpp"
 #include "elements/loop_quantities.hpp"
 #include "eva_algorithms/row_support.hpp"
 #include "frame/strings.hpp"
@@ -36,6 +37,27 @@ std::string place_of(BusbarCall const& call) {
 
 std::string place_of(FeederCall const& call) {
     return str_printf("{|Feeder|} %s, {|State|} %d", call.element.name.c_str(), call.state + 1);
+}
+
+void report_fuse_failure(FeederCall const& call, ComponentPhase phase) {
+    call.result().fuse_failure = FuseFailure::kYes;
+    trace_verdict(call.title, "YES (UL%d)\n", phase_number(phase));
+    msg_number_printf(kFuseFailureFound, call.options().verify_inputs.FuseFailureMsg, "%s, phase L%d",
+                      place_of(call).c_str(), phase_number(phase));
+}
+
+/// Reports the voltages that were never there. Returns them with those that may have been computed from them.
+ChannelMask reject_dead_voltages(FeederCall const& call) {
+    Component const* const neutral =
+        component_find(call.components(), ComponentKind::kVoltage, ComponentPhase::kNeutral);
+    ChannelMask dead = kNothingWrong;
+    for (ComponentPhase const phase : kPhases) {
+        if (!has_dead_voltage(call.element, phase)) continue;
+        report_fuse_failure(call, phase);
+        dead |= voltages_involving(phase);
+        if (neutral && !neutral->channel) dead |= ChannelMask::kVN;
+    }
+    return dead;
 }
 
 enum class VoltageSet { kPhaseToEarth, kPhaseToPhase };
@@ -213,8 +235,8 @@ ChannelMask feeder_current_phase_rotation(FeederCall const& call) {
 
 ChannelMask feeder_fuse_failure(FeederCall const& call) {
     constexpr double kCollapsedRatio = 0.1;
-    MsgLevel const level = call.options().verify_inputs.FuseFailureMsg;
-    if (switched_off(call.title, level)) return kNothingWrong;
+    if (switched_off(call.title, call.options().verify_inputs.FuseFailureMsg)) return kNothingWrong;
+    if (ChannelMask const dead = reject_dead_voltages(call); dead != kNothingWrong) return dead;
 
     Measurements const measured{call.components(), "F FF alg1"};
     CVec3 const voltages = measured.phase_voltages();
@@ -237,9 +259,7 @@ ChannelMask feeder_fuse_failure(FeederCall const& call) {
         verdict = FuseFailure::kUndetermined;
         return conclude(call.title, "UNKNOWN", kNothingWrong);
     }
-    verdict = FuseFailure::kYes;
-    trace_verdict(call.title, "YES (UL%d)\n", phase_number(phase));
-    msg_number_printf(kFuseFailureFound, level, "%s, phase L%d", place_of(call).c_str(), phase_number(phase));
+    report_fuse_failure(call, phase);
     return voltage_bit(phase);
 }
 
