@@ -133,12 +133,13 @@ std::optional<Complex> infeed_multiplier(FeederCall const& call, FaultLoop loop,
 
     if (tracing(kDetailTrace)) {
         Complex const whole = call.element.z1();
-        trace_printf(true, "    infeed estimator: ZAs1=%g Ohm (%3.1f\260), ", source1->abs(), degrees_of(*source1));
-        trace_printf(earth, "ZAs0=%g Ohm (%3.1f\260), Zl1=%g Ohm, ", source0->abs(), degrees_of(*source0), whole.abs());
-        trace_printf(!earth, "Zl1=%g Ohm (%3.1f\260), ", whole.abs(), degrees_of(whole));
+        trace_printf(true, "    infeed estimator: ZAs1=%g Ohm (%3.1f\260), ", source1->abs(), cplx_degrees(*source1));
+        trace_printf(earth, "ZAs0=%g Ohm (%3.1f\260), Zl1=%g Ohm, ", source0->abs(), cplx_degrees(*source0),
+                     whole.abs());
+        trace_printf(!earth, "Zl1=%g Ohm (%3.1f\260), ", whole.abs(), cplx_degrees(whole));
         trace_printf(true, "ZA=%g Ohm (%3.1f\260), ZB=%g Ohm (%3.1f\260) => If multiplier = %g (%3.1f\260)\n",
-                     local.abs(), degrees_of(local), remote.abs(), degrees_of(remote), multiplier.abs(),
-                     degrees_of(multiplier));
+                     local.abs(), cplx_degrees(local), remote.abs(), cplx_degrees(remote), multiplier.abs(),
+                     cplx_degrees(multiplier));
     }
     return multiplier;
 }

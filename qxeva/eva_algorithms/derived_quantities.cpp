@@ -61,7 +61,7 @@ double zero_sequence_kv(Complex residual_voltage) { return residual_voltage.abs(
 void store_expected_current(FeederCall const& call, Complex current, double uncertainty) {
     uncertainty += kAngleErrorShare * current.abs();
     call.result().expected_residual_current = {current, static_cast<float>(uncertainty)};
-    trace_verdict(call.title, " %4.2f +/- %4.2f A, %3.1f\260\n", current.abs(), uncertainty, degrees_of(current));
+    trace_verdict(call.title, " %4.2f +/- %4.2f A, %3.1f\260\n", current.abs(), uncertainty, cplx_degrees(current));
 }
 
 char const* load_admittance_status(EvaFeeder const& feeder, FeederState const& state) {
@@ -114,14 +114,14 @@ void feeder_3v0(FeederCall const& call) {
     if (offset && residual.value.abs() < kLargestCorrectedRatio * call.element.phase_voltage()) {
         QX_TRACE(kVerdictTrace,
                  "  U0 correction: %4.2f kV, %3.1f\260 (from state %d) subtracted from %4.2f kV, %3.1f\260\n",
-                 zero_sequence_kv(offset->voltage.value), degrees_of(offset->voltage.value), offset->state + 1,
-                 zero_sequence_kv(residual.value), degrees_of(residual.value));
+                 zero_sequence_kv(offset->voltage.value), cplx_degrees(offset->voltage.value), offset->state + 1,
+                 zero_sequence_kv(residual.value), cplx_degrees(residual.value));
         residual.value -= offset->voltage.value;
         if (offset->state != call.state) residual.uncertainty += offset->voltage.uncertainty;
     }
     call.result().residual_voltage = residual;
     trace_verdict(call.title, " %4.2f kV, %3.1f\260 ~%4.2f kV\n", zero_sequence_kv(residual.value),
-                  degrees_of(residual.value), residual.uncertainty * 0.001);
+                  cplx_degrees(residual.value), residual.uncertainty * 0.001);
 }
 
 void feeder_3i0(FeederCall const& call) {
@@ -132,7 +132,7 @@ void feeder_3i0(FeederCall const& call) {
 
     UncertainPhasor const residual = residual_of(neutral, *error);
     call.result().residual_current = residual;
-    trace_verdict(call.title, " %4.2f A, %3.1f\260 ~%4.2f A\n", residual.value.abs(), degrees_of(residual.value),
+    trace_verdict(call.title, " %4.2f A, %3.1f\260 ~%4.2f A\n", residual.value.abs(), cplx_degrees(residual.value),
                   residual.uncertainty);
 }
 

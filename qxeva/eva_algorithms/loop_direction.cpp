@@ -73,19 +73,19 @@ DirectionVerdict direction_by_fault_voltage(FeederCall const& call, std::optiona
 
     trace_text(call.result().loop_correction && tracing(kDetailTrace), "  correcting loop impedance\n");
     Complex const impedance = corrected(call, measured_impedance.value_or(Complex{}));
-    double const angle = degrees_of(impedance);
+    double const angle = cplx_degrees(impedance);
     QX_TRACE(kDetailTrace, "  loop impedance after correction %.3f Ohm %.3f\260\n", impedance.abs(), angle);
     return classify(call.title, kFaultVoltageSectors, std::abs(wrap_degrees(angle - kForwardAngle)));
 }
 
 /// In [0, 360).
 double full_circle_degrees(Complex impedance) {
-    double const angle = degrees_of(impedance);
+    double const angle = cplx_degrees(impedance);
     return angle < 0 ? angle + 360 : angle;
 }
 
 DirectionVerdict direction_by_sound_voltages(char const* title, Complex impedance) {
-    return classify(title, kSoundVoltageSectors, std::abs(wrap_degrees(degrees_of(impedance) - kForwardAngle - 180)));
+    return classify(title, kSoundVoltageSectors, std::abs(wrap_degrees(cplx_degrees(impedance) - kForwardAngle - 180)));
 }
 
 }  // namespace

@@ -90,9 +90,9 @@ private:
         if (!traces()) return;
         Complex const i0 = sequence[kZeroSequence];
         Complex const i2 = sequence[kNegativeSequence];
-        double const angle = degrees_of(i0 * i2.conj());
-        trace_printf(true, "D00: I0: %.3f A %.3f\260\n", i0.abs(), degrees_of(i0));
-        trace_printf(true, "D00: I2: %.3f A %.3f\260\n", i2.abs(), degrees_of(i2));
+        double const angle = cplx_degrees(i0 * i2.conj());
+        trace_printf(true, "D00: I0: %.3f A %.3f\260\n", i0.abs(), cplx_degrees(i0));
+        trace_printf(true, "D00: I2: %.3f A %.3f\260\n", i2.abs(), cplx_degrees(i2));
         trace_printf(true, "D01: angle between I0 and I2:  %.3f\260\n", angle);
         auto const near = [angle](double degrees) { return std::cos(to_radians(angle - degrees)) > kCos45; };
         trace_text(true, near(0)      ? "D02: Most likely loops: L1-E or L2-L3-E\n"
@@ -115,7 +115,7 @@ private:
             if (own.abs() <= kSameKindFactor * smallest) continue;
             flags_[loop] = kInactive;
             QX_TRACE(kDetailTrace, "B03: loop %d z: %.3f %.3f\260  Zv: %.3f %.3f\260\n", number_of(loop), z(loop).abs(),
-                     degrees_of(z(loop)), own.abs(), degrees_of(own));
+                     cplx_degrees(z(loop)), own.abs(), cplx_degrees(own));
             QX_TRACE(kDetailTrace, "B03: LE loop %d eliminated thanks to Zv\n", number_of(loop));
         }
     }
@@ -267,7 +267,7 @@ private:
         }
         if (smaller < smallest_impedance() || similar_angles(p, q)) return std::nullopt;
         QX_TRACE(kDetailTrace, "F02: angle difference between both LL loops: %.3f\n",
-                 degrees_of(z(p)) - degrees_of(z(q)));
+                 cplx_degrees(z(p)) - cplx_degrees(z(q)));
         if (quadrant_sign(z(p)) * quadrant_sign(z(q)) < 0) {
             FaultLoop const sound = quadrant_sign(z(p)) < 0 ? p : q;
             QX_TRACE(kDetailTrace, "F03: LL loop %d eliminated (not 1 or 3 quarter)\n", number_of(sound));
@@ -310,8 +310,8 @@ private:
     }
 
     void trace_impedances(FaultLoop loop, FaultLoop earth) const {
-        QX_TRACE(kDetailTrace, " z_bi: %.3f %.3f\260 | z_mono: %.3f %.3f\260 \n", z(loop).abs(), degrees_of(z(loop)),
-                 z(earth).abs(), degrees_of(z(earth)));
+        QX_TRACE(kDetailTrace, " z_bi: %.3f %.3f\260 | z_mono: %.3f %.3f\260 \n", z(loop).abs(), cplx_degrees(z(loop)),
+                 z(earth).abs(), cplx_degrees(z(earth)));
     }
 
     void phasesel_trace_loops(char const* heading) const {

@@ -78,11 +78,11 @@ ChannelMask check_voltage_sum(Call const& call, VoltageSet set, char const* tag,
     msg_number_printf(kVoltageSumWrong, options.VerifyResidualVoltageMsg, "%s: %g .GT. %g V", place_of(call).c_str(),
                       mismatch * kPeakToRms, tolerance * kPeakToRms);
     if (!to_earth) {
-        QX_TRACE(kVerdictTrace, "  VL1L2+VL2L3+VL3L1=%.1f|%3.1f\260", rms_of(sum), degrees_of(sum));
+        QX_TRACE(kVerdictTrace, "  VL1L2+VL2L3+VL3L1=%.1f|%3.1f\260", rms_of(sum), cplx_degrees(sum));
         return reject(call.title, verdict, ChannelMask::kLineVoltages);
     }
-    QX_TRACE(kVerdictTrace, "  VL1+VL2+VL3=%.1f|%3.1f\260, VN(=-3U0)=%.1f|%3.1f\260\n", rms_of(sum), degrees_of(sum),
-             rms_of(neutral), degrees_of(neutral));
+    QX_TRACE(kVerdictTrace, "  VL1+VL2+VL3=%.1f|%3.1f\260, VN(=-3U0)=%.1f|%3.1f\260\n", rms_of(sum), cplx_degrees(sum),
+             rms_of(neutral), cplx_degrees(neutral));
     return reject(call.title, verdict, ChannelMask::kPhaseVoltages | ChannelMask::kVN);
 }
 
@@ -208,7 +208,7 @@ ChannelMask feeder_current_sum_check(FeederCall const& call) {
                       rms_of(sum + neutral), options.IDiffToSum * largest * kPeakToRms,
                       reversed ? " but looks like IN is reversed" : "");
     QX_TRACE(kVerdictTrace, "  IL1+IL2+IL3=%.1f|%3.1f\260, IN(=-3I0)=%.1f|%3.1f\260, MaxI=%.1f, SumOfTol=%.1f\n",
-             rms_of(sum), degrees_of(sum), rms_of(neutral), degrees_of(neutral), largest * kPeakToRms,
+             rms_of(sum), cplx_degrees(sum), rms_of(neutral), cplx_degrees(neutral), largest * kPeakToRms,
              *errors * kPeakToRms);
     if (!reversed) return reject(call.title, call.result().current_plausible, ChannelMask::kCurrents);
     trace_text(tracing(kVerdictTrace), "  Looks like IN is reversed!\n");

@@ -52,8 +52,8 @@ CVec3 rms_sequence_components(CVec3 const& phases, ComponentList const& list, Co
 /// From a peak neutral quantity to the RMS zero-sequence quantity: -1 / (3 sqrt 2).
 inline constexpr double kNeutralToZeroSequence = -0.2357022603097631;
 
-/// The argument in degrees.
-inline double degrees_of(Complex z) { return to_degrees(cplx_arg(z)); }
+/// `cplx_arg` in degrees; `degrees_of` has the formula of `Complex::arg`.
+inline double cplx_degrees(Complex z) { return to_degrees(cplx_arg(z)); }
 
 /// 1, 2, 3 for L1, L2, L3.
 constexpr int phase_number(ComponentPhase phase) { return static_cast<int>(phase); }

@@ -67,7 +67,7 @@ constexpr double kLeastSuperimposedCurrent = 5.0;
 /// True when `a` leads `b` by less than 40 degrees more or less than `degrees`.
 bool leads_by_about(Complex a, Complex b, double degrees) {
     constexpr double kHalfSector = 40;
-    return std::abs(wrap_degrees(degrees_of(a * b.conj()) - degrees)) < kHalfSector;
+    return std::abs(wrap_degrees(cplx_degrees(a * b.conj()) - degrees)) < kHalfSector;
 }
 
 /// Referred to the faulted phase, the three sequence currents are equal.

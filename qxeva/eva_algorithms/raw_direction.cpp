@@ -43,7 +43,7 @@ std::optional<Complex> zero_sequence_power(FeederCall const& call) {
 }
 
 void trace_zero_sequence_power(Complex power) {
-    QX_TRACE(kDetailTrace, "  S0=%lg MVA | %3.1lf\260\n", power.abs() * 1e-6, degrees_of(power));
+    QX_TRACE(kDetailTrace, "  S0=%lg MVA | %3.1lf\260\n", power.abs() * 1e-6, cplx_degrees(power));
 }
 
 bool means_forward(PsdBinarySignal signal) {

@@ -28,7 +28,7 @@ std::optional<Complex> plausible_impedance(EvaFeeder const& feeder, std::size_t 
     constexpr double kLeastCurrentRatio = 0.05;
     constexpr double kLeastAngle = -10, kMostAngle = 100;
     Complex const impedance = -change.ratio();
-    double const angle = degrees_of(impedance);
+    double const angle = cplx_degrees(impedance);
     bool const enough_voltage = change.voltage.abs() > kLeastVoltageRatio * feeder.phase_voltage();
     bool const enough_current = change.current.abs() > kLeastCurrentRatio * feeder.nominal_current;
     bool const inductive = angle > kLeastAngle && angle < kMostAngle;
@@ -54,8 +54,8 @@ LoopCorrection correction_for(Complex minus_source_impedance, CVec3 const& volta
     auto const delta = static_cast<float>(cplx_arg(source_voltage) - cplx_arg(v1));
     LoopCorrection const correction{minus_source_impedance, {std::cos(delta), std::sin(delta)}};
     QX_TRACE(kDetailTrace, " Source impedance for directional: %.3f Ohm %.3f\260\n", correction.offset.abs(),
-             degrees_of(correction.offset));
-    QX_TRACE(kDetailTrace, " Delta due to load current: %.3f\260\n", degrees_of(correction.factor));
+             cplx_degrees(correction.offset));
+    QX_TRACE(kDetailTrace, " Delta due to load current: %.3f\260\n", cplx_degrees(correction.factor));
     return correction;
 }
 

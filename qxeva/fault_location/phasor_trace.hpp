@@ -9,8 +9,6 @@
 
 namespace qxeva {
 
-inline double degrees_of(Complex const& z) { return to_degrees(z.arg()); }
-
 /// A peak phasor in V or A as an RMS phasor in kV or kA.
 Complex in_kilo_rms(Complex const& peak);
 

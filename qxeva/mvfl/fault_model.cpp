@@ -84,14 +84,14 @@ double FaultedLine::residual(FaultShape const& shape, double x) const {
     return std::fmin(mvfl_fault_model(shape, to_phases(fault)), kUnusableResidual);
 }
 
-std::optional<FaultPosition> FaultedLine::locate(FaultShape const& shape, double first_step) const {
+std::optional<FittedPosition> FaultedLine::locate(FaultShape const& shape, double first_step) const {
     constexpr double kRelativeTolerance = 1e-8;
 
     auto const model = [&](double x) { return residual(shape, x); };
     Bracket const bracket = min_bracket(0.0, first_step, model);
     ScalarMinimum const minimum = min_brent(bracket.a, bracket.b, bracket.c, model, kRelativeTolerance);
     if (minimum.value >= kUnusableResidual || !std::isfinite(minimum.x)) return std::nullopt;
-    return FaultPosition{minimum.x, minimum.value};
+    return FittedPosition{minimum.x, minimum.value};
 }
 
 std::optional<CVec3> FaultedLine::remote_voltage(double x) const {

@@ -24,7 +24,7 @@ enum class LineScope {
     kFeeder,   ///< The far end itself is evaluated, with the load alone.
 };
 
-struct FaultPosition {
+struct FittedPosition {
     double distance = 0.0;  ///< km from the start; it may lie outside the line.
     double residual = 0.0;
 };
@@ -40,7 +40,7 @@ public:
 
     /// The position of the smallest residual, searched downhill from 0 and `first_step` km.
     /// Nothing when the model cannot be evaluated there.
-    [[nodiscard]] std::optional<FaultPosition> locate(FaultShape const& shape, double first_step) const;
+    [[nodiscard]] std::optional<FittedPosition> locate(FaultShape const& shape, double first_step) const;
 
     /// The phase voltages at the far end for a fault at `x`; nothing when the rest of the line divides by zero.
     [[nodiscard]] std::optional<CVec3> remote_voltage(double x) const;

@@ -9,7 +9,7 @@ namespace qxeva {
 namespace {
 
 struct SectionFault {
-    FaultPosition position;
+    FittedPosition position;
     LinePoint values;  ///< Across and into the fault.
 };
 

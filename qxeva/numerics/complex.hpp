@@ -104,4 +104,7 @@ inline Complex cplx_tanh(Complex z) { return cplx_div(z.sinh(), z.cosh()); }
 Complex cplx_acosh(Complex z);
 Complex cplx_asinh(Complex z);
 
+/// `Complex::arg` in degrees.
+inline double degrees_of(Complex const& z) { return to_degrees(z.arg()); }
+
 }  // namespace qxeva

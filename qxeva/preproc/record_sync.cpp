@@ -51,7 +51,7 @@ RecordDelta delta_by_clocks(QueuedFile const& a, QueuedFile const& b) {
     return {offset, uncertainty, SyncKind::kClocks};
 }
 
-void sync_on_clocks(Synchronisation& sync) {
+void sync_on_clocks(RecordSynchronisation& sync) {
     QX_TRACE(2, "Initial sync based on record reference times:\n");
     sync.record_deltas = DeltaMatrix{sync.records.size()};
     for (std::size_t i = 0; i < sync.records.size(); ++i) {
@@ -65,7 +65,7 @@ void sync_on_clocks(Synchronisation& sync) {
 }
 
 /// Takes from `remaining` its first record and all that are linked to that by clocks that agree.
-SyncGroup take_group(Synchronisation const& sync, std::vector<int>& remaining) {
+SyncGroup take_group(RecordSynchronisation const& sync, std::vector<int>& remaining) {
     constexpr double kAgreeing = 0.001;  // s
     SyncGroup group;
     auto const belongs = [&](int record) {
@@ -91,7 +91,7 @@ SyncGroup take_group(Synchronisation const& sync, std::vector<int>& remaining) {
     return group;
 }
 
-void form_groups(Synchronisation& sync) {
+void form_groups(RecordSynchronisation& sync) {
     QX_TRACE(2, "Groups of initially synchronized records:\n");
     std::vector<int> remaining(sync.records.size());
     std::iota(remaining.begin(), remaining.end(), 0);
@@ -102,7 +102,7 @@ void form_groups(Synchronisation& sync) {
     sync.group_deltas = DeltaMatrix{sync.groups.size()};
 }
 
-void sync_on_triggers(Synchronisation& sync) {
+void sync_on_triggers(RecordSynchronisation& sync) {
     constexpr double kTriggerUncertainty = 0.01;  // s
     for (int g = 0; g < sync.group_count(); ++g) {
         auto& earliest = sync.groups[g].trigger_time;
@@ -125,7 +125,7 @@ void sync_on_triggers(Synchronisation& sync) {
 }
 
 /// Hands the delta of two groups down to each pair of their members whose own is less certain.
-void propagate(Synchronisation& sync, int g, int h) {
+void propagate(RecordSynchronisation& sync, int g, int h) {
     RecordDelta const& between = sync.group_deltas(g, h);
     if (between.sync_kind == SyncKind::kNone) return;
     for (int const i : sync.groups[g].members) {
@@ -142,7 +142,7 @@ void propagate(Synchronisation& sync, int g, int h) {
     }
 }
 
-void sync_groups(Options const& options, Synchronisation& sync) {
+void sync_groups(Options const& options, RecordSynchronisation& sync) {
     sync_on_triggers(sync);
     sync_on_transitions(sync);
     FineSyncOnSynchronizingVoltages(options, sync);
@@ -156,7 +156,7 @@ void sync_groups(Options const& options, Synchronisation& sync) {
 
 void InterRecordSync(Options const& options, std::span<QueuedFile* const> records) {
     MessageContext const context{"InterRecordSync"};
-    Synchronisation sync{records};
+    RecordSynchronisation sync{records};
     sync_on_clocks(sync);
     form_groups(sync);
     if (sync.group_count() > 1) sync_groups(options, sync);

@@ -58,7 +58,7 @@ struct SyncGroup {
 };
 
 /// The state of the synchronisation while it runs.
-struct Synchronisation {
+struct RecordSynchronisation {
     std::span<QueuedFile* const> records;
     DeltaMatrix record_deltas{};
     std::vector<SyncGroup> groups{};
@@ -76,12 +76,12 @@ struct Synchronisation {
 };
 
 /// Aligns each pair of groups so that as many of their transitions as possible coincide, the early ones above all.
-void sync_on_transitions(Synchronisation& sync);
+void sync_on_transitions(RecordSynchronisation& sync);
 
 /// Refines the group deltas by the voltages that the description marks for record synchronisation.
-void FineSyncOnSynchronizingVoltages(Options const& options, Synchronisation& sync);
+void FineSyncOnSynchronizingVoltages(Options const& options, RecordSynchronisation& sync);
 
 /// Refines the group deltas that are known to a fraction of a cycle by any voltage of a common busbar or feeder.
-void FineSyncOnCommonVoltages(Options const& options, Synchronisation& sync);
+void FineSyncOnCommonVoltages(Options const& options, RecordSynchronisation& sync);
 
 }  // namespace qxeva

@@ -19,7 +19,7 @@ void trace_times(char const* title, std::span<double const> times) {
 }
 
 /// The events that the members of a group saw, on the group's axis.
-std::vector<double> transitions_of_group(Synchronisation const& sync, int group) {
+std::vector<double> transitions_of_group(RecordSynchronisation const& sync, int group) {
     QX_TRACE(3, "Transitions of group %d:\n", group + 1);
     std::vector<double> times;
     for (int const member : sync.groups[group].members) {
@@ -101,7 +101,7 @@ std::optional<Match> best_match(std::span<double const> first, std::span<double 
     return best;
 }
 
-void sync_pair(Synchronisation& sync, int g, int h) {
+void sync_pair(RecordSynchronisation& sync, int g, int h) {
     auto const& first = sync.groups[g].transition_times;
     auto const& second = sync.groups[h].transition_times;
     if (first.empty() || second.empty()) return;
@@ -118,7 +118,7 @@ void sync_pair(Synchronisation& sync, int g, int h) {
 
 }  // namespace
 
-void sync_on_transitions(Synchronisation& sync) {
+void sync_on_transitions(RecordSynchronisation& sync) {
     for (int g = 0; g < sync.group_count(); ++g) sync.groups[g].transition_times = transitions_of_group(sync, g);
     for (int g = 0; g < sync.group_count(); ++g) {
         for (int h = g + 1; h < sync.group_count(); ++h) sync_pair(sync, g, h);

@@ -20,7 +20,8 @@ struct GroupChannel {
 };
 
 template <typename Predicate>
-std::vector<GroupChannel> channels_of_member(Synchronisation const& sync, int group, int member, Predicate qualifies) {
+std::vector<GroupChannel> channels_of_member(RecordSynchronisation const& sync, int group, int member,
+                                             Predicate qualifies) {
     std::vector<GroupChannel> channels;
     for (auto const& channel : sync.records[member]->analog_channels) {
         if (channel.is_voltage() && channel.psd_channel != nullptr && !channel.samples.empty() && qualifies(channel)) {
@@ -101,7 +102,7 @@ SyncKind refined(SyncKind kind) {
 /// One voltage, measured in two groups. Times are on the axis of the first group, by the offset found so far.
 class VoltagePair {
 public:
-    VoltagePair(Options const& options, Synchronisation& sync, GroupChannel a, GroupChannel b)
+    VoltagePair(Options const& options, RecordSynchronisation& sync, GroupChannel a, GroupChannel b)
         : options_{options},
           deltas_{sync.group_deltas},
           a_{a},
@@ -189,7 +190,7 @@ private:
 };
 
 /// The marked voltages of the groups from `first` to `last`.
-std::vector<GroupChannel> synchronising_voltages(Synchronisation const& sync, int first, int last) {
+std::vector<GroupChannel> synchronising_voltages(RecordSynchronisation const& sync, int first, int last) {
     auto const is_marked = [](AnalogChannel const& channel) { return channel.psd_channel->for_record_synchronisation; };
     std::vector<GroupChannel> voltages;
     for (int group = first; group <= last; ++group) {
@@ -212,7 +213,7 @@ bool is_station_voltage(AnalogChannel const& channel) {
 }
 
 /// One adjustment at most for two records.
-void sync_on_common_voltage(Options const& options, Synchronisation& sync, std::span<GroupChannel const> first,
+void sync_on_common_voltage(Options const& options, RecordSynchronisation& sync, std::span<GroupChannel const> first,
                             std::span<GroupChannel const> second) {
     for (auto const& a : first) {
         for (auto const& b : second) {
@@ -233,7 +234,7 @@ bool is_worth_refining(RecordDelta const& delta) {
 
 }  // namespace
 
-void FineSyncOnSynchronizingVoltages(Options const& options, Synchronisation& sync) {
+void FineSyncOnSynchronizingVoltages(Options const& options, RecordSynchronisation& sync) {
     QX_TRACE(2, "Attempting fine synchronization on common synchronizing voltages\n");
     int const last_group = sync.group_count() - 1;
     for (auto const& a : synchronising_voltages(sync, 0, last_group - 1)) {
@@ -251,7 +252,7 @@ void FineSyncOnSynchronizingVoltages(Options const& options, Synchronisation& sy
     }
 }
 
-void FineSyncOnCommonVoltages(Options const& options, Synchronisation& sync) {
+void FineSyncOnCommonVoltages(Options const& options, RecordSynchronisation& sync) {
     QX_TRACE(2, "Attempting fine synchronization on common voltages when applicable\n");
     for (int g = 0; g < sync.group_count(); ++g) {
         for (int h = g + 1; h < sync.group_count(); ++h) {

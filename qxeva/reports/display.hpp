@@ -21,8 +21,6 @@ inline double percent_of(double share) { return 100 * share; }
 /// 0 when `whole` is 0.
 inline double percent_of(double part, double whole) { return whole != 0 ? 100 * part / whole : 0; }
 
-inline double degrees_of(Complex phasor) { return to_degrees(phasor.arg()); }
-
 /// The same angle within (-half_turn, half_turn].
 double wrap_half_open(double angle, double half_turn);
 
