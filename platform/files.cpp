@@ -123,12 +123,6 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
     return status->st_size;
 }
 
-std::optional<std::int64_t> modification_time(std::string_view path) {
-    auto const status = status_of(path);
-    if (!status) return std::nullopt;
-    return status->st_mtime;
-}
-
 std::optional<std::string> read_file(std::string_view path) { return File{path, OpenMode::kRead}.read_rest(); }
 
 bool write_file(std::string_view path, std::string_view bytes) {

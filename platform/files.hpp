@@ -58,8 +58,6 @@ bool is_readable_file(std::string_view path);
 bool is_directory(std::string_view path);
 
 std::optional<std::uint64_t> file_size(std::string_view path);
-/// When the file was last written, in seconds since 1970 (UTC).
-std::optional<std::int64_t> modification_time(std::string_view path);
 
 std::optional<std::string> read_file(std::string_view path);
 [[nodiscard]] bool write_file(std::string_view path, std::string_view bytes);

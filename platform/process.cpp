@@ -1,7 +1,6 @@
 #include "platform/process.hpp"
 
 #include <array>
-#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -33,20 +32,12 @@ std::optional<std::string> environment_variable(char const* name) {
 
 double processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-int process_id() { return ::getpid(); }
-
 std::string user_name() {
     std::array<char, 4096> buffer{};
     passwd entry{};
     passwd* found = nullptr;
     ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
     return found != nullptr ? found->pw_name : "";
-}
-
-std::string machine_name() {
-    std::array<char, HOST_NAME_MAX + 1> name{};
-    ::gethostname(name.data(), name.size() - 1);
-    return name.data();
 }
 
 }  // namespace platform

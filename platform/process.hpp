@@ -18,8 +18,6 @@ std::optional<std::string> environment_variable(char const* name);
 /// Kernel plus user time that the process has used, in seconds.
 double processor_seconds();
 
-int process_id();
 std::string user_name();
-std::string machine_name();
 
 }  // namespace platform

@@ -95,7 +95,7 @@ void associate_feeders_with_lines(Psd& psd) {
 }  // namespace
 
 PsdCheckResult CheckPsd(Psd& psd) {
-    PsdCheckResult const before{msg_error_count(), msg_warning_count()};
+    MessageTally const tally;
     msg_number(kPsdChecking, MsgLevel::kStatement, "");
     MessageContext const context{"CheckPsd"};
     QX_TRACE(1, "Semantical verification of the power system description.\n");
@@ -106,7 +106,7 @@ PsdCheckResult CheckPsd(Psd& psd) {
     PsdCheckSectionCouplings(psd);
     PsdCheckDevices(psd);
 
-    PsdCheckResult const result{msg_error_count() - before.errors, msg_warning_count() - before.warnings};
+    PsdCheckResult const result{tally.errors(), tally.warnings()};
     QX_TRACE(2, "PSD check result: %d errors, %d warnings\n", result.errors, result.warnings);
     return result;
 }

@@ -15,6 +15,7 @@
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "preproc/preprocessing.hpp"
+#include "reports/display.hpp"
 #include "session/output_names.hpp"
 #include "session/status_codes.hpp"
 
@@ -37,8 +38,8 @@ SessionFacts facts_at_start(HostSettings const& host, std::int32_t number) {
     facts.host_directory = host.directory;
     facts.start_time = platform::now();
     std::tm const start = platform::local_time(facts.start_time);
-    facts.date_text = str_printf("%02d/%02d/%04d", start.tm_mday, start.tm_mon + 1, start.tm_year + 1900);
-    facts.time_text = str_printf("%02d:%02d:%02d", start.tm_hour, start.tm_min, start.tm_sec);
+    facts.date_text = date_text(start);
+    facts.time_text = time_text(start);
     return facts;
 }
 
