@@ -91,6 +91,17 @@ std::optional<std::int32_t> scan_int(std::string_view text) {
     return value;
 }
 
+std::optional<std::uint32_t> scan_unsigned(std::string_view text) {
+    text = number_start(text);
+    bool const negative = text.starts_with('-') && !text.starts_with("-+");
+    if (negative) text.remove_prefix(1);
+    std::uint32_t magnitude = 0;
+    auto const error = std::from_chars(text.data(), text.data() + text.size(), magnitude).ec;
+    if (error == std::errc::invalid_argument) return std::nullopt;
+    if (error == std::errc::result_out_of_range) return std::numeric_limits<std::uint32_t>::max();
+    return negative ? 0U - magnitude : magnitude;
+}
+
 std::optional<double> scan_double(std::string_view text) {
     text = number_start(text);
     double value = 0;

@@ -38,6 +38,9 @@ std::vector<std::string_view> tokens(std::string_view text, std::string_view sep
 /// The decimal integer that the text begins with after white space, as "%d" scans it; it saturates at 32 bits.
 std::optional<std::int32_t> scan_int(std::string_view text);
 
+/// The decimal integer as "%u" scans it: a minus sign counts modulo 2^32, and a value beyond 32 bits saturates.
+std::optional<std::uint32_t> scan_unsigned(std::string_view text);
+
 /// The number that the text begins with after white space, as "%lf" and "%f" scan it. Infinities, not-a-number and
 /// values beyond the type's range count as no number.
 std::optional<double> scan_double(std::string_view text);

@@ -59,13 +59,14 @@ ChannelMask guess_phase_current(EvaFeeder const& feeder, FeederState& state) {
 ChannelMask voltages_behind_arresters(EvaFeeder const& feeder, StateIndex state) {
     ChannelMask unusable = ChannelMask::kNone;
     for (ComponentPhase const phase : kPhases) {
+        // The whole RMS value: an overvoltage that an arrester meets is seldom of the fundamental alone.
         auto const voltage = [phase](FeederState const& in) {
-            return component_get_phasor(in.components, ComponentKind::kVoltage, phase);
+            return component_get_rms(in.components, ComponentKind::kVoltage, phase);
         };
         auto const now = voltage(feeder.states[state]);
-        if (!now || rms_of(*now) >= kCollapsedVoltage * feeder.phase_voltage()) continue;
+        if (!now || *now >= kCollapsedVoltage * feeder.phase_voltage()) continue;
         auto const stressed = [&](FeederState const& earlier) {
-            return rms_of(voltage(earlier).value_or(Complex{})) > kArresterOvervoltage * feeder.phase_voltage();
+            return voltage(earlier).value_or(0.0F) > kArresterOvervoltage * feeder.phase_voltage();
         };
         if (std::ranges::none_of(std::span{feeder.states}.first(state), stressed)) continue;
         QX_TRACE(2,

@@ -28,7 +28,7 @@ Status store(std::optional<Number> number, Field& field) {
 
 Status parse(std::string_view text, bool& field) { return store(scan_int(text), field); }
 Status parse(std::string_view text, int& field) { return store(scan_int(text), field); }
-Status parse(std::string_view text, std::uint32_t& field) { return store(scan_int(text), field); }
+Status parse(std::string_view text, std::uint32_t& field) { return store(scan_unsigned(text), field); }
 Status parse(std::string_view text, float& field) { return store(scan_float(text), field); }
 Status parse(std::string_view text, std::string& field) { return store(std::optional{text}, field); }
 

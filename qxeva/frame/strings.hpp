@@ -15,6 +15,7 @@ using platform::equals_ignoring_case;
 using platform::scan_double;
 using platform::scan_float;
 using platform::scan_int;
+using platform::scan_unsigned;
 using platform::split;
 using platform::starts_with_ignoring_case;
 using platform::str_printf;

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <utility>
 
+#include "frame/fault_points.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "frame/text_pool.hpp"
 #include "frame/translation.hpp"
 #include "monitoring/breaker_operations.hpp"
+#include "monitoring/status_codes.hpp"
 
 namespace qxeva {
 namespace {
@@ -231,18 +234,25 @@ private:
 
 }  // namespace
 
-void run_monitoring(AnalysisContext const& context, Configuration& configuration, EvaElements const& elements,
-                    MessageList& facts) {
-    auto const settings = CurrentScanSettings::from(configuration);
-    float const frequency = context.state_count() > 0 ? context.system_state(0).f1 : 0.0F;
-    GroupCounter groups{configuration};
-    int number = 0;
-    for (auto const& switchgear : elements.switchgear) {
-        if (switchgear.switch_type != PsdSwitchType::kCircuitBreaker) continue;
-        MessageContext const breaker_context{str_printf("CB%d", ++number)};
-        QX_TRACE(2, "Analysis of CB %d (%s)\n", number, switchgear.name.c_str());
-        BreakerMonitor{switchgear, elements, groups, facts}.run(settings, frequency);
+Status run_monitoring(AnalysisContext const& context, Configuration& configuration, EvaElements const& elements,
+                      MessageList& facts) {
+    try {
+        pass_fault_point(FaultPoint::kEquipmentMonitoring);
+        auto const settings = CurrentScanSettings::from(configuration);
+        float const frequency = context.state_count() > 0 ? context.system_state(0).f1 : 0.0F;
+        GroupCounter groups{configuration};
+        int number = 0;
+        for (auto const& switchgear : elements.switchgear) {
+            if (switchgear.switch_type != PsdSwitchType::kCircuitBreaker) continue;
+            MessageContext const breaker_context{str_printf("CB%d", ++number)};
+            QX_TRACE(2, "Analysis of CB %d (%s)\n", number, switchgear.name.c_str());
+            BreakerMonitor{switchgear, elements, groups, facts}.run(settings, frequency);
+        }
+    } catch (std::bad_alloc const&) {
+        // The facts posted so far stay in the list.
+        return kMonitoringOutOfMemory;
     }
+    return kOk;
 }
 
 }  // namespace qxeva

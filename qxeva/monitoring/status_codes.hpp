@@ -8,6 +8,8 @@ inline constexpr Status kProgMessNoFile = 5902;
 inline constexpr Status kProgMessSyntaxError = 5903;
 inline constexpr Status kProgMessUnknownCondition = 5904;
 
+inline constexpr Status kMonitoringOutOfMemory = 6001;
+
 inline constexpr Status kLongFaultDuration = 8022;
 inline constexpr Status kHighFaultResistance = 8023;
 inline constexpr Status kLowCurrentArcingFault = 8024;

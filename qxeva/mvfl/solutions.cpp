@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <new>
 #include <tuple>
 #include <vector>
 
+#include "frame/fault_points.hpp"
 #include "frame/messages.hpp"
 #include "mvfl/fault_shape.hpp"
 #include "mvfl/feeder_tree.hpp"
@@ -115,18 +117,29 @@ void copy_node_name(DynamicFeederDescription const& description, std::uint32_t i
 
 }  // namespace
 
-void mvfl_select_solutions(EvaFeeder& feeder, StateIndex state, float nominal_voltage, float tolerance) {
+Status mvfl_select_solutions(EvaFeeder& feeder, StateIndex state, float nominal_voltage, float tolerance) {
     DynamicFeederDescription& description = feeder.states[state].dynamic_feeder;
     weigh_branches(description.branches, nominal_voltage, tolerance);
 
+    auto const is_solution = [](DynamicBranch const& branch) {
+        return branch.weight > 0.0 && fault_rate(branch) >= 0.0F;
+    };
     description.solutions.clear();
+    try {
+        pass_fault_point(FaultPoint::kSolutionList);
+        description.solutions.reserve(std::ranges::count_if(description.branches, is_solution));
+    } catch (std::bad_alloc const&) {
+        msg_number(kOutOfMemory, MsgLevel::kUnspecified, "Creating the list of suspected sections");
+        return kOutOfMemory;
+    }
     for (DynamicBranch& branch : description.branches) {
-        if (!(branch.weight > 0.0 && fault_rate(branch) >= 0.0F)) continue;
+        if (!is_solution(branch)) continue;
         description.solutions.push_back(branch);
         branch.weight = 0.0;
     }
     std::ranges::stable_sort(description.solutions, ranks_before);
     trace_solutions(description.solutions);
+    return kOk;
 }
 
 void mvfl_write_results_to_feeder_condition(DynamicBranch const& solution, EvaFeeder& feeder, StateIndex state) {

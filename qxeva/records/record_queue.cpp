@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "frame/fault_points.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "platform/paths.hpp"
@@ -71,6 +72,7 @@ Status dfq_queue_dat(RecordQueue& queue, QueuedFileKind kind, std::string_view p
         return kQueueDuplicatePath;
     }
 
+    pass_fault_point(FaultPoint::kQueueing);
     QueuedFile entry;
     entry.kind = kind;
     entry.path = cut(path, QueuedFile::kMaxPathLength);

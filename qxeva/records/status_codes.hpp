@@ -93,6 +93,7 @@ inline constexpr Status kBinUndecodable = 2003;
 inline constexpr Status kBinNoSuchSeries = 2004;
 
 // Queue
+inline constexpr Status kQueueOutOfMemory = 5101;
 inline constexpr Status kQueueNoPath = 5102;
 inline constexpr Status kQueueDuplicatePath = 5103;
 inline constexpr Status kQueueUnknownKind = 5104;

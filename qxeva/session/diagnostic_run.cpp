@@ -1,8 +1,11 @@
 // From the host's data sets to the conclusion.
 #include <algorithm>
+#include <exception>
+#include <new>
 
 #include "eva/analysis_driver.hpp"
 #include "eva/registration.hpp"
+#include "frame/fault_points.hpp"
 #include "frame/strings.hpp"
 #include "frame/translation.hpp"
 #include "monitoring/equipment_monitoring.hpp"
@@ -14,6 +17,7 @@
 #include "psd_io/batch/batch_file.hpp"
 #include "psd_io/binary/binary_file.hpp"
 #include "psd_io/pelta/pelta_ini.hpp"
+#include "records/status_codes.hpp"
 #include "session/session.hpp"
 #include "session/status_codes.hpp"
 
@@ -137,11 +141,15 @@ void note_changes(Preprocessed const& preprocessed, EvaResults& results) {
 }  // namespace
 
 void QxSession::LoadDataFile(DataSetDescriptor const& data_set) {
-    std::string const path = data_set.filePath != nullptr ? data_set.filePath : "";
-    Trace("Loading data set '" + path + "'\n");
-    {
+    char const* const path = data_set.filePath != nullptr ? data_set.filePath : "";
+    try {
+        Trace(str_printf("Loading data set '%s'\n", path));
         MessageContext const context{"LoadDataFile"};
         queue_data_set(queue_, data_set.fileType, path, data_set.recordUid != nullptr ? data_set.recordUid : "");
+    } catch (std::bad_alloc const&) {
+        // The queue is as it was, and the data sets after this one are still offered.
+        MessageContext const context{"LoadDataFile"};
+        msg_number(kQueueOutOfMemory, MsgLevel::kUnspecified, path);
     }
     msg_progress();
 }
@@ -208,11 +216,21 @@ Status QxSession::RunDiagnostic() {
 }
 
 QxSession::Outcome QxSession::run_steps() {
-    Outcome outcome = check_queue();
-    if (outcome.status == kOk) outcome = prepare_description();
-    if (outcome.status == kOk) outcome = prepare_signals();
-    if (outcome.status == kOk) outcome = analyse();
-    return outcome;
+    // An exception ends the run as a failing step does; the contexts of the steps are popped on its way out.
+    try {
+        Outcome outcome = check_queue();
+        if (outcome.status == kOk) outcome = prepare_description();
+        if (outcome.status == kOk) outcome = prepare_signals();
+        if (outcome.status == kOk) outcome = analyse();
+        return outcome;
+    } catch (std::bad_alloc const&) {
+        return {kOutOfMemory, "Out of memory in run_diagnostic()!"};
+    } catch (std::exception const& error) {
+        trace_printf(true, "Exception: %s\n", error.what());
+    } catch (...) {
+        trace_text(true, "Exception of unknown type\n");
+    }
+    return {kInternalError, "Internal error in run_diagnostic()!"};
 }
 
 QxSession::Outcome QxSession::check_queue() const {
@@ -265,6 +283,7 @@ QxSession::Outcome QxSession::preprocess(std::span<ProgrammableMessage const> de
 }
 
 QxSession::Outcome QxSession::analyse() {
+    pass_fault_point(FaultPoint::kAnalysis);
     AnalysisContext const analysis = analysis_context();
     {
         MessageContext const context{"Register"};
@@ -274,7 +293,9 @@ QxSession::Outcome QxSession::analyse() {
     }
     if (options_.session.RunEquipmentMonitoring) {
         MessageContext const context{"EquipmentMonitoring"};
-        run_monitoring(analysis, configuration_, elements_, monitoring_facts_);
+        if (Status const status = run_monitoring(analysis, configuration_, elements_, monitoring_facts_)) {
+            return {status, "run_monitoring() failed!"};
+        }
     }
     if (!options_.session.RunEventAnalysis) return {};
     MessageContext const context{"EVA"};

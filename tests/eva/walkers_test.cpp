@@ -1,14 +1,19 @@
 #include "eva/walkers.hpp"
 
+#include <exception>
+#include <new>
+#include <optional>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "eva/breaker_poles.hpp"
 #include "eva/locators.hpp"
 #include "eva/status_codes.hpp"
+#include "frame/fault_points.hpp"
 #include "support/element_bench.hpp"
 #include "support/message_log.hpp"
+#include "support/radial_feeder.hpp"
 
 namespace qxeva::test {
 namespace {
@@ -106,6 +111,67 @@ TEST(LineLocation, OverrulesThePhaseSelectionAndStatesTheRemoteCurrentInTheFault
                        50, result);
     EXPECT_NEAR(result.fl.remote_current, 900, 0.01);
     EXPECT_EQ(result.fl.remote_loop, LoopKind::kLineLine);
+}
+
+TEST(BasicLocation, LeavesOutAPhaseThatCollapsedAfterAnOvervoltageInItsWholeRmsValue) {
+    using enum ChannelMask;
+    // 1.5 times the phase voltage in the fundamental: only what rides on it can bring the RMS value above 1.9 times.
+    struct Case {
+        char const* what;
+        std::optional<double> rms;
+        ChannelMask unusable;
+    };
+    Case const cases[] = {
+        {"a surge on the fundamental", 2.0, kVA | kVAB | kVCA},
+        {"the fundamental alone", std::nullopt, kNone},
+    };
+    MessageLog const log{2};
+    for (auto const& [what, rms, unusable] : cases) {
+        ElementBench bench;
+        double const phase_voltage = bench.feeder.phase_voltage();
+        Terminal surge{balanced(phase_voltage), balanced(100, -30)};
+        surge.voltages[0] *= 1.5;
+        StateIndex const stressed = bench.add_state(surge);
+        if (rms) {
+            add_one_component(bench.feeder.states[stressed].components,
+                              {.origin = ComponentOrigin::kPrivate,
+                               .kind = ComponentKind::kVoltage,
+                               .phase = ComponentPhase::kL1,
+                               .type = ComponentType::kRms,
+                               .re = static_cast<float>(*rms * phase_voltage)});
+        }
+        Terminal collapsed{balanced(phase_voltage), balanced(100, -30)};
+        collapsed.voltages[0] *= 0.1;
+        StateIndex const after = bench.add_state(collapsed);
+        EXPECT_EQ(run_basic_location(bench.context, after, bench.feeder), unusable) << what;
+    }
+    EXPECT_THAT(log.trace, testing::HasSubstr("disabled for phase A because a severe voltage drop"));
+}
+
+TEST(MediumVoltageLocation, TracesTheStepsThatMemoryEnded) {
+    struct Case {
+        FaultPoint point;
+        char const* trace;
+        bool located;
+    };
+    Case const cases[] = {
+        {FaultPoint::kSolutionList, "Problems to sort the found solutions...\n", false},
+        {FaultPoint::kLocationQuality, "Fault location quality not computed\n", true},
+    };
+    for (auto const& [point, trace, located] : cases) {
+        RadialFeeder bench;
+        bench.add_section("S1", "ROOT", "N1", 3);
+        bench.add_section("S2", "N1", "N2", 4);
+        bench.options.session.RunMvfl = true;
+        bench.options.session.RunMvflWithLoadModel = false;
+        StateIndex const state = bench.measure({FaultType::kL1L2, "S2", 2, 1});
+        MessageLog const log{2};
+        arm_fault_point(point, std::make_exception_ptr(std::bad_alloc{}));
+        run_medium_voltage_location(bench.context, state, bench.feeder);
+        EXPECT_THAT(log.trace, testing::HasSubstr(trace));
+        EXPECT_EQ(bench.feeder.states[state].result.fl_valid, located) << trace;
+        EXPECT_EQ(log.detail_of(kOutOfMemory), located ? "" : "Creating the list of suspected sections");
+    }
 }
 
 }  // namespace

@@ -87,5 +87,16 @@ TEST_F(Settings, RefusedValuesArePostedAndOnlyTheMonitorsKeepThem) {
     EXPECT_EQ(log.detail_of(kSettingOutOfRange), "mvfl/facteurrovet: value (20) is out of range [0 .. 10]");
 }
 
+TEST_F(Settings, LimitsTakeTheWholeUnsignedRange) {
+    ASSERT_EQ(load({{"SamplesLimit=\\d+", "SamplesLimit=3000000000"},
+                    {"AnalogChannelsLimit=\\d+", "AnalogChannelsLimit=-1"},
+                    {"BinaryChannelsLimit=\\d+", "BinaryChannelsLimit=99999999999"}}),
+              kOk);
+    EXPECT_THAT(log.codes(), ElementsAre());
+    EXPECT_EQ(options.pre_processing.SamplesLimit, 3000000000U);
+    EXPECT_EQ(options.pre_processing.AnalogChannelsLimit, UINT32_MAX) << "-1 as an unsigned number";
+    EXPECT_EQ(options.pre_processing.BinaryChannelsLimit, UINT32_MAX);
+}
+
 }  // namespace
 }  // namespace qxeva

@@ -23,6 +23,16 @@ TEST_F(Reports, NumberOnlyTheFaultsThatAreReported) {
     EXPECT_THAT(written(report_html, "Qx_summary.html"), ContainsRegex("#1/2.*#2/2"));
 }
 
+TEST_F(Reports, TheSummaryRatesTheSequenceInPercent) {
+    results.a_priori_importance = 0.25F;
+    results.likelihood = 0.5F;
+    results.focus = 0.125F;
+    EXPECT_THAT(written(report_html, "Qx_summary.html"),
+                HasSubstr("<tr><td><small>Importance</small></td><td><small>25.0%</small></td></tr>\r\n"
+                          "<tr><td><small>Quality</small></td><td><small>50.0%</small></td></tr>\r\n"
+                          "<tr><td><small>Weight</small></td><td><small>12.5%</small></td></tr>\r\n"));
+}
+
 TEST_F(Reports, InvalidResultsLeaveTheirPartsOut) {
     results.valid = false;
     EXPECT_THAT(written(report_text),
