@@ -125,6 +125,15 @@ struct StandingOffset {
     StateIndex state = 0;     ///< where it was found
 };
 
+/// Why a feeder has no route for the line locators.
+enum class PathGap : std::uint8_t {
+    kNone,
+    kNoTopology,            ///< what the feeder reaches is unknown
+    kSeveralRemoteFeeders,  ///< the line has three or more ends
+    kSeveralRoutes,         ///< the branches meet again between the feeder and its remote feeder
+    kNoChain,               ///< no remote feeder, and the branches fork
+};
+
 struct EvaFeeder : EvaElement {
     PsdFeeder const* psd_feeder = nullptr;
     float nominal_current = 0;
@@ -151,6 +160,13 @@ struct EvaFeeder : EvaElement {
     std::vector<std::uint32_t> topo_branches;
     std::vector<std::uint32_t> topo_loads;
     PsdFeeder const* remote_feeder = nullptr;  ///< at the far end of the line, if there is exactly one
+
+    // The route of the line from the feeder's own node, for the line locators: branch k joins nodes k and k + 1
+    // (a last branch to no node has no node k + 1). Positions as above. A spur off the route is not on it. Empty when
+    // there is no single route; `path_gap` says why.
+    std::vector<std::uint32_t> path_nodes;
+    std::vector<std::uint32_t> path_branches;
+    PathGap path_gap = PathGap::kNone;
 
     std::vector<FeederState> states;
 

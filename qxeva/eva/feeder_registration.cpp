@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "eva/description_path.hpp"
 #include "eva/status_codes.hpp"
 #include "frame/messages.hpp"
 #include "psd/keywords.hpp"
@@ -271,6 +272,7 @@ Status register_feeder(AnalysisContext const& context, EvaFeeder& feeder) {
     take_operating_mode(context.psd, feeder);
     if (Status const status = scan_topology(context.psd, feeder); status != kOk) return status;
     find_remote_feeder(context.psd, feeder);
+    find_description_path(context.psd, feeder);
     if (feeder.is_line())
         feeder_line_parameters(context.psd, feeder, operating_frequency(context, feeder.nominal_frequency));
     if (feeder.is_feeding()) feeder_source_admittance(feeder);

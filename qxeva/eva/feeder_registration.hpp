@@ -8,8 +8,9 @@
 
 namespace qxeva {
 
-/// Completes a feeder whose `EvaElement` part and `psd_feeder` are set: its ratings, what it reaches, the impedances
-/// of its line and the admittance of its source. Notes the nominal 3I0 in the description where that gives none.
+/// Completes a feeder whose `EvaElement` part and `psd_feeder` are set: its ratings, what it reaches, the route and
+/// the impedances of its line and the admittance of its source. Notes the nominal 3I0 in the description where that
+/// gives none.
 Status register_feeder(AnalysisContext const& context, EvaFeeder& feeder);
 
 /// The node ids of the other feeders that the feeder's line leads to.

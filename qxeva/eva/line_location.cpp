@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "eva/description_path.hpp"
 #include "eva/locators.hpp"
 #include "eva/status_codes.hpp"
 #include "fault_location/fleng.hpp"
@@ -23,15 +24,17 @@ bool is_activated(AnalysisContext const& context, EvaFeeder const& feeder, Chann
     QX_TRACE(4, "Checking available measurements for ZEP\n");
     QX_TRACE(2, "Modified analog activation key for ZEP FL: %s\n", channel_mask_text(key).c_str());
 
-    auto const& branches = feeder.topo_branches;
+    auto const& branches = feeder.path_branches;
     bool const measured = key == ChannelMask::kThreePhaseSet;
     bool const two_ended = feeder.kind == FeederKind::kTransmission && !branches.empty() &&
-                           feeder.topo_nodes.size() == branches.size() + 1;
+                           feeder.path_nodes.size() == branches.size() + 1;
     bool const only_sections = !branches.empty() && std::ranges::all_of(branches, [&](std::size_t position) {
         return context.psd.branches[position].branch_kind == PsdBranchKind::kLineSection;
     });
     if (!measured) QX_TRACE(2, "Local measurements are insufficient, ZEP cannot be activated.\n");
     if (!two_ended) QX_TRACE(2, "This is not a 2-ended transmission line, ZEP cannot be activated.\n");
+    if (!two_ended && feeder.path_gap != PathGap::kNone)
+        QX_TRACE(2, "  No description path: %s\n", path_gap_text(feeder.path_gap));
     if (!only_sections) QX_TRACE(2, "Some line sections are not supported, ZEP cannot be activated.\n");
     if (measured && two_ended && only_sections) return true;
     QX_TRACE(3, "Can't run ZEP, activation conditions are not fulfilled.\n");

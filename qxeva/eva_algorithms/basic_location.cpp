@@ -55,7 +55,7 @@ std::optional<Solution> solve(Complex voltage, Complex drop_per_km, Complex faul
 
 /// Carries the voltage along the sections until one holds the fault, or the last is reached.
 std::optional<Solution> solve_by_sections(FeederCall const& call, Loop const& loop) {
-    std::size_t const branch_count = call.element.topo_branches.size();
+    std::size_t const branch_count = call.element.path_branches.size();
     if (branch_count <= 1) return std::nullopt;
     double const omega = angular_frequency(call.system_state().mean_frequency());
     Complex voltage = loop.voltage;

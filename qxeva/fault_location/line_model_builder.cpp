@@ -49,7 +49,7 @@ void trace_section(std::size_t number, FlengSection const& section) {
 }
 
 Status add_sections(LocatedLine const& located, std::vector<FlengSection>& sections) {
-    for (std::uint32_t const position : located.local.topo_branches) {
+    for (std::uint32_t const position : located.local.path_branches) {
         PsdBranch const& branch = located.psd.branches[position];
         bool const is_section = branch.branch_kind == PsdBranchKind::kLineSection;
         PsdLineSection const* const data = is_section ? PsdFindLineSectionById(located.psd, branch.id) : nullptr;

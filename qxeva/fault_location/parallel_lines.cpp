@@ -32,8 +32,8 @@ Status find_coupled_feeders(Psd const& psd, PsdBranch const& coupled, FlengCoupl
 
 /// Whether step `step` of a feeder's path leads from one node to the other.
 bool leads(Psd const& psd, EvaFeeder const& feeder, std::size_t step, PsdNode const* from, PsdNode const* to) {
-    return step + 1 < feeder.topo_nodes.size() && &psd.nodes[feeder.topo_nodes[step]] == from &&
-           &psd.nodes[feeder.topo_nodes[step + 1]] == to;
+    return step + 1 < feeder.path_nodes.size() && &psd.nodes[feeder.path_nodes[step]] == from &&
+           &psd.nodes[feeder.path_nodes[step + 1]] == to;
 }
 
 void put_in_slot(FlengCoupling& coupling, std::size_t slot, PsdFeeder const* feeder) {
@@ -45,7 +45,7 @@ void orient(LocatedLine const& located, PsdBranch const& coupled, FlengCoupling&
     int along = 0;
     int against = 0;
     for (EvaFeeder const& feeder : located.feeders) {
-        for (std::size_t step = 0; &feeder != &located.local && step < feeder.topo_nodes.size(); ++step) {
+        for (std::size_t step = 0; &feeder != &located.local && step < feeder.path_nodes.size(); ++step) {
             if (leads(located.psd, feeder, step, coupled.node1, coupled.node2)) {
                 ++along;
                 put_in_slot(coupling, 0, feeder.psd_feeder);
@@ -66,7 +66,7 @@ void orient(LocatedLine const& located, PsdBranch const& coupled, FlengCoupling&
 }
 
 Status add_couplings(LocatedLine const& located, std::size_t s, FlengSection& section) {
-    PsdBranch const& own = located.psd.branches[located.local.topo_branches[s]];
+    PsdBranch const& own = located.psd.branches[located.local.path_branches[s]];
     // The description relates the two sections as they run from node 1 to node 2.
     bool const walked_backwards = leads(located.psd, located.local, s, own.node2, own.node1);
 

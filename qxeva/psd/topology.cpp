@@ -62,12 +62,12 @@ PsdBranch const* leave(Junction& junction, Psd const& psd, Listing& loads, Listi
     return nullptr;
 }
 
-bool ends_the_feeder(PsdNode const& node) {
+}  // namespace
+
+bool PsdNodeEndsFeeder(PsdNode const& node) {
     return node.name == kPsdGroundNodeName || node.node_kind == PsdNodeKind::kBusbar ||
            node.node_kind == PsdNodeKind::kFeeder;
 }
-
-}  // namespace
 
 Status PsdScanFeederTopology(Psd const& psd, PsdFeeder const& feeder, PsdFeederTopology& topology) {
     topology = {};
@@ -100,7 +100,7 @@ Status PsdScanFeederTopology(Psd const& psd, PsdFeeder const& feeder, PsdFeederT
                 static_cast<int>(there), branch->name.c_str(), feeder.node->label.c_str());
             return kPsdTopologyScanFailed;
         }
-        if (nodes.add(*position) && !ends_the_feeder(psd.nodes[*position])) path.push_back(there);
+        if (nodes.add(*position) && !PsdNodeEndsFeeder(psd.nodes[*position])) path.push_back(there);
     }
     QX_TRACE(1, "Too many iterations to rebuild feeder %s \n", feeder.node->label.c_str());
     return kPsdTopologyScanFailed;

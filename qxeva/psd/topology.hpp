@@ -14,6 +14,9 @@ struct PsdFeederTopology {
     std::vector<std::uint32_t> loads;
 };
 
+/// Whether the scan lists the node but goes no further: the earth, a busbar or another feeder.
+bool PsdNodeEndsFeeder(PsdNode const& node);
+
 /// Follows the branches outside stations, depth first. The earth, busbars and other feeders are listed but not passed.
 /// Returns `kPsdTopologyScanFailed` for a branch to an unknown node or a walk of more than 30,000 steps; `topology`
 /// then holds what was found so far.

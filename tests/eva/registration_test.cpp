@@ -106,6 +106,88 @@ TEST_F(Registration, TotalsALineWhateverItsSections) {
     }
 }
 
+/// The names of the nodes and of the branches of a route, each followed by a blank.
+std::pair<std::string, std::string> route_names(Psd const& psd, EvaFeeder const& feeder) {
+    std::pair<std::string, std::string> names;
+    for (std::uint32_t const position : feeder.path_nodes) names.first += psd.nodes[position].name + " ";
+    for (std::uint32_t const position : feeder.path_branches) names.second += psd.branches[position].name + " ";
+    return names;
+}
+
+TEST_F(Registration, RoutesTheLineFromTheFeederToItsRemoteEnd) {
+    struct Case {
+        char const* what;
+        std::vector<std::string> far_ends;  // feeders besides A
+        std::vector<std::pair<char const*, char const*>> sections;
+        char const* from;
+        char const* nodes;
+        char const* branches;
+        PathGap gap;
+    };
+    using enum PathGap;
+    Case const cases[] = {
+        {"a plain line, out of order and turned round",
+         {"B"},
+         {{"T1", "T2"}, {"B", "T2"}, {"A", "T1"}},
+         "A",
+         "A T1 T2 B ",
+         "A-T1 T1-T2 B-T2 ",
+         kNone},
+        {"a line teed to a load", {"B"}, {{"A", "T1"}, {"T1", "X"}, {"T1", "B"}}, "A", "A T1 B ", "A-T1 T1-B ", kNone},
+        {"the same line from its other end",
+         {"B"},
+         {{"A", "T1"}, {"T1", "X"}, {"T1", "B"}},
+         "B",
+         "B T1 A ",
+         "T1-B A-T1 ",
+         kNone},
+        {"a spur that forks and meets again",
+         {"B"},
+         {{"A", "T1"}, {"T1", "X"}, {"X", "Y"}, {"Y", "T1"}, {"Y", "Z"}, {"T1", "B"}},
+         "A",
+         "A T1 B ",
+         "A-T1 T1-B ",
+         kNone},
+        {"a spur to a third station",
+         {"B", "C"},
+         {{"A", "T1"}, {"T1", "C"}, {"T1", "B"}},
+         "A",
+         "",
+         "",
+         kSeveralRemoteFeeders},
+        {"two routes to the far end",
+         {"B"},
+         {{"A", "T1"}, {"T1", "T2"}, {"T2", "T1"}, {"T2", "B"}},
+         "A",
+         "",
+         "",
+         kSeveralRoutes},
+        {"a chain without a far end",
+         {},
+         {{"A", "T1"}, {"T2", "T1"}, {"T2", "E"}},
+         "A",
+         "A T1 T2 E ",
+         "A-T1 T2-T1 T2-E ",
+         kNone},
+        {"a tree without a far end", {}, {{"A", "T1"}, {"T1", "X"}, {"T1", "Y"}}, "A", "", "", kNoChain},
+    };
+    for (Case const& given : cases) {
+        StationBench bench;
+        bench.add_feeder("A", PsdFeederType::kTransmission);
+        for (std::string const& name : given.far_ends) bench.add_feeder(name, PsdFeederType::kTransmission);
+        for (auto const& [from, to] : given.sections) bench.add_section(from, to, 10);
+        bench.measure_currents(given.from, {balanced(100)});
+        ASSERT_EQ(bench.register_elements(), kOk);
+
+        EvaFeeder const& feeder = bench.feeder(given.from);
+        EXPECT_EQ(route_names(bench.psd, feeder), std::pair(std::string{given.nodes}, std::string{given.branches}))
+            << given.what;
+        EXPECT_EQ(feeder.path_gap, given.gap) << given.what;
+        // The length still counts what the feeder reaches, spurs included.
+        EXPECT_FLOAT_EQ(feeder.length, 10.0F * static_cast<float>(given.sections.size())) << given.what;
+    }
+}
+
 TEST_F(Registration, AssumesALengthForAFeederWithoutSections) {
     StationBench bench;
     bench.add_feeder("F").fault_location_range = -1;

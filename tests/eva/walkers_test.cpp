@@ -3,6 +3,8 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -14,6 +16,7 @@
 #include "support/element_bench.hpp"
 #include "support/message_log.hpp"
 #include "support/radial_feeder.hpp"
+#include "support/station_bench.hpp"
 
 namespace qxeva::test {
 namespace {
@@ -172,6 +175,23 @@ TEST(MediumVoltageLocation, TracesTheStepsThatMemoryEnded) {
         EXPECT_EQ(bench.feeder.states[state].result.fl_valid, located) << trace;
         EXPECT_EQ(log.detail_of(kOutOfMemory), located ? "" : "Creating the list of suspected sections");
     }
+}
+
+TEST(LineLocation, ALineOfThreeEndsHasNoRouteAndTheTraceSaysWhy) {
+    StationBench bench{1, 220e3F};
+    bench.options.session.RunZep = true;
+    for (std::string const name : {"A", "B", "C"}) bench.add_feeder(name, PsdFeederType::kTransmission);
+    for (auto const& [from, to] : {std::pair{"A", "T1"}, {"T1", "C"}, {"T1", "B"}}) bench.add_section(from, to, 30);
+    bench.measure("A", {{balanced(127e3), balanced(400)}});
+    ASSERT_EQ(bench.register_elements(), kOk);
+
+    MessageLog const log{2};
+    EvaFeeder& feeder = bench.feeder("A");
+    EXPECT_EQ(run_line_location(bench.context, bench.elements, 0, feeder, ChannelMask::kNone), kOk);
+    EXPECT_THAT(log.trace,
+                testing::HasSubstr("This is not a 2-ended transmission line, ZEP cannot be activated.\n"
+                                   "  No description path: the line leads to more than one remote feeder\n"));
+    EXPECT_FALSE(feeder.states[0].result.fl_valid);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ PsdBranch& add_section(RowBench& bench, float length, double factor = 1) {
     section.r0 = static_cast<float>(factor * 0.3);
     section.l0 = static_cast<float>(factor * 1.0 / kOmega);
     bench.psd.line_sections.append(section);
-    bench.feeder.topo_branches.push_back(position);
+    bench.feeder.path_branches.push_back(position);
     return stored;
 }
 

@@ -141,22 +141,24 @@ void add_line(Psd& psd, std::vector<SectionData> const& sections, bool backwards
     a.nominal_voltage = kNominalVoltage;
     a.nominal_current = a.max_load_current = 1000;
     for (std::size_t n = 0; n <= sections.size(); ++n) {
-        a.topo_nodes.push_back(static_cast<std::uint32_t>(psd.nodes.size()));
+        a.path_nodes.push_back(static_cast<std::uint32_t>(psd.nodes.size()));
         PsdNode& node = psd.nodes.append({});
         node.id = static_cast<std::uint32_t>(psd.nodes.size());
         node.line = &line;
         if (n == 0) continue;
-        PsdNode const& previous = psd.nodes[a.topo_nodes[n - 1]];
-        a.topo_branches.push_back(static_cast<std::uint32_t>(psd.branches.size()));
+        PsdNode const& previous = psd.nodes[a.path_nodes[n - 1]];
+        a.path_branches.push_back(static_cast<std::uint32_t>(psd.branches.size()));
         a.length += static_cast<float>(sections[n - 1].length);
         add_section(psd, sections[n - 1], backwards ? node : previous, backwards ? previous : node);
     }
     EvaFeeder b = a;
-    std::ranges::reverse(b.topo_nodes);
-    std::ranges::reverse(b.topo_branches);
+    std::ranges::reverse(b.path_nodes);
+    std::ranges::reverse(b.path_branches);
     for (EvaFeeder* end : {&a, &b}) {
+        end->topo_nodes = end->path_nodes;  // a line without a spur is its own route
+        end->topo_branches = end->path_branches;
         PsdFeeder& described = psd.feeders.append({});
-        described.node = &psd.nodes[end->topo_nodes.front()];
+        described.node = &psd.nodes[end->path_nodes.front()];
         end->psd_feeder = &described;
     }
     a.remote_feeder = b.psd_feeder;
