@@ -35,8 +35,6 @@ double SeflEvaluation::cost() const { return floored_cost(mean_square(residuals(
 
 double sefl_bounds_penalty(SeflProblem const& problem, double nominal_voltage, double z_weight,
                            SeflParameters& parameters) {
-    constexpr double kHighestRp = 20.0;
-    constexpr double kHighestRg = 2000.0;
     constexpr double kLowestCurrent = 50.0;
     constexpr double kHighestCurrent = 80000.0;
     constexpr double kLowestEr = 0.4;
@@ -46,8 +44,8 @@ double sefl_bounds_penalty(SeflProblem const& problem, double nominal_voltage, d
     double penalty = 0.0;
     double const resistance_weight = 40.0 * nominal_voltage / z_weight;
     clamp_with_penalty(parameters.x, 0.0, 1.0, position_weight(nominal_voltage), penalty);
-    clamp_with_penalty(parameters.rp, kLowestFaultResistance, kHighestRp, resistance_weight, penalty);
-    clamp_with_penalty(parameters.rg, kLowestFaultResistance, kHighestRg, resistance_weight, penalty);
+    clamp_with_penalty(parameters.rp, kLowestFaultResistance, kHighestFaultResistance, resistance_weight, penalty);
+    clamp_with_penalty(parameters.rg, kLowestFaultResistance, kHighestFaultResistance, resistance_weight, penalty);
 
     double const lowest_part =
         problem.method == SeflMethod::kResistanceAndMagnitudes ? kLowestCurrent : -kHighestCurrent;

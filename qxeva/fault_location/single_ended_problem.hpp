@@ -72,6 +72,8 @@ struct SeflParameters {
 };
 
 inline constexpr double kLowestFaultResistance = 0.001;
+/// Trees and dry ground put tens of Ohm between phases as well as to earth, so both resistances share one range.
+inline constexpr double kHighestFaultResistance = 2000.0;
 
 /// The peak phase voltage at the nominal voltage.
 constexpr double peak_phase_voltage(double nominal_voltage) { return nominal_voltage * kSqrt2 / kSqrt3; }

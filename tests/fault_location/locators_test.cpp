@@ -162,6 +162,21 @@ TEST_F(Locators, EveryMethodAndMinimiserLocatesAFaultFedFromOneEnd) {
     }
 }
 
+TEST_F(Locators, SingleEndedFitsTheResistanceBetweenPhasesOfATreeFault) {
+    // The source at B is the one that the locator assumes, so the fit is exact wherever the resistance lies.
+    for (double const resistance : {5.0, 40.0, 150.0}) {
+        for (int const method : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << resistance << " Ohm, method " << method);
+            FaultedLine line{{.fault = kBC, .resistance = resistance, .remote_is_recorded = false}};
+            specify(line, FaultType::kL2L3);
+            line.options.zep.SeflMethod = method;
+            FlengResult const result = locate(line);
+            EXPECT_NEAR(result.distance, 30, 0.1);
+            EXPECT_NEAR(result.fault_resistance_est, resistance, 0.01 * resistance);
+        }
+    }
+}
+
 TEST(LocatorTrace, OpensOnlyThePoleOfTheFaultedPhase) {
     test::MessageLog const log{2};
     FaultedLine line{{}};
