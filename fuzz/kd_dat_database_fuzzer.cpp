@@ -2,9 +2,10 @@
 // wrong types, NULLs, huge or negative counts, garbage or truncated blobs. Then the loads that hosts call most. Each
 // must give a code and leave nothing allocated once its record is freed, and no load may lose a stored row.
 //
-// The input is a first byte of choices (bit 0: the table buffers are off), then rows: a byte that picks the table
-// and, for each column in the table's order, a byte that picks the kind of value, followed by the value. A column
-// beyond the end of the input gets a plain value of its declared type.
+// The input is a first byte of choices (bit 0: the table buffers are off; bit 1: a client ended without disconnecting,
+// so that connecting checks and repairs the database), then rows: a byte that picks the table and, for each column in
+// the table's order, a byte that picks the kind of value, followed by the value. A column beyond the end of the input
+// gets a plain value of its declared type.
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -358,6 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     ByteReader input{{reinterpret_cast<char const*>(data), size}};
     auto const choices = input.read<std::uint8_t>();
     if ((choices & 1) != 0) kd_dat::write_setting("EnableCache", 0);
+    if ((choices & 2) != 0) kd_dat::write_setting("ConnectCounter32", 1);  // as after a crash: check and repair
     sqlite3_int64 stored_rows = 0;
     {
         Database const database{installation.database()};
