@@ -31,8 +31,11 @@ auto const kListParts =
 
 void read_text(TextRow const& row, TextRecord& text) {
     if (row.text.id == 0) return;
-    text.hText = allocate(std::int64_t{row.text_len} + 1);  // The last byte stays NUL.
-    text.text_len = static_cast<std::int32_t>(BlobReader{row.text}.read(required_bytes(text.hText, row.text_len)));
+    BlobReader blob{row.text};
+    // A length beyond the stored bytes is damage, and gets no memory that the text could never fill.
+    std::int64_t const length = std::min<std::int64_t>(row.text_len, blob.size());
+    text.hText = allocate(length + 1);  // The last byte stays NUL.
+    text.text_len = static_cast<std::int32_t>(blob.read(required_bytes(text.hText, length)));
 }
 
 }  // namespace
@@ -95,7 +98,8 @@ KdStatus loadMessageList(MessageListRecord* list) {
         trace_line("Funktion loadMessageList. MessageListId : %d", list->message_list_id);
         Where const own{{"message_list_id", list->message_list_id}};
         ReadSnapshot const snapshot;  // The parts must be those that were summed up.
-        list->length = select_int("SUM(part_len)", kListParts.name(), own);
+        // A part gives no more than its blob holds, so a damaged part_len claims no memory.
+        list->length = select_int("SUM(MIN(part_len, LENGTH(CAST(part AS BLOB))))", kListParts.name(), own);
         list->hMessageList = 0;
         if (list->length < 1) return;
         list->hMessageList = allocate(list->length);

@@ -17,7 +17,8 @@ bool asks_for_values(char const* export_name, Channel const& channel, std::uint3
 
 template <class Channel>
 void load_values(ChannelKind kind, Channel& channel) {
-    channel.hValues = allocate(channel.values_len);
+    // A damaged length in a stored row, which hosts pass on, claims no memory that the parts could never fill.
+    channel.hValues = allocate(readable_length(kind, key_of(channel), channel.values_len));
     channel.values_len = read_values(kind, key_of(channel), bytes_of(channel.hValues));
 }
 

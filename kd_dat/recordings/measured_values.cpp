@@ -112,6 +112,12 @@ std::int32_t read_values(ChannelKind kind, ChannelKey const& key, std::span<char
     return static_cast<std::int32_t>(offset);
 }
 
+std::int32_t readable_length(ChannelKind kind, ChannelKey const& key, std::int32_t expected) {
+    std::int64_t const parts = kParts.count(kind == ChannelKind::kAnalog ? key.at_any_time() : key.where());
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(expected, std::max<std::int64_t>(parts, 1) * static_cast<std::int64_t>(kPartValues)));
+}
+
 void write_values(ChannelKind kind, ChannelKey const& key, std::span<char const> values, std::uint32_t flags) {
     Part part{};
     part.key = key;

@@ -16,6 +16,10 @@ inline constexpr std::int16_t kCompressed = 1;
 /// less than a second. Fails with KD_DECOMPRESSION_FAILED for a damaged part.
 std::int32_t read_values(ChannelKind kind, ChannelKey const& key, std::span<char> values);
 
+/// The bytes that a value block needs for an expected length: no more than the key's stored parts can give, and up to
+/// one part's worth when it has none.
+std::int32_t readable_length(ChannelKind kind, ChannelKey const& key, std::int32_t expected);
+
 /// Replaces the key's parts or, with KD_APPEND among the flags, adds to them.
 void write_values(ChannelKind kind, ChannelKey const& key, std::span<char const> values, std::uint32_t flags);
 
