@@ -22,5 +22,10 @@ if(QXEVA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(QXEVA_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    # Neither Ninja nor ccache reads the list of code left uninstrumented, so its hash stands in the command line.
+    set(coverage_ignorelist ${PROJECT_SOURCE_DIR}/fuzz/coverage_ignorelist.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${coverage_ignorelist})
+    file(SHA1 ${coverage_ignorelist} coverage_ignorelist_hash)
+    add_compile_options(-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${coverage_ignorelist}
+                        -DQXEVA_COVERAGE_IGNORELIST=${coverage_ignorelist_hash})
 endif()

@@ -1,6 +1,6 @@
 // A whole session on the demo's line, with a record that the input describes: rate, frequency, and stretches
 // of sinusoids between which anything may change. Random bytes as a record would hardly ever get past its reader.
-// The first byte chooses one or both ends, the debug traces and each report. One library instance serves every input,
+// The first byte chooses one or both ends, the trace's level and each report. One library instance serves every input,
 // and what each session reads anew is kept small, so that a session costs what its record and its choices make it cost.
 #include <algorithm>
 #include <array>
@@ -35,14 +35,23 @@ struct Choice {
 };
 
 constexpr std::array kChoices{
-    Choice{2, "Debug", "DebugMode"},
-    Choice{4, "Reports", "ProduceTextReport"},
-    Choice{8, "Reports", "ProduceHtmlReport"},
-    Choice{16, "Reports", "ProduceMatlabReport"},
-    Choice{32, "Reports", "ProduceXmlReportAndZwyd"},
+    Choice{4, "Reports", "ProduceTextReport"},      Choice{8, "Reports", "ProduceHtmlReport"},
+    Choice{16, "Reports", "ProduceMatlabReport"},   Choice{32, "Reports", "ProduceXmlReportAndZwyd"},
     Choice{64, "Reports", "ProduceReportForPelta"},
 };
 constexpr std::uint8_t kAnyReport = 4 | 8 | 16 | 32 | 64;
+
+/// The trace's level, from two bits: none, 1, 2 or everything. A full trace costs a session more than its analysis,
+/// so it is the rarest.
+constexpr std::uint8_t kDebugLevelBits = 2 | 128;
+char const* debug_level(std::uint8_t choices) {
+    switch (choices & kDebugLevelBits) {
+        case 0: return "0";
+        case 2: return "1";
+        case 128: return "2";
+        default: return "4";
+    }
+}
 
 SinusoidRecord record_from(ByteReader& input) {
     auto const next = [&input] { return input.read<std::uint8_t>(); };
@@ -95,6 +104,9 @@ Host& host_choosing(std::uint8_t choices) {
     for (Choice const& choice : kChoices) {
         if (written && ((*written ^ choices) & choice.bit) == 0) continue;
         host.set(choice.section, choice.key, (choices & choice.bit) != 0 ? "1" : "0");
+    }
+    if (!written || ((*written ^ choices) & kDebugLevelBits) != 0) {
+        host.set("Debug", "ForcedDebugLevel", debug_level(choices));
     }
     written = choices;
     host.messages.all.clear();
