@@ -94,11 +94,17 @@ void insert_part(Part part, std::span<char const> values, bool compress) {
     kParts.insert(part);
 }
 
+/// The parts that may hold the key's values: an analog recording's of any time, for its parts may start a little
+/// apart from it.
+Where stored_parts(ChannelKind kind, ChannelKey const& key) {
+    return kind == ChannelKind::kAnalog ? key.at_any_time() : key.where();
+}
+
 }  // namespace
 
 std::int32_t read_values(ChannelKind kind, ChannelKey const& key, std::span<char> values) {
     std::size_t offset = 0;
-    kParts.for_each(kind == ChannelKind::kAnalog ? key.at_any_time() : key.where(), {}, [&](Part const& part) {
+    kParts.for_each(stored_parts(kind, key), {}, [&](Part const& part) {
         if (!belongs_to(key, part)) {
             trace_skipped(key, part);
             return true;
@@ -113,9 +119,10 @@ std::int32_t read_values(ChannelKind kind, ChannelKey const& key, std::span<char
 }
 
 std::int32_t readable_length(ChannelKind kind, ChannelKey const& key, std::int32_t expected) {
-    std::int64_t const parts = kParts.count(kind == ChannelKind::kAnalog ? key.at_any_time() : key.where());
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(expected, std::max<std::int64_t>(parts, 1) * static_cast<std::int64_t>(kPartValues)));
+    auto constexpr kOnePart = static_cast<std::int64_t>(kPartValues);
+    if (expected <= kOnePart) return expected;  // no need to count the parts
+    std::int64_t const parts = kParts.count(stored_parts(kind, key));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(expected, std::max<std::int64_t>(parts, 1) * kOnePart));
 }
 
 void write_values(ChannelKind kind, ChannelKey const& key, std::span<char const> values, std::uint32_t flags) {
