@@ -28,4 +28,7 @@ if(QXEVA_FUZZ)
     file(SHA1 ${coverage_ignorelist} coverage_ignorelist_hash)
     add_compile_options(-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=${coverage_ignorelist}
                         -DQXEVA_COVERAGE_IGNORELIST=${coverage_ignorelist_hash})
+    # With the sanitizers' checks, the compiler finds even a span's element access too dear to inline, and the
+    # numerical kernels then spend most of their time calling such functions.
+    add_compile_options("SHELL:-mllvm -inline-threshold=1000")
 endif()

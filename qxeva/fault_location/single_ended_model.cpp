@@ -77,6 +77,9 @@ SeflModel::SeflModel(LineModel const& line, SeflSetup const& setup, SeflProblem 
         }
         at_section_[period] = state;
     }
+    for (std::size_t s = problem.position.section + 1; s < line.sections.size(); ++s) {
+        beyond_fault_.emplace_back(line.sections[s], 1.0);
+    }
 }
 
 /// Always towards the remote end. A parallel line's current that is measured there flows against this walk.
@@ -91,10 +94,9 @@ LineState SeflModel::cross_section(std::size_t section, SectionPart const& part,
 }
 
 LineState SeflModel::walk_to_remote_end(LineState state, Period period) const {
-    state = cross_section(problem_.position.section, behind_fault_, state, period, kReceivingEnd);
-    for (std::size_t s = problem_.position.section + 1; s < line_.sections.size(); ++s) {
-        state = cross_section(s, {line_.sections[s], 1.0}, state, period, kReceivingEnd);
-    }
+    std::size_t section = problem_.position.section;
+    state = cross_section(section, behind_fault_, state, period, kReceivingEnd);
+    for (SectionPart const& part : beyond_fault_) state = cross_section(++section, part, state, period, kReceivingEnd);
     return state;
 }
 

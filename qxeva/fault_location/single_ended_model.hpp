@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "fault_location/line_walk.hpp"
 #include "fault_location/single_ended_problem.hpp"
@@ -79,6 +80,8 @@ private:
 
     std::optional<double> x_;  ///< The position that the walks were made for.
     SectionPart behind_fault_;
+    /// The whole sections beyond the faulted one, which every evaluation walks through.
+    std::vector<SectionPart> beyond_fault_;
     SeflEvaluation state_;
 };
 

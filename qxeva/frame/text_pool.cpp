@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "frame/strings.hpp"
 #include "frame/text_pool_file.hpp"
+#include "platform/files.hpp"
 #include "platform/notices.hpp"
 #include "platform/text_file.hpp"
 
@@ -17,6 +21,8 @@ constexpr std::size_t kMostEntries = 2500;
 constexpr std::size_t kMostHeaderFiles = 30;
 
 struct Pool {
+    /// The file's bytes when the pool holds what a read of them alone gave without a notice.
+    std::optional<std::string> source;
     std::deque<TextPoolEntry> entries;
     std::unordered_map<Status, TextPoolEntry const*> messages;
     std::unordered_map<std::string, TextPoolEntry const*> phrases;  ///< by default text in upper case
@@ -28,9 +34,18 @@ struct Pool {
     }
 };
 
+/// Never destroyed, since a host may end its last session from a static destructor of its own.
 Pool& pool() {
-    static Pool instance;
-    return instance;
+    static auto* const instance = new Pool;
+    return *instance;
+}
+
+/// The pool of the session before, which a session that finds the same bytes takes back instead of reading them
+/// again: every session loads the pool, and mostly from the file the one before read. A deque keeps its entries in
+/// place when it moves, so the indexes stay true.
+Pool& spare_pool() {
+    static auto* const instance = new Pool;
+    return *instance;
 }
 
 template <class Index, class Key>
@@ -82,11 +97,24 @@ std::string const& PoolText::in(std::string_view language) const {
 }
 
 Status textpool_load(std::string const& path) {
-    return read_text_pool_file(path, kMostEntries - pool().entries.size(),
-                               [](TextPoolEntry&& entry) { pool().add(std::move(entry)); });
+    bool const was_empty = pool().entries.empty();
+    std::optional<std::string> bytes = was_empty ? platform::read_file(path) : std::nullopt;
+    if (bytes && spare_pool().source == bytes) {
+        pool() = std::exchange(spare_pool(), {});
+        return kOk;
+    }
+    bool quiet = false;
+    Status const status = read_text_pool_file(
+        path, kMostEntries - pool().entries.size(), [](TextPoolEntry&& entry) { pool().add(std::move(entry)); }, quiet);
+    pool().source = status == kOk && quiet ? std::move(bytes) : std::nullopt;
+    return status;
 }
 
 void textpool_free() {
+    if (pool().source) {
+        spare_pool() = std::exchange(pool(), {});
+        return;
+    }
     pool().messages.clear();
     pool().phrases.clear();
     pool().entries.clear();

@@ -10,7 +10,13 @@
 namespace qxeva {
 namespace {
 
-using platform::notify;
+/// Notices given by the read under way.
+std::size_t notices = 0;
+
+void notify(std::string_view text) {
+    ++notices;
+    platform::notify(text);
+}
 
 constexpr char const* kBanner = "TalvenTextPool:1.0";
 constexpr std::size_t kLongestLine = 2047;
@@ -181,16 +187,7 @@ Status read_head(platform::TextReader& file, std::string const& path, std::vecto
     return parse_columns(*declaration, path, columns);
 }
 
-}  // namespace
-
-std::optional<std::size_t> pool_language_index(std::string_view language) {
-    for (std::size_t i = 0; i < PoolText::kLanguages.size(); ++i) {
-        if (equals_ignoring_case(PoolText::kLanguages[i], language)) return i;
-    }
-    return std::nullopt;
-}
-
-Status read_text_pool_file(std::string const& path, std::size_t room, std::function<void(TextPoolEntry&&)> const& add) {
+Status read_entries(std::string const& path, std::size_t room, std::function<void(TextPoolEntry&&)> const& add) {
     auto file = platform::TextReader::open(path);
     if (!file) {
         notify(str_printf("Error while opening file %s.\n", path.c_str()));
@@ -218,6 +215,23 @@ Status read_text_pool_file(std::string const& path, std::size_t room, std::funct
         }
     }
     return kOk;
+}
+
+}  // namespace
+
+std::optional<std::size_t> pool_language_index(std::string_view language) {
+    for (std::size_t i = 0; i < PoolText::kLanguages.size(); ++i) {
+        if (equals_ignoring_case(PoolText::kLanguages[i], language)) return i;
+    }
+    return std::nullopt;
+}
+
+Status read_text_pool_file(std::string const& path, std::size_t room, std::function<void(TextPoolEntry&&)> const& add,
+                           bool& quiet) {
+    notices = 0;
+    Status const status = read_entries(path, room, add);
+    quiet = notices == 0;
+    return status;
 }
 
 }  // namespace qxeva

@@ -66,6 +66,30 @@ TEST_F(TextPool, HoldsAtMost2500Entries) {
     EXPECT_EQ(textpool_get_message(2501), nullptr);
 }
 
+TEST_F(TextPool, ReadsWhatTheFileHoldsAtEachLoad) {
+    std::string const head = "TalvenTextPool:1.0\n{Type}\t{DefaultText}\t{Value}\nfor people\n";
+    auto const text_of = [](Status number) {
+        auto const* const message = textpool_get_message(number);
+        return message == nullptr ? std::string{"none"} : message->text.by_default;
+    };
+    ASSERT_EQ(load_file(head + "ERROR_MESSAGE\tfirst\t7\n"), kOk);
+    EXPECT_EQ(text_of(7), "first");
+    ASSERT_EQ(load_file(head + "ERROR_MESSAGE\tfirst\t7\n"), kOk);
+    EXPECT_EQ(text_of(7), "first") << "the same bytes again";
+    ASSERT_EQ(load_file(head + "ERROR_MESSAGE\tsecond\t7\n"), kOk);
+    EXPECT_EQ(text_of(7), "second");
+    ASSERT_EQ(load_file(head), kOk);
+    EXPECT_EQ(text_of(7), "none");
+
+    std::string const warned = head + "ERROR_MESSAGE\tthird\tseven\n";
+    for (int load = 1; load <= 2; ++load) {
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(load_file(warned), kOk);
+        EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("Warning: Invalid value")) << load;
+        EXPECT_EQ(text_of(0), "third");
+    }
+}
+
 TEST_F(TextPool, WritesHeadersOfNamedEntries) {
     std::string const header = directory.path("h");
     load("CODE\ton\tein\t7\t\t\tON\t" + header + "\nSTRING\toff\taus\t\t\t\tOFF\t" + header);

@@ -102,6 +102,20 @@ std::vector<float> normalised_weights(LsqDesign const& design) {
     return weights;
 }
 
+/// Room for the kernels' intermediate values, which every time constant that a search tries would otherwise allocate
+/// anew.
+struct Scratch {
+    std::vector<double> weighted;
+    std::vector<double> sums;
+    std::vector<double> columns;
+    FloatMatrix decomposed;
+};
+
+Scratch& scratch() {
+    thread_local Scratch instance;
+    return instance;
+}
+
 /// The sum of term(k) for k below `count`, in several strands that the processor can add side by side.
 template <typename Term>
 auto sum_over(std::size_t count, Term term) {
@@ -117,7 +131,8 @@ auto sum_over(std::size_t count, Term term) {
 
 /// A[i][j] = sum over k of basis[i][k] w[k] basis[j][k], for j up to i, and the mirrored entries.
 void fill_normal_row(LsqFilter& filter, std::size_t i) {
-    std::vector<double> weighted(filter.weights.size());
+    std::vector<double>& weighted = scratch().weighted;
+    weighted.resize(filter.weights.size());
     auto const left = filter.basis[i];
     for (std::size_t k = 0; k < weighted.size(); ++k) weighted[k] = double{left[k]} * filter.weights[k];
     for (std::size_t j = 0; j <= i; ++j) {
@@ -127,12 +142,14 @@ void fill_normal_row(LsqFilter& filter, std::size_t i) {
     }
 }
 
-/// rows = A^-1 basis W, with the inverted normal matrix A^-1 and the weights on the diagonal of W.
-FloatMatrix projection_rows(FloatMatrix const& inverse, FloatMatrix const& basis, std::span<float const> weights) {
-    FloatMatrix rows(basis.rows(), weights.size());
-    std::vector<double> sums(weights.size());
-    std::vector<double> columns;  // widened once, since every row needs them all
-    columns.reserve(basis.rows() * weights.size());
+/// rows = A^-1 basis W, with the inverted normal matrix A^-1 and the weights on the diagonal of W. Each element of
+/// `rows` is written, in place when it has the shape already.
+void project(FloatMatrix const& inverse, FloatMatrix const& basis, std::span<float const> weights, FloatMatrix& rows) {
+    if (rows.rows() != basis.rows() || rows.cols() != weights.size()) rows = FloatMatrix(basis.rows(), weights.size());
+    std::vector<double>& sums = scratch().sums;
+    sums.resize(weights.size());
+    std::vector<double>& columns = scratch().columns;  // widened once, since every row needs them all
+    columns.clear();
     for (std::size_t j = 0; j < basis.rows(); ++j) {
         columns.insert(columns.end(), basis[j].data(), basis[j].data() + weights.size());
     }
@@ -146,14 +163,14 @@ FloatMatrix projection_rows(FloatMatrix const& inverse, FloatMatrix const& basis
         auto const row = rows[i];
         for (std::size_t k = 0; k < sums.size(); ++k) row[k] = static_cast<float>(sums[k] * weights[k]);
     }
-    return rows;
 }
 
 Status invert_and_project(LsqFilter& filter) {
-    FloatMatrix decomposed = filter.normal;
-    FloatMatrix inverse(decomposed.rows(), decomposed.cols());
+    FloatMatrix& decomposed = scratch().decomposed;
+    decomposed = filter.normal;
+    FloatMatrix inverse;
     if (fmat_invert(decomposed, inverse) != 0) return kLsqSingular;
-    filter.rows = projection_rows(inverse, filter.basis, filter.weights);
+    project(inverse, filter.basis, filter.weights, filter.rows);
     return kOk;
 }
 

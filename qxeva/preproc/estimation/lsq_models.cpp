@@ -91,7 +91,8 @@ Status optimise_time_constant(LsqFilter& filter, std::span<float const> samples,
     if (std::exchange(unweighted.design.window, LsqWindow::kRectangular) != LsqWindow::kRectangular) {
         if (Status const status = lsq_filter_solve(unweighted); status != kOk) return status;
     }
-    auto const cost = [&](double time_constant) { return lsq_filter_cost(unweighted, samples, time_constant); };
+    LsqFit fit;
+    auto const cost = [&](double time_constant) { return lsq_filter_cost(unweighted, samples, time_constant, fit); };
     auto const minimum = min_brent(kShortestTimeConstant, kFirstGuess, kLongestTimeConstant, cost, kTolerance);
     best = cost(kNoDecay) < minimum.value ? kNoDecay : minimum.x;
     return minimum.status;
@@ -112,8 +113,7 @@ Status create_fitted_decay(LsqModelRequest const& request, LsqDesign design, Har
 
 }  // namespace
 
-double lsq_filter_cost(LsqFilter& filter, std::span<float const> samples, double time_constant) {
-    LsqFit fit;
+double lsq_filter_cost(LsqFilter& filter, std::span<float const> samples, double time_constant, LsqFit& fit) {
     Status const status = retune_and_fit(filter, samples, time_constant, fit);
     return status == kOk ? fit.weighted_energy : status;
 }

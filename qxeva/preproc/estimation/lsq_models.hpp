@@ -28,6 +28,7 @@ struct LsqModelRequest {
 Status lsq_filter_create_model(LsqModelRequest const& request, LsqFilterCache& cache, LsqFilter& filter);
 
 /// The weighted residual energy of `samples` with the filter retuned to `time_constant`; a failure's code instead.
-double lsq_filter_cost(LsqFilter& filter, std::span<float const> samples, double time_constant);
+/// `fit` receives the fit, and a search that passes the same one each time allocates nothing for it.
+double lsq_filter_cost(LsqFilter& filter, std::span<float const> samples, double time_constant, LsqFit& fit);
 
 }  // namespace qxeva
