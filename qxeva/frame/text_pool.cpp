@@ -98,15 +98,16 @@ std::string const& PoolText::in(std::string_view language) const {
 
 Status textpool_load(std::string const& path) {
     bool const was_empty = pool().entries.empty();
-    std::optional<std::string> bytes = was_empty ? platform::read_file(path) : std::nullopt;
-    if (bytes && spare_pool().source == bytes) {
+    std::optional<std::string> bytes = platform::read_file(path);
+    if (was_empty && bytes && spare_pool().source == bytes) {
         pool() = std::exchange(spare_pool(), {});
         return kOk;
     }
     bool quiet = false;
     Status const status = read_text_pool_file(
-        path, kMostEntries - pool().entries.size(), [](TextPoolEntry&& entry) { pool().add(std::move(entry)); }, quiet);
-    pool().source = status == kOk && quiet ? std::move(bytes) : std::nullopt;
+        path, bytes, kMostEntries - pool().entries.size(), [](TextPoolEntry&& entry) { pool().add(std::move(entry)); },
+        quiet);
+    pool().source = was_empty && status == kOk && quiet ? std::move(bytes) : std::nullopt;
     return status;
 }
 

@@ -187,27 +187,28 @@ Status read_head(platform::TextReader& file, std::string const& path, std::vecto
     return parse_columns(*declaration, path, columns);
 }
 
-Status read_entries(std::string const& path, std::size_t room, std::function<void(TextPoolEntry&&)> const& add) {
-    auto file = platform::TextReader::open(path);
-    if (!file) {
+Status read_entries(std::string const& path, std::optional<std::string> const& bytes, std::size_t room,
+                    std::function<void(TextPoolEntry&&)> const& add) {
+    if (!bytes) {
         notify(str_printf("Error while opening file %s.\n", path.c_str()));
         return kPoolNotOpened;
     }
+    platform::TextReader file{*bytes};
     std::vector<Column> columns;
-    if (Status const status = read_head(*file, path, columns)) return status;
+    if (Status const status = read_head(file, path, columns)) return status;
     if (std::ranges::all_of(columns, [](Column const& column) { return column.property == Property::kIgnored; })) {
         notify("Nothing to do!\n");
         return kOk;
     }
 
-    while (auto const line = file->next_line(kLongestLine)) {
+    while (auto const line = file.next_line(kLongestLine)) {
         if (room == 0) {
             notify(str_printf("Scan interrupted at line %d - maximum number of entries has been reached.\n",
-                              file->line_number()));
+                              file.line_number()));
             break;
         }
         auto const cells = cells_of(*line);
-        EntryBuilder builder{path, file->line_number()};
+        EntryBuilder builder{path, file.line_number()};
         for (std::size_t i = 0; i < std::min(cells.size(), columns.size()); ++i) builder.take(columns[i], cells[i]);
         if (auto entry = builder.finish()) {
             add(std::move(*entry));
@@ -226,10 +227,10 @@ std::optional<std::size_t> pool_language_index(std::string_view language) {
     return std::nullopt;
 }
 
-Status read_text_pool_file(std::string const& path, std::size_t room, std::function<void(TextPoolEntry&&)> const& add,
-                           bool& quiet) {
+Status read_text_pool_file(std::string const& path, std::optional<std::string> const& bytes, std::size_t room,
+                           std::function<void(TextPoolEntry&&)> const& add, bool& quiet) {
     notices = 0;
-    Status const status = read_entries(path, room, add);
+    Status const status = read_entries(path, bytes, room, add);
     quiet = notices == 0;
     return status;
 }

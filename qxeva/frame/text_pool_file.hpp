@@ -13,9 +13,9 @@ namespace qxeva {
 /// The language's place in PoolText::kLanguages.
 std::optional<std::size_t> pool_language_index(std::string_view language);
 
-/// Hands at most `room` entries to `add`, and none when the result is a failure. `quiet` tells whether the read gave
-/// no notice.
-Status read_text_pool_file(std::string const& path, std::size_t room, std::function<void(TextPoolEntry&&)> const& add,
-                           bool& quiet);
+/// Hands at most `room` entries of the file's `bytes` (none when it could not be read) to `add`, and none when the
+/// result is a failure. `path` names the file in notices; `quiet` tells whether the read gave none.
+Status read_text_pool_file(std::string const& path, std::optional<std::string> const& bytes, std::size_t room,
+                           std::function<void(TextPoolEntry&&)> const& add, bool& quiet);
 
 }  // namespace qxeva
