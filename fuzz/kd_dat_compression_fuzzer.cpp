@@ -3,7 +3,6 @@
 // Through the store of a channel recording, a block that cannot be decompressed gives KD_DECOMPRESSION_FAILED and
 // leaves the record without values; one that can is stored plain and loads back as it was.
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -16,14 +15,11 @@
 namespace {
 
 using kd_dat::fuzz::expect_code;
+using kd_dat::fuzz::require;
 
 /// What a load takes from one stored part: two header bytes and 32768 bytes of values.
 constexpr std::size_t kLargestPart = 32770;
 constexpr std::size_t kAnyLength = 2147483647;
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 AnalogChannelRecordingRecord channel_recording() {
     AnalogChannelRecordingRecord channel{};

@@ -7,7 +7,6 @@
 // the table's order, a byte that picks the kind of value, followed by the value. A column beyond the end of the input
 // gets a plain value of its declared type.
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +22,7 @@
 namespace {
 
 using kd_dat::fuzz::expect_code;
+using kd_dat::fuzz::require;
 using platform::ByteReader;
 
 struct Table {
@@ -380,7 +380,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         expect_code(save_db(KD_ROLLBACK));
         disconnect_db();
     }
-    if (platform::global_block_count() != blocks_before) std::abort();  // a load kept or leaked a block
-    if (Database{installation.database()}.row_count(tables) != stored_rows) std::abort();
+    require(platform::global_block_count() == blocks_before);  // a load kept or leaked a block
+    require(Database{installation.database()}.row_count(tables) == stored_rows);
     return 0;
 }

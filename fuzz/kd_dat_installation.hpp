@@ -1,5 +1,5 @@
-// What the database module's fuzz targets share: an installation that each input finds new, and the test that an
-// export gave one of its codes.
+// What the database module's fuzz targets share: an installation that each input finds new, and the tests that end an
+// input when a condition fails or an export gave none of its codes.
 #pragma once
 
 #include <cstdlib>
@@ -45,10 +45,14 @@ private:
     std::map<std::string, std::string> files_;
 };
 
-/// Aborts, which the fuzzer reports, unless the status is a count or one of the module's codes.
+/// Aborts, which the fuzzer reports, unless the condition holds.
+inline void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+/// Aborts unless the status is a count or one of the module's codes.
 inline KdStatus expect_code(KdStatus status) {
-    bool const known = status >= KD_OK || (status >= KD_DATABASE_IN_USE && status != -9);
-    if (!known) std::abort();
+    require(status >= KD_OK || (status >= KD_DATABASE_IN_USE && status != -9));
     return status;
 }
 

@@ -5,7 +5,6 @@
 //
 // The schema directory is always the installation's, so that no input makes the module write elsewhere.
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -17,14 +16,11 @@
 namespace {
 
 using kd_dat::fuzz::expect_code;
+using kd_dat::fuzz::require;
 
 constexpr char kTriggerTime[] = "05.03.2009 14:22:01,007";
 constexpr std::string_view kSamples =
     "values that a compression would shrink: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 std::int32_t store_recording() {
     RecordingRecord recording{};

@@ -2,7 +2,6 @@
 // first byte also gives the sizes of the fields. A time text that the module writes reads back as the same text, and a
 // device stored under a name is found again by it.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,13 +11,10 @@
 namespace {
 
 using kd_dat::fuzz::expect_code;
+using kd_dat::fuzz::require;
 
 constexpr std::size_t kTimeTextSize = 20;
 constexpr int kLargestField = 40;
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
 
 /// A field of exactly `size` bytes, so that the sanitizer sees any write beyond it.
 std::vector<char> field(int size) { return std::vector<char>(static_cast<std::size_t>(std::max(size, 1)), 'x'); }
