@@ -62,8 +62,7 @@ constexpr std::array kSteps{
     Choice{128, "Zep", "MinimizationMethod", "Simplex", "Powell"},
 };
 
-/// The trace's level, from two bits: none, 1, 2 or everything. A full trace costs a session more than its analysis,
-/// so it is the rarest.
+/// The trace's level, from two bits: none, 1, 2 or everything.
 constexpr std::uint8_t kDebugLevelBits = 2 | 128;
 char const* debug_level(std::uint8_t choices) {
     switch (choices & kDebugLevelBits) {
