@@ -13,6 +13,8 @@
 #include "platform/bytes.hpp"
 #include "platform/paths.hpp"
 #include "platform/strings.hpp"
+#include "psd_io/batch/batch_file.hpp"
+#include "psd_io/binary/binary_file.hpp"
 #include "support/host.hpp"
 #include "support/sinusoid_record.hpp"
 
@@ -137,14 +139,22 @@ std::string settings_for(std::string_view shipped, std::uint8_t choices, std::ui
     return settings;
 }
 
-/// A host whose session reads less: every session loads the text pool and the settings again.
+/// A host whose session reads less: every session loads the text pool, the settings and the description again.
 class SmallHost {
 public:
     SmallHost() {
         constexpr std::size_t kEnglishColumns = 5;  // type, family, number, level and the English text
         host_.home.write("TalvenTextPool.txt",
                          first_cells(qxeva::test::contents(host_.home.path("TalvenTextPool.txt")), kEnglishColumns));
-        host_.describe(qxeva::test::demo_description());
+        // The demo's description as the binary file that a host may hand instead of the text tables: it loads in a
+        // fraction of the time, and the tables' reader has targets of its own.
+        constexpr char const* kDescription = "demo.psd";
+        qxeva::Psd description;
+        if (qxeva::PsdProcessBatchFile(description, qxeva::test::demo_description()) != qxeva::kOk ||
+            qxeva::PsdSaveBinary(description, host_.home.path(kDescription)) != qxeva::kOk) {
+            std::abort();
+        }
+        host_.set("Psd", "FileName", kDescription);
         shipped_ = without_comments(qxeva::test::contents(host_.home.path("Diagnose.ini")));
     }
 

@@ -1,5 +1,7 @@
 #include "frame/ini_stream.hpp"
 
+#include <algorithm>
+
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
 
@@ -23,11 +25,39 @@ Status ini_find_section(platform::TextReader& file, std::string_view section, pl
 
 std::optional<std::string_view> ini_read_key(platform::TextReader& file, std::string_view key) {
     for (auto start = file.position(); auto const line = ini_read_line(file); start = file.position()) {
-        if (line->starts_with(key) && line->substr(key.size()).starts_with('=')) return line->substr(key.size() + 1);
+        if (auto const value = ini_key_value(*line, key)) return value;
         if (line->starts_with('[')) {
             file.seek(start);
             break;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> ini_key_value(std::string_view line, std::string_view key) {
+    if (line.starts_with(key) && line.substr(key.size()).starts_with('=')) return line.substr(key.size() + 1);
+    return std::nullopt;
+}
+
+IniLines::IniLines(platform::TextReader& file) {
+    file.seek({});
+    while (auto const line = ini_read_line(file)) lines_.push_back(*line);
+}
+
+std::optional<std::span<std::string_view const>> IniLines::section(std::string_view name) const {
+    std::string const heading = '[' + std::string{name} + ']';
+    auto const begins = [](std::string_view prefix) {
+        return [prefix](std::string_view line) { return line.starts_with(prefix); };
+    };
+    auto const heading_line = std::ranges::find_if(lines_, begins(heading));
+    if (heading_line == lines_.end()) return std::nullopt;
+    auto const first = heading_line + 1;
+    return std::span{first, std::find_if(first, lines_.end(), begins("["))};
+}
+
+std::optional<std::string_view> IniLines::find_key(std::span<std::string_view const> lines, std::string_view key) {
+    for (std::string_view const line : lines) {
+        if (auto const value = ini_key_value(line, key)) return value;
     }
     return std::nullopt;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "frame/status.hpp"
 #include "platform/text_file.hpp"
@@ -19,5 +21,25 @@ Status ini_find_section(platform::TextReader& file, std::string_view section, pl
 /// The rest of the line that begins with the key and "=", and the file behind that line. Without such a line, nothing,
 /// and the file before the next section.
 std::optional<std::string_view> ini_read_key(platform::TextReader& file, std::string_view key);
+
+/// The rest of the line behind the key and "=", if the line begins so.
+std::optional<std::string_view> ini_key_value(std::string_view line, std::string_view key);
+
+/// The lines of a file as `ini_read_line` gives them from its start, read once, for a reader that looks up many keys:
+/// the views last as long as the file's reader.
+class IniLines {
+public:
+    explicit IniLines(platform::TextReader& file);
+
+    /// The lines behind the first that begins with the section's name in brackets, up to the next that begins with
+    /// "["; nothing without such a heading.
+    [[nodiscard]] std::optional<std::span<std::string_view const>> section(std::string_view name) const;
+
+    /// Among a section's lines, the rest of the first that begins with the key and "=".
+    static std::optional<std::string_view> find_key(std::span<std::string_view const> lines, std::string_view key);
+
+private:
+    std::vector<std::string_view> lines_;
+};
 
 }  // namespace qxeva

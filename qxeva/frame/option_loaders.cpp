@@ -92,12 +92,11 @@ struct KeyParser {
 };
 
 template <class Block, std::size_t N>
-Status load_section(TextReader& file, char const* section, Key<Block> const (&keys)[N], Block& block) {
-    if (Status const status = ini_find_section(file, section)) return status;
-    auto const start = file.position();
+Status load_section(IniLines const& file, char const* section, Key<Block> const (&keys)[N], Block& block) {
+    auto const lines = file.section(section);
+    if (!lines) return kIniNotFound;
     for (auto const& key : keys) {
-        file.seek(start);
-        auto const text = ini_read_key(file, key.name);
+        auto const text = IniLines::find_key(*lines, key.name);
         if (!text) continue;
         if (Status const status = std::visit(KeyParser<Block>{section, key.name, *text, block}, key.target)) {
             return status;
@@ -349,12 +348,12 @@ constexpr RangedKey kPowerQualityKeys[] = {
 
 // The file
 
-Status LoadSessionOptions(TextReader& file, SessionOptions& block) {
+Status LoadSessionOptions(IniLines const& file, SessionOptions& block) {
     if (Status const status = load_section(file, "Session", kSessionKeys, block)) return status;
     return load_section(file, "Reports", kReportKeys, block);
 }
 
-Status LoadPstConfig(TextReader& file, PstConfig& block) {
+Status LoadPstConfig(IniLines const& file, PstConfig& block) {
     if (Status const status = load_section(file, "TransientMonitor", kTransientMonitorKeys, block)) return status;
     return load_section(file, "PhasorEstimation", kPhasorEstimationKeys, block);
 }
@@ -385,7 +384,7 @@ bool has_identity(TextReader& file, char const* path) {
     return has_general_key(file, path, "Contents", kContents) && has_general_key(file, path, "Version", kVersion);
 }
 
-void load_blocks(TextReader& file, Configuration const& configuration, Options& options) {
+void load_blocks(IniLines const& file, Configuration const& configuration, Options& options) {
     auto const report = [&](char const* loader, Status status) {
         if (status == kOk) return;
         msg_number(status, MsgLevel::kUnspecified, loader);
@@ -432,7 +431,7 @@ Status LoadConfiguration(Configuration const& configuration, Options& options) {
         return kConfigurationNotOpened;
     }
     if (!has_identity(*file, path)) return kConfigurationWrong;
-    load_blocks(*file, configuration, options);
+    load_blocks(IniLines{*file}, configuration, options);
     return kOk;
 }
 

@@ -63,6 +63,17 @@ TEST_F(Settings, AFaultEndsItsBlockOnly) {
     EXPECT_EQ(options.mvfl.Maximum_Icc_mono, 50);
 }
 
+TEST_F(Settings, AKeyCountsOnlyWithItsEqualsSignAndInTheFirstOfItsSections) {
+    ASSERT_EQ(load({{"RunSEFL=1", "RunSEFLx=0\nRunSEFL =0"},
+                    {"RunTEFL=1\n", ""},
+                    {"\\[MVFL\\]", "[MVFL]\nRunTEFL=0"},
+                    {"$", "\n[Zep]\nSeflMethod=1\n"}}),
+              kOk);
+    EXPECT_TRUE(options.zep.RunSEFL);
+    EXPECT_TRUE(options.zep.RunTEFL) << "read from the next section";
+    EXPECT_EQ(options.zep.SeflMethod, 2) << "read from a second [Zep]";
+}
+
 TEST_F(Settings, RefusedValuesArePostedAndOnlyTheMonitorsKeepThem) {
     ASSERT_EQ(load({{"Rep%05lu", "Rep%05luXX"},
                     {"V1Threshold=1.2", "V1Threshold=5"},

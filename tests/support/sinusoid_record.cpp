@@ -38,16 +38,17 @@ void SinusoidRecord::add(int count, Stretch const& stretch, std::uint8_t contact
 
 std::string SinusoidRecord::write(TempDirectory const& directory, int station) const {
     // The header ends with rate and length, two time stamps, the data format and the time factor.
-    std::string const model = contents(demo_records()[station]);
+    static std::array<std::string, 2> const models{contents(demo_records()[0]), contents(demo_records()[1])};
     std::string const rate_line = str_printf("%d,%d", rate_, samples());
-    auto lines = tokens(model, "\r\n");
+    auto lines = tokens(models.at(station), "\r\n");
     lines.end()[-5] = rate_line;
     lines.end()[-2] = "BINARY";
     std::string header;
     for (auto const line : lines) header.append(line) += '\n';
 
-    directory.write(str_printf("end%d.dat", station), record_.dat());
-    return directory.write(str_printf("end%d.cfg", station), header);
+    // Named as the engine spells the extensions that it derives, which it then finds without searching the directory.
+    directory.write(str_printf("end%d.DAT", station), record_.dat());
+    return directory.write(str_printf("end%d.CFG", station), header);
 }
 
 }  // namespace qxeva::test
