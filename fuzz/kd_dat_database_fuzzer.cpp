@@ -156,8 +156,10 @@ Dir empty_dir() {
     return dir;
 }
 
+/// Frees what a load may have put into the device's kind part: the device-specific data of any type with the bit of
+/// quality recorders, which is what the load asks for, or the components of a balance unit.
 void free_device(DeviceRecord& device) {
-    if (device.device_type == KD_KIND_QUALITY_RECORDER) GlobalFree(device.kind.quality_recorder.hSpecificDevice);
+    if ((device.device_type & KD_KIND_QUALITY_RECORDER) != 0) GlobalFree(device.kind.quality_recorder.hSpecificDevice);
     if (device.device_type == KD_KIND_BALANCE_UNIT) removeAll(&device.kind.components);
 }
 
@@ -166,17 +168,17 @@ constexpr int kMostRecordsEach = 4;
 
 void load_devices() {
     Dir dir = empty_dir();
-    if (expect_code(loadDeviceDir(&dir, kAllParts & ~KD_DEVICE)) == KD_OK) {
-        for (int i = 0; i < dir.count; ++i) {
-            DeviceRecord device{};
-            getAt(&dir, static_cast<std::int16_t>(i), &device);
-            free_device(device);
-            if (i >= kMostRecordsEach) continue;
-            DeviceRecord again{};
-            again.device_id = device.device_id;
-            expect_code(loadDevice(&again, kAllParts));
-            free_device(again);
-        }
+    // The devices completed before a load fails keep what they were given, which is then the caller's to free too.
+    bool const loaded = expect_code(loadDeviceDir(&dir, kAllParts & ~KD_DEVICE)) == KD_OK;
+    for (int i = 0; i < dir.count; ++i) {
+        DeviceRecord device{};
+        getAt(&dir, static_cast<std::int16_t>(i), &device);
+        free_device(device);
+        if (!loaded || i >= kMostRecordsEach) continue;
+        DeviceRecord again{};
+        again.device_id = device.device_id;
+        expect_code(loadDevice(&again, kAllParts));
+        free_device(again);
     }
     deleteDeviceDirContents(&dir);
     DeviceRecord by_name{};
