@@ -1,11 +1,18 @@
 #include "frame/ini_stream.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
 
 namespace qxeva {
+namespace {
+
+/// A section's heading line begins so; whatever follows the bracket on that line is not looked at.
+std::string heading_of(std::string_view section) { return '[' + std::string{section} + ']'; }
+
+}  // namespace
 
 std::optional<std::string_view> ini_read_line(platform::TextReader& file) {
     constexpr std::size_t kLongestLine = 255;
@@ -15,7 +22,7 @@ std::optional<std::string_view> ini_read_line(platform::TextReader& file) {
 }
 
 Status ini_find_section(platform::TextReader& file, std::string_view section, platform::TextReader::Position from) {
-    std::string const heading = '[' + std::string{section} + ']';
+    std::string const heading = heading_of(section);
     file.seek(from);
     while (auto const line = ini_read_line(file)) {
         if (line->starts_with(heading)) return kOk;
@@ -45,7 +52,7 @@ IniLines::IniLines(platform::TextReader& file) {
 }
 
 std::optional<std::span<std::string_view const>> IniLines::section(std::string_view name) const {
-    std::string const heading = '[' + std::string{name} + ']';
+    std::string const heading = heading_of(name);
     auto const begins = [](std::string_view prefix) {
         return [prefix](std::string_view line) { return line.starts_with(prefix); };
     };
