@@ -1,8 +1,8 @@
 // A whole session on the demo's line, with a short record that the input describes: rate, frequency, and stretches
 // of sinusoids between which anything may change. Random bytes as a record would hardly ever get past its reader.
-// The first byte chooses one or both ends, the trace's level and each report, the second the steps that run. One
-// library instance serves every input, and what each session reads anew is kept small, so that a session costs what
-// its record and its choices make it cost.
+// The first byte chooses one or both ends, the trace's level and each report, the second the steps that run, the
+// third the methods of preprocessing and the monitors. One library instance serves every input, and what each
+// session reads anew is kept small, so that a session costs what its record and its choices make it cost.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -43,7 +43,7 @@ struct Choice {
     char const* otherwise = "0";
 };
 
-constexpr std::array kChoices{
+constexpr std::array kReports{
     Choice{4, "Reports", "ProduceTextReport"},      Choice{8, "Reports", "ProduceHtmlReport"},
     Choice{16, "Reports", "ProduceMatlabReport"},   Choice{32, "Reports", "ProduceXmlReportAndZwyd"},
     Choice{64, "Reports", "ProduceReportForPelta"},
@@ -63,6 +63,19 @@ constexpr std::array kSteps{
     Choice{64, "PreProcessing", "FrequencyEstimation"},
     Choice{128, "Zep", "MinimizationMethod", "Simplex", "Powell"},
 };
+
+/// The methods of preprocessing and the monitors that a session may use, by the bits of its third byte. A byte of 0
+/// keeps the shipped settings; the two lowest bits choose the whitening filters of transient monitoring.
+constexpr std::array kMethods{
+    Choice{4, "TransientMonitor", "UseWindowComparisonMethod", "0", "1"},
+    Choice{8, "PreProcessing", "AccuratePhasorEstimation", "0", "1"},
+    Choice{16, "PhasorEstimation", "ComputeH2"},
+    Choice{32, "PhasorEstimation", "ComputeH3"},
+    Choice{64, "AutoReclosingMonitor", "Active"},
+    Choice{128, "Reports", "UsePsdObjectNamesInsteadOfLabels"},
+};
+constexpr std::uint8_t kMonitoringModeBits = 1 | 2;
+constexpr std::array<char const*, 4> kMonitoringModes{"2", "3", "0", "1"};
 
 /// The trace's level, from two bits: none, 1, 2 or everything.
 constexpr std::uint8_t kDebugLevelBits = 2 | 128;
@@ -108,11 +121,22 @@ std::string without_comments(std::string_view text) {
     return kept;
 }
 
+/// The three bytes of choices at the start of an input.
+struct Choices {
+    std::uint8_t outputs;  ///< the ends, the trace and the reports
+    std::uint8_t steps;
+    std::uint8_t methods;
+
+    friend bool operator==(Choices const&, Choices const&) = default;
+};
+
 /// The value that the input's bits give to a key that it chooses.
-std::optional<std::string_view> chosen_value(std::string_view section, std::string_view key, std::uint8_t choices,
-                                             std::uint8_t steps) {
-    if (section == "Debug" && key == "ForcedDebugLevel") return debug_level(choices);
-    for (auto const& [choice_list, bits] : {std::pair{std::span<Choice const>{kChoices}, choices}, {kSteps, steps}}) {
+std::optional<std::string_view> chosen_value(std::string_view section, std::string_view key, Choices const& chosen) {
+    if (section == "Debug" && key == "ForcedDebugLevel") return debug_level(chosen.outputs);
+    if (section == "TransientMonitor" && key == "TmMode") return kMonitoringModes[chosen.methods & kMonitoringModeBits];
+    for (auto const& [choice_list, bits] : {std::pair{std::span<Choice const>{kReports}, chosen.outputs},
+                                            {kSteps, chosen.steps},
+                                            {kMethods, chosen.methods}}) {
         for (Choice const& choice : choice_list) {
             if (section == choice.section && key == choice.key) {
                 return (bits & choice.bit) != 0 ? choice.chosen : choice.otherwise;
@@ -123,13 +147,13 @@ std::optional<std::string_view> chosen_value(std::string_view section, std::stri
 }
 
 /// The settings with each key that the input chooses set as it chooses.
-std::string settings_for(std::string_view shipped, std::uint8_t choices, std::uint8_t steps) {
+std::string settings_for(std::string_view shipped, Choices const& chosen) {
     std::string settings;
     std::string_view section;
     for (std::string_view const line : platform::split(shipped, '\n')) {
         if (line.starts_with('[')) section = line.substr(1, line.find(']') - 1);
         std::string_view const key = line.substr(0, line.find('='));
-        if (auto const value = chosen_value(section, key, choices, steps)) {
+        if (auto const value = chosen_value(section, key, chosen)) {
             ((settings += key) += '=') += *value;
         } else {
             settings += line;
@@ -159,11 +183,10 @@ public:
     }
 
     /// The host, with the settings written only when the input chooses otherwise than the one before.
-    Host& choosing(std::uint8_t choices, std::uint8_t steps) {
-        if (choices != choices_ || steps != steps_) {
-            host_.home.write("Diagnose.ini", settings_for(shipped_, choices, steps));
-            choices_ = choices;
-            steps_ = steps;
+    Host& choosing(Choices const& chosen) {
+        if (chosen != chosen_) {
+            host_.home.write("Diagnose.ini", settings_for(shipped_, chosen));
+            chosen_ = chosen;
         }
         host_.messages.all.clear();
         host_.traces_and_progress.clear();
@@ -173,8 +196,7 @@ public:
 private:
     Host host_;
     std::string shipped_;
-    std::optional<std::uint8_t> choices_;
-    std::optional<std::uint8_t> steps_;
+    std::optional<Choices> chosen_;
 };
 
 }  // namespace
@@ -185,15 +207,16 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::string const directory = platform::current_directory();
     ByteReader input{as_text(data, size)};
     static SmallHost small_host;
-    auto const choices = input.read<std::uint8_t>();
-    Host& host = small_host.choosing(choices, input.read<std::uint8_t>());
+    Choices const chosen{input.read<std::uint8_t>(), input.read<std::uint8_t>(), input.read<std::uint8_t>()};
+    Host& host = small_host.choosing(chosen);
 
     std::vector<std::string> records;
-    for (int end = 0; end <= (choices & 1); ++end) records.push_back(record_from(input).write(host.home, end));
+    for (int end = 0; end <= (chosen.outputs & 1); ++end) records.push_back(record_from(input).write(host.home, end));
     Status status = qx_start_session(1);
     if (status == kOk) status = Host::load(records);
     if (status == kOk) status = qx_run_diagnostic();
-    if (status == kOk && (choices & kAnyReport) != 0) status = qx_produce_diagnostic_reports(host.home.path().c_str());
+    if (status == kOk && (chosen.outputs & kAnyReport) != 0)
+        status = qx_produce_diagnostic_reports(host.home.path().c_str());
     Diagnosis diagnosis;
     if (status == kOk) diagnosis = Host::results();
     qx_end_session();
