@@ -22,7 +22,8 @@ if(QXEVA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(QXEVA_FUZZ)
-    # Neither Ninja nor ccache reads the list of code left uninstrumented, so its hash stands in the command line.
+    # Neither Ninja nor ccache reads the list of code left uninstrumented, so its hash stands in the command line. The
+    # engine's folders that need only their comparison hooks left out say so in qxeva/CMakeLists.txt.
     set(coverage_ignorelist ${PROJECT_SOURCE_DIR}/fuzz/coverage_ignorelist.txt)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${coverage_ignorelist})
     file(SHA1 ${coverage_ignorelist} coverage_ignorelist_hash)
