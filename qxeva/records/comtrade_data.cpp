@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "frame/messages.hpp"
@@ -14,8 +15,9 @@ namespace {
 /// A sample begins with its number and its time stamp.
 constexpr std::size_t kTimeStampField = 1;
 
+/// A digital sample is set when it is not 0, whatever its value.
 ColumnType column_type_of(ComtradeChannel const& channel, std::size_t index) {
-    if (channel.kind == ComtradeChannelKind::kDigital) return ColumnType::kByte;
+    if (channel.kind == ComtradeChannelKind::kDigital) return ColumnType::kFlag;
     bool const narrow = std::in_range<std::int16_t>(channel.min) && std::in_range<std::int16_t>(channel.max);
     QX_TRACE(4, "COMTRADE channel %zu (analog): min=%d, max=%d => %d-bits storage\n", index + 1, channel.min,
              channel.max, narrow ? 16 : 32);
@@ -137,6 +139,37 @@ Status read_binary(platform::File& file, ComtradeConfig const& config, std::vect
     return kOk;
 }
 
+/// The sample that lies farthest outside the channel's declared range, if any does.
+template <typename Sample>
+std::optional<Sample> farthest_beyond_range(ComtradeChannel const& channel, std::vector<Sample> const& samples) {
+    if (samples.empty()) return std::nullopt;
+    auto const [lowest, highest] = std::ranges::minmax(samples);
+    double const below = channel.min - static_cast<double>(lowest);
+    double const above = static_cast<double>(highest) - channel.max;
+    if (below <= 0 && above <= 0) return std::nullopt;
+    return below > above ? lowest : highest;
+}
+
+/// Samples are kept as the file has them. A channel that holds one beyond its declared range is named once, with the
+/// sample that lies farthest out, since the range that it declares misleads whoever trusts it.
+void report_samples_beyond_range(std::string const& path, std::vector<ComtradeChannel> const& channels,
+                                 std::vector<ColumnValues> const& columns) {
+    for (std::size_t k = 0; k < channels.size(); ++k) {
+        ComtradeChannel const& channel = channels[k];
+        if (channel.kind != ComtradeChannelKind::kAnalog) continue;
+        std::visit(
+            [&](auto const& samples) {
+                auto const found = farthest_beyond_range(channel, samples);
+                if (!found) return;
+                msg_number_printf(kSampleBeyondDeclaredRange, MsgLevel::kUnspecified,
+                                  "channel %u (%s), declared %d to %d, sample %.0f, in %s", channel.number,
+                                  channel.name.c_str(), channel.min, channel.max, static_cast<double>(*found),
+                                  path.c_str());
+            },
+            columns[k + 1]);
+    }
+}
+
 }  // namespace
 
 Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
@@ -146,8 +179,10 @@ Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
         QX_TRACE(1, "Error while opening COMTRADE data file %s!\n", path.c_str());
         return kDatNotOpened;
     }
-    return config.file_type == ComtradeFileType::kBinary ? read_binary(file, config, channels, columns)
-                                                         : read_ascii(file, config, channels, columns);
+    Status const status = config.file_type == ComtradeFileType::kBinary ? read_binary(file, config, channels, columns)
+                                                                        : read_ascii(file, config, channels, columns);
+    if (status == kOk) report_samples_beyond_range(path, channels, columns);
+    return status;
 }
 
 }  // namespace qxeva

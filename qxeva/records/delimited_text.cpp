@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
@@ -101,14 +102,29 @@ void append(ColumnValues& values, T value) {
     std::get<std::vector<T>>(values).push_back(value);
 }
 
-void append_int16(std::vector<std::int16_t>& values, std::int32_t value) {
-    if (value == kMissingSample) value = values.empty() ? 0 : values.back();
-    values.push_back(static_cast<std::int16_t>(value));
+/// The value before stands in for the mark of a missing sample.
+template <typename T>
+std::int32_t repeated_for_missing(std::vector<T> const& values, std::int32_t value) {
+    if (value != kMissingSample) return value;
+    return values.empty() ? 0 : values.back();
+}
+
+void append_int16(ColumnValues& values, std::int32_t value) {
+    if (auto* const narrow = std::get_if<std::vector<std::int16_t>>(&values)) {
+        value = repeated_for_missing(*narrow, value);
+        if (std::in_range<std::int16_t>(value)) return narrow->push_back(static_cast<std::int16_t>(value));
+        std::vector<std::int32_t> wide;
+        wide.reserve(narrow->capacity());
+        wide.assign(narrow->begin(), narrow->end());
+        values = std::move(wide);
+    }
+    auto& wide = std::get<std::vector<std::int32_t>>(values);
+    wide.push_back(repeated_for_missing(wide, value));
 }
 
 void append_field(ColumnType type, std::string_view field, ColumnValues& values) {
     switch (type) {
-        case ColumnType::kInt16: return append_int16(std::get<std::vector<std::int16_t>>(values), integer_of(field));
+        case ColumnType::kInt16: return append_int16(values, integer_of(field));
         case ColumnType::kInt32: return append(values, integer_of(field));
         case ColumnType::kFloat: return append(values, scan_float(field).value_or(0.0F));
         case ColumnType::kDouble: return append(values, scan_double(field).value_or(0.0));

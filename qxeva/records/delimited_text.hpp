@@ -22,7 +22,8 @@ struct EndMark {
 
 /// How the text of a field is converted. Integers end at the first character that is no digit.
 enum class ColumnType {
-    kInt16 = 3,  ///< The mark of a missing sample, 99999, repeats the value before it.
+    kInt16 = 3,  ///< The mark of a missing sample, 99999, repeats the value before it. A value beyond 16 bits turns the
+                 ///< column into one of 32-bit values, so that no value changes on the way in.
     kInt32 = 4,
     kFloat = 5,
     kDouble = 7,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "frame/strings.hpp"
 #include "platform/bytes.hpp"
@@ -28,13 +29,14 @@ void append(Bytes& bytes, T value) {
     std::memcpy(&bytes[bytes.size() - sizeof value], &value, sizeof value);
 }
 
-/// The samples that `payload` holds in the width of `Stored`.
+/// The samples that `payload` holds in the width of `Stored`; none when one of them does not fit a `Sample`.
 template <typename Stored, typename Sample>
 std::vector<Sample> samples_from(std::string_view payload) {
     std::vector<Sample> samples(payload.size() / sizeof(Stored));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         Stored stored;
         std::memcpy(&stored, payload.data() + i * sizeof stored, sizeof stored);
+        if (!std::in_range<Sample>(stored)) return {};
         samples[i] = static_cast<Sample>(stored);
     }
     return samples;

@@ -83,7 +83,8 @@ public:
     /// Encodes the samples.
     BxValueSeries(std::uint16_t kind, std::uint8_t format, std::vector<Coefficient> coefficients,
                   std::vector<Sample> samples);
-    /// Decodes `data`. An unknown series type is taken as `kValues16`.
+    /// Decodes `data`. An unknown series type is taken as `kValues16`. Samples of 32 bits are decoded into 16-bit ones
+    /// only when every one fits.
     BxValueSeries(std::uint16_t series_type, std::uint32_t data_size, std::uint16_t kind, Bytes data);
 
     [[nodiscard]] std::unique_ptr<BxSeries> clone() const override { return std::make_unique<BxValueSeries>(*this); }

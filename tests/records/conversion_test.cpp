@@ -120,6 +120,32 @@ TEST_F(Conversion, AsciiDataAsRecordersWriteThem) {
     }
 }
 
+TEST_F(Conversion, SamplesBeyondTheDeclaredRangeAreKeptAndNamedOnceForTheirChannel) {
+    // Declared within 16 bits, as by a recorder whose samples reach about 99,000; 99999 marks a missing sample.
+    ComtradeRecord const ascii{.analog = {{7000, 99000, -70000, 99999, 8}, {1, -2, 3, 4, 5}}};
+    ASSERT_EQ(convert(ascii, ascii.dat()), kOk);
+    EXPECT_THAT(values(1), ElementsAre(7000, 99000, -70000, -70000, 8));
+    EXPECT_THAT(values(2), ElementsAre(1, -2, 3, 4, 5));
+    EXPECT_EQ(read_bin_series(bin_path, 1).getSeriesType(), kValues32);
+    EXPECT_EQ(read_bin_series(bin_path, 2).getSeriesType(), kValues16);
+    EXPECT_THAT(log.codes(), ElementsAre(kSampleBeyondDeclaredRange));
+    EXPECT_THAT(log.detail_of(kSampleBeyondDeclaredRange),
+                HasSubstr("channel 1 (A1), declared -32767 to 32767, sample 99000, in "));
+
+    log.clear();
+    ComtradeRecord const binary{
+        .binary = true, .scaling = "V,1,0,0,-1000,1000", .analog = {{5, -2000, 1500}, {0, 0, 0}}};
+    ASSERT_EQ(convert(binary, binary.dat()), kOk);
+    EXPECT_THAT(values(1), ElementsAre(5, -2000, 1500));
+    EXPECT_THAT(log.codes(), ElementsAre(kSampleBeyondDeclaredRange));
+    EXPECT_THAT(log.detail_of(kSampleBeyondDeclaredRange),
+                HasSubstr("channel 1 (A1), declared -1000 to 1000, sample -2000"));
+
+    // A digital sample is set when it is not 0, even where its byte would be.
+    ASSERT_EQ(convert({.digital = {{0, 0, 0}}}, "1,0,256\n2,1,0\n3,2,1\n"), kOk);
+    EXPECT_THAT(bits(1), ElementsAre(1, 0, 1));
+}
+
 TEST_F(Conversion, BinaryDataMayMissSamplesOrEndWithinOne) {
     ComtradeRecord source{.binary = true, .analog = {{-32768, 5, -32768, 7}}};
     ASSERT_EQ(convert(source, source.dat().substr(0, 39)), kOk);

@@ -52,6 +52,14 @@ TEST(ValueSeries, TheFormatDecidesOnTheCoefficients) {
                 ElementsAre());
 }
 
+TEST(ValueSeries, WideSamplesAreDecodedNarrowOnlyWhenEveryOneFits) {
+    for (std::int32_t const last : {32767, 32768, -32769}) {
+        BxValueSeries<std::int32_t, double> const wide{kAnalogKind, kDoubleFactorAndOffset, {1, 0}, {-32768, last}};
+        BxValueSeries<std::int16_t, double> const narrow{kValues32, wide.getDataSize(), kAnalogKind, wide.getData()};
+        EXPECT_EQ(narrow.getSamples().size(), last == 32767 ? 2U : 0U) << last;
+    }
+}
+
 TEST(BinFile, SeriesAreFoundThroughTheIndexUntilTheFileIsCut) {
     test::TempDirectory const directory;
     std::string const path = directory.path("x.bin");
