@@ -72,9 +72,7 @@ bool locate_on_topology(EvaFeeder& feeder, StateIndex state, std::uint32_t root)
                  "MV_locator with a global load model instead\n");
         return false;
     }
-    if (mvfl_select_solutions(feeder, state, feeder.nominal_voltage, faulted.result.fl.tolerance) != kOk) {
-        QX_TRACE(2, "Problems to sort the found solutions...\n");
-    }
+    mvfl_select_solutions(feeder, state, feeder.nominal_voltage, faulted.result.fl.tolerance);
     auto const& solutions = faulted.dynamic_feeder.solutions;
     if (solutions.empty()) {
         QX_TRACE(2, " ...standard MVFL failed (no faulted branches have been recognized)\n");
@@ -113,7 +111,7 @@ void run_medium_voltage_location(AnalysisContext const& context, StateIndex stat
     FeederStateResult const& result = feeder.states[state].result;
     if (result.fl_valid && result.fl.nodes_valid) {
         MessageContext const rating{"FaultLocationQuality"};
-        if (mvfl_estimate_quality(context, feeder, state) != kOk) QX_TRACE(2, "Fault location quality not computed\n");
+        mvfl_estimate_quality(context, feeder, state);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "fault_location/matlab_transcript.hpp"
 #include "fault_location/single_ended_locator.hpp"
 #include "fault_location/two_ended_locator.hpp"
+#include "frame/fault_points.hpp"
 #include "frame/messages.hpp"
 #include "frame/translation.hpp"
 
@@ -182,6 +183,7 @@ Status fleng_activate(AnalysisContext const& context, std::span<EvaFeeder const>
              local.name.c_str(), station_label(remote), remote != nullptr ? remote->name.c_str() : "n/a",
              fault_state + 1);
 
+    pass_fault_point(FaultPoint::kLineLocation);
     double const omega = angular_frequency(context.system_state(fault_state).mean_frequency());
     LocatedLine const located{context.psd, feeders, local, remote, {prefault_state, fault_state}, omega};
     return Activation{context, located}.run(status, result);

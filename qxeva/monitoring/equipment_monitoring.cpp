@@ -249,7 +249,8 @@ Status run_monitoring(AnalysisContext const& context, Configuration& configurati
             BreakerMonitor{switchgear, elements, groups, facts}.run(settings, frequency);
         }
     } catch (std::bad_alloc const&) {
-        // The facts posted so far stay in the list.
+        // A fact that cannot be appended would be lost without a word, so memory that runs out anywhere in here ends
+        // the monitoring, and with it the run, as a working buffer that cannot be had does.
         return kMonitoringOutOfMemory;
     }
     return kOk;

@@ -31,9 +31,8 @@ namespace qxeva {
 [[nodiscard]] bool mvfl_run_fault_location_section_by_section(EvaFeeder& feeder, StateIndex state, std::uint32_t root);
 
 /// Weighs the verdicts of the search and fills `dynamic_feeder.solutions`, the best first. `tolerance` is that of the
-/// basic location in km, or -1; it says how far beyond the last section a fault is still believed. kOutOfMemory,
-/// posted, when the list cannot be made; it is then empty.
-[[nodiscard]] Status mvfl_select_solutions(EvaFeeder& feeder, StateIndex state, float nominal_voltage, float tolerance);
+/// basic location in km, or -1; it says how far beyond the last section a fault is still believed.
+void mvfl_select_solutions(EvaFeeder& feeder, StateIndex state, float nominal_voltage, float tolerance);
 
 /// Makes `solution` the state's fault location.
 void mvfl_write_results_to_feeder_condition(DynamicBranch const& solution, EvaFeeder& feeder, StateIndex state);
@@ -45,8 +44,7 @@ void mvfl_write_results_to_feeder_condition(DynamicBranch const& solution, EvaFe
 /// Locates the fault on one uniform line with the whole load at its far end. True when it wrote the state's location.
 [[nodiscard]] bool mvfl_locate_with_load_model(EvaFeeder& feeder, StateIndex state);
 
-/// Rates the state's location, if the state's flags say "faulted" and nothing else. kOutOfMemory when the rating could
-/// not be finished; the location then keeps its quality.
-[[nodiscard]] Status mvfl_estimate_quality(AnalysisContext const& context, EvaFeeder& feeder, StateIndex state);
+/// Rates the state's location, if the state's flags say "faulted" and nothing else.
+void mvfl_estimate_quality(AnalysisContext const& context, EvaFeeder& feeder, StateIndex state);
 
 }  // namespace qxeva

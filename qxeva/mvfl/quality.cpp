@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <new>
 
 #include "frame/fault_points.hpp"
 #include "frame/messages.hpp"
@@ -278,17 +277,11 @@ private:
 
 }  // namespace
 
-Status mvfl_estimate_quality(AnalysisContext const& context, EvaFeeder& feeder, StateIndex state) {
+void mvfl_estimate_quality(AnalysisContext const& context, EvaFeeder& feeder, StateIndex state) {
     FeederState& fault_state = feeder.states[state];
-    if (fault_state.state_flags != StateFlags::kFaulted) return kOk;
-    try {
-        pass_fault_point(FaultPoint::kLocationQuality);
-        fault_state.result.fl.quality = Rating{context, feeder, state}.quality();
-    } catch (std::bad_alloc const&) {
-        // The location keeps the quality that its locator gave it.
-        return kOutOfMemory;
-    }
-    return kOk;
+    if (fault_state.state_flags != StateFlags::kFaulted) return;
+    pass_fault_point(FaultPoint::kLocationQuality);
+    fault_state.result.fl.quality = Rating{context, feeder, state}.quality();
 }
 
 }  // namespace qxeva

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <new>
 #include <tuple>
 #include <vector>
 
@@ -117,7 +116,7 @@ void copy_node_name(DynamicFeederDescription const& description, std::uint32_t i
 
 }  // namespace
 
-Status mvfl_select_solutions(EvaFeeder& feeder, StateIndex state, float nominal_voltage, float tolerance) {
+void mvfl_select_solutions(EvaFeeder& feeder, StateIndex state, float nominal_voltage, float tolerance) {
     DynamicFeederDescription& description = feeder.states[state].dynamic_feeder;
     weigh_branches(description.branches, nominal_voltage, tolerance);
 
@@ -125,13 +124,8 @@ Status mvfl_select_solutions(EvaFeeder& feeder, StateIndex state, float nominal_
         return branch.weight > 0.0 && fault_rate(branch) >= 0.0F;
     };
     description.solutions.clear();
-    try {
-        pass_fault_point(FaultPoint::kSolutionList);
-        description.solutions.reserve(std::ranges::count_if(description.branches, is_solution));
-    } catch (std::bad_alloc const&) {
-        msg_number(kOutOfMemory, MsgLevel::kUnspecified, "Creating the list of suspected sections");
-        return kOutOfMemory;
-    }
+    pass_fault_point(FaultPoint::kSolutionList);
+    description.solutions.reserve(std::ranges::count_if(description.branches, is_solution));
     for (DynamicBranch& branch : description.branches) {
         if (!is_solution(branch)) continue;
         description.solutions.push_back(branch);
@@ -139,7 +133,6 @@ Status mvfl_select_solutions(EvaFeeder& feeder, StateIndex state, float nominal_
     }
     std::ranges::stable_sort(description.solutions, ranks_before);
     trace_solutions(description.solutions);
-    return kOk;
 }
 
 void mvfl_write_results_to_feeder_condition(DynamicBranch const& solution, EvaFeeder& feeder, StateIndex state) {

@@ -1,5 +1,6 @@
 #include "preproc/preprocessing.hpp"
 
+#include "frame/fault_points.hpp"
 #include "frame/messages.hpp"
 #include "frame/translation.hpp"
 #include "preproc/conversions.hpp"
@@ -46,6 +47,7 @@ Status load_records(PreprocessingInputs const& inputs, RecordQueue& queue, Prepr
 void build_system_states(Options const& options, Preprocessed& result) {
     trace_states_before_synchronisation(result);
     msg_progress(transl_text("Inter-record synchronization..."));
+    pass_fault_point(FaultPoint::kPreprocessing);
     InterRecordSync(options, result.usable_records);
     for (auto* record : result.usable_records) {
         for (auto& channel : record->analog_channels) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "frame/fault_points.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "platform/paths.hpp"
@@ -123,6 +124,7 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
         return blame(status, cfg_path);
     }
     std::string const data_path = data_file_of(dat_path);
+    pass_fault_point(FaultPoint::kConversion);
     if (Status const status = comtrade_read_dat(data_path, contents.config, contents.channels, contents.columns);
         status != kOk) {
         return blame(status, data_path);

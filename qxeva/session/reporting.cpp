@@ -1,4 +1,7 @@
 // Runs the report writers that the settings ask for.
+#include <new>
+
+#include "frame/fault_points.hpp"
 #include "frame/translation.hpp"
 #include "platform/paths.hpp"
 #include "reports/reports.hpp"
@@ -42,6 +45,7 @@ Status write_report(Report const& report, ReportContext const& report_context, R
     msg_progress(transl_expand(std::string{"{|Reporting...|}\n"} + report.progress));
     file.name = session_file_stem(report_context.session.number) + report.name_suffix;
     file.path = platform::join_path(report_context.session.output_directory, file.name + report.path_suffix);
+    pass_fault_point(FaultPoint::kReports);
     if (Status const status = report.write(report_context)) return status;
     file.path += report.final_suffix;
     QX_TRACE(1, "%s (%s).\n", report.produced, file.path.c_str());
@@ -58,7 +62,17 @@ Status QxSession::Reporting(std::string_view client_directory) {
     client_directory_ = client_directory;
     QX_TRACE(3, "Client output directory: \"%s\" (not used now)\n", client_directory_.c_str());
 
-    if (Status const status = write_reports()) return status;
+    Status status = kOk;
+    try {
+        status = write_reports();
+    } catch (std::bad_alloc const&) {
+        // As with a run, the host is told once; the reports written so far may lack their last lines.
+        trace_text(true, "Out of memory in produce_reports()!\n");
+        trace_flush();
+        msg_number(kOutOfMemory);
+        status = kOutOfMemory;
+    }
+    if (status != kOk) return status;
     QX_TRACE(1, "Terminating produce_reports() - %d errors, %d warnings\n", tally.errors(), tally.warnings());
     msg_progress();
     return kOk;

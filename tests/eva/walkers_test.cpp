@@ -151,17 +151,9 @@ TEST(BasicLocation, LeavesOutAPhaseThatCollapsedAfterAnOvervoltageInItsWholeRmsV
     EXPECT_THAT(log.trace, testing::HasSubstr("disabled for phase A because a severe voltage drop"));
 }
 
-TEST(MediumVoltageLocation, TracesTheStepsThatMemoryEnded) {
-    struct Case {
-        FaultPoint point;
-        char const* trace;
-        bool located;
-    };
-    Case const cases[] = {
-        {FaultPoint::kSolutionList, "Problems to sort the found solutions...\n", false},
-        {FaultPoint::kLocationQuality, "Fault location quality not computed\n", true},
-    };
-    for (auto const& [point, trace, located] : cases) {
+TEST(MediumVoltageLocation, MemoryThatRunsOutEndsTheLocationWithoutAWord) {
+    // The run that catches it says so once; a message here would make the library fatal while the run went on.
+    for (FaultPoint const point : {FaultPoint::kSolutionList, FaultPoint::kLocationQuality}) {
         RadialFeeder bench;
         bench.add_section("S1", "ROOT", "N1", 3);
         bench.add_section("S2", "N1", "N2", 4);
@@ -169,11 +161,9 @@ TEST(MediumVoltageLocation, TracesTheStepsThatMemoryEnded) {
         bench.options.session.RunMvflWithLoadModel = false;
         StateIndex const state = bench.measure({FaultType::kL1L2, "S2", 2, 1});
         MessageLog const log{2};
-        arm_fault_point(point, std::make_exception_ptr(std::bad_alloc{}));
-        run_medium_voltage_location(bench.context, state, bench.feeder);
-        EXPECT_THAT(log.trace, testing::HasSubstr(trace));
-        EXPECT_EQ(bench.feeder.states[state].result.fl_valid, located) << trace;
-        EXPECT_EQ(log.detail_of(kOutOfMemory), located ? "" : "Creating the list of suspected sections");
+        ArmedFaultPoint const armed{point, std::make_exception_ptr(std::bad_alloc{})};
+        EXPECT_THROW(run_medium_voltage_location(bench.context, state, bench.feeder), std::bad_alloc);
+        EXPECT_EQ(log.count(kOutOfMemory), 0);
     }
 }
 

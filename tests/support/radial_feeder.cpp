@@ -201,7 +201,7 @@ StateIndex RadialFeeder::add_fault_state(FaultType type, Terminal const& before,
 bool RadialFeeder::locate_by_sections(StateIndex state) {
     if (eva_build_dynamic_feeder(context, feeder, state, feeding_count, loop_count) != kOk) return false;
     if (!mvfl_run_fault_location_section_by_section(feeder, state, described_feeder_.node_id)) return false;
-    if (mvfl_select_solutions(feeder, state, feeder.nominal_voltage, kNotAvailable) != kOk) return false;
+    mvfl_select_solutions(feeder, state, feeder.nominal_voltage, kNotAvailable);
     auto const& solutions = feeder.states[state].dynamic_feeder.solutions;
     if (!solutions.empty()) mvfl_write_results_to_feeder_condition(solutions.front(), feeder, state);
     return !solutions.empty();
