@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -232,9 +233,18 @@ bool diagnose(Arguments arguments) {
     return diagnosed && (std::fflush(stdout) == 0 || fail("cannot write the diagnosis"));
 }
 
+/// Memory can run out so early that not even the exception that says so can be made, and the runtime then terminates
+/// the process. It ends as any failure does.
+[[noreturn]] void end_unreported() noexcept {
+    constexpr std::string_view kText = "qxeva-diagnose: memory ran out, or an error could not be reported\n";
+    [[maybe_unused]] auto const written = ::write(STDERR_FILENO, kText.data(), kText.size());
+    std::_Exit(EXIT_FAILURE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
+    std::set_terminate(end_unreported);
     auto const arguments = parse_arguments({argv + 1, argv + argc});
     if (!arguments) return kBadUsage;
     if (arguments->help) {
