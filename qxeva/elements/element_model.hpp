@@ -132,6 +132,7 @@ enum class PathGap : std::uint8_t {
     kSeveralRemoteFeeders,  ///< the line has three or more ends
     kSeveralRoutes,         ///< the branches meet again between the feeder and its remote feeder
     kNoChain,               ///< no remote feeder, and the branches fork
+    kSelfLoop,              ///< no remote feeder, and a branch leads from a node back to itself
 };
 
 struct EvaFeeder : EvaElement {
