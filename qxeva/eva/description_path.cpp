@@ -156,13 +156,13 @@ std::optional<Route> chain_from(Reached const& reached, std::size_t branch_count
     gap = PathGap::kNoChain;
     for (std::uint32_t here = kStart; here != kNoNode && reached.passes[here];) {
         std::span<Hop const> const ways = reached.ways(here);
-        if (ways.size() > (here == kStart ? 1U : 2U)) return std::nullopt;
-        auto const next = std::ranges::find_if(ways, [&](Hop const& hop) { return hop.branch != previous; });
-        if (next == ways.end()) break;
-        if (next->node == here) {
+        if (std::ranges::any_of(ways, [&](Hop const& hop) { return hop.node == here; })) {
             gap = PathGap::kSelfLoop;
             return std::nullopt;
         }
+        if (ways.size() > (here == kStart ? 1U : 2U)) return std::nullopt;
+        auto const next = std::ranges::find_if(ways, [&](Hop const& hop) { return hop.branch != previous; });
+        if (next == ways.end()) break;
         chain.branches.push_back(next->branch);
         if (chain.branches.size() > branch_count) return std::nullopt;  // round a ring
         previous = next->branch;

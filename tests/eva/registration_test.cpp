@@ -199,6 +199,13 @@ TEST_F(Registration, RoutesTheLineFromTheFeederToItsRemoteEnd) {
          "",
          "",
          kSelfLoop},
+        {"a chain with a branch from a node to itself on the way",
+         {},
+         {{"A", "T1"}, {"T1", "T1"}, {"T1", "E"}},
+         "A",
+         "",
+         "",
+         kSelfLoop},
     };
     for (Case const& given : cases) {
         StationBench bench;
@@ -233,7 +240,7 @@ TEST_F(Registration, MeasuresATeedLineAlongTheRouteAndItsChargingOverAllItReache
         StationBench bench{1, 110e3F};
         PsdFeeder& described = bench.add_feeder("A", given.type);
         described.fault_location_range = -1;
-        bench.add_feeder(given.far_end ? "B" : "end", given.type);
+        if (given.far_end) bench.add_feeder("B", given.type);
         for (auto const& [from, to, km] : {std::tuple{"A", "T1", 45.0F}, {"T1", "X", 20.0F}, {"T1", "B", 65.0F}})
             bench.add_section(from, to, km).c0 = 8e-9F;
         bench.measure_currents("A", {balanced(100)});
