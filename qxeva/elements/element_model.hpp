@@ -132,6 +132,7 @@ enum class PathGap : std::uint8_t {
     kSeveralRemoteFeeders,  ///< the line has three or more ends
     kSeveralRoutes,         ///< the branches meet again between the feeder and its remote feeder
     kNoChain,               ///< no remote feeder, and the branches fork
+    kSelfLoop,              ///< no remote feeder, and a branch leads from a node back to itself
 };
 
 struct EvaFeeder : EvaElement {
@@ -146,7 +147,9 @@ struct EvaFeeder : EvaElement {
     FeederRole role = FeederRole::kNone;
     FeederKind kind = FeederKind::kNone;
 
-    // The whole length of a transmission or distribution feeder; 0 for the other kinds.
+    // The line of a transmission or distribution feeder; 0 for the other kinds. Where a transmission feeder has one
+    // route to its remote feeder, the line is that route, in length and series impedance; elsewhere it is all that
+    // the feeder reaches. The susceptances are always of all that it reaches, which draws its charging current.
     float length = 0;                ///< km
     float r1 = 0, x1 = 0, y1 = 0;    ///< positive sequence: Ohm, Ohm, and the shunt susceptance in S
     float r0 = 0, x0 = 0, y0 = 0;    ///< zero sequence

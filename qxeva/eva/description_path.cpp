@@ -1,8 +1,10 @@
 #include "eva/description_path.hpp"
 
 #include <algorithm>
-#include <deque>
+#include <limits>
+#include <numeric>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -13,116 +15,179 @@
 namespace qxeva {
 namespace {
 
-/// One way out of a node: a branch, as its position, and the id of the node at its other end (0 for none).
+/// The index of no node: the far end of a branch that leads nowhere.
+constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
+/// The position of no branch: what the feeder's own node was found by.
+constexpr std::uint32_t kNoBranch = std::numeric_limits<std::uint32_t>::max();
+
+/// One way out of a node: a branch, as its position, and the index of the node at its other end.
 struct Hop {
-    std::uint32_t branch = 0;
-    std::uint32_t node = 0;
+    std::uint32_t branch = kNoBranch;
+    std::uint32_t node = kNoNode;
 };
 
-/// The ways out of each node, by node id. As in the topology scan, a route runs through no earth, busbar or other
-/// feeder: those nodes have no ways out.
-using Hops = std::unordered_map<std::uint32_t, std::vector<Hop>>;
+/// What the topology scan reached, as a graph: its nodes by index in the scan's order, the feeder's own node first,
+/// each with every branch that meets it (a branch from a node to itself once), in the scan's order. As in the scan, a
+/// route runs through no earth, busbar or other feeder: those nodes do not pass.
+struct Reached {
+    std::vector<std::uint32_t> positions;  ///< in the description's node table
+    std::vector<bool> passes;
+    std::vector<std::uint32_t> first_way;  ///< of each node in `all_ways`, and one past the last node's
+    std::vector<Hop> all_ways;
 
-/// Node ids and branch positions, in order from the first node.
+    [[nodiscard]] std::uint32_t size() const { return static_cast<std::uint32_t>(positions.size()); }
+    [[nodiscard]] std::span<Hop const> ways(std::uint32_t node) const {
+        return std::span{all_ways}.subspan(first_way[node], first_way[node + 1] - first_way[node]);
+    }
+};
+
+/// Node indexes and branch positions, in order from the first node.
 struct Route {
     std::vector<std::uint32_t> nodes;
     std::vector<std::uint32_t> branches;
 };
 
-Hops hops_of(Psd const& psd, EvaFeeder const& feeder) {
-    std::uint32_t const start = feeder.psd_feeder->node->id;
-    auto const passes = [&](std::uint32_t id) {
-        PsdNode const* const node = id != 0 ? psd.nodes.with_id(id) : nullptr;
-        return id == start || (node != nullptr && !PsdNodeEndsFeeder(*node));
+constexpr std::uint32_t kStart = 0;
+
+Reached reached_of(Psd const& psd, EvaFeeder const& feeder) {
+    Reached reached;
+    reached.positions = feeder.topo_nodes;
+    std::unordered_map<std::uint32_t, std::uint32_t> index_of;
+    index_of.reserve(reached.size());
+    for (std::uint32_t node = 0; node < reached.size(); ++node) {
+        PsdNode const& described = psd.nodes[reached.positions[node]];
+        index_of.emplace(described.id, node);
+        reached.passes.push_back(node == kStart || !PsdNodeEndsFeeder(described));
+    }
+    // The scan listed the far end of every branch that it took; an end that it did not list leads nowhere.
+    auto const index = [&](std::uint32_t id) {
+        auto const known = index_of.find(id);
+        return known != index_of.end() ? known->second : kNoNode;
     };
-    Hops hops;
+    struct Ends {
+        std::uint32_t one, other;
+    };
+    std::vector<Ends> ends;
+    ends.reserve(feeder.topo_branches.size());
+    std::vector<std::uint32_t> count(reached.size() + 1);
     for (std::uint32_t const position : feeder.topo_branches) {
         PsdBranch const& branch = psd.branches[position];
-        if (passes(branch.node1_id)) hops[branch.node1_id].push_back({position, branch.node2_id});
-        if (passes(branch.node2_id) && branch.node2_id != branch.node1_id)
-            hops[branch.node2_id].push_back({position, branch.node1_id});
+        Ends const& branch_ends = ends.emplace_back(index(branch.node1_id), index(branch.node2_id));
+        if (branch_ends.one != kNoNode) ++count[branch_ends.one + 1];
+        if (branch_ends.other != kNoNode && branch_ends.other != branch_ends.one) ++count[branch_ends.other + 1];
     }
-    return hops;
+    std::partial_sum(count.begin(), count.end(), count.begin());
+    reached.first_way = count;
+    reached.all_ways.resize(count.back());
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        auto const [one, other] = ends[i];
+        std::uint32_t const position = feeder.topo_branches[i];
+        if (one != kNoNode) reached.all_ways[count[one]++] = {position, other};
+        if (other != kNoNode && other != one) reached.all_ways[count[other]++] = {position, one};
+    }
+    return reached;
 }
 
-/// The route of the fewest branches between two nodes that does not take the avoided branch.
-std::optional<Route> route_between(Hops const& hops, std::uint32_t from, std::uint32_t to,
-                                   std::optional<std::uint32_t> avoided = std::nullopt) {
-    std::unordered_map<std::uint32_t, Hop> came_by{{from, {}}};  // the branch and the node that it came from
-    std::deque<std::uint32_t> waiting{from};
-    while (!waiting.empty() && !came_by.contains(to)) {
-        std::uint32_t const here = waiting.front();
-        waiting.pop_front();
-        auto const out = hops.find(here);
-        if (out == hops.end()) continue;
-        for (Hop const& hop : out->second) {
-            if (hop.branch == avoided || hop.node == 0 || came_by.contains(hop.node)) continue;
-            came_by[hop.node] = {hop.branch, here};
-            waiting.push_back(hop.node);
+/// The route between the feeder and the node `to`, when there is exactly one. A route enters no node that does not
+/// pass, except `to`, and takes no branch twice; so the search takes the nodes that pass and `to` as one undirected
+/// graph, in which a route is a simple path that ends at `to`.
+///
+/// One depth-first pass from the feeder finds, for every node, the lowest discovery time that its subtree reaches by
+/// a branch other than the one it was found by (Tarjan's bridges). The path of the search tree to `to` is a route;
+/// it is the only one exactly when each of its branches is a bridge, that is when no subtree below one of them
+/// reaches above it: a branch whose removal leaves the two ends joined lies on a cycle, which gives a second route.
+std::optional<Route> only_route(Reached const& reached, std::uint32_t to, PathGap& gap) {
+    struct Found {
+        std::uint32_t discovered = 0;  ///< 0: not yet
+        std::uint32_t low = 0;
+        Hop came_by;  ///< the branch from the node that found it
+    };
+    std::vector<Found> found(reached.size());
+    auto const enters = [&](std::uint32_t node) { return node != kNoNode && (reached.passes[node] || node == to); };
+
+    struct Visit {
+        std::uint32_t node;
+        std::size_t next_way = 0;
+    };
+    std::vector<Visit> pending{{kStart}};
+    std::uint32_t time = 0;
+    found[kStart].discovered = found[kStart].low = ++time;
+    while (!pending.empty()) {
+        Visit& visit = pending.back();
+        std::uint32_t const here = visit.node;
+        std::span<Hop const> const ways = reached.ways(here);
+        if (visit.next_way == ways.size()) {
+            pending.pop_back();
+            if (Hop const& parent = found[here].came_by; parent.node != kNoNode)
+                found[parent.node].low = std::min(found[parent.node].low, found[here].low);
+            continue;
         }
+        Hop const hop = ways[visit.next_way++];
+        if (!enters(hop.node) || hop.node == here || hop.branch == found[here].came_by.branch) continue;
+        if (found[hop.node].discovered != 0) {
+            found[here].low = std::min(found[here].low, found[hop.node].discovered);
+            continue;
+        }
+        ++time;
+        found[hop.node] = {time, time, {hop.branch, here}};
+        pending.push_back({hop.node});
     }
-    if (!came_by.contains(to)) return std::nullopt;
+
+    gap = PathGap::kSeveralRoutes;
+    if (to == kNoNode || found[to].discovered == 0) return std::nullopt;
     Route route{{to}, {}};
-    for (std::uint32_t node = to; node != from; node = came_by[node].node) {
-        route.branches.push_back(came_by[node].branch);
-        route.nodes.push_back(came_by[node].node);
+    for (std::uint32_t node = to; node != kStart; node = found[node].came_by.node) {
+        Hop const& parent = found[node].came_by;
+        if (found[node].low <= found[parent.node].discovered) return std::nullopt;
+        route.branches.push_back(parent.branch);
+        route.nodes.push_back(parent.node);
     }
     std::ranges::reverse(route.nodes);
     std::ranges::reverse(route.branches);
+    gap = PathGap::kNone;
     return route;
 }
 
-/// A second route exists exactly when the ends stay joined without one of the first route's branches.
-bool is_the_only_route(Hops const& hops, Route const& route) {
-    return std::ranges::none_of(route.branches, [&](std::uint32_t branch) {
-        return route_between(hops, route.nodes.front(), route.nodes.back(), branch).has_value();
-    });
-}
-
-/// All the reached branches in order from the feeder, when no node joins three of them and the feeder's own node
-/// joins one.
-std::optional<Route> chain_from(Hops const& hops, std::uint32_t start, std::size_t branch_count) {
-    Route chain{{start}, {}};
+/// All the reached branches in order from the feeder, when no node joins three of them, the feeder's own node joins
+/// one and none leads from a node back to itself.
+std::optional<Route> chain_from(Reached const& reached, std::size_t branch_count, PathGap& gap) {
+    Route chain{{kStart}, {}};
     std::optional<std::uint32_t> previous;
-    for (std::uint32_t here = start; here != 0;) {
-        auto const out = hops.find(here);
-        if (out == hops.end()) break;
-        std::vector<Hop> const& ways = out->second;
-        if (ways.size() > (here == start ? 1U : 2U)) return std::nullopt;
+    gap = PathGap::kNoChain;
+    for (std::uint32_t here = kStart; here != kNoNode && reached.passes[here];) {
+        std::span<Hop const> const ways = reached.ways(here);
+        if (std::ranges::any_of(ways, [&](Hop const& hop) { return hop.node == here; })) {
+            gap = PathGap::kSelfLoop;
+            return std::nullopt;
+        }
+        if (ways.size() > (here == kStart ? 1U : 2U)) return std::nullopt;
         auto const next = std::ranges::find_if(ways, [&](Hop const& hop) { return hop.branch != previous; });
         if (next == ways.end()) break;
         chain.branches.push_back(next->branch);
         if (chain.branches.size() > branch_count) return std::nullopt;  // round a ring
         previous = next->branch;
         here = next->node;
-        if (here != 0) chain.nodes.push_back(here);
+        if (here != kNoNode) chain.nodes.push_back(here);
     }
     if (chain.branches.size() != branch_count) return std::nullopt;
+    gap = PathGap::kNone;
     return chain;
 }
 
-/// The feeder's route, or why it has none.
-std::optional<Route> route_of(Psd const& psd, EvaFeeder const& feeder, PathGap& gap) {
-    if (feeder.topo_nodes.empty()) {
-        gap = PathGap::kNoTopology;
-        return std::nullopt;
-    }
-    Hops const hops = hops_of(psd, feeder);
-    std::uint32_t const start = feeder.psd_feeder->node->id;
+/// The feeder's route as node indexes, or why it has none.
+std::optional<Route> route_of(Psd const& psd, EvaFeeder const& feeder, Reached const& reached, PathGap& gap) {
     if (feeder.remote_feeder != nullptr) {
-        // The scan reached the remote feeder through these branches, so some route leads there.
-        auto route = route_between(hops, start, feeder.remote_feeder->node->id);
-        if (route && is_the_only_route(hops, *route)) return route;
-        gap = PathGap::kSeveralRoutes;
-        return std::nullopt;
+        std::uint32_t to = kNoNode;
+        for (std::uint32_t node = 0; node < reached.size(); ++node) {
+            if (psd.nodes[reached.positions[node]].id == feeder.remote_feeder->node->id) to = node;
+        }
+        return only_route(reached, to, gap);
     }
     if (far_end_feeder_ids(psd, feeder).size() > 1) {
         gap = PathGap::kSeveralRemoteFeeders;
         return std::nullopt;
     }
-    auto chain = chain_from(hops, start, feeder.topo_branches.size());
-    gap = chain ? PathGap::kNone : PathGap::kNoChain;
-    return chain;
+    return chain_from(reached, feeder.topo_branches.size(), gap);
 }
 
 }  // namespace
@@ -130,18 +195,18 @@ std::optional<Route> route_of(Psd const& psd, EvaFeeder const& feeder, PathGap& 
 void find_description_path(Psd const& psd, EvaFeeder& feeder) {
     feeder.path_nodes.clear();
     feeder.path_branches.clear();
-    feeder.path_gap = PathGap::kNone;
-    std::optional<Route> const route = route_of(psd, feeder, feeder.path_gap);
+    feeder.path_gap = PathGap::kNoTopology;
+    std::optional<Route> route;
+    Reached reached;
+    if (!feeder.topo_nodes.empty()) {
+        reached = reached_of(psd, feeder);
+        route = route_of(psd, feeder, reached, feeder.path_gap);
+    }
     if (!route) {
         QX_TRACE(3, "  No description path: %s\n", path_gap_text(feeder.path_gap));
         return;
     }
-    // The scan found every node of the route in the description; one that were missing would leave the path a node
-    // short, which the line locators refuse.
-    for (std::uint32_t const id : route->nodes) {
-        if (auto const position = psd.nodes.position_of_id(id))
-            feeder.path_nodes.push_back(static_cast<std::uint32_t>(*position));
-    }
+    for (std::uint32_t const node : route->nodes) feeder.path_nodes.push_back(reached.positions[node]);
     feeder.path_branches = route->branches;
     QX_TRACE(3, "  Description path: %zu nodes, %zu branches\n", feeder.path_nodes.size(), feeder.path_branches.size());
 }
@@ -153,6 +218,8 @@ char const* path_gap_text(PathGap gap) {
         case PathGap::kSeveralRemoteFeeders: return "the line leads to more than one remote feeder";
         case PathGap::kSeveralRoutes: return "more than one route leads to the remote feeder";
         case PathGap::kNoChain: return "the branches fork and no remote feeder shows the route";
+        case PathGap::kSelfLoop:
+            return "a branch leads from a node back to itself and no remote feeder shows the route";
     }
     return "";
 }

@@ -88,16 +88,15 @@ PsdLineSection const* section_of(Psd const& psd, PsdBranch const& branch) {
     return section;
 }
 
-SectionTotals total_of_sections(Psd const& psd, EvaFeeder const& feeder) {
+SectionTotals total_of_sections(Psd const& psd, std::vector<std::uint32_t> const& branches, char const* whose) {
     SectionTotals totals;
-    if (feeder.topo_branches.empty()) {
-        QX_TRACE(3, "  No feeder branches, cannot compute the total impedance\n");
+    if (branches.empty()) {
+        QX_TRACE(3, "  No %s branches, cannot compute the total impedance\n", whose);
         return totals;
     }
-    QX_TRACE(3, "  Scanning %zu feeder branches for the computation of the total impedance\n",
-             feeder.topo_branches.size());
-    for (std::size_t i = 0; i < feeder.topo_branches.size(); ++i) {
-        PsdBranch const& branch = psd.branches[feeder.topo_branches[i]];
+    QX_TRACE(3, "  Scanning %zu %s branches for the computation of the total impedance\n", branches.size(), whose);
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        PsdBranch const& branch = psd.branches[branches[i]];
         QX_TRACE(4, "  Branch %zu (%s)\n", i + 1, branch.label.c_str());
         PsdLineSection const* const section = section_of(psd, branch);
         if (!section) continue;
@@ -108,6 +107,13 @@ SectionTotals total_of_sections(Psd const& psd, EvaFeeder const& feeder) {
     return totals;
 }
 
+/// Where the feeder is one end of a transmission line with one route to the other end, the line between the ends is
+/// that route: a spur off it leads to neither end. A route that takes every reached branch has no spur.
+bool has_spur_off_the_line(EvaFeeder const& feeder) {
+    return is_transmission(feeder) && feeder.remote_feeder != nullptr && !feeder.path_branches.empty() &&
+           feeder.path_branches.size() < feeder.topo_branches.size();
+}
+
 /// The residual current that a zero-sequence admittance draws in a bolted earth fault, where 3 V0 is sqrt(3) Un.
 double earth_fault_current(EvaFeeder const& feeder, double admittance) {
     return admittance * kSqrt3 * feeder.nominal_voltage;
@@ -115,21 +121,27 @@ double earth_fault_current(EvaFeeder const& feeder, double admittance) {
 
 /// Sets the length and the reach, and returns the constants per km.
 LineConstants measure_line(Psd& psd, EvaFeeder& feeder, double omega) {
-    SectionTotals const totals = total_of_sections(psd, feeder);
+    SectionTotals const reached = total_of_sections(psd, feeder.topo_branches, "feeder");
+    SectionTotals const line =
+        has_spur_off_the_line(feeder) ? total_of_sections(psd, feeder.path_branches, "route") : reached;
     PsdFeeder& described = psd.feeders.edit(*feeder.psd_feeder);
     feeder.length = described.fault_location_range;
     feeder.fault_location_range = described.fault_location_range > kNotGiven
                                       ? described.fault_location_range
-                                      : static_cast<float>(kDefaultReachRatio * totals.length);
+                                      : static_cast<float>(kDefaultReachRatio * line.length);
 
-    if (totals.length > 0) {
+    if (line.length > 0) {
         if (described.nominal_3i0 <= 0) {
-            described.nominal_3i0 = static_cast<float>(earth_fault_current(feeder, omega * totals.zero.c));
+            described.nominal_3i0 = static_cast<float>(earth_fault_current(feeder, omega * reached.zero.c));
             QX_TRACE(is_transmission(feeder) ? 4 : 3, "  Computed nominal 3i0=%4.2f A\n", described.nominal_3i0);
         }
-        feeder.length = static_cast<float>(totals.length);
+        feeder.length = static_cast<float>(line.length);
         QX_TRACE(3, "  Feeder length computed on the basis of the line sections: %3.1f km\n", feeder.length);
-        return {totals.positive.per_km(totals.length), totals.zero.per_km(totals.length)};
+        LineConstants per_km{line.positive.per_km(line.length), line.zero.per_km(line.length)};
+        // Every km that the feeder energises, a spur's too, draws its charging current through the feeder's end.
+        per_km.positive.c = reached.positive.c / line.length;
+        per_km.zero.c = reached.zero.c / line.length;
+        return per_km;
     }
     if (feeder.length <= 0) {
         feeder.length = is_transmission(feeder) ? kDefaultTransmissionLength : kDefaultDistributionLength;

@@ -18,6 +18,7 @@ constexpr ComponentKind kVoltage = ComponentKind::kVoltage;
 constexpr ComponentKind kCurrent = ComponentKind::kCurrent;
 
 CVec3 const kLiveBusbar = balanced(11547);
+constexpr double kOmega = kTwoPi * 50;
 
 double distance_to(Complex expected_rms, ComponentList const& list, ComponentKind kind, ComponentPhase phase) {
     return (component_get_phasor(list, kind, phase).value_or(Complex{1e9, 0}) * kPeakToRms - expected_rms).abs();
@@ -148,6 +149,20 @@ TEST_F(Registration, RoutesTheLineFromTheFeederToItsRemoteEnd) {
          "A T1 B ",
          "A-T1 T1-B ",
          kNone},
+        {"a branch from a node of the line to itself",
+         {"B"},
+         {{"A", "T1"}, {"T1", "T1"}, {"T1", "B"}},
+         "A",
+         "A T1 B ",
+         "A-T1 T1-B ",
+         kNone},
+        {"two nodes of the line earthed, which joins them through no route",
+         {"B"},
+         {{"A", "T1"}, {"T1", "GROUND"}, {"T1", "T2"}, {"T2", "GROUND"}, {"T2", "B"}},
+         "A",
+         "A T1 T2 B ",
+         "A-T1 T1-T2 T2-B ",
+         kNone},
         {"a spur to a third station",
          {"B", "C"},
          {{"A", "T1"}, {"T1", "C"}, {"T1", "B"}},
@@ -162,6 +177,13 @@ TEST_F(Registration, RoutesTheLineFromTheFeederToItsRemoteEnd) {
          "",
          "",
          kSeveralRoutes},
+        {"two ways into the far end",
+         {"B"},
+         {{"A", "T1"}, {"T1", "T2"}, {"T2", "B"}, {"T1", "B"}},
+         "A",
+         "",
+         "",
+         kSeveralRoutes},
         {"a chain without a far end",
          {},
          {{"A", "T1"}, {"T2", "T1"}, {"T2", "E"}},
@@ -170,6 +192,20 @@ TEST_F(Registration, RoutesTheLineFromTheFeederToItsRemoteEnd) {
          "A-T1 T2-T1 T2-E ",
          kNone},
         {"a tree without a far end", {}, {{"A", "T1"}, {"T1", "X"}, {"T1", "Y"}}, "A", "", "", kNoChain},
+        {"a chain that ends in a branch from a node to itself",
+         {},
+         {{"A", "T1"}, {"T1", "T2"}, {"T2", "T2"}},
+         "A",
+         "",
+         "",
+         kSelfLoop},
+        {"a chain with a branch from a node to itself on the way",
+         {},
+         {{"A", "T1"}, {"T1", "T1"}, {"T1", "E"}},
+         "A",
+         "",
+         "",
+         kSelfLoop},
     };
     for (Case const& given : cases) {
         StationBench bench;
@@ -183,8 +219,41 @@ TEST_F(Registration, RoutesTheLineFromTheFeederToItsRemoteEnd) {
         EXPECT_EQ(route_names(bench.psd, feeder), std::pair(std::string{given.nodes}, std::string{given.branches}))
             << given.what;
         EXPECT_EQ(feeder.path_gap, given.gap) << given.what;
-        // The length still counts what the feeder reaches, spurs included.
-        EXPECT_FLOAT_EQ(feeder.length, 10.0F * static_cast<float>(given.sections.size())) << given.what;
+        // A line between two ends is its route; without a route, or without a far end, it is all that is reached.
+        std::size_t const sections =
+            feeder.remote_feeder && feeder.path_gap == kNone ? feeder.path_branches.size() : given.sections.size();
+        EXPECT_FLOAT_EQ(feeder.length, 10.0F * static_cast<float>(sections)) << given.what;
+    }
+}
+
+TEST_F(Registration, MeasuresATeedLineAlongTheRouteAndItsChargingOverAllItReaches) {
+    // A 45 km to the tee, 65 km on to B, and a spur of 20 km; 8 nF/km in the zero sequence everywhere.
+    struct Case {
+        PsdFeederType type;
+        bool far_end;
+        float km;
+    };
+    constexpr Case kCases[] = {{PsdFeederType::kTransmission, true, 110},
+                               {PsdFeederType::kTransmission, false, 130},
+                               {PsdFeederType::kDistribution, true, 130}};
+    for (Case const& given : kCases) {
+        StationBench bench{1, 110e3F};
+        PsdFeeder& described = bench.add_feeder("A", given.type);
+        described.fault_location_range = -1;
+        if (given.far_end) bench.add_feeder("B", given.type);
+        for (auto const& [from, to, km] : {std::tuple{"A", "T1", 45.0F}, {"T1", "X", 20.0F}, {"T1", "B", 65.0F}})
+            bench.add_section(from, to, km).c0 = 8e-9F;
+        bench.measure_currents("A", {balanced(100)});
+        ASSERT_EQ(bench.register_elements(), kOk);
+
+        EvaFeeder const& line = bench.feeder("A");
+        SCOPED_TRACE(given.km);
+        EXPECT_FLOAT_EQ(line.length, given.km);
+        EXPECT_NEAR(line.r1, 0.03 * given.km, 1e-4);
+        EXPECT_NEAR(line.x0, 1.0 * given.km, 1e-3);
+        EXPECT_FLOAT_EQ(line.fault_location_range, 1.2F * given.km);
+        EXPECT_NEAR(line.y0, kOmega * 8e-9 * 130, 1e-8);
+        EXPECT_NEAR(described.nominal_3i0, kOmega * 8e-9 * 130 * kSqrt3 * 110e3, 0.01);
     }
 }
 
