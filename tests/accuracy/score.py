@@ -75,7 +75,10 @@ def runs_of(event, folder, line):
     records = sorted(folder.glob(f"{event['event']}_?.dat"))
     if event["kind"] in ("behind", "steady"):
         return [("no-location", records)]
-    runs = [(line + "two-ended", records), (line + "single-ended", records[:1])] if len(records) == 2 else [("radial", records)]
+    if len(records) == 2:
+        runs = [(line + "two-ended", records), (line + "single-ended", records[:1])]
+    else:
+        runs = [("radial", records)]
     return runs + [("reclosing", records)] * (event["kind"] == "reclosed")
 
 
@@ -156,8 +159,8 @@ def share_text(share):
 
 
 def table(results):
-    lines = ["| | faults | phases right | median error | nine in ten within | worst | its bar: right, median, nine in ten"
-             " | met |", "|---|---|---|---|---|---|---|---|"]
+    lines = ["| | faults | phases right | median error | nine in ten within | worst "
+             "| its bar: right, median, nine in ten | met |", "|---|---|---|---|---|---|---|---|"]
     short = []
     for row, title in TITLES.items():
         if row not in results:
@@ -171,8 +174,10 @@ def table(results):
     clauses = []
     if "no-location" in results:
         right, *_, holds = verdict("no-location", results["no-location"])
-        located, total = len(results["no-location"]) - right, len(results["no-location"])
-        clauses.append(f"{located or 'None'} of the {total} events without a fault on the line got a location")
+        total = len(results["no-location"])
+        # A host that failed gave no location either, but no diagnosis.
+        clauses.append(f"None of the {total} events without a fault on the line got a location" if right == total else
+                       f"{right} of the {total} events without a fault on the line were diagnosed without a location")
         short += ["events without a fault"] * (not holds)
     if "reclosing" in results:
         right, *_, holds = verdict("reclosing", results["reclosing"])

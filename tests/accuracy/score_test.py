@@ -84,8 +84,8 @@ class Scorer(unittest.TestCase):
     def test_true_answers_meet_every_bar(self):
         status, table, _ = self.score({})
         self.assertEqual(status, 0, table)
-        self.assertEqual(self.row(table, "from both ends, clocks up to 1.5 s apart"),
-                         "| from both ends, clocks up to 1.5 s apart | 3 | 3 | 0 % | 0 % | 0 % | all, 0.1 %, 0.3 % | yes |")
+        self.assertEqual(self.row(table, "from both ends, clocks up to 1.5 s apart"), "| from both ends, clocks up to "
+                         "1.5 s apart | 3 | 3 | 0 % | 0 % | 0 % | all, 0.1 %, 0.3 % | yes |")
         self.assertIn("| radial 20 kV feeder | 1 | 1 |", table)
         self.assertIn("None of the 1 events without a fault on the line got a location, and all 1 reclosing cycles "
                       "were named as such.\nEvery row meets its bar.\n", table)
@@ -113,19 +113,20 @@ class Scorer(unittest.TestCase):
         status, table, _ = self.score({"line/e04/2": {"distance_km": "50.000"},
                                        "line/e03/2": {"conclusion": "Fault with unsuccessful auto-reclosing"}})
         self.assertEqual(status, 1, table)
-        self.assertIn("1 of the 1 events without a fault on the line got a location, and 0 of the 1 reclosing "
-                      "cycles were named as such.\nShort of the bar: events without a fault, reclosing cycles.\n", table)
+        self.assertIn("0 of the 1 events without a fault on the line were diagnosed without a location, and 0 of the 1 "
+                      "reclosing cycles were named as such.\n"
+                      "Short of the bar: events without a fault, reclosing cycles.\n", table)
 
     def test_puts_its_table_into_the_readme_and_says_when_the_readme_differs(self):
         readme = pathlib.Path(self.scratch.name, "README.md")
-        readme.write_text("# Accuracy\n<!-- ./dev accuracy writes this table -->\nold\n<!-- end of the table -->\nmore\n")
+        markers = "<!-- ./dev accuracy writes this table -->\n", "<!-- end of the table -->\n"
+        readme.write_text(f"# Accuracy\n{markers[0]}old\n{markers[1]}more\n")
         _, _, notice = self.score({}, "--readme", readme)
         self.assertIn("shows other figures", notice)
         self.assertIn("old", readme.read_text())
 
         _, table, _ = self.score({}, "--readme", readme, "--write")
-        self.assertEqual(readme.read_text(), "# Accuracy\n<!-- ./dev accuracy writes this table -->\n" + table +
-                         "<!-- end of the table -->\nmore\n")
+        self.assertEqual(readme.read_text(), f"# Accuracy\n{markers[0]}{table}{markers[1]}more\n")
         self.assertEqual(self.score({}, "--readme", readme)[2], "")
 
 
