@@ -5,11 +5,15 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "kd_dat.h"
 
 enum { kSamples = 1000, kSamplesBeforeTrigger = 100, kSamplesPerSecond = 1000 };
 static char const kTriggerTime[] = "05.03.2009 14:22:01,007";
+static char const kUsage[] =
+    "usage: kd-dat-example DIR\n\nSets up a recorder in the database that kd-dat-create has made in DIR,\n"
+    "stores a recording, finds it by its time and reads its samples back.\n";
 
 #define SET_TEXT(field, text) strncpycut(field, text, sizeof(field))
 #define MUST(call) must(call, #call)
@@ -95,8 +99,13 @@ static int read_samples(RecordingRecord* recording) {
 
 int main(int argc, char** argv) {
     char system_ini[4096];
-    if (argc != 2 || snprintf(system_ini, sizeof system_ini, "%s/system.ini", argv[1]) >= (int)sizeof system_ini) {
-        fputs("usage: kd-dat-example DIR\n", stderr);
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(kUsage, stdout);
+        return EXIT_SUCCESS;
+    }
+    if (argc != 2 || argv[1][0] == '-' ||
+        snprintf(system_ini, sizeof system_ini, "%s/system.ini", argv[1]) >= (int)sizeof system_ini) {
+        fputs(kUsage, stderr);
         return 2;
     }
     FILE* const probe = fopen(system_ini, "r");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,7 +26,8 @@ constexpr int kBadUsage = 2;
 constexpr char const* kUsage = "usage: qxeva-diagnose [--home DIR] [--language UK|DE|FR] [--session N] RECORD...\n";
 
 constexpr char const* kHelp = R"(
-Analyses the COMTRADE records of one event, writes the reports and prints the diagnosis.
+Analyses the COMTRADE records of one event, writes the reports and prints the diagnosis, with the paths of the text
+report's copy in the home and of the HTML report's home page.
 
   RECORD           a .cfg or .dat file; give the records of both ends of a line to locate from both
   --home DIR       holds Diagnose.ini, which names the description of the power system, and
@@ -172,7 +174,48 @@ void print_text(char const* key, char const* text) {
     if (text != nullptr && *text != '\0') std::printf("%s: %s\n", key, for_terminal(text).c_str());
 }
 
-void print_results(DiagnosticResults const& results) {
+/// When the pages were written, by the file system's clock.
+using PageTimes = std::map<fs::path, fs::file_time_type>;
+
+/// The HTML report's home pages of the session in the home and up to two folders below it, where the settings put the
+/// reports unless they name a folder elsewhere.
+PageTimes html_home_pages(fs::path const& home, std::int32_t session) {
+    std::array<char, 32> name{};
+    std::snprintf(name.data(), name.size(), "Qx%06d_home.html", session);
+    PageTimes pages;
+    std::error_code error;
+    auto const look_in = [&](fs::path const& folder) {
+        auto const time = fs::last_write_time(folder / name.data(), error);
+        if (!error) pages.emplace(folder / name.data(), time);
+    };
+    try {
+        look_in(home);
+        for (auto const& root : fs::directory_iterator{home, error}) {
+            if (!root.is_directory(error)) continue;
+            look_in(root.path());
+            for (auto const& folder : fs::directory_iterator{root.path(), error}) {
+                if (folder.is_directory(error)) look_in(folder.path());
+            }
+        }
+    } catch (fs::filesystem_error const&) {
+        // A folder that cannot be read holds no page of this run.
+    }
+    return pages;
+}
+
+/// The page that the reports have written since the pages were looked for before them.
+std::optional<fs::path> newly_written(PageTimes const& before, PageTimes const& after) {
+    PageTimes::value_type const* newest = nullptr;
+    for (auto const& page : after) {
+        auto const earlier = before.find(page.first);
+        bool const written = earlier == before.end() || earlier->second != page.second;
+        if (written && (newest == nullptr || page.second > newest->second)) newest = &page;
+    }
+    if (newest == nullptr) return std::nullopt;
+    return newest->first;
+}
+
+void print_results(DiagnosticResults const& results, std::optional<fs::path> const& html_report) {
     show_progress("");
     print_text("conclusion", results.conclusion);
     print_text("summary", results.simplifiedConclusion);
@@ -191,6 +234,7 @@ void print_results(DiagnosticResults const& results) {
         if (results.faultResistance != -1) std::printf("resistance_ohm: %.2f\n", results.faultResistance);
     }
     print_text("report", results.textReportCopy);
+    if (html_report) print_text("html_report", html_report->c_str());
 }
 
 bool run_session(Arguments const& arguments) {
@@ -199,12 +243,18 @@ bool run_session(Arguments const& arguments) {
     for (auto const& record : arguments.records) {
         if (!load_record(record)) return false;
     }
-    if (!succeeded(qx_run_diagnostic())) return false;
+    if (!succeeded(qx_run_diagnostic())) {
+        return fail("the settings came from " + (arguments.home / "Diagnose.ini").string() +
+                    "; --home DIR takes those of another home");
+    }
+    PageTimes const pages_before = html_home_pages(arguments.home, arguments.session);
     if (!succeeded(qx_produce_diagnostic_reports(arguments.home.c_str()))) return false;
 
     DiagnosticResults results;
     if (!succeeded(qx_get_diagnostic_results(&results))) return false;
-    if (results.valid != 0) print_results(results);
+    if (results.valid != 0) {
+        print_results(results, newly_written(pages_before, html_home_pages(arguments.home, arguments.session)));
+    }
     for (char* const text :
          {results.conclusion, results.simplifiedConclusion, results.textReportCopy, results.recordUids}) {
         std::free(text);
@@ -219,6 +269,7 @@ fs::path default_home() {
 
 bool diagnose(Arguments arguments) {
     arguments.home = fs::absolute(arguments.home.empty() ? default_home() : arguments.home);
+    if (!fs::is_directory(arguments.home)) return fail("the home " + arguments.home.string() + " is no directory");
     ::setenv("QXEVA_HOME", arguments.home.c_str(), 1);
 
     std::array<char, 256> machine{};

@@ -151,4 +151,6 @@ bool make_directory(std::string_view path) {
     return ::mkdir(path_on_disk(path).c_str(), kNewDirectoryRights) == 0 || is_directory(path);
 }
 
+bool remove_empty_directory(std::string_view path) { return ::rmdir(path_on_disk(path).c_str()) == 0; }
+
 }  // namespace platform

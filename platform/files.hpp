@@ -72,5 +72,7 @@ bool remove_file_if_present(std::string_view path);
 
 /// Creates one level; true when the directory exists afterwards.
 bool make_directory(std::string_view path);
+/// Removes a directory only when it is empty.
+bool remove_empty_directory(std::string_view path);
 
 }  // namespace platform

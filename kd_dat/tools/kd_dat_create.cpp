@@ -1,12 +1,24 @@
 // kd-dat-create DIR: makes an empty recorder database and its settings.
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "kd_dat/frame/new_installation.hpp"
 
+namespace {
+
+constexpr char const* kUsage =
+    "usage: kd-dat-create DIR\n\nMakes an empty recorder database and its settings in DIR.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view{argv[1]} == "--help" || std::string_view{argv[1]} == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
-        std::fputs("usage: kd-dat-create DIR\n\nMakes an empty recorder database and its settings in DIR.\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     try {

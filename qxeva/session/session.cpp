@@ -2,6 +2,7 @@
 #include "session/session.hpp"
 
 #include <array>
+#include <ranges>
 
 #include "eva/registration.hpp"
 #include "frame/option_loaders.hpp"
@@ -142,14 +143,18 @@ void QxSession::choose_debug_level() {
 void QxSession::create_output_directories() {
     facts_.output_root = platform::absolute_path(
         with_session_number(options_.session.OutputRootDirectory, facts_.number), facts_.host_directory);
-    platform::make_directory(facts_.output_root);
+    make_output_directory(facts_.output_root);
     facts_.output_directory = facts_.output_root;
 
     facts_.output_sub_directory =
         sub_directory_name(options_.session.OutputSubDirectory, facts_.number, platform::local_time(facts_.start_time));
     if (facts_.output_sub_directory.empty()) return;
     facts_.output_directory = platform::join_path(facts_.output_root, facts_.output_sub_directory);
-    platform::make_directory(facts_.output_directory);
+    make_output_directory(facts_.output_directory);
+}
+
+void QxSession::make_output_directory(std::string const& path) {
+    if (!platform::is_directory(path) && platform::make_directory(path)) made_directories_.push_back(path);
 }
 
 std::string QxSession::log_file_path(char const* key, char const* suffix, char const* announcement) const {
@@ -209,6 +214,8 @@ void QxSession::terminate() {
     }
     PsdFree(psd_);
     FrameLease::release();
+    // A session that wrote nothing there leaves no empty folder behind; one that holds a file stays.
+    for (auto const& path : std::views::reverse(made_directories_)) platform::remove_empty_directory(path);
 
     Trace(str_printf("Total processor time for this session: %5.3f seconds\n",
                      platform::processor_seconds() - processor_seconds_at_start_));

@@ -90,6 +90,7 @@ private:
     void load_texts_and_settings();
     void choose_debug_level();
     void create_output_directories();
+    void make_output_directory(std::string const& path);
     [[nodiscard]] std::string log_file_path(char const* key, char const* suffix, char const* announcement) const;
     void create_log_file(std::string& path, char const* failure) const;
     void start_message_layer();
@@ -134,6 +135,8 @@ private:
     EvaResults results_;
     ReportFiles report_files_;
     std::string client_directory_;
+    /// The output folders that this session made, outermost first.
+    std::vector<std::string> made_directories_;
 };
 
 }  // namespace qxeva

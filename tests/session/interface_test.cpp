@@ -107,6 +107,21 @@ TEST(Session, ReportsWhatItLacks) {
     EXPECT_THAT(host.messages.lines(QX_SEVERITY_FATAL), HasSubstr("Unable to load the configuration parameters"));
 }
 
+TEST(Session, LeavesNoEmptyReportFolderOfItsOwnBehind) {
+    Host host;
+    EXPECT_EQ(host.diagnose(demo_records()).status, kDescriptionHasNoStation);
+    EXPECT_FALSE(platform::is_directory(host.home.path("Output")));
+
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output/Rep00002")));
+    EXPECT_EQ(host.diagnose(demo_records(), 2).status, kDescriptionHasNoStation);
+    EXPECT_TRUE(platform::is_directory(host.home.path("Output/Rep00002")));
+
+    host.describe(demo_description());
+    ASSERT_TRUE(host.diagnose(demo_records()).valid) << host.messages.lines();
+    EXPECT_TRUE(platform::is_readable_file(host.output("Qx000001_home.html")));
+}
+
 TEST(Session, WritesJournalAndTraceAtTheChosenLevel) {
     Host host;
     for (char const* key : {"DebugMode", "CreateMessageLogFile", "CreateInfoLogFile"}) host.set("Debug", key, "1");
