@@ -1,14 +1,19 @@
 // A host for the command line: it runs one session on the given records and prints the diagnosis.
 // It knows nothing of the engine but qxeva.h.
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <filesystem>
-#include <map>
+#include <fstream>
 #include <optional>
+#include <regex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -174,48 +179,104 @@ void print_text(char const* key, char const* text) {
     if (text != nullptr && *text != '\0') std::printf("%s: %s\n", key, for_terminal(text).c_str());
 }
 
-/// When the pages were written, by the file system's clock.
-using PageTimes = std::map<fs::path, fs::file_time_type>;
-
-/// The HTML report's home pages of the session in the home and up to two folders below it, where the settings put the
-/// reports unless they name a folder elsewhere.
-PageTimes html_home_pages(fs::path const& home, std::int32_t session) {
-    std::array<char, 32> name{};
-    std::snprintf(name.data(), name.size(), "Qx%06d_home.html", session);
-    PageTimes pages;
-    std::error_code error;
-    auto const look_in = [&](fs::path const& folder) {
-        auto const time = fs::last_write_time(folder / name.data(), error);
-        if (!error) pages.emplace(folder / name.data(), time);
+/// The value of a key in section [Session] of the home's settings, as the engine reads it: names in any letter case,
+/// blanks and one pair of quotes around the value dropped.
+std::optional<std::string> session_setting(fs::path const& home, std::string_view key) {
+    auto const same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
     };
-    try {
-        look_in(home);
-        for (auto const& root : fs::directory_iterator{home, error}) {
-            if (!root.is_directory(error)) continue;
-            look_in(root.path());
-            for (auto const& folder : fs::directory_iterator{root.path(), error}) {
-                if (folder.is_directory(error)) look_in(folder.path());
-            }
+    auto const trimmed = [](std::string_view text) {
+        auto const first = text.find_first_not_of(" \t\r");
+        return first == std::string_view::npos ? std::string_view{}
+                                               : text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
+    };
+    std::ifstream file{home / "Diagnose.ini"};
+    bool in_session = false;
+    for (std::string raw; std::getline(file, raw);) {
+        std::string_view const line = trimmed(raw);
+        if (line.starts_with('[')) {
+            in_session = same(trimmed(line.substr(1, line.find(']') - 1)), "Session");
+            continue;
         }
-    } catch (fs::filesystem_error const&) {
-        // A folder that cannot be read holds no page of this run.
+        auto const equals = line.find('=');
+        if (!in_session || line.starts_with(';') || equals == std::string_view::npos) continue;
+        if (!same(trimmed(line.substr(0, equals)), key)) continue;
+        std::string_view value = trimmed(line.substr(equals + 1));
+        if (value.size() >= 2 && value.front() == value.back() && (value[0] == '"' || value[0] == '\'')) {
+            value = value.substr(1, value.size() - 2);
+        }
+        return std::string{value};
     }
-    return pages;
+    return std::nullopt;
 }
 
-/// The page that the reports have written since the pages were looked for before them.
-std::optional<fs::path> newly_written(PageTimes const& before, PageTimes const& after) {
-    PageTimes::value_type const* newest = nullptr;
-    for (auto const& page : after) {
-        auto const earlier = before.find(page.first);
-        bool const written = earlier == before.end() || earlier->second != page.second;
-        if (written && (newest == nullptr || page.second > newest->second)) newest = &page;
+/// The pattern with its first integer conversion, such as "%05lu", replaced by the session number and "%%" by "%".
+std::string with_session_number(std::string_view pattern, std::int32_t session) {
+    static std::regex const kConversion{R"(^%([-+ #0]*[0-9]{0,3})l?([diuoxX]))"};
+    std::string name;
+    bool converted = false;
+    while (!pattern.empty()) {
+        std::match_results<std::string_view::const_iterator> match;
+        if (!converted && std::regex_search(pattern.begin(), pattern.end(), match, kConversion)) {
+            std::array<char, 64> number{};
+            std::string const format = '%' + match.str(1) + match.str(2);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"  // one integer conversion, checked above
+            std::snprintf(number.data(), number.size(), format.c_str(), session);
+#pragma GCC diagnostic pop
+            name += number.data();
+            pattern.remove_prefix(static_cast<std::size_t>(match.length(0)));
+            converted = true;
+        } else {
+            name += pattern.front();
+            pattern.remove_prefix(pattern.starts_with("%%") ? 2 : 1);
+        }
     }
-    if (newest == nullptr) return std::nullopt;
-    return newest->first;
+    return name;
 }
 
-void print_results(DiagnosticResults const& results, std::optional<fs::path> const& html_report) {
+/// The first page of the HTML report, where the settings put the reports: in OutputRootDirectory (in the home unless
+/// absolute) and in it OutputSubDirectory, of at most 8 characters, whose first yyyy or else yy, and mm and dd, stand
+/// for the session's date.
+fs::path html_home_page(fs::path const& home, std::int32_t session) {
+    std::string const root_pattern = session_setting(home, "OutputRootDirectory").value_or("Output");
+    std::string sub = with_session_number(session_setting(home, "OutputSubDirectory").value_or("Rep%05lu"), session);
+    std::time_t const now = std::time(nullptr);
+    std::tm today{};
+    ::localtime_r(&now, &today);
+    auto const overwrite = [&sub](std::string_view placeholder, int value) {
+        auto const at = sub.find(placeholder);
+        if (at == std::string::npos) return false;
+        std::array<char, 8> digits{};
+        std::snprintf(digits.data(), digits.size(), "%0*d", static_cast<int>(placeholder.size()), value);
+        sub.replace(at, placeholder.size(), digits.data());
+        return true;
+    };
+    if (!overwrite("yyyy", today.tm_year + 1900)) overwrite("yy", (today.tm_year + 1900) % 100);
+    overwrite("mm", today.tm_mon + 1);
+    overwrite("dd", today.tm_mday);
+    constexpr std::size_t kLongestSubDirectory = 8;
+    sub.resize(std::min(sub.size(), kLongestSubDirectory));
+
+    std::string root = with_session_number(root_pattern, session);
+    std::ranges::replace(root, '\\', '/');
+    std::ranges::replace(sub, '\\', '/');
+    std::array<char, 32> name{};
+    std::snprintf(name.data(), name.size(), "Qx%06d_home.html", static_cast<int>(session));
+    return (home / root / sub / name.data()).lexically_normal();
+}
+
+/// When the page was last written, if it exists.
+std::optional<fs::file_time_type> written_at(fs::path const& page) {
+    std::error_code error;
+    auto const time = fs::last_write_time(page, error);
+    if (error) return std::nullopt;
+    return time;
+}
+
+void print_results(DiagnosticResults const& results, std::optional<fs::path> const& html_page) {
     show_progress("");
     print_text("conclusion", results.conclusion);
     print_text("summary", results.simplifiedConclusion);
@@ -234,7 +295,7 @@ void print_results(DiagnosticResults const& results, std::optional<fs::path> con
         if (results.faultResistance != -1) std::printf("resistance_ohm: %.2f\n", results.faultResistance);
     }
     print_text("report", results.textReportCopy);
-    if (html_report) print_text("html_report", html_report->c_str());
+    if (html_page) print_text("html_report", html_page->c_str());
 }
 
 bool run_session(Arguments const& arguments) {
@@ -247,14 +308,16 @@ bool run_session(Arguments const& arguments) {
         return fail("the settings came from " + (arguments.home / "Diagnose.ini").string() +
                     "; --home DIR takes those of another home");
     }
-    PageTimes const pages_before = html_home_pages(arguments.home, arguments.session);
+    // A page of an earlier session with the same number may lie there; only one that these reports wrote is named.
+    fs::path const html_page = html_home_page(arguments.home, arguments.session);
+    auto const html_page_before = written_at(html_page);
     if (!succeeded(qx_produce_diagnostic_reports(arguments.home.c_str()))) return false;
+    auto const html_page_now = written_at(html_page);
+    bool const html_written = html_page_now && html_page_now != html_page_before;
 
     DiagnosticResults results;
     if (!succeeded(qx_get_diagnostic_results(&results))) return false;
-    if (results.valid != 0) {
-        print_results(results, newly_written(pages_before, html_home_pages(arguments.home, arguments.session)));
-    }
+    if (results.valid != 0) print_results(results, html_written ? std::optional{html_page} : std::nullopt);
     for (char* const text :
          {results.conclusion, results.simplifiedConclusion, results.textReportCopy, results.recordUids}) {
         std::free(text);
