@@ -47,9 +47,12 @@ bool is_regular(int descriptor) {
 File::File(std::string_view path, OpenMode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end; a device could be read without end.
     auto const [flags, stream_mode] = flags_of(mode);
-    int const descriptor = ::open(path_on_disk(path).c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
-    if (descriptor < 0) return;
     bool const reads = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
+    std::string const on_disk = path_on_disk(path);
+    std::optional<EntryChange> const creation = reads ? std::nullopt : std::optional{EntryChange{on_disk}};
+    int const descriptor = ::open(on_disk.c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
+    if (creation) creation->done();
+    if (descriptor < 0) return;
     if (!reads || is_regular(descriptor)) stream_.reset(::fdopen(descriptor, stream_mode));
     if (!stream_) ::close(descriptor);
 }
@@ -140,15 +143,32 @@ bool copy_file(std::string_view from, std::string_view to) {
 }
 
 bool rename_file(std::string_view from, std::string_view to) {
-    return std::rename(path_on_disk(from).c_str(), path_on_disk(to).c_str()) == 0;
+    std::string const source = path_on_disk(from);
+    std::string const target = path_on_disk(to);
+    EntryChange const removal{source};
+    EntryChange const creation{target};
+    bool const renamed = std::rename(source.c_str(), target.c_str()) == 0;
+    removal.done();
+    creation.done();
+    return renamed;
 }
 
-bool remove_file(std::string_view path) { return ::unlink(path_on_disk(path).c_str()) == 0; }
+bool remove_file(std::string_view path) {
+    std::string const on_disk = path_on_disk(path);
+    EntryChange const removal{on_disk};
+    bool const removed = ::unlink(on_disk.c_str()) == 0;
+    removal.done();
+    return removed;
+}
 
 bool remove_file_if_present(std::string_view path) { return remove_file(path) || errno == ENOENT; }
 
 bool make_directory(std::string_view path) {
-    return ::mkdir(path_on_disk(path).c_str(), kNewDirectoryRights) == 0 || is_directory(path);
+    std::string const on_disk = path_on_disk(path);
+    EntryChange const creation{on_disk};
+    bool const made = ::mkdir(on_disk.c_str(), kNewDirectoryRights) == 0;
+    creation.done();
+    return made || is_directory(on_disk);
 }
 
 bool remove_empty_directory(std::string_view path) { return ::rmdir(path_on_disk(path).c_str()) == 0; }
