@@ -86,6 +86,8 @@ std::optional<std::vector<std::string>> read_names(std::string const& directory)
 /// A directory entry takes at least this much of the directory's size on the common file systems; its size over this
 /// is thus no more than the number of its entries.
 constexpr off_t kLeastBytesPerEntry = 32;
+/// A directory smaller than this is read in one or two calls, quicker than trying even a few spellings.
+constexpr off_t kSmallDirectory = off_t{16} << 10;
 /// A name with more letters has more spellings than trying them all in place of reading a directory is worth.
 constexpr std::size_t kMostLetters = 14;
 
@@ -119,10 +121,10 @@ std::optional<std::string> first_spelling_present(std::string const& directory, 
     return found;
 }
 
-/// The listings of the directories last searched. A directory is read again only when its stamp has changed since, and
-/// a change that this process makes to an entry itself is put into the listing: so a session that adds a report
-/// folder to a full output root need not read it. What a listing says is only ever asked after the name as spelled
-/// was not found on the disk.
+/// The listings of the directories last read. A directory is read again only when its stamp has changed since, and a
+/// change that this process makes to an entry itself is put into the listing, so that a report folder is read once
+/// however many pages go into it. A directory with more entries than the name has spellings is not read at all: trying
+/// the spellings costs the same beside ten entries as beside ten thousand. Only a name not found as spelled is asked.
 class Listings {
 public:
     /// The name of the directory's entry that equals `name` but for letter case; of several, the first in byte order.
@@ -132,7 +134,7 @@ public:
         // A full output root holds more entries than "Events.ld" has spellings.
         auto const letters = letters_of(name);
         if (std::size_t const spellings = std::size_t{1} << std::min(letters.size(), kMostLetters);
-            letters.size() <= kMostLetters &&
+            stamp->size >= kSmallDirectory && letters.size() <= kMostLetters &&
             spellings <= static_cast<std::size_t>(stamp->size / kLeastBytesPerEntry)) {
             return first_spelling_present(directory, name, letters).value_or(std::string{name});
         }
@@ -161,6 +163,8 @@ public:
         return 0;
     }
 
+    /// The stamp that the directory has after the change is taken at once; so only a change that another process
+    /// makes in the same instant could stay unseen.
     void after_change(std::uint64_t serial, std::string const& directory, std::string const& name, bool exists) {
         if (serial == 0) return;
         auto const stamp = stamp_of(directory);
