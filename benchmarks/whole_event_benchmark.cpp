@@ -1,4 +1,6 @@
 // The example host from start to exit, with all reports on: the time that a user waits, and the memory it takes.
+#include <filesystem>
+
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -6,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "frame/strings.hpp"
 #include "support/host.hpp"
 #include "support/sinusoid_record.hpp"
 
@@ -43,6 +46,16 @@ void two_ended(benchmark::State& state) { run_host(state, Host{}, demo_records()
 
 void single_ended(benchmark::State& state) { run_host(state, Host{}, {demo_records()[0]}); }
 
+/// A diagnosis service that has run for years: the output root holds a report folder for each earlier session.
+void two_ended_beside_report_folders(benchmark::State& state) {
+    Host const host;
+    for (std::int64_t session = 2; session < 2 + state.range(0); ++session) {
+        std::filesystem::create_directories(
+            host.home.path(qxeva::str_printf("Output/Rep%05lld", static_cast<long long>(session))));
+    }
+    run_host(state, host, demo_records());
+}
+
 /// Station A's record at 6400 samples/s, as a recorder in the field takes it: load, 90 ms of fault, a dead line.
 void long_record(benchmark::State& state) {
     Host const host;
@@ -60,6 +73,7 @@ void medians(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(two_ended)->Apply(medians);
 BENCHMARK(single_ended)->Apply(medians);
+BENCHMARK(two_ended_beside_report_folders)->Arg(0)->Arg(1000)->Arg(10000)->Apply(medians);
 BENCHMARK(long_record)->Arg(5250)->Arg(10500)->Arg(21000)->Apply(medians);
 
 }  // namespace
