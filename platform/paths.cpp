@@ -54,11 +54,12 @@ std::optional<DirectoryStamp> stamp_of(std::string const& directory) {
                           status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size,        status.st_nlink};
 }
 
-/// The names of a directory as they were when it had the stamp.
+/// The names of a directory as they were when it had the stamp, or how many spellings were tried in it instead.
 struct Listing {
     DirectoryStamp stamp;
-    std::vector<std::string> names;
-    std::uint64_t serial;
+    std::optional<std::vector<std::string>> names;
+    std::size_t spellings_tried = 0;  ///< since it was last read
+    std::uint64_t serial = 0;
 };
 
 /// All entries of the directory, or nothing when it cannot be read. One large buffer takes a full output root in a few
@@ -90,6 +91,16 @@ constexpr off_t kLeastBytesPerEntry = 32;
 constexpr off_t kSmallDirectory = off_t{16} << 10;
 /// A name with more letters has more spellings than trying them all in place of reading a directory is worth.
 constexpr std::size_t kMostLetters = 14;
+/// Trying a spelling that is not there takes as long as reading about four entries.
+constexpr std::size_t kEntriesPerSpelling = 4;
+
+/// Whether trying the spellings, after those tried before, still costs less than reading the directory once. A
+/// directory that is asked again and again is read in the end, and its listing answers from then on.
+bool spellings_are_cheaper(DirectoryStamp const& stamp, std::size_t letters, std::size_t tried) {
+    if (stamp.size < kSmallDirectory || letters > kMostLetters) return false;
+    auto const least_entries = static_cast<std::size_t>(stamp.size / kLeastBytesPerEntry);
+    return (tried + (std::size_t{1} << letters)) * kEntriesPerSpelling <= least_entries;
+}
 
 /// Where the name has letters; each doubles the number of spellings that equal it but for letter case.
 std::vector<std::size_t> letters_of(std::string_view name) {
@@ -123,31 +134,34 @@ std::optional<std::string> first_spelling_present(std::string const& directory, 
 
 /// The listings of the directories last read. A directory is read again only when its stamp has changed since, and a
 /// change that this process makes to an entry itself is put into the listing, so that a report folder is read once
-/// however many pages go into it. A directory with more entries than the name has spellings is not read at all: trying
-/// the spellings costs the same beside ten entries as beside ten thousand. Only a name not found as spelled is asked.
+/// however many pages go into it. In a directory with many more entries than the name has spellings, the spellings are
+/// tried instead, which costs the same beside ten thousand entries as beside a thousand, until that has cost as much as
+/// reading it would have. Only a name not found as spelled is asked for.
 class Listings {
 public:
     /// The name of the directory's entry that equals `name` but for letter case; of several, the first in byte order.
     std::string name_on_disk(std::string const& directory, std::string_view name) {
         auto const stamp = stamp_of(directory);
         if (!stamp) return std::string{name};
+        std::scoped_lock const lock{mutex_};
+        auto listing = find(*stamp);
+        if (listing != listings_.end() && listing->names && listing->stamp == *stamp) {
+            listings_.splice(listings_.begin(), listings_, listing);
+            return variant_of(*listing->names, name);
+        }
         // A full output root holds more entries than "Events.ld" has spellings.
         auto const letters = letters_of(name);
-        if (std::size_t const spellings = std::size_t{1} << std::min(letters.size(), kMostLetters);
-            stamp->size >= kSmallDirectory && letters.size() <= kMostLetters &&
-            spellings <= static_cast<std::size_t>(stamp->size / kLeastBytesPerEntry)) {
+        std::size_t const tried = listing != listings_.end() ? listing->spellings_tried : 0;
+        if (spellings_are_cheaper(*stamp, letters.size(), tried)) {
+            if (listing == listings_.end()) listing = keep({*stamp, std::nullopt});
+            listing->spellings_tried += std::size_t{1} << letters.size();
             return first_spelling_present(directory, name, letters).value_or(std::string{name});
-        }
-        std::scoped_lock const lock{mutex_};
-        if (auto const listing = find(*stamp); listing != listings_.end() && listing->stamp == *stamp) {
-            listings_.splice(listings_.begin(), listings_, listing);
-            return variant_of(listing->names, name);
         }
         auto names = read_names(directory);
         if (!names) return std::string{name};
         std::string found = variant_of(*names, name);
         // Whatever changed while it was read may be missing from the listing.
-        if (stamp_of(directory) == stamp) keep({*stamp, std::move(*names), ++serial_});
+        if (stamp_of(directory) == stamp) keep({*stamp, std::move(names), 0, ++serial_});
         return found;
     }
 
@@ -157,9 +171,9 @@ public:
         if (!stamp) return 0;
         std::scoped_lock const lock{mutex_};
         auto const listing = find(*stamp);
-        if (listing == listings_.end()) return 0;
+        if (listing == listings_.end() || !listing->names) return 0;
         if (listing->stamp == *stamp) return listing->serial;
-        listings_.erase(listing);
+        listing->names.reset();
         return 0;
     }
 
@@ -171,12 +185,12 @@ public:
         std::scoped_lock const lock{mutex_};
         auto const listing =
             std::ranges::find_if(listings_, [serial](Listing const& known) { return known.serial == serial; });
-        if (listing == listings_.end()) return;
+        if (listing == listings_.end() || !listing->names) return;
         if (!stamp || !stamp->is_same_directory(listing->stamp)) {
             listings_.erase(listing);
             return;
         }
-        auto& names = listing->names;
+        auto& names = *listing->names;
         auto const known = std::ranges::find(names, name);
         if (exists && known == names.end()) names.push_back(name);
         if (!exists && known != names.end()) {
@@ -195,10 +209,11 @@ private:
                                     [&stamp](Listing const& known) { return known.stamp.is_same_directory(stamp); });
     }
 
-    void keep(Listing listing) {
+    std::list<Listing>::iterator keep(Listing listing) {
         if (auto const stale = find(listing.stamp); stale != listings_.end()) listings_.erase(stale);
         listings_.push_front(std::move(listing));
         if (listings_.size() > kCapacity) listings_.pop_back();
+        return listings_.begin();
     }
 
     /// A scan in memory: it takes microseconds for the largest output root, against milliseconds for reading it.

@@ -48,9 +48,9 @@ TEST(Paths, AreFoundInAnyLetterCaseButAsSpelledFirst) {
     EXPECT_EQ(read_file(directory.path("Data/y.cfg")), "lower");
 }
 
-/// A directory that holds `others` report folders besides what a test puts there. Beside 2000 entries a name of few
-/// letters is looked for by trying its spellings, beside none by reading the directory; a long name is read for in
-/// both.
+/// A directory that holds a number of report folders besides what a test puts there. Beside 2000 of them a name of few
+/// letters is looked for by trying its spellings, until that has cost as much as reading the directory; beside none,
+/// and for a long name, the directory is read.
 class Crowded : public testing::TestWithParam<int> {
 protected:
     Crowded() {
@@ -70,11 +70,11 @@ protected:
 };
 
 TEST_P(Crowded, OfSeveralSpellingsTheFirstInByteOrderIsFound) {
-    make("events.DIR", "third");
-    make("EVENTS.DIR", "first");
-    make("Events.DIR", "second");
+    make("qx01.TXT", "third");
+    make("QX01.TXT", "first");
+    make("Qx01.TXT", "second");
     make("Qx000001_Loop_Impedances.html", "long");
-    EXPECT_EQ(read_file(path("Events.dir")), "first");
+    EXPECT_EQ(read_file(path("Qx01.txt")), "first");
     EXPECT_EQ(read_file(path("QX000001_LOOP_IMPEDANCES.HTML")), "long");
     EXPECT_EQ(read_file(path("Events.ld")), std::nullopt);
 }
