@@ -171,6 +171,12 @@ bool make_directory(std::string_view path) {
     return made || is_directory(on_disk);
 }
 
-bool remove_empty_directory(std::string_view path) { return ::rmdir(path_on_disk(path).c_str()) == 0; }
+bool remove_empty_directory(std::string_view path) {
+    std::string const on_disk = path_on_disk(path);
+    EntryChange const removal{on_disk};
+    bool const removed = ::rmdir(on_disk.c_str()) == 0;
+    removal.done();
+    return removed;
+}
 
 }  // namespace platform
