@@ -37,6 +37,16 @@ std::optional<struct stat> status_of(std::string_view path) {
     return status;
 }
 
+/// Makes or removes the entry as the disk spells it, and keeps what is known of its directory in step.
+template <typename Change>
+bool change_entry(std::string_view path, Change change) {
+    std::string const on_disk = path_on_disk(path);
+    EntryChange const entry{on_disk};
+    bool const changed = change(on_disk.c_str());
+    entry.done();
+    return changed;
+}
+
 bool is_regular(int descriptor) {
     struct stat status {};
     return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
@@ -154,29 +164,18 @@ bool rename_file(std::string_view from, std::string_view to) {
 }
 
 bool remove_file(std::string_view path) {
-    std::string const on_disk = path_on_disk(path);
-    EntryChange const removal{on_disk};
-    bool const removed = ::unlink(on_disk.c_str()) == 0;
-    removal.done();
-    return removed;
+    return change_entry(path, [](char const* on_disk) { return ::unlink(on_disk) == 0; });
 }
 
 bool remove_file_if_present(std::string_view path) { return remove_file(path) || errno == ENOENT; }
 
 bool make_directory(std::string_view path) {
-    std::string const on_disk = path_on_disk(path);
-    EntryChange const creation{on_disk};
-    bool const made = ::mkdir(on_disk.c_str(), kNewDirectoryRights) == 0;
-    creation.done();
-    return made || is_directory(on_disk);
+    return change_entry(path, [](char const* on_disk) { return ::mkdir(on_disk, kNewDirectoryRights) == 0; }) ||
+           is_directory(path);
 }
 
 bool remove_empty_directory(std::string_view path) {
-    std::string const on_disk = path_on_disk(path);
-    EntryChange const removal{on_disk};
-    bool const removed = ::rmdir(on_disk.c_str()) == 0;
-    removal.done();
-    return removed;
+    return change_entry(path, [](char const* on_disk) { return ::rmdir(on_disk) == 0; });
 }
 
 }  // namespace platform
