@@ -37,6 +37,16 @@ std::optional<struct stat> status_of(std::string_view path) {
     return status;
 }
 
+/// Makes or removes the entry as the disk spells it, and keeps what is known of its directory in step.
+template <typename Change>
+bool change_entry(std::string_view path, Change change) {
+    std::string const on_disk = path_on_disk(path);
+    EntryChange const entry{on_disk};
+    bool const changed = change(on_disk.c_str());
+    entry.done();
+    return changed;
+}
+
 bool is_regular(int descriptor) {
     struct stat status {};
     return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
@@ -47,9 +57,12 @@ bool is_regular(int descriptor) {
 File::File(std::string_view path, OpenMode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end; a device could be read without end.
     auto const [flags, stream_mode] = flags_of(mode);
-    int const descriptor = ::open(path_on_disk(path).c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
-    if (descriptor < 0) return;
     bool const reads = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
+    std::string const on_disk = path_on_disk(path);
+    std::optional<EntryChange> const creation = reads ? std::nullopt : std::optional{EntryChange{on_disk}};
+    int const descriptor = ::open(on_disk.c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
+    if (creation) creation->done();
+    if (descriptor < 0) return;
     if (!reads || is_regular(descriptor)) stream_.reset(::fdopen(descriptor, stream_mode));
     if (!stream_) ::close(descriptor);
 }
@@ -140,17 +153,29 @@ bool copy_file(std::string_view from, std::string_view to) {
 }
 
 bool rename_file(std::string_view from, std::string_view to) {
-    return std::rename(path_on_disk(from).c_str(), path_on_disk(to).c_str()) == 0;
+    std::string const source = path_on_disk(from);
+    std::string const target = path_on_disk(to);
+    EntryChange const removal{source};
+    EntryChange const creation{target};
+    bool const renamed = std::rename(source.c_str(), target.c_str()) == 0;
+    removal.done();
+    creation.done();
+    return renamed;
 }
 
-bool remove_file(std::string_view path) { return ::unlink(path_on_disk(path).c_str()) == 0; }
+bool remove_file(std::string_view path) {
+    return change_entry(path, [](char const* on_disk) { return ::unlink(on_disk) == 0; });
+}
 
 bool remove_file_if_present(std::string_view path) { return remove_file(path) || errno == ENOENT; }
 
 bool make_directory(std::string_view path) {
-    return ::mkdir(path_on_disk(path).c_str(), kNewDirectoryRights) == 0 || is_directory(path);
+    return change_entry(path, [](char const* on_disk) { return ::mkdir(on_disk, kNewDirectoryRights) == 0; }) ||
+           is_directory(path);
 }
 
-bool remove_empty_directory(std::string_view path) { return ::rmdir(path_on_disk(path).c_str()) == 0; }
+bool remove_empty_directory(std::string_view path) {
+    return change_entry(path, [](char const* on_disk) { return ::rmdir(on_disk) == 0; });
+}
 
 }  // namespace platform

@@ -43,8 +43,10 @@ std::optional<int> major_product_version(std::string_view path) {
 }
 
 bool create_private_file(std::string_view path) {
-    int const descriptor =
-        ::open(path_on_disk(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    std::string const on_disk = path_on_disk(path);
+    EntryChange const creation{on_disk};
+    int const descriptor = ::open(on_disk.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    creation.done();
     return descriptor >= 0 && ::close(descriptor) == 0;
 }
 

@@ -1,8 +1,19 @@
 #include "platform/paths.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/strings.hpp"
@@ -16,16 +27,212 @@ bool has_drive(std::string_view path) { return path.size() >= 2 && path[1] == ':
 
 bool exists(std::string const& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-/// The entry of the directory that equals `name` but for letter case; of several, the first in byte order.
-std::string name_on_disk(std::string const& directory, std::string_view name) {
-    std::string found;
-    std::error_code error;
-    std::filesystem::directory_iterator entries{directory.empty() ? "." : directory, error};
-    for (; !error && entries != std::filesystem::directory_iterator{}; entries.increment(error)) {
-        std::string entry = entries->path().filename();
-        if (equals_ignoring_case(entry, name) && (found.empty() || entry < found)) found = std::move(entry);
+/// What shows whether the entries of a directory changed: adding, removing or renaming one sets its change time, and
+/// nobody can set that time back. The other fields show a change on file systems whose times are coarse.
+struct DirectoryStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t changed_s = 0;
+    std::int64_t changed_ns = 0;
+    std::int64_t modified_s = 0;
+    std::int64_t modified_ns = 0;
+    off_t size = 0;
+    nlink_t links = 0;
+
+    [[nodiscard]] bool is_same_directory(DirectoryStamp const& other) const {
+        return device == other.device && inode == other.inode;
     }
-    return found.empty() ? std::string{name} : found;
+    bool operator==(DirectoryStamp const&) const = default;
+};
+
+std::optional<DirectoryStamp> stamp_of(std::string const& directory) {
+    struct stat status {};
+    if (::stat(directory.empty() ? "." : directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    return DirectoryStamp{status.st_dev,         status.st_ino,          status.st_ctim.tv_sec, status.st_ctim.tv_nsec,
+                          status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size,        status.st_nlink};
+}
+
+/// The names of a directory as they were when it had the stamp, or how many spellings were tried in it instead.
+struct Listing {
+    DirectoryStamp stamp;
+    std::optional<std::vector<std::string>> names;
+    std::size_t spellings_tried = 0;  ///< since it was last read
+    std::uint64_t serial = 0;
+};
+
+/// All entries of the directory, or nothing when it cannot be read. One large buffer takes a full output root in a few
+/// calls.
+std::optional<std::vector<std::string>> read_names(std::string const& directory) {
+    constexpr std::size_t kBufferSize = std::size_t{256} << 10;
+    int const descriptor = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    std::vector<std::string> names;
+    auto const buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    ssize_t length = 0;
+    while ((length = ::getdents64(descriptor, buffer.get(), kBufferSize)) > 0) {
+        for (ssize_t offset = 0; offset < length;) {
+            auto const* entry = reinterpret_cast<dirent64 const*>(buffer.get() + offset);
+            std::string_view const name = entry->d_name;
+            if (name != "." && name != "..") names.emplace_back(name);
+            offset += entry->d_reclen;
+        }
+    }
+    ::close(descriptor);
+    if (length < 0) return std::nullopt;
+    return names;
+}
+
+/// A directory entry takes at least this much of the directory's size on the common file systems; its size over this
+/// is thus no more than the number of its entries.
+constexpr off_t kLeastBytesPerEntry = 32;
+/// A directory smaller than this is read in one or two calls, quicker than trying even a few spellings.
+constexpr off_t kSmallDirectory = off_t{16} << 10;
+/// A name with more letters has more spellings than trying them all in place of reading a directory is worth.
+constexpr std::size_t kMostLetters = 14;
+/// Trying a spelling that is not there takes as long as reading about four entries.
+constexpr std::size_t kEntriesPerSpelling = 4;
+
+/// Whether trying the spellings, after those tried before, still costs less than reading the directory once. A
+/// directory that is asked again and again is read in the end, and its listing answers from then on.
+bool spellings_are_cheaper(DirectoryStamp const& stamp, std::size_t letters, std::size_t tried) {
+    if (stamp.size < kSmallDirectory || letters > kMostLetters) return false;
+    auto const least_entries = static_cast<std::size_t>(stamp.size / kLeastBytesPerEntry);
+    return (tried + (std::size_t{1} << letters)) * kEntriesPerSpelling <= least_entries;
+}
+
+/// Where the name has letters; each doubles the number of spellings that equal it but for letter case.
+std::vector<std::size_t> letters_of(std::string_view name) {
+    std::vector<std::size_t> letters;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (is_letter(name[i])) letters.push_back(i);
+    }
+    return letters;
+}
+
+/// Tries each spelling of the name in byte order, upper case first, and gives the first that the directory holds.
+/// Each try asks the disk, so this knows of every entry made up to now.
+std::optional<std::string> first_spelling_present(std::string const& directory, std::string_view name,
+                                                  std::span<std::size_t const> letters) {
+    int const descriptor = ::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    std::string spelling{name};
+    std::optional<std::string> found;
+    // Bit j of `lower` makes the j-th letter from the end lower case, so counting up goes in byte order.
+    for (std::size_t lower = 0; !found && lower < std::size_t{1} << letters.size(); ++lower) {
+        for (std::size_t j = 0; j < letters.size(); ++j) {
+            char& letter = spelling[letters[letters.size() - 1 - j]];
+            letter = (lower >> j & 1U) != 0 ? to_lower(letter) : to_upper(letter);
+        }
+        struct stat status {};
+        if (::fstatat(descriptor, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) found = spelling;
+    }
+    ::close(descriptor);
+    return found;
+}
+
+/// The listings of the directories last read. A directory is read again only when its stamp has changed since, and a
+/// change that this process makes to an entry itself is put into the listing, so that a report folder is read once
+/// however many pages go into it. In a directory with many more entries than the name has spellings, the spellings are
+/// tried instead, which costs the same beside ten thousand entries as beside a thousand, until that has cost as much as
+/// reading it would have. Only a name not found as spelled is asked for.
+class Listings {
+public:
+    /// The name of the directory's entry that equals `name` but for letter case; of several, the first in byte order.
+    std::string name_on_disk(std::string const& directory, std::string_view name) {
+        auto const stamp = stamp_of(directory);
+        if (!stamp) return std::string{name};
+        std::scoped_lock const lock{mutex_};
+        auto listing = find(*stamp);
+        if (listing != listings_.end() && listing->names && listing->stamp == *stamp) {
+            listings_.splice(listings_.begin(), listings_, listing);
+            return variant_of(*listing->names, name);
+        }
+        // A full output root holds more entries than "Events.ld" has spellings.
+        auto const letters = letters_of(name);
+        std::size_t const tried = listing != listings_.end() ? listing->spellings_tried : 0;
+        if (spellings_are_cheaper(*stamp, letters.size(), tried)) {
+            if (listing == listings_.end()) listing = keep({*stamp, std::nullopt});
+            listing->spellings_tried += std::size_t{1} << letters.size();
+            return first_spelling_present(directory, name, letters).value_or(std::string{name});
+        }
+        auto names = read_names(directory);
+        if (!names) return std::string{name};
+        std::string found = variant_of(*names, name);
+        // Whatever changed while it was read may be missing from the listing.
+        if (stamp_of(directory) == stamp) keep({*stamp, std::move(names), 0, ++serial_});
+        return found;
+    }
+
+    /// The listing of the entry's directory that is in step with the disk, to bring up to date after a change.
+    std::uint64_t before_change(std::string const& directory) {
+        auto const stamp = stamp_of(directory);
+        if (!stamp) return 0;
+        std::scoped_lock const lock{mutex_};
+        auto const listing = find(*stamp);
+        if (listing == listings_.end() || !listing->names) return 0;
+        if (listing->stamp == *stamp) return listing->serial;
+        listing->names.reset();
+        return 0;
+    }
+
+    /// The stamp that the directory has after the change is taken at once; so only a change that another process
+    /// makes in the same instant could stay unseen.
+    void after_change(std::uint64_t serial, std::string const& directory, std::string const& name, bool exists) {
+        if (serial == 0) return;
+        auto const stamp = stamp_of(directory);
+        std::scoped_lock const lock{mutex_};
+        auto const listing =
+            std::ranges::find_if(listings_, [serial](Listing const& known) { return known.serial == serial; });
+        if (listing == listings_.end() || !listing->names) return;
+        if (!stamp || !stamp->is_same_directory(listing->stamp)) {
+            listings_.erase(listing);
+            return;
+        }
+        auto& names = *listing->names;
+        auto const known = std::ranges::find(names, name);
+        if (exists && known == names.end()) names.push_back(name);
+        if (!exists && known != names.end()) {
+            *known = std::move(names.back());  // the order of the names does not matter
+            names.pop_back();
+        }
+        listing->stamp = *stamp;
+    }
+
+private:
+    /// Enough for the output root, the report folder, the host's folder and the folders of the inputs.
+    static constexpr std::size_t kCapacity = 16;
+
+    std::list<Listing>::iterator find(DirectoryStamp const& stamp) {
+        return std::ranges::find_if(listings_,
+                                    [&stamp](Listing const& known) { return known.stamp.is_same_directory(stamp); });
+    }
+
+    std::list<Listing>::iterator keep(Listing listing) {
+        if (auto const stale = find(listing.stamp); stale != listings_.end()) listings_.erase(stale);
+        listings_.push_front(std::move(listing));
+        if (listings_.size() > kCapacity) listings_.pop_back();
+        return listings_.begin();
+    }
+
+    /// A scan in memory: it takes microseconds for the largest output root, against milliseconds for reading it.
+    static std::string variant_of(std::vector<std::string> const& names, std::string_view name) {
+        std::string const* first = nullptr;
+        for (auto const& entry : names) {
+            if (equals_ignoring_case(entry, name) && (first == nullptr || entry < *first)) first = &entry;
+        }
+        return first != nullptr ? *first : std::string{name};
+    }
+
+    std::mutex mutex_;
+    std::list<Listing> listings_;  // the last searched first
+    std::uint64_t serial_ = 0;
+};
+
+Listings& listings() {
+    static Listings known;
+    return known;
 }
 
 }  // namespace
@@ -61,9 +268,21 @@ std::string path_on_disk(std::string_view path) {
     std::string found = native.starts_with('/') ? "/" : "";
     for (auto const name : tokens(native, "/")) {
         std::string as_spelled = join_path(found, name);
-        found = exists(as_spelled) ? std::move(as_spelled) : join_path(found, name_on_disk(found, name));
+        found = exists(as_spelled) ? std::move(as_spelled) : join_path(found, listings().name_on_disk(found, name));
     }
     return found;
+}
+
+EntryChange::EntryChange(std::string path)
+    : path_{std::move(path)}, listing_{listings().before_change(parent_directory(path_))} {}
+
+void EntryChange::done() const {
+    std::string const name = file_name(path_);
+    if (name.empty() || name == "." || name == "..") return;
+    int const error = errno;  // what the change left there is the caller's to read
+    struct stat status {};
+    listings().after_change(listing_, parent_directory(path_), name, ::lstat(path_.c_str(), &status) == 0);
+    errno = error;
 }
 
 PathParts split_path(std::string_view path) {

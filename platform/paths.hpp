@@ -1,6 +1,7 @@
 // Paths as settings and descriptions spell them: both slashes separate, and letter case need not match the disk.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,20 @@ std::string absolute_path(std::string_view path);
 /// The native path under which the file is found: as spelled when that exists, else with each name in the letter case
 /// that the disk has. Names that exist in no letter case stay as spelled. Every file operation here goes through it.
 std::string path_on_disk(std::string_view path);
+
+/// A change that this process makes to the entry at `path` (as path_on_disk() gives it), such as creating or removing
+/// it: made between the construction and done(), it is put into what the search for other letter cases knows of the
+/// directory, which then need not be read again. A change that anyone else makes to the directory drops that knowledge.
+class EntryChange {
+public:
+    explicit EntryChange(std::string path);
+    /// Leaves errno as the change left it.
+    void done() const;
+
+private:
+    std::string path_;
+    std::uint64_t listing_;
+};
 
 /// The four parts of a path; put together again they give the path.
 struct PathParts {

@@ -31,7 +31,7 @@ public:
     void unlock() const;
 
 private:
-    int descriptor_;
+    int descriptor_ = -1;
 };
 
 }  // namespace platform

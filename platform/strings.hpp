@@ -17,6 +17,9 @@ namespace platform {
 [[gnu::format(printf, 1, 0)]] std::string str_vprintf(char const* format, std::va_list arguments);
 
 constexpr char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+/// The letters that have a case: A to Z and a to z.
+constexpr bool is_letter(char c) { return to_upper(c) != to_lower(c); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 std::string to_upper(std::string_view text);
 

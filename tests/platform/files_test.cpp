@@ -1,5 +1,8 @@
 #include "platform/files.hpp"
 
+#include <filesystem>
+#include <fstream>
+
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +10,7 @@
 #include "platform/bytes.hpp"
 #include "platform/ini_profile.hpp"
 #include "platform/paths.hpp"
+#include "platform/strings.hpp"
 #include "platform/text_file.hpp"
 #include "support/files.hpp"
 
@@ -43,6 +47,65 @@ TEST(Paths, AreFoundInAnyLetterCaseButAsSpelledFirst) {
     EXPECT_EQ(read_file(directory.path("Data/y.CFG")), "");
     EXPECT_EQ(read_file(directory.path("Data/y.cfg")), "lower");
 }
+
+/// A directory that holds a number of report folders besides what a test puts there. Beside 2000 of them a name of few
+/// letters is looked for by trying its spellings, until that has cost as much as reading the directory; beside none,
+/// and for a long name, the directory is read.
+class Crowded : public testing::TestWithParam<int> {
+protected:
+    Crowded() {
+        for (int i = 0; i < GetParam(); ++i)
+            std::filesystem::create_directory(directory.path(str_printf("Rep%05d", i)));
+    }
+
+    /// Made or removed by another program, not through this library.
+    void make(std::string_view name, std::string_view bytes = "") const {
+        std::ofstream{directory.path(name), std::ios::binary} << bytes;
+    }
+    void remove(std::string_view name) const { std::filesystem::remove(directory.path(name)); }
+
+    [[nodiscard]] std::string path(std::string_view name) const { return directory.path(name); }
+
+    TempDirectory const directory;
+};
+
+TEST_P(Crowded, OfSeveralSpellingsTheFirstInByteOrderIsFound) {
+    make("qx01.TXT", "third");
+    make("QX01.TXT", "first");
+    make("Qx01.TXT", "second");
+    make("Qx000001_Loop_Impedances.html", "long");
+    EXPECT_EQ(read_file(path("Qx01.txt")), "first");
+    EXPECT_EQ(read_file(path("QX000001_LOOP_IMPEDANCES.HTML")), "long");
+    EXPECT_EQ(read_file(path("Events.ld")), std::nullopt);
+}
+
+TEST_P(Crowded, WhatAnotherProgramMakesOrRemovesIsSeenAtOnce) {
+    for (auto const& [made, asked] :
+         {std::pair{"EVENTS.LD", "Events.ld"}, std::pair{"QX000001_MONITORING.HTML", "Qx000001_monitoring.html"}}) {
+        EXPECT_FALSE(is_readable_file(path(asked))) << asked;
+        make(made);
+        EXPECT_TRUE(is_readable_file(path(asked))) << asked;
+        remove(made);
+        EXPECT_FALSE(is_readable_file(path(asked))) << asked;
+    }
+}
+
+TEST_P(Crowded, WhatThisLibraryMakesOrRemovesIsSeenInAnyLetterCase) {
+    ASSERT_TRUE(write_file(path("Qx000002_Summary.html"), "own"));
+    EXPECT_EQ(read_file(path("QX000002_SUMMARY.HTML")), "own");
+    ASSERT_TRUE(rename_file(path("qx000002_summary.html"), path("Qx000003_Summary.html")));
+    EXPECT_EQ(read_file(path("QX000002_SUMMARY.HTML")), std::nullopt);
+    EXPECT_EQ(read_file(path("qx000003_summary.HTML")), "own");
+    ASSERT_TRUE(remove_file(path("QX000003_summary.html")));
+    EXPECT_FALSE(is_readable_file(path("Qx000003_Summary.html")));
+
+    ASSERT_TRUE(make_directory(path("Rep99999")));
+    EXPECT_TRUE(make_directory(path("REP99999")));
+    EXPECT_TRUE(write_file(path("rep99999/Qx099999.txt"), "in the folder"));
+    EXPECT_EQ(contents(path("Rep99999/Qx099999.txt")), "in the folder");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Crowded, testing::Values(0, 2000));
 
 TEST(Files, OnlyRegularFilesAreRead) {
     TempDirectory const directory;

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gmock/gmock.h>
 
 #include "report_bench.hpp"
@@ -96,6 +98,14 @@ TEST_F(Reports, MonitoredEventsStandBetweenTheStateBoundaries) {
     events.push_back({.time = 0.1F, .operation_text = "Trip", .operation_importance = 0.66F});
     EXPECT_THAT(written(report_html, "Qx_monitoring.html"),
                 ContainsRegex("state 1 .*state 2 .*l_red2.gif[^>]*>Trip.*0.3000.*End of electrical state 2"));
+}
+
+TEST_F(Reports, NoMonitoringPageOfAnEarlierSessionStaysBesideAReportWithoutOne) {
+    events.push_back({.time = 0.1F, .operation_text = "Trip", .operation_importance = 0.66F});
+    EXPECT_THAT(written(report_html, "Qx_monitoring.html"), HasSubstr("Trip"));
+    events.clear();
+    written(report_html, "Qx_home.html");
+    EXPECT_FALSE(std::filesystem::exists(directory.path("Qx_monitoring.html")));
 }
 
 TEST_F(Reports, ResidualCurrentIsComparedWithThatOfASoundFeeder) {

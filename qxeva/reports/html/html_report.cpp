@@ -1,7 +1,10 @@
+#include "frame/messages.hpp"
 #include "frame/translation.hpp"
+#include "platform/files.hpp"
 #include "reports/display.hpp"
 #include "reports/html/html_pages.hpp"
 #include "reports/reports.hpp"
+#include "reports/status_codes.hpp"
 
 namespace qxeva {
 namespace {
@@ -111,6 +114,12 @@ Status report_html(ReportContext const& context) {
     constexpr std::pair<char const*, PageWriter> kFrames[] = {
         {"_home.html", write_frameset}, {"_upper.html", write_title_bar}, {"_left.html", write_navigation_bar}};
     std::string const& base = context.files.html.path;
+    // An earlier session of the same number may have left its monitoring page, which this report would not replace.
+    if (std::string const earlier = base + kMonitoring.suffix;
+        context.monitor_events.empty() && !platform::remove_file_if_present(earlier)) {
+        msg_number(kReportNotCreated, MsgLevel::kUnspecified, earlier);
+        return kReportNotCreated;
+    }
     for (auto const& frame : kFrames) {
         Status const status =
             write_report_file(base + frame.first, [&](TextWriter& out) { frame.second(out, context); });
