@@ -37,16 +37,6 @@ std::optional<struct stat> status_of(std::string_view path) {
     return status;
 }
 
-/// Makes or removes the entry as the disk spells it, and keeps what is known of its directory in step.
-template <typename Change>
-bool change_entry(std::string_view path, Change change) {
-    std::string const on_disk = path_on_disk(path);
-    EntryChange const entry{on_disk};
-    bool const changed = change(on_disk.c_str());
-    entry.done();
-    return changed;
-}
-
 bool is_regular(int descriptor) {
     struct stat status {};
     return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
@@ -58,10 +48,11 @@ File::File(std::string_view path, OpenMode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end; a device could be read without end.
     auto const [flags, stream_mode] = flags_of(mode);
     bool const reads = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
-    std::string const on_disk = path_on_disk(path);
-    std::optional<EntryChange> const creation = reads ? std::nullopt : std::optional{EntryChange{on_disk}};
-    int const descriptor = ::open(on_disk.c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
-    if (creation) creation->done();
+    auto const open = [flags](char const* on_disk) {
+        return ::open(on_disk, flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
+    };
+    // Only a mode that writes may create the file.
+    int const descriptor = reads ? open(path_on_disk(path).c_str()) : change_entry(path, open);
     if (descriptor < 0) return;
     if (!reads || is_regular(descriptor)) stream_.reset(::fdopen(descriptor, stream_mode));
     if (!stream_) ::close(descriptor);

@@ -43,10 +43,9 @@ std::optional<int> major_product_version(std::string_view path) {
 }
 
 bool create_private_file(std::string_view path) {
-    std::string const on_disk = path_on_disk(path);
-    EntryChange const creation{on_disk};
-    int const descriptor = ::open(on_disk.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    creation.done();
+    int const descriptor = change_entry(path, [](char const* on_disk) {
+        return ::open(on_disk, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    });
     return descriptor >= 0 && ::close(descriptor) == 0;
 }
 

@@ -43,6 +43,16 @@ private:
     std::uint64_t listing_;
 };
 
+/// Runs `change` on the entry at `path` as the disk spells it, as an EntryChange, and gives what `change` gives.
+template <typename Change>
+auto change_entry(std::string_view path, Change change) {
+    std::string const on_disk = path_on_disk(path);
+    EntryChange const entry{on_disk};
+    auto const result = change(on_disk.c_str());
+    entry.done();
+    return result;
+}
+
 /// The four parts of a path; put together again they give the path.
 struct PathParts {
     std::string drive;      ///< "C:" or empty

@@ -69,11 +69,9 @@ std::optional<int> count_processes(std::string_view file_name) {
     return count;
 }
 
-ProcessRoll::ProcessRoll(std::string_view path) {
-    std::string const on_disk = path_on_disk(path);
-    EntryChange const creation{on_disk};
-    descriptor_ = ::open(on_disk.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    creation.done();
+ProcessRoll::ProcessRoll(std::string_view path)
+    : descriptor_{change_entry(
+          path, [](char const* on_disk) { return ::open(on_disk, O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR); })} {
 }
 
 ProcessRoll::~ProcessRoll() {

@@ -31,7 +31,7 @@ public:
     void unlock() const;
 
 private:
-    int descriptor_ = -1;
+    int descriptor_;
 };
 
 }  // namespace platform
