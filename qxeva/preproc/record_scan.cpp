@@ -8,6 +8,7 @@
 #include "frame/strings.hpp"
 #include "preproc/status_codes.hpp"
 #include "psd/lookup.hpp"
+#include "records/status_codes.hpp"
 
 namespace qxeva {
 namespace {
@@ -58,6 +59,41 @@ void associate_device(Psd const& psd, QueuedFile& record) {
         if (!record.device->transients_recorder_function) {
             reject(record, kDeviceIsNoRecorder, describe_with_recorder(record));
         }
+    }
+}
+
+/// "3, 5, 8 to 10" for numbers in ascending order.
+std::string number_ranges(std::vector<std::uint32_t> const& numbers) {
+    std::string text;
+    for (std::size_t first = 0; first < numbers.size();) {
+        std::size_t last = first;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
+        if (!text.empty()) text += ", ";
+        text += last == first ? std::to_string(numbers[first]) : str_printf("%u to %u", numbers[first], numbers[last]);
+        first = last + 1;
+    }
+    return text;
+}
+
+/// The analysis may leave out an analog channel whose values cannot be made primary values, but not use it.
+void check_ratios(QueuedFile& record) {
+    auto const is_linked = [&record](ChannelDescription const& described) {
+        return std::ranges::find(record.analog_channels, static_cast<int>(described.index), &Channel::channel_number) !=
+               record.analog_channels.end();
+    };
+    std::vector<std::uint32_t> left_out;
+    for (ChannelDescription const& described : record.analog_descriptions) {
+        if (described.ratio_defect == kOk) continue;
+        if (is_linked(described)) {
+            return reject(
+                record, described.ratio_defect,
+                describe(record) + str_printf(", channel %u (%s)", described.index + 1, described.label.c_str()));
+        }
+        left_out.push_back(described.index + 1);
+    }
+    if (!left_out.empty()) {
+        msg_number(kUnusedChannelsWithoutRatio, MsgLevel::kUnspecified,
+                   describe(record) + ", analog channels " + number_ranges(left_out));
     }
 }
 
@@ -165,7 +201,10 @@ Status RecordScan(Psd const& psd, std::span<ProgrammableMessage const> messages,
     MessageContext const context{"RecordScan"};
     for (auto& record : queue) associate_device(psd, record);
     for (auto& record : queue) {
-        if (!record.delete_flag && !MatchRecordChannels(psd, messages, record)) {
+        if (record.delete_flag) continue;
+        if (MatchRecordChannels(psd, messages, record)) {
+            check_ratios(record);
+        } else {
             reject(record, kNoUsefulChannels, describe_with_recorder(record));
         }
     }

@@ -56,9 +56,12 @@ Element const* find_element(PsdTable<Element> const& table, std::uint32_t id) {
                       [](Element const&) { return true; });
 }
 
+/// Writers of fixed-width fields pad the names by which records give their keys; the blanks are no part of a key.
+std::string_view key_text(std::string_view key) { return trim(key); }
+
 /// Thousands of devices have a channel "1", so the device's name is part of the index key.
 std::size_t channel_hash(std::string_view device_name, std::string_view key_id) {
-    return hash_ignoring_case(key_id, hash_ignoring_case(device_name));
+    return hash_ignoring_case(key_text(key_id), hash_ignoring_case(device_name));
 }
 
 template <typename Channel>
@@ -68,7 +71,7 @@ Channel const* find_channel(PsdTable<Channel> const& table, std::string_view dev
         [](Channel const& channel) { return channel_hash(channel.device->name, channel.key_id); },
         channel_hash(device_name, key_id),
         [&](Channel const& channel) {
-            return channel.key_type == key_type && equals_ignoring_case(channel.key_id, key_id) &&
+            return channel.key_type == key_type && equals_ignoring_case(key_text(channel.key_id), key_text(key_id)) &&
                    (device ? channel.device == device : equals_ignoring_case(channel.device->name, device_name));
         });
 }
@@ -363,9 +366,13 @@ PsdDevice const* PsdFindDeviceByStationAndLabel(Psd const& psd, std::string_view
 }
 
 PsdDevice const* PsdFindDeviceByKey(Psd const& psd, PsdDeviceKeyType key_type, std::string_view key_id) {
-    if (key_type == PsdDeviceKeyType::kUndefined || key_id.empty()) return nullptr;
-    return find_by<&PsdDevice::key_id>(psd.devices, key_id,
-                                       [&](PsdDevice const& device) { return device.key_type == key_type; });
+    std::string_view const key = key_text(key_id);
+    if (key_type == PsdDeviceKeyType::kUndefined || key.empty()) return nullptr;
+    return psd.devices.find(
+        [](PsdDevice const& device) { return hash_ignoring_case(key_text(device.key_id)); }, hash_ignoring_case(key),
+        [&](PsdDevice const& device) {
+            return device.key_type == key_type && equals_ignoring_case(key_text(device.key_id), key);
+        });
 }
 
 PsdAnalogChannel const* PsdFindAnalogChannelByKey(Psd const& psd, PsdDevice const& device, PsdChannelKeyType key_type,

@@ -25,11 +25,14 @@ struct UnitPrefix {
     char letter;
     double factor;
 };
-constexpr UnitPrefix kUnitPrefixes[] = {{'G', 1e9}, {'M', 1e6}, {'k', 1e3}, {'K', 1e3}, {'m', 1e-3}};
+// Cyrillic letters arrive as their Windows-1251 bytes: \302 is В, \300 А, \352 к and \312 К.
+constexpr UnitPrefix kUnitPrefixes[] = {{'G', 1e9},  {'M', 1e6},    {'k', 1e3},   {'K', 1e3},
+                                        {'m', 1e-3}, {'\352', 1e3}, {'\312', 1e3}};
 
 constexpr Keyword<char const*> kUnitWords[] = {
-    {"Volt", "V"},      {"Volts", "V"}, {"Voltage", "V"}, {"Ampere", "A"}, {"Amps", "A"},  {"Amperes", "A"},
-    {"Amp\350re", "A"}, {"Watt", "W"},  {"Watts", "W"},   {"Hertz", "Hz"}, {"Herz", "Hz"},
+    {"Volt", "V"},    {"Volts", "V"},     {"Voltage", "V"}, {"Ampere", "A"}, {"Amps", "A"},
+    {"Amperes", "A"}, {"Amp\350re", "A"}, {"Watt", "W"},    {"Watts", "W"},  {"Hertz", "Hz"},
+    {"Herz", "Hz"},   {"\302", "V"},      {"\300", "A"},
 };
 
 constexpr Keyword<ComtradeFileType> kFileTypes[] = {{"ASCII", ComtradeFileType::kAscii},
@@ -212,39 +215,70 @@ void scale(ComtradeChannel& channel, double factor) {
     channel.b *= factor;
 }
 
-void normalise_unit(ComtradeChannel& channel) {
-    if (channel.unit.size() < 2) return;
-    auto const* const prefix = std::ranges::find(kUnitPrefixes, channel.unit.front(), &UnitPrefix::letter);
-    if (prefix != std::end(kUnitPrefixes)) {
-        QX_TRACE(4, "  Multiplying scale factor and offset by %lg due to unit prefix\n", prefix->factor);
-        channel.unit_factor = prefix->factor;
-        channel.unit.erase(0, 1);
-        scale(channel, prefix->factor);
-    }
-    if (auto const symbol = find_keyword(kUnitWords, channel.unit)) channel.unit = *symbol;
+struct Unit {
+    std::string symbol;
+    double factor = 1.0;  ///< Of the prefix that `symbol` has lost.
+};
+
+/// A prefix counts before two characters or more.
+Unit read_unit(std::string_view text) {
+    Unit unit{std::string{text}};
+    auto const* const prefix =
+        text.size() < 2 ? std::end(kUnitPrefixes) : std::ranges::find(kUnitPrefixes, text.front(), &UnitPrefix::letter);
+    if (prefix != std::end(kUnitPrefixes)) unit = {std::string{text.substr(1)}, prefix->factor};
+    if (auto const symbol = find_keyword(kUnitWords, unit.symbol)) unit.symbol = *symbol;
+    return unit;
 }
 
-Status convert_to_primary_values(ComtradeChannel& channel) {
+/// Some relays state both sides of the transformer, as in "V/kV". Primary values, which are all that the analysis
+/// takes, are in the unit of the primary side.
+Unit read_stated_unit(std::string_view text) {
+    if (auto const slash = text.find('/'); slash != std::string_view::npos) {
+        Unit const secondary = read_unit(trim(text.substr(0, slash)));
+        Unit primary = read_unit(trim(text.substr(slash + 1)));
+        if (!primary.symbol.empty() && equals_ignoring_case(primary.symbol, secondary.symbol)) return primary;
+    }
+    return read_unit(text);
+}
+
+void normalise_unit(ComtradeChannel& channel) {
+    Unit const unit = read_stated_unit(channel.unit);
+    channel.unit = unit.symbol;
+    channel.unit_factor = unit.factor;
+    if (unit.factor == 1.0) return;
+    QX_TRACE(4, "  Multiplying scale factor and offset by %lg due to unit prefix\n", unit.factor);
+    scale(channel, unit.factor);
+}
+
+/// A channel without a true ratio stays as it is; whether it matters depends on the description.
+void convert_to_primary_values(ComtradeChannel& channel) {
     constexpr double kUnityTolerance = 1e-4;
     constexpr double kLeastSecondary = 1e-6;
 
     if (std::abs(channel.primary - 1.0) <= kUnityTolerance && std::abs(channel.secondary - 1.0) <= kUnityTolerance) {
-        return kCfgNoRatio;
+        channel.ratio_defect = kCfgNoRatio;
+    } else if (std::abs(channel.secondary) < kLeastSecondary) {
+        channel.ratio_defect = kCfgZeroSecondary;
     }
-    if (std::abs(channel.secondary) < kLeastSecondary) return kCfgZeroSecondary;
+    if (channel.ratio_defect != kOk) {
+        QX_TRACE(4, "  Secondary values without a transformer ratio (%lg/%lg)\n", channel.primary, channel.secondary);
+        channel.primary_values = false;
+        return;
+    }
     QX_TRACE(4, "  Converting from secondary to primary values: multiplication by %lg/%lg\n", channel.primary,
              channel.secondary);
     scale(channel, channel.primary / channel.secondary);
-    return kOk;
 }
 
 Status decode_transformer_ratio(std::string_view line, ComtradeChannel& channel) {
     if (!next_number(line, scan_double, channel.primary)) return kCfgBadPrimary;
     if (!next_number(line, scan_double, channel.secondary)) return kCfgBadSecondary;
     std::string const side = to_upper(trim(cfg_next_field(line)));
-    if (side == "S") return convert_to_primary_values(channel);
-    if (side != "P")
+    if (side == "S") {
+        convert_to_primary_values(channel);
+    } else if (side != "P") {
         msg_number_printf(kCfgBadPrimaryFlag, MsgLevel::kUnspecified, "Analog channel #%u", channel.number);
+    }
     return kOk;
 }
 
@@ -319,14 +353,8 @@ void write_channel(platform::TextWriter& file, ComtradeConfig const& config, Com
     }
 
     // The prefix goes back to the unit, and so out of the coefficients.
-    auto const* const prefix = std::ranges::find(kUnitPrefixes, channel.unit_factor, &UnitPrefix::factor);
-    double factor = 1.0;
-    if (prefix != std::end(kUnitPrefixes)) {
-        file.printf("%c", prefix->letter);
-        factor = prefix->factor;
-    }
-    file.printf("%s,%lg,%lg,%lg,%d,%d", channel.unit.c_str(), channel.a / factor, channel.b / factor, channel.skew,
-                channel.min, channel.max);
+    file.printf("%s,%lg,%lg,%lg,%d,%d", comtrade_unit_text(channel).c_str(), channel.a / channel.unit_factor,
+                channel.b / channel.unit_factor, channel.skew, channel.min, channel.max);
     if (config.has_1999_layout()) {
         file.printf(",%g,%g,%c", channel.primary, channel.secondary, channel.primary_values ? 'P' : 'S');
     }
@@ -338,6 +366,11 @@ void write_channel(platform::TextWriter& file, ComtradeConfig const& config, Com
 double ComtradeConfig::duration_of(std::int32_t sample_count) const {
     double const duration = sampling_rate > 0.0 ? sample_count / sampling_rate : 0.0;
     return std::isfinite(duration) ? duration : 0.0;
+}
+
+std::string comtrade_unit_text(ComtradeChannel const& channel) {
+    auto const* const prefix = std::ranges::find(kUnitPrefixes, channel.unit_factor, &UnitPrefix::factor);
+    return prefix == std::end(kUnitPrefixes) ? channel.unit : prefix->letter + channel.unit;
 }
 
 std::string cfg_next_field(std::string_view& line, std::size_t capacity) {

@@ -61,9 +61,15 @@ struct ComtradeChannel {
     std::int32_t max = 0;
     double primary = 1.0;  ///< The ratio of the instrument transformer.
     double secondary = 1.0;
-    bool primary_values = true;  ///< Always so after decoding.
+    bool primary_values = true;  ///< False only beside a `ratio_defect`.
+    /// 1933 or 1934 for secondary values that no transformer ratio turns into primary ones. The analysis can leave
+    /// such a channel out, but not use it.
+    Status ratio_defect = kOk;
     std::int32_t normal_state = 0;
 };
+
+/// The unit with its prefix, such as "kV".
+std::string comtrade_unit_text(ComtradeChannel const& channel);
 
 /// Takes the text up to the next comma or tab, and that separator, from the front of `line`. Gives at most `capacity`
 /// characters of it; blanks are kept.

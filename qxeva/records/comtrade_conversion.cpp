@@ -50,7 +50,30 @@ Status read_configuration(std::string const& path, QueuedFile const& record, Con
     if (config.analog_count != record.analog_count() || config.digital_count != record.binary_count()) {
         return kCfgCountsDiffer;
     }
-    return comtrade_read_cfg(path, config, contents.channels);
+    if (Status const status = comtrade_read_cfg(path, config, contents.channels); status != kOk) return status;
+    for (AnalogChannel const& linked : record.analog_channels) {
+        if (Status const defect = contents.channels.at(linked.channel_number).ratio_defect) return defect;
+    }
+    return kOk;
+}
+
+/// The symbol of the unit in which the analysis takes the quantity; empty for those that it takes as they stand.
+std::string_view unit_of(PsdQuantity quantity) {
+    switch (quantity) {
+        case PsdQuantity::kVoltage:
+        case PsdQuantity::kRmsVoltage: return "V";
+        case PsdQuantity::kCurrent:
+        case PsdQuantity::kRmsCurrent: return "A";
+        default: return {};
+    }
+}
+
+/// Values in another unit would be taken as volts or amperes all the same, so a unit that is not read is said.
+void check_unit(ComtradeChannel const& channel, AnalogChannel const& linked, std::string const& cfg_path) {
+    std::string_view const expected = unit_of(linked.quantity);
+    if (expected.empty() || equals_ignoring_case(channel.unit, expected)) return;
+    msg_number_printf(kUnknownUnit, MsgLevel::kUnspecified, "unit \"%s\" of analog channel %u (%s) in file %s",
+                      comtrade_unit_text(channel).c_str(), channel.number, channel.name.c_str(), cfg_path.c_str());
 }
 
 void shorten_to(std::size_t sample_count, ComtradeConfig const& config, std::string const& dat_path,
@@ -79,13 +102,14 @@ BxValueSeries<Sample, double> analog_series(ComtradeChannel const& channel, std:
 }
 
 /// Empties the columns that it uses. Of each series only the encoded part is kept.
-std::vector<BxSeries> encode_series(Contents& contents, QueuedFile& record) {
+std::vector<BxSeries> encode_series(Contents& contents, QueuedFile& record, std::string const& cfg_path) {
     std::vector<BxSeries> series;
     series.push_back(BxValueSeries<std::int32_t, float>{
         kTimeStampKind, kFloatFactor, {contents.config.time_multiplier}, std::move(contents.time_stamps())});
 
     for (AnalogChannel& linked : record.analog_channels) {
         ComtradeChannel const& channel = contents.channels.at(linked.channel_number);
+        check_unit(channel, linked, cfg_path);
         linked.adc_min = channel.min;
         linked.adc_max = channel.max;
         ColumnValues& column = contents.columns[linked.channel_number + 1];
@@ -136,7 +160,7 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
     record.device_id = record.device->id;
     trace_links(psd, *record.device, record.analog_descriptions, find_described_analog, record.analog_channels);
     trace_links(psd, *record.device, record.binary_descriptions, find_described_binary, record.binary_channels);
-    return blame(write_series(record.bin_path, encode_series(contents, record)), record.bin_path);
+    return blame(write_series(record.bin_path, encode_series(contents, record, cfg_path)), record.bin_path);
 }
 
 void comtrade_derive_record(QueuedFile& derived, QueuedFile const& source) {

@@ -38,7 +38,8 @@ void describe_channels(std::vector<ComtradeChannel> const& channels, QueuedFile&
         bool const analog = channels[index].kind == ComtradeChannelKind::kAnalog;
         (analog ? entry.analog_descriptions : entry.binary_descriptions)
             .push_back({analog ? PsdChannelKeyType::kComtradeAnalogNumber : PsdChannelKeyType::kComtradeBinaryNumber,
-                        std::to_string(index + 1), index, channel_label(channels[index].name)});
+                        std::to_string(index + 1), index, channel_label(channels[index].name),
+                        channels[index].ratio_defect});
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/status.hpp"
 #include "psd/records.hpp"
 #include "records/channels.hpp"
 #include "records/record_state.hpp"
@@ -29,6 +30,8 @@ struct ChannelDescription {
     std::string key_id;
     std::uint32_t index = 0;  ///< Position in the record, from 0; binary channels follow the analog ones.
     std::string label;
+    /// Not 0 when the channel's values cannot be made primary values; see `ComtradeChannel`.
+    Status ratio_defect = kOk;
 };
 
 /// The label of a channel of this name: each comma becomes a full stop.

@@ -81,6 +81,7 @@ inline constexpr Status kCfgZeroSecondary = 1934;
 inline constexpr Status kCfgBadTimeStamp = 1935;
 inline constexpr Status kCfgNotOpened = 1937;
 inline constexpr Status kCfgNotWritten = 1942;
+inline constexpr Status kUnusedChannelsWithoutRatio = 1948;
 inline constexpr Status kCfgChannelOutOfOrder = 1950;
 
 // Conversion
@@ -88,6 +89,7 @@ inline constexpr Status kDatNotOpened = 1938;
 inline constexpr Status kBinNotWritten = 1939;
 inline constexpr Status kDatShorterThanAnnounced = 1940;
 inline constexpr Status kSampleBeyondDeclaredRange = 1941;
+inline constexpr Status kUnknownUnit = 1949;
 
 // BIN series file; these travel in a BxetrException
 inline constexpr Status kBinUndecodable = 2003;

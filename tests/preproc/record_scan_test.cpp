@@ -1,8 +1,9 @@
 #include "preproc/record_scan.hpp"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "preproc/status_codes.hpp"
+#include "records/status_codes.hpp"
 #include "support/message_log.hpp"
 #include "support/recording_bench.hpp"
 
@@ -31,6 +32,25 @@ TEST(RecordScan, DropsAnUnusableRecordWithItsReason) {
         EXPECT_EQ(RecordScan(bench.psd, {}, bench.queue), kNoRecordLeft);
         EXPECT_EQ(log.codes(), std::vector{reason});
     }
+}
+
+TEST(RecordScan, LeavesOutChannelsWithoutRatioInOneWordButRefusesTheRecordThatUsesOne) {
+    test::MessageLog log;
+    test::RecordingBench bench;
+    auto& record = bench.add(kShortRecord);
+    for (std::uint32_t index = 3; index < 7; ++index) {
+        record.analog_descriptions.push_back({PsdChannelKeyType::kComtradeAnalogNumber, std::to_string(index + 1),
+                                              index, "X", index == 4 ? kOk : kCfgNoRatio});
+    }
+    ASSERT_EQ(RecordScan(bench.psd, {}, bench.queue), kOk);
+    EXPECT_EQ(log.count(kUnusedChannelsWithoutRatio), 1);
+    EXPECT_THAT(log.detail_of(kUnusedChannelsWithoutRatio), testing::EndsWith("analog channels 4, 6 to 7"));
+
+    record.analog_descriptions[1].ratio_defect = kCfgZeroSecondary;
+    log.clear();
+    EXPECT_EQ(RecordScan(bench.psd, {}, bench.queue), kNoRecordLeft);
+    EXPECT_EQ(log.codes(), std::vector{kCfgZeroSecondary});
+    EXPECT_THAT(log.detail_of(kCfgZeroSecondary), testing::EndsWith("channel 2 (A2)"));
 }
 
 TEST(RecordScan, KeepsAChannelOfNoUseOnlyWhenAMessageNamesIt) {

@@ -123,6 +123,20 @@ TEST_F(Lookup, FoldsOnlyAsciiLettersAndGivesTheFirstMatch) {
     EXPECT_EQ(PsdFindBayByName(psd, "feld \344"), nullptr);
 }
 
+TEST_F(Lookup, KeysMatchWithoutTheBlanksAroundThem) {
+    PsdDevice const& zero = add_device("A", "0");
+    PsdDevice const& padded = add_device("A", "R ");
+    PsdAnalogChannel const& channel = add_analog("0", " U1");
+    auto const by_id = PsdDeviceKeyType::kComtradeRecDevId;
+    for (char const* key : {"0", " 0", "0  ", "\t0"}) EXPECT_EQ(PsdFindDeviceByKey(psd, by_id, key), &zero) << key;
+    EXPECT_EQ(PsdFindDeviceByKey(psd, by_id, " r"), &padded);
+    EXPECT_EQ(PsdFindDeviceByKey(psd, by_id, "  "), nullptr);
+    EXPECT_EQ(PsdFindDeviceByKey(psd, by_id, "0 0"), nullptr);
+    auto const by_name = PsdChannelKeyType::kComtradeAnalogNumber;
+    EXPECT_EQ(PsdFindAnalogChannelByDeviceNameAndKey(psd, "0", by_name, "u1 "), &channel);
+    EXPECT_EQ(PsdFindAnalogChannelByKey(psd, zero, by_name, "U1"), &channel);
+}
+
 TEST_F(Lookup, AParentThatIsGivenMustMatch) {
     PsdFeeder const& feeder = add_feeder("A", "F");
     EXPECT_EQ(PsdFindFeederByNetworkAndName(psd, std::nullopt, "F"), &feeder);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "frame/messages.hpp"
+#include "frame/strings.hpp"
 #include "platform/clock.hpp"
 #include "psd/lookup.hpp"
 #include "psd_io/status_codes.hpp"
@@ -182,7 +183,7 @@ TEST_F(DelimitedTables, FeedersGetDefaultsAndTheirRelays) {
                                            "Feeder.NominalCurrent",
                                            "Feeder.AddProtectionRelay",
                                            "Feeder.AddProtectionRelay"};
-    EXPECT_THAT(import("FEEDERS", columns, "N|A|B1|FA|5\nN|B|B1|FB|10,5|R1|R2"), ElementsAre());
+    EXPECT_THAT(import("FEEDERS", columns, "N|A|B1|FA|5\nN|B|B1|FB|10,5|R1|R2"), ElementsAre(kPsdValueReplaced));
     EXPECT_EQ(std::tie(psd.feeders[0].nominal_current, psd.feeders[0].grounding_r, psd.feeders[1].nominal_current),
               std::tuple(1000, -1, 10.5));
     EXPECT_EQ(psd.feeders[1].node->bay, &psd.bays[1]);
@@ -191,6 +192,50 @@ TEST_F(DelimitedTables, FeedersGetDefaultsAndTheirRelays) {
 
     import("DEVICES", {"Station.Name", "Bay.Name", "Device.Name+", "Device.Family"}, "A|B1|R3|PROTECTION");
     EXPECT_EQ(psd.devices.back().monitored_node, psd.feeders[0].node) << "the only feeder of its bay";
+}
+
+TEST_F(DelimitedTables, ANominalCurrentOutsideTheRuleIsReplacedAndAGivenOneIsWarnedOf) {
+    import_stations();
+    struct Table {
+        char const* name;
+        std::vector<std::string> columns;
+        char const* before_name;
+        char const* after_name;
+        float (*current)(Psd const&);
+    };
+    Table const tables[] = {
+        {"FEEDERS",
+         {"Network.Name", "Station.Name", "Feeder.Name+", "Feeder.Type", "Feeder.NominalCurrent"},
+         "N|A|",
+         "|TRANSMISSION|",
+         [](Psd const& description) { return description.feeders.back().nominal_current; }},
+        {"SWITCHES",
+         {"Network.Name", "Station.Name", "Switch.Name+", "Switch.Type", "Switch.NominalCurrent"},
+         "N|A|",
+         "|CIRCUIT BREAKER|",
+         [](Psd const& description) { return description.switches.back().nominal_current; }},
+        {"LINE_SECTIONS",
+         {"Network.Name", "Line.Name+", "Line_section.Name+", "Line_section.Node1Name", "Line_section.NominalCurrent"},
+         "N|L|",
+         "|J|",
+         [](Psd const& description) { return description.line_sections.back().nominal_current; }},
+    };
+    struct {
+        char const* given;
+        float current;
+        bool warned;
+    } const cases[] = {{"", 1000, false},   {"10", 10, false},    {"6000", 6000, false},
+                       {"9.9", 1000, true}, {"6001", 1000, true}, {"-1", 1000, true}};
+    for (Table const& table : tables) {
+        for (auto const& [given, current, warned] : cases) {
+            import(table.name, table.columns,
+                   std::string{table.before_name} + table.name + given + table.after_name + given);
+            EXPECT_EQ(table.current(psd), current) << table.name << ' ' << given;
+            bool const said =
+                log.lines(QX_SEVERITY_WARNING).find(str_printf("nominal current (%s)", given)) != std::string::npos;
+            EXPECT_EQ(said, warned) << table.name << ' ' << given << '\n' << log.lines(QX_SEVERITY_WARNING);
+        }
+    }
 }
 
 TEST_F(DelimitedTables, SwitchesCreateTheirEndsAndKnowTheirOwnWords) {

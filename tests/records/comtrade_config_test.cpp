@@ -78,8 +78,6 @@ TEST(ComtradeConfig, EachDefectHasItsCode) {
         {kAnalog, "1,U1,A,,V,1,0,0,-1,,1,1,P", 1928},
         {kAnalog, "1,U1,A,,V,1,0,0,-1,1", 1929},
         {kAnalog, "1,U1,A,,V,1,0,0,-1,1,1", 1930},
-        {kAnalog, "1,U1,A,,V,1,0,0,-1,1,1,1, s ", 1933},
-        {kAnalog, "1,U1,A,,V,1,0,0,-1,1,100,0,S", 1934},
     };
     for (auto const& [line, text, expected] : cases) EXPECT_EQ(Decoded{with_line(line, text)}.status, expected) << text;
     EXPECT_EQ(Decoded{kSound.substr(0, kSound.find("ASCII"))}.status, kCfgCutShort);
@@ -100,6 +98,25 @@ TEST(ComtradeConfig, SmallDefectsArePostedAndDecodingGoesOn) {
         EXPECT_EQ(decoded.status, kOk) << text;
         EXPECT_THAT(log.codes(), ElementsAre(posted)) << text;
         EXPECT_EQ(decoded.config.time_multiplier, 1.0F);
+    }
+}
+
+TEST(ComtradeConfig, SecondaryValuesBecomePrimaryOnesOrAreMarkedWhenTheRatioIsNoTrueOne) {
+    struct {
+        char const* ratio;
+        double a;
+        Status defect;
+    } const cases[] = {
+        {"190740,57.8,S", 2 * 190740 / 57.8, kOk}, {"1000,1, s ", 2000, kOk},         {"1,1, s ", 2, kCfgNoRatio},
+        {"1.00001,0.99999,S", 2, kCfgNoRatio},     {"100,0,S", 2, kCfgZeroSecondary}, {"1,1,P", 2, kOk},
+    };
+    for (auto const& [ratio, a, defect] : cases) {
+        Decoded const decoded{with_line(kAnalog, str_printf("1,U1,A,,V,2,0,0,-1,1,%s", ratio))};
+        ASSERT_EQ(decoded.status, kOk) << ratio;
+        ComtradeChannel const& channel = decoded.channels[0];
+        EXPECT_DOUBLE_EQ(channel.a, a) << ratio;
+        EXPECT_EQ(channel.ratio_defect, defect) << ratio;
+        EXPECT_EQ(channel.primary_values, defect == kOk) << ratio;
     }
 }
 
@@ -129,8 +146,25 @@ TEST(ComtradeConfig, UnitsBecomeSymbolsAndTheirPrefixAFactor) {
         char const* stated;
         char const* unit;
         double factor;
-    } const cases[] = {{"kV", "V", 1e3},  {" kV ", "V", 1e3},    {"mA", "A", 1e-3}, {"MWatts", "W", 1e6},
-                       {"VOLTS", "V", 1}, {"Amp\350re", "A", 1}, {"m", "m", 1}};
+    } const cases[] = {
+        {"kV", "V", 1e3},
+        {" kV ", "V", 1e3},
+        {"mA", "A", 1e-3},
+        {"MWatts", "W", 1e6},
+        {"VOLTS", "V", 1},
+        {"Amp\350re", "A", 1},
+        {"m", "m", 1},
+        // Windows-1251: В is \302, А \300, к \352.
+        {"\302", "V", 1},
+        {"\352\302", "V", 1e3},
+        {"\352\300", "A", 1e3},
+        // Both sides of the transformer: the primary one counts.
+        {"\302/\352\302", "V", 1e3},
+        {" V / kV ", "V", 1e3},
+        {"A/A", "A", 1},
+        {"V/Hz", "V/Hz", 1},
+        {"kV/s", "V/s", 1e3},
+    };
     for (auto const& [stated, unit, factor] : cases) {
         auto const channel = Decoded{with_line(kAnalog, str_printf("1,U,,,%s,2,3,0,-1,1,1,1,P", stated))}.channels[0];
         EXPECT_EQ(channel.unit, unit);

@@ -72,8 +72,8 @@ TEST_F(Queue, AComtradeRecordGetsDefaultKeysAndItsTimeBase) {
     QueuedFile const& record = queue_comtrade(1999);
     EXPECT_EQ(std::tie(record.device_key_type, record.device_key_id),
               std::tuple(PsdDeviceKeyType::kComtradeRecDevId, "R1"));
-    EXPECT_THAT(record.analog_descriptions[1], FieldsAre(PsdChannelKeyType::kComtradeAnalogNumber, "2", 1, "A2"));
-    EXPECT_THAT(record.binary_descriptions[0], FieldsAre(PsdChannelKeyType::kComtradeBinaryNumber, "3", 2, "D1"));
+    EXPECT_THAT(record.analog_descriptions[1], FieldsAre(PsdChannelKeyType::kComtradeAnalogNumber, "2", 1, "A2", kOk));
+    EXPECT_THAT(record.binary_descriptions[0], FieldsAre(PsdChannelKeyType::kComtradeBinaryNumber, "3", 2, "D1", kOk));
     EXPECT_DOUBLE_EQ(record.times.last_sample_time, 0.002);
     EXPECT_DOUBLE_EQ(record.times.sample_interval, 0.001);
     EXPECT_TRUE(record.times.trigger_valid);
@@ -101,7 +101,7 @@ TEST_F(Queue, AnInformationFileCountsOnlyAfterTheRecordProcessor) {
     QueuedFile const& record = queue_comtrade(1999);
     EXPECT_EQ(std::tie(record.record_uid, record.synchronized, record.device_key_id, record.device_name),
               std::tuple("file", 1, "K", "R1"));
-    EXPECT_THAT(record.analog_descriptions[1], FieldsAre(PsdChannelKeyType::kChannelName, "I2", 1, ""));
+    EXPECT_THAT(record.analog_descriptions[1], FieldsAre(PsdChannelKeyType::kChannelName, "I2", 1, "", kOk));
     EXPECT_EQ(record.binary_descriptions[0].key_id, "3");
 }
 
@@ -147,8 +147,9 @@ TEST_F(Queue, AViewerModelFileIsReadAsItWasWritten) {
     EXPECT_EQ(std::tie(record.device_name, record.group_number), std::tuple(std::string(80, 'n'), 7));
     EXPECT_EQ(std::tie(record.times.start.tm_year, record.times.start_us, record.times.trigger_time),
               std::tuple(108, 123456, 0.25));
-    EXPECT_THAT(record.analog_descriptions, ElementsAre(FieldsAre(PsdChannelKeyType::kChannelName, "U1", 0, "U1.N")));
-    EXPECT_THAT(record.binary_descriptions, ElementsAre(FieldsAre(PsdChannelKeyType::kOther, "T", 1, "Trip")));
+    EXPECT_THAT(record.analog_descriptions,
+                ElementsAre(FieldsAre(PsdChannelKeyType::kChannelName, "U1", 0, "U1.N", kOk)));
+    EXPECT_THAT(record.binary_descriptions, ElementsAre(FieldsAre(PsdChannelKeyType::kOther, "T", 1, "Trip", kOk)));
 }
 
 TEST_F(Queue, AViewerModelFileIsNotTrusted) {

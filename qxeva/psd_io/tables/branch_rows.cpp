@@ -20,18 +20,6 @@ struct End {
     std::string label{};
 };
 
-CellReader nominal_current(TableRow const& row, float& current) {
-    return [&row, &current](std::string_view cell) {
-        current = PsdParseTextFloat(cell);
-        if (kPlausibleCurrents.holds(current)) return;
-        current = kDefaultNominalCurrent;
-        if (tracing(4)) {
-            row.remark(kPsdValueReplaced, MsgLevel::kStatement, "Invalid nominal current (%s) replaced by default (%g)",
-                       std::string{cell}.c_str(), current);
-        }
-    };
-}
-
 PsdNode const* find_end_node(TableRow const& row, End const& end) {
     return PsdFindNode(row.psd, "", row.network->name, end.name, end.label);
 }

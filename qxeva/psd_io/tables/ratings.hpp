@@ -18,7 +18,19 @@ inline bool drop_outside(FloatRange range, float& value) {
     return true;
 }
 
-/// Replaces an implausible current, and says so at the highest debug level when it `matters`.
+/// A given current that is not plausible is replaced, since the thresholds of the fault detection rest on it; the
+/// replacement is a change to what the user wrote, so it is said.
+inline CellReader nominal_current(TableRow const& row, float& current) {
+    return [&row, &current](std::string_view cell) {
+        current = PsdParseTextFloat(cell);
+        if (kPlausibleCurrents.holds(current)) return;
+        current = kDefaultNominalCurrent;
+        row.remark(kPsdValueReplaced, MsgLevel::kWarning, "Invalid nominal current (%s) replaced by default (%g)",
+                   std::string{cell}.c_str(), current);
+    };
+}
+
+/// Gives a current that was not given the default, and says so at the highest debug level when it `matters`.
 inline void settle_nominal_current(TableRow const& row, float& current, bool matters) {
     if (kPlausibleCurrents.holds(current)) return;
     current = kDefaultNominalCurrent;

@@ -162,7 +162,7 @@ void PsdImportTextFeeder(TableRow& row) {
     bool const may_create =
         row.read_named(PsdObjectType::kFeeder, feeder,
                        {{"Type", keyword(feeder.feeder_type, PsdParseFeederType)},
-                        {"NominalCurrent", number(data.nominal_current)},
+                        {"NominalCurrent", nominal_current(row, data.nominal_current)},
                         {"MaximumLoadCurrent", number(data.maximum_load_current)},
                         {"StrongOvercurrentThreshold", number(data.strong_overcurrent_threshold)},
                         {"FaultLocationRange", number(data.fault_location_range)},
