@@ -17,7 +17,7 @@ std::string context_name(QueuedFile const& record) { return str_printf("Record#%
 
 Status convert(PreprocessingInputs const& inputs, QueuedFile& record, int& counter, ProgressLine& progress) {
     std::string bin_path = MakeTempRecordName(inputs.output_directory, counter, "BIN");
-    if (bin_path.size() > QueuedFile::kMaxPathLength) return kTempPathTooLong;
+    if (bin_path.size() > QueuedFile::kMaxBinPathLength) return kTempPathTooLong;
     record.bin_path = std::move(bin_path);
     if (inputs.register_tmp_file) inputs.register_tmp_file(record.bin_path);
 
