@@ -204,6 +204,19 @@ TEST(Session, ReadsTheRecordThatALongPathNames) {
     EXPECT_NEAR(diagnosis.distance, kDistanceFromA, 1.0F);
 }
 
+TEST(Session, TakesLongPathsFromItsSettingsWhole) {
+    Host host;
+    std::string const deep = host.home.path(std::string(150, 'd') + '/' + std::string(150, 'e'));
+    std::filesystem::create_directories(deep);
+    std::filesystem::copy(test::source_path("examples/demo/description"), deep + "/description",
+                          std::filesystem::copy_options::recursive);
+    host.describe(deep + "/description/load.txt");
+    host.set("Session", "OutputRootDirectory", deep + "/Output");
+
+    ASSERT_TRUE(host.diagnose({demo_records()[0]}).valid) << host.messages.lines();
+    EXPECT_TRUE(platform::is_readable_file(deep + "/Output/Rep00001/Qx000001.txt"));
+}
+
 TEST(Session, TakesANameWithBackslashesAsSpelledWhereItExists) {
     Host host;
     host.describe(demo_description());
