@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 
 constexpr int kBadUsage = 2;
 
-constexpr char const* kUsage = "usage: qxeva-diagnose [--home DIR] [--language UK|DE|FR] [--session N] RECORD...\n";
+constexpr char const* kUsage =
+    "usage: qxeva-diagnose [--home DIR] [--language UK|DE|FR] [--session N] [--] RECORD...\n";
 
 constexpr char const* kHelp = R"(
 Analyses the COMTRADE records of one event, writes the reports and prints the diagnosis, with the paths of the text
@@ -39,6 +40,7 @@ report's copy in the home and of the HTML report's home page.
                    TalvenTextPool.txt, and receives the reports (default: QXEVA_HOME, or this program's directory)
   --language CODE  of the diagnosis, the messages and the reports (default: UK)
   --session N      the number in the names of the reports (default: 1)
+  --               ends the options: each word after it is a record, even one that begins with "-"
 
 Messages go to standard error. The exit status is 0 with a diagnosis, 1 on failure and 2 on bad usage.
 )";
@@ -63,15 +65,20 @@ bool parse_number(std::string_view text, std::int32_t& number) {
 
 std::optional<Arguments> parse_arguments(std::span<char* const> words) {
     Arguments arguments;
+    bool options_ended = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         std::string const word = words[i];
+        if (word == "--" && !options_ended) {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || !word.starts_with('-')) {
+            arguments.records.push_back(word);
+            continue;
+        }
         if (word == "--help" || word == "-h") {
             arguments.help = true;
             return arguments;
-        }
-        if (!word.starts_with('-')) {
-            arguments.records.push_back(word);
-            continue;
         }
         if (word != "--home" && word != "--language" && word != "--session") return refuse("unknown option " + word);
         if (++i == words.size()) return refuse(word + " needs a value");

@@ -235,6 +235,24 @@ Listings& listings() {
     return known;
 }
 
+/// `name` within `directory`, both as spelled.
+std::string joined(std::string_view directory, std::string_view name) {
+    std::string path{directory};
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path.append(name);
+}
+
+/// The path with each name between its slashes in the letter case that the disk has; a name that exists in no letter
+/// case stays as spelled.
+std::string in_letter_case_on_disk(std::string_view path) {
+    std::string found = path.starts_with('/') ? "/" : "";
+    for (auto const name : tokens(path, "/")) {
+        std::string as_spelled = joined(found, name);
+        found = exists(as_spelled) ? std::move(as_spelled) : joined(found, listings().name_on_disk(found, name));
+    }
+    return found;
+}
+
 }  // namespace
 
 bool is_absolute(std::string_view path) { return (!path.empty() && is_separator(path.front())) || has_drive(path); }
@@ -261,16 +279,26 @@ std::string absolute_path(std::string_view path) {
     return is_absolute(path) ? native_path(path) : join_path(current_directory(), path);
 }
 
-std::string path_on_disk(std::string_view path) {
-    std::string native = native_path(path);
-    if (native.empty() || exists(native)) return native;
+std::string host_path_on_disk(std::string_view path) {
+    std::string found = in_letter_case_on_disk(path);
+    return exists(found) ? found : std::string{};
+}
 
-    std::string found = native.starts_with('/') ? "/" : "";
-    for (auto const name : tokens(native, "/")) {
-        std::string as_spelled = join_path(found, name);
-        found = exists(as_spelled) ? std::move(as_spelled) : join_path(found, listings().name_on_disk(found, name));
+std::string absolute_host_path(std::string_view path) {
+    return path.starts_with('/') ? std::string{path} : joined(current_directory(), path);
+}
+
+std::string path_on_disk(std::string_view path) {
+    std::string spelled{path};
+    if (spelled.empty() || exists(spelled)) return spelled;
+    if (spelled.find('\\') != std::string::npos) {
+        // A backslash is part of a name here; it stands for a folder only where the name that it is part of is not
+        // found, as in a path written for another system.
+        if (std::string found = in_letter_case_on_disk(spelled); exists(found)) return found;
+        spelled = native_path(spelled);
+        if (exists(spelled)) return spelled;
     }
-    return found;
+    return in_letter_case_on_disk(spelled);
 }
 
 EntryChange::EntryChange(std::string path)
@@ -302,7 +330,9 @@ PathParts split_path(std::string_view path) {
 std::string make_path(PathParts const& parts) {
     std::string path;
     if (!parts.drive.empty()) path = {parts.drive.front(), ':'};
-    path += join_path(parts.directory, parts.name);
+    path += parts.directory;
+    if (!path.empty() && !is_separator(path.back())) path += '/';
+    path += parts.name;
     if (!parts.extension.empty() && !parts.extension.starts_with('.')) path += '.';
     return path + parts.extension;
 }

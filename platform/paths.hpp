@@ -25,8 +25,17 @@ std::string join_path(std::string_view directory, std::string_view name);
 std::string absolute_path(std::string_view path, std::string_view base);
 std::string absolute_path(std::string_view path);
 
-/// The native path under which the file is found: as spelled when that exists, else with each name in the letter case
-/// that the disk has. Names that exist in no letter case stay as spelled. Every file operation here goes through it.
+/// The path of a host, which spells it for this system: the current directory in front unless it begins with a slash,
+/// and every character kept, since a backslash is part of a name here.
+std::string absolute_host_path(std::string_view path);
+
+/// The path under which a host's file is found, a backslash being part of a name: as spelled, or with names in the
+/// letter case that the disk has. Empty when there is no such file, so that nothing else is opened in its place.
+std::string host_path_on_disk(std::string_view path);
+
+/// The path under which the file is found: as spelled when that exists, else with each name in the letter case that
+/// the disk has. Where a backslash is part of no name that is found, it separates, and the path is found as a native
+/// one. Names that exist in no letter case stay as spelled. Every file operation here goes through it.
 std::string path_on_disk(std::string_view path);
 
 /// A change that this process makes to the entry at `path` (as path_on_disk() gives it), such as creating or removing
@@ -63,7 +72,7 @@ struct PathParts {
 
 PathParts split_path(std::string_view path);
 
-/// Composes a path, adding the colon, separator and dot that a part lacks.
+/// Composes a path, adding the colon, separator and dot that a part lacks; the parts keep their spelling.
 std::string make_path(PathParts const& parts);
 
 /// Name and extension.

@@ -60,9 +60,12 @@ std::string beside_settings(std::string_view file_name) {
 }
 
 std::string schema_name() {
-    std::string name = platform::cut(text_setting("SchemaName", kDefaultSchemaName), kLongestSchemaName);
-    if (!is_plain_name(name)) {
-        platform::notify("Error: SchemaName in " + getProfileName() + " may hold only letters, digits and underscores");
+    // A name cut to its longest would name another database.
+    std::string name = text_setting("SchemaName", kDefaultSchemaName);
+    if (!is_plain_name(name) || name.size() > kLongestSchemaName) {
+        platform::notify("Error: SchemaName in " + getProfileName() +
+                         " may hold only letters, digits and underscores, " + std::to_string(kLongestSchemaName) +
+                         " at most");
         fail(KD_SQL_ERROR);
     }
     return name;

@@ -48,7 +48,8 @@ std::optional<std::string_view> ini_key_value(std::string_view line, std::string
 
 IniLines::IniLines(platform::TextReader& file) {
     file.seek({});
-    while (auto const line = ini_read_line(file)) lines_.push_back(*line);
+    // Whole lines: a value cut at a length would name another folder or file than the one written.
+    while (auto const line = file.next_line()) lines_.push_back(trim(*line));
 }
 
 std::optional<std::span<std::string_view const>> IniLines::section(std::string_view name) const {

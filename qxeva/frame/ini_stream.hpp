@@ -25,8 +25,8 @@ std::optional<std::string_view> ini_read_key(platform::TextReader& file, std::st
 /// The rest of the line behind the key and "=", if the line begins so.
 std::optional<std::string_view> ini_key_value(std::string_view line, std::string_view key);
 
-/// The lines of a file as `ini_read_line` gives them from its start, read once, for a reader that looks up many keys:
-/// the views last as long as the file's reader.
+/// The lines of a file trimmed as `ini_read_line` gives them, but whole, from its start, read once, for a reader that
+/// looks up many keys: the views last as long as the file's reader.
 class IniLines {
 public:
     explicit IniLines(platform::TextReader& file);

@@ -16,9 +16,7 @@ constexpr int kFewestSamples = 10;
 std::string context_name(QueuedFile const& record) { return str_printf("Record#%d", record.id); }
 
 Status convert(PreprocessingInputs const& inputs, QueuedFile& record, int& counter, ProgressLine& progress) {
-    std::string bin_path = MakeTempRecordName(inputs.output_directory, counter, "BIN");
-    if (bin_path.size() > QueuedFile::kMaxPathLength) return kTempPathTooLong;
-    record.bin_path = std::move(bin_path);
+    record.bin_path = MakeTempRecordName(inputs.output_directory, counter, "BIN");
     if (inputs.register_tmp_file) inputs.register_tmp_file(record.bin_path);
 
     QX_TRACE(0, "Converting COMTRADE (%s) to BIN (%s)\n", record.path.c_str(), record.bin_path.c_str());

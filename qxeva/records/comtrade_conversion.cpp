@@ -144,12 +144,14 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
     record.kind = QueuedFileKind::DFQ_BIN;
 
     Contents contents;
-    if (Status const status = read_configuration(cfg_path, record, contents); status != kOk) {
+    if (Status const status = read_configuration(platform::host_path_on_disk(cfg_path), record, contents);
+        status != kOk) {
         return blame(status, cfg_path);
     }
     std::string const data_path = data_file_of(dat_path);
     pass_fault_point(FaultPoint::kConversion);
-    if (Status const status = comtrade_read_dat(data_path, contents.config, contents.channels, contents.columns);
+    if (Status const status = comtrade_read_dat(platform::host_path_on_disk(data_path), contents.config,
+                                                contents.channels, contents.columns);
         status != kOk) {
         return blame(status, data_path);
     }

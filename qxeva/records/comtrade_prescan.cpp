@@ -107,7 +107,7 @@ void read_channel_sections(IniProfile const& inf, std::string const& prefix,
 }
 
 void read_enhancements(std::string const& cfg_path, QueuedFile& entry) {
-    IniProfile const inf{platform::with_extension(cfg_path, ".INF")};
+    IniProfile const inf{platform::host_path_on_disk(platform::with_extension(cfg_path, ".INF"))};
     entry.enhanced = is_enhanced(inf);
     if (!entry.enhanced) {
         QX_TRACE(1, "No BXETR enhancement found in COMTRADE file - default device key={%d,\"%s\"}\n",
@@ -162,7 +162,7 @@ Status describe_record(platform::TextReader& file, std::string const& cfg_path, 
 
 Status comtrade_prescan(std::string const& path, QueuedFile& entry) {
     std::string const cfg_path = platform::with_extension(path, ".CFG");
-    auto file = platform::TextReader::open(cfg_path);
+    auto file = platform::TextReader::open(platform::host_path_on_disk(cfg_path));
     if (!file) return kQueueCfgNotOpened;
     ComtradeConfig config;
     if (Status const status = comtrade_decode_cfg_header(*file, config); status != kOk) return status;

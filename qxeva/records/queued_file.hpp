@@ -42,7 +42,6 @@ inline std::string channel_label(std::string name) {
 
 /// One record file that the host has handed in: what its prescan found, and what the later steps add to it.
 struct QueuedFile {
-    static constexpr std::size_t kMaxPathLength = 259;
     static constexpr std::size_t kMaxUidLength = 255;
     static constexpr std::size_t kMaxDeviceNameLength = 80;
     static constexpr std::size_t kMaxKeyLength = 127;

@@ -75,7 +75,7 @@ Status dfq_queue_dat(RecordQueue& queue, QueuedFileKind kind, std::string_view p
     pass_fault_point(FaultPoint::kQueueing);
     QueuedFile entry;
     entry.kind = kind;
-    entry.path = cut(path, QueuedFile::kMaxPathLength);
+    entry.path = path;
     entry.record_uid = cut(uid, QueuedFile::kMaxUidLength);
     if (Status const status = prescan(entry.path, entry); status != kOk) return status;
     post_what_is_missing(entry);

@@ -70,7 +70,7 @@ void queue_data_set(RecordQueue& queue, std::uint32_t file_type, std::string con
     msg_progress(transl_text("Loading disturbance record..."));
 
     // The samples are read during the run, which changes the current directory.
-    std::string const lasting_path = path.empty() ? path : platform::absolute_path(path);
+    std::string const lasting_path = path.empty() ? path : platform::absolute_host_path(path);
     if (Status const status = dfq_queue_dat(queue, type->kind, lasting_path, uid)) {
         msg_number(status, MsgLevel::kUnspecified, path);
     }

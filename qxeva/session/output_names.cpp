@@ -5,7 +5,6 @@
 namespace qxeva {
 namespace {
 
-constexpr std::size_t kLongestName = 259;
 constexpr std::size_t kLongestSubDirectory = 8;
 constexpr std::size_t kMostWidthDigits = 3;
 
@@ -46,7 +45,7 @@ std::string with_session_number(std::string_view pattern, std::int32_t session) 
             pattern.remove_prefix(pattern.starts_with("%%") ? 2 : 1);
         }
     }
-    return cut(name, kLongestName);
+    return name;
 }
 
 std::string sub_directory_name(std::string_view pattern, std::int32_t session, std::tm const& date) {

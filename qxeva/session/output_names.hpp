@@ -9,7 +9,8 @@
 namespace qxeva {
 
 /// The pattern with "%%" as "%" and its first integer conversion, such as "%05lu", as the session number. All else is
-/// copied: the pattern comes from a file and is no printf format. At most 259 characters.
+/// copied: the pattern comes from a file and is no printf format. The name is kept whole, for a cut one would be
+/// another folder.
 std::string with_session_number(std::string_view pattern, std::int32_t session);
 
 /// with_session_number(), then the date in place of the first "yyyy" (or "yy"), "mm" and "dd"; at most 8 characters.

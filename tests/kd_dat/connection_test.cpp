@@ -23,13 +23,17 @@ KdStatus store_recording(int second, std::size_t bytes = 2000) {
     return storeRecording(&recording, kWholeRecording);
 }
 
-TEST_F(Connection, IsRefusedForAnotherVersionAMissingFileOrASchemaNameThatIsAPath) {
+TEST_F(Connection, IsRefusedForAnotherVersionAMissingFileOrASchemaNameThatIsAPathOrTooLong) {
     sql("UPDATE global SET version = 4300");
     EXPECT_EQ(connect_db(), KD_WRONG_VERSION);
     EXPECT_THAT(trace_of([] { EXPECT_EQ(countUser(), KD_SQL_ERROR); }), HasSubstr("no schema is connected"));
     sql("UPDATE global SET version = 4301");
 
-    for (char const* name : {"./KADEL_P", "KADEL_P; DROP TABLE user", "OTHER"}) {
+    // A name cut to its longest would connect to another database.
+    std::string const longest(39, 'K');
+    std::filesystem::copy_file(database(), path(longest + ".db"));
+    for (std::string const& name :
+         {std::string{"./KADEL_P"}, std::string{"KADEL_P; DROP TABLE user"}, std::string{"OTHER"}, longest + 'Z'}) {
         write_setting("SchemaName", name);
         EXPECT_EQ(connect_db(), KD_SQL_ERROR) << name;
     }

@@ -32,7 +32,7 @@ TEST(Paths, SplitAtEitherSlash) {
     auto const parts = split_path("C:\\records/2026.06\\e01.A.cfg");
     EXPECT_THAT((std::array{parts.drive, parts.directory, parts.name, parts.extension}),
                 ElementsAre("C:", "\\records/2026.06\\", "e01.A", ".cfg"));
-    EXPECT_EQ(with_extension("a.b\\record", "dat"), "a.b/record.dat");
+    EXPECT_EQ(with_extension("a.b\\record", "dat"), "a.b\\record.dat");
     EXPECT_EQ(parent_directory("/host"), "/");
     EXPECT_EQ(absolute_path("Out\\x", "/host/"), "/host/Out/x");
     for (char const* path : {"/a", "\\\\server\\share", "D:\\Out"}) EXPECT_TRUE(is_absolute(path)) << path;
@@ -46,6 +46,19 @@ TEST(Paths, AreFoundInAnyLetterCaseButAsSpelledFirst) {
     std::fclose(std::fopen(directory.path("Data/y.CFG").c_str(), "w"));
     EXPECT_EQ(read_file(directory.path("Data/y.CFG")), "");
     EXPECT_EQ(read_file(directory.path("Data/y.cfg")), "lower");
+}
+
+TEST(Paths, TakeABackslashAsPartOfANameThatExistsAndAsAFolderOnlyElsewhere) {
+    TempDirectory const directory;
+    directory.write("Data/x.cfg", "in the folder");
+    directory.write("Data/y.cfg", "in the folder");
+    std::string const root = directory.path() + '/';
+    std::ofstream{root + "Data\\x.cfg"} << "named so";
+    EXPECT_EQ(read_file(root + "Data\\x.cfg"), "named so");
+    EXPECT_EQ(read_file(root + "DATA\\X.CFG"), "named so") << "in another letter case";
+    EXPECT_EQ(read_file(root + "Data\\y.cfg"), "in the folder") << "as a path of another system";
+    EXPECT_EQ(read_file(root + "DATA\\Y.CFG"), "in the folder");
+    EXPECT_EQ(absolute_host_path("a\\b"), current_directory() + "/a\\b");
 }
 
 /// A directory that holds a number of report folders besides what a test puts there. Beside 2000 of them a name of few

@@ -1,5 +1,6 @@
 #include "psd_io/batch/batch_file.hpp"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,14 @@ TEST_F(BatchFile, RunsItsCommandsInOrderBesideItself) {
     EXPECT_TRUE(contents(directory.path("network/families.txt")).starts_with("PSD:2.0:FAMILIES"));
     EXPECT_EQ(psd.stations[0].label, "North");
     EXPECT_NE(log.trace.find("Saving PSD text file (families.txt), table FAMILIES\n"), std::string::npos);
+}
+
+TEST_F(BatchFile, TakesTheFileNameOfALongLineWhole) {
+    std::string const folder = std::string(170, 'a') + '/' + std::string(170, 'b') + '/' + std::string(170, 'c');
+    std::filesystem::create_directories(directory.path("network/" + folder));
+    ASSERT_EQ(run("save text " + folder + "/families.txt\tFAMILIES\n"), kOk);
+    EXPECT_TRUE(contents(directory.path("network/" + folder + "/families.txt")).starts_with("PSD:2.0:FAMILIES"));
+    EXPECT_EQ(log.codes(), std::vector<Status>{});
 }
 
 TEST_F(BatchFile, PassesOverCommentsAndIncompleteLinesInSilence) {

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gmock/gmock.h>
 
 #include "platform/clock.hpp"
@@ -174,6 +176,61 @@ TEST(Session, ThatWasNeverEndedLeavesNothingToTheNext) {
     host.describe(demo_description());
     EXPECT_EQ(host.diagnose({demo_records()[0]}), alone);
     EXPECT_EQ(host.messages.lines(), "");
+}
+
+/// Puts the demo's record of one end under the names given, byte for byte, whatever they hold.
+void place_record(char end, std::string const& cfg, std::string const& dat) {
+    std::string const demo = test::source_path(std::string{"examples/demo/e01_"} + end);
+    std::filesystem::create_directories(std::filesystem::path{cfg}.parent_path());
+    std::filesystem::copy_file(demo + ".cfg", cfg);
+    std::filesystem::copy_file(demo + ".dat", dat);
+}
+
+/// Alone, the record of end A locates the fault 18.084 km from A, and that of end B some 82 km from B.
+constexpr float kDistanceFromA = 18.084F;
+
+TEST(Session, ReadsTheRecordThatALongPathNames) {
+    Host host;
+    host.describe(demo_description());
+    std::string const folder = host.home.path("long");
+    std::string const path = folder + '/' + std::string(264 - folder.size() - 11, 'x') + "/e01_A.cfg";
+    ASSERT_EQ(path.size(), 264U);
+    place_record('A', path, platform::with_extension(path, ".dat"));
+    std::string const cut = path.substr(0, 259);  // ".../e01_"
+    place_record('B', cut + ".CFG", cut);
+
+    auto const diagnosis = host.diagnose({path});
+    ASSERT_TRUE(diagnosis.valid) << host.messages.lines();
+    EXPECT_NEAR(diagnosis.distance, kDistanceFromA, 1.0F);
+}
+
+TEST(Session, TakesLongPathsFromItsSettingsWhole) {
+    Host host;
+    std::string const deep = host.home.path(std::string(150, 'd') + '/' + std::string(150, 'e'));
+    std::filesystem::create_directories(deep);
+    std::filesystem::copy(test::source_path("examples/demo/description"), deep + "/description",
+                          std::filesystem::copy_options::recursive);
+    host.describe(deep + "/description/load.txt");
+    host.set("Session", "OutputRootDirectory", deep + "/Output");
+
+    ASSERT_TRUE(host.diagnose({demo_records()[0]}).valid) << host.messages.lines();
+    EXPECT_TRUE(platform::is_readable_file(deep + "/Output/Rep00001/Qx000001.txt"));
+}
+
+TEST(Session, TakesANameWithBackslashesAsSpelledWhereItExists) {
+    Host host;
+    host.describe(demo_description());
+    std::string const spelled = host.home.path() + "/rec/..\\elsewhere\\e02_A";
+    place_record('A', spelled + ".cfg", spelled + ".dat");
+    place_record('B', host.home.path("elsewhere/e02_A.cfg"), host.home.path("elsewhere/e02_A.dat"));
+
+    auto const diagnosis = host.diagnose({spelled + ".cfg"});
+    ASSERT_TRUE(diagnosis.valid) << host.messages.lines();
+    EXPECT_NEAR(diagnosis.distance, kDistanceFromA, 1.0F);
+
+    std::filesystem::remove(spelled + ".dat");
+    EXPECT_FALSE(host.diagnose({spelled + ".cfg"}).valid) << "with the data of elsewhere/e02_A";
+    EXPECT_THAT(host.messages.lines(), HasSubstr("rec/..\\elsewhere\\e02_A.DAT")) << host.messages.lines();
 }
 
 }  // namespace

@@ -23,8 +23,6 @@
 namespace qxeva {
 namespace {
 
-constexpr std::size_t kMaxLineLength = 511;
-
 /// A command that works on a file. In its texts "$file" and "$table" stand for the arguments.
 struct FileCommand {
     std::string_view command;
@@ -114,7 +112,8 @@ Status PsdProcessBatchFile(Psd& psd, std::string const& path) {
                           (parts.drive + parts.directory).c_str());
         return kPsdCannotOpenBatchFile;
     }
-    while (auto const line = reader->next_line(kMaxLineLength)) run_line(psd, parse_batch_line(*line));
+    // Whole lines: a file name cut at a length would be another file, and the rest of the line another command.
+    while (auto const line = reader->next_line()) run_line(psd, parse_batch_line(*line));
     return kOk;
 }
 
