@@ -88,6 +88,7 @@ inline constexpr Status kDatNotOpened = 1938;
 inline constexpr Status kBinNotWritten = 1939;
 inline constexpr Status kDatShorterThanAnnounced = 1940;
 inline constexpr Status kSampleBeyondDeclaredRange = 1941;
+inline constexpr Status kDataFieldNotWhole = 1944;
 
 // BIN series file; these travel in a BxetrException
 inline constexpr Status kBinUndecodable = 2003;
