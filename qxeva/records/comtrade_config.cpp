@@ -34,6 +34,8 @@ constexpr Keyword<char const*> kUnitWords[] = {
 
 constexpr Keyword<ComtradeFileType> kFileTypes[] = {{"ASCII", ComtradeFileType::kAscii},
                                                     {"BINARY", ComtradeFileType::kBinary}};
+/// Types of the layout of 2013 whose samples are not read.
+constexpr Keyword<Status> kUnreadFileTypes[] = {{"BINARY32", kCfgBinary32NotRead}, {"FLOAT32", kCfgFloat32NotRead}};
 
 std::optional<std::string_view> next_line(TextReader& file) {
     auto const line = file.next_line(kMaxLineLength);
@@ -173,6 +175,10 @@ Status keep_time_line(std::string_view line, ComtradeConfig& config) {
 
 Status decode_file_type(std::string_view line, ComtradeConfig& config) {
     std::string const field = cfg_next_field(line);
+    if (auto const unread = find_keyword(kUnreadFileTypes, trim(field))) {
+        QX_TRACE(1, "DAT file coding type %s is not read!\n", field.c_str());
+        return *unread;
+    }
     auto const type = find_keyword(kFileTypes, trim(field));
     if (!type) {
         QX_TRACE(1, "Invalid DAT file coding type: %s!\n", field.c_str());
