@@ -105,6 +105,40 @@ TEST(ComtradeConfig, SmallDefectsArePostedAndDecodingGoesOn) {
     }
 }
 
+TEST(ComtradeConfig, RateLinesThatGiveOneRateAreOneRate) {
+    std::string const repeated_end = "\n1000,400";
+    struct {
+        std::string lines;  ///< in place of the rate count and the one rate line
+        Status expected;
+        double rate;
+        std::uint32_t last_sample;
+    } const cases[] = {
+        {"8\n1200,60\n1200,120\n1200,180\n1200,240\n1200,300\n1200,360\n1200,420\n1200,480", kOk, 1200, 480},
+        {"10\n1000,100\n1000,200\n1000,300\n1e3,400" + repeated_end + repeated_end + repeated_end + repeated_end +
+             repeated_end + repeated_end,
+         kOk, 1000, 400},
+        {"2\n1000,100\n2000,300", kCfgSeveralRates, 0, 0},
+        {"2\n1000,100\n1000.5,300", kCfgSeveralRates, 0, 0},
+        {"2\n1000,100\nx,300", kCfgBadRate, 0, 0},
+        {"2\n1000,100\n1000,0", kCfgNoSamples, 0, 0},
+        {"2\n0.0001,100\n0.0001,300", kCfgRateTooLow, 0, 0},
+        {"2\n1000,100", kCfgSeveralRates, 0, 0},  // the time line that follows is no rate line of 1000 Hz
+    };
+    for (auto const& [lines, expected, rate, last_sample] : cases) {
+        std::string text = kSound;
+        std::string_view const one_rate = "\n1\n1000,100\n";
+        text.replace(text.find(one_rate), one_rate.size(), "\n" + lines + "\n");
+        Decoded const decoded{text};
+        ASSERT_EQ(decoded.status, expected) << lines;
+        if (expected != kOk) continue;
+        EXPECT_EQ(decoded.config.sampling_rate, rate);
+        EXPECT_EQ(decoded.config.last_sample, last_sample);
+        EXPECT_EQ(decoded.config.rate_count, 1);
+        EXPECT_EQ(decoded.config.start_text, "31/12/1999,23:59:59.5");
+        EXPECT_EQ(decoded.config.time_multiplier, 1.0F);
+    }
+}
+
 TEST(ComtradeConfig, FirstLinesOfRealRecorders) {
     std::string const long_name(300, 'x');
     struct {
