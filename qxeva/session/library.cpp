@@ -146,12 +146,18 @@ Status Library::quit() {
 
 Status Library::get_error_text(Status code, char* text) const {
     if (state_ == LibraryState::kNotInitialised) return kNotInitialised;
-    if (!session_ || code == kOk || text == nullptr) return kOk;
+    if (code == kOk || text == nullptr) return kOk;
+    // A session holds the text pool. A code that came without one, such as that of a session that could not start,
+    // is looked up in the pool of the host directory.
+    bool const without_session = !session_;
+    if (without_session) textpool_load(platform::join_path(host_.directory, kTextPoolFileName));
     auto const* const entry = textpool_get_message(code);
-    if (entry == nullptr) return QX_UNKNOWN_CODE;
-    auto const& found = entry->text.in(host_.language);
-    platform::copy_to_field({text, std::min(found.size() + 1, kErrorTextSize)}, found);
-    return kOk;
+    if (entry != nullptr) {
+        auto const& found = entry->text.in(host_.language);
+        platform::copy_to_field({text, std::min(found.size() + 1, kErrorTextSize)}, found);
+    }
+    if (without_session) textpool_free();
+    return entry != nullptr ? kOk : QX_UNKNOWN_CODE;
 }
 
 void Library::drop_session() {
