@@ -51,6 +51,12 @@ TEST(Interface, RefusesCallsOutOfOrderAndNullPointers) {
     EXPECT_THAT(contents(host.home.path("DiaLog.txt")), HasSubstr("\t7\tDiagnostic ERROR 10107: Es gibt keinen"));
     EXPECT_EQ(qx_get_error_text(QX_WRONG_STATE, text.data()), QX_OK);
     EXPECT_STREQ(text.data(), "Es ist keine Sitzung offen, oder ihre Diagnose ist bereits gelaufen");
+
+    // Memory that has run out may not suffice to read the pool.
+    platform::remove_file(host.home.path("TalvenTextPool.txt"));
+    EXPECT_EQ(qx_get_error_text(QX_WRONG_STATE, text.data()), QX_UNKNOWN_CODE);
+    EXPECT_EQ(qx_get_error_text(QX_OUT_OF_MEMORY, text.data()), QX_OK);
+    EXPECT_STREQ(text.data(), "Out of memory");
 }
 
 TEST(Interface, RefusesCallsFromTheCallback) {
