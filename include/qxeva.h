@@ -181,8 +181,8 @@ QX_API int32_t qx_end_session(void);
 /* Ends a session that is still there. Afterwards qx_init may be called again. */
 QX_API int32_t qx_quit(void);
 
-/* Writes the code's text, in the session's language, into a buffer of 256 characters. Without a session, and for the
- * code 0, it writes nothing and returns QX_OK. */
+/* Writes the code's text, in the language of qx_init, into a buffer of 256 characters; without a session it reads the
+ * text pool of the host directory. For the code 0 it writes nothing and returns QX_OK. */
 QX_API int32_t qx_get_error_text(int32_t code, char* text);
 
 #ifdef __cplusplus

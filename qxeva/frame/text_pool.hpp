@@ -45,6 +45,9 @@ inline constexpr Status kPoolUnknownProperty = -8;
 inline constexpr Status kPoolNoLanguage = -9;
 inline constexpr Status kPoolLanguageTooLong = -10;
 
+/// The file of the pool in the host directory.
+inline constexpr char const* kTextPoolFileName = "TalvenTextPool.txt";
+
 /// Appends the file's entries, up to 2500 in all. What is wrong with the file goes to the user as a notice.
 Status textpool_load(std::string const& path);
 void textpool_free();

@@ -31,10 +31,8 @@ Status scan_records(PreprocessingInputs const& inputs, RecordQueue& queue) {
 Status load_records(PreprocessingInputs const& inputs, RecordQueue& queue, Preprocessed& result) {
     auto primary = queue.begin();
     if (Status const status = ConversionsToBin(inputs, queue, primary); status != kOk) return status;
-    if (primary == queue.end() || primary->kind != QueuedFileKind::DFQ_BIN) {
-        msg_number(kNoRecordLeft, MsgLevel::kFatal, "Internal error: primary DAT lost during record conversions");
-        return kNoRecordLeft;
-    }
+    // Each record that was skipped has had its message; the caller posts the result.
+    if (primary == queue.end() || primary->kind != QueuedFileKind::DFQ_BIN) return kNoRecordLeft;
     result.usable_records = {&*primary};
     for (auto& record : queue) {
         if (record.kind == QueuedFileKind::DFQ_BIN && &record != &*primary) result.usable_records.push_back(&record);

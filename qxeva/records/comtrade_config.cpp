@@ -37,6 +37,8 @@ constexpr Keyword<char const*> kUnitWords[] = {
 
 constexpr Keyword<ComtradeFileType> kFileTypes[] = {{"ASCII", ComtradeFileType::kAscii},
                                                     {"BINARY", ComtradeFileType::kBinary}};
+/// Types of the layout of 2013 whose samples are not read.
+constexpr Keyword<Status> kUnreadFileTypes[] = {{"BINARY32", kCfgBinary32NotRead}, {"FLOAT32", kCfgFloat32NotRead}};
 
 std::optional<std::string_view> next_line(TextReader& file) {
     auto const line = file.next_line(kMaxLineLength);
@@ -145,10 +147,6 @@ Status decode_line_frequency(std::string_view line, ComtradeConfig& config) {
 
 Status decode_rate_count(std::string_view line, ComtradeConfig& config) {
     if (!next_number(line, scan_int, config.rate_count)) return kCfgBadRateCount;
-    if (config.rate_count > 1) {
-        QX_TRACE(1, "Sorry, multiple sampling rates are not supported!\n");
-        return kCfgSeveralRates;
-    }
     if (config.rate_count < 1) QX_TRACE(1, "Warning! Variable sampling rate!\n");
     return kOk;
 }
@@ -158,13 +156,38 @@ Status decode_rate(std::string_view line, ComtradeConfig& config) {
     constexpr double kHighestHz = 1e7;
 
     if (!next_number(line, scan_double, config.sampling_rate)) return kCfgBadRate;
-    if (config.rate_count == 1 && config.sampling_rate < kLowestHz) return kCfgRateTooLow;
+    if (config.rate_count >= 1 && config.sampling_rate < kLowestHz) return kCfgRateTooLow;
     if (config.sampling_rate > kHighestHz) return kCfgRateTooHigh;
     if (!next_number(line, scan_count, config.last_sample)) return kCfgBadLastSample;
     if (config.last_sample == 0) {
         QX_TRACE(1, "Invalid number of samples: %u!\n", config.last_sample);
         return kCfgNoSamples;
     }
+    return kOk;
+}
+
+/// Each rate line gives a rate and the number of the last sample taken at it. Lines that all give the same rate are
+/// one rate up to the last of those samples; some recorders write a line for each segment of their memory.
+Status decode_rate_lines(TextReader& file, ComtradeConfig& config) {
+    int const lines = std::max(config.rate_count, 1);
+    double first_rate = 0.0;
+    std::uint32_t last_sample = 0;
+    for (int i = 0; i < lines; ++i) {
+        auto const line = next_line(file);
+        if (!line) return kCfgCutShort;
+        if (Status const status = decode_rate(*line, config); status != kOk) return status;
+        if (i == 0) first_rate = config.sampling_rate;
+        if (config.sampling_rate != first_rate) {
+            QX_TRACE(1, "Sorry, multiple sampling rates are not supported!\n");
+            return kCfgSeveralRates;
+        }
+        last_sample = std::max(last_sample, config.last_sample);
+    }
+    if (lines > 1) {
+        QX_TRACE(2, "%d sampling rates of %g Hz taken as one up to sample %u\n", lines, first_rate, last_sample);
+        config.rate_count = 1;
+    }
+    config.last_sample = last_sample;
     return kOk;
 }
 
@@ -176,6 +199,10 @@ Status keep_time_line(std::string_view line, ComtradeConfig& config) {
 
 Status decode_file_type(std::string_view line, ComtradeConfig& config) {
     std::string const field = cfg_next_field(line);
+    if (auto const unread = find_keyword(kUnreadFileTypes, trim(field))) {
+        QX_TRACE(1, "DAT file coding type %s is not read!\n", field.c_str());
+        return *unread;
+    }
     auto const type = find_keyword(kFileTypes, trim(field));
     if (!type) {
         QX_TRACE(1, "Invalid DAT file coding type: %s!\n", field.c_str());
@@ -385,10 +412,13 @@ Status comtrade_decode_cfg_header(TextReader& file, ComtradeConfig& config) {
     Status status = decode_lines(file, config, {decode_first_line, decode_channel_counts});
     if (status != kOk) return status;
     if (!skip_lines(file, config.channel_total)) return kCfgCutShort;
-    status = decode_lines(
-        file, config,
-        {decode_line_frequency, decode_rate_count, decode_rate, keep_time_line<&ComtradeConfig::start_text>,
-         keep_time_line<&ComtradeConfig::trigger_text>, decode_file_type});
+    status = decode_lines(file, config, {decode_line_frequency, decode_rate_count});
+    if (status == kOk) status = decode_rate_lines(file, config);
+    if (status == kOk) {
+        status = decode_lines(file, config,
+                              {keep_time_line<&ComtradeConfig::start_text>,
+                               keep_time_line<&ComtradeConfig::trigger_text>, decode_file_type});
+    }
     if (status == kOk && config.has_1999_layout()) config.time_multiplier = decode_time_multiplier(next_line(file));
     return status;
 }

@@ -26,7 +26,7 @@ struct ComtradeConfig {
     std::uint32_t analog_count = 0;
     std::uint32_t digital_count = 0;
     float line_frequency = 0.0F;  ///< Hz.
-    std::int32_t rate_count = 0;  ///< Below 1 the recorder announces no fixed rate.
+    std::int32_t rate_count = 0;  ///< Below 1 the recorder announces no fixed rate. Lines of one rate count once.
     double sampling_rate = 0.0;   ///< Hz.
     std::uint32_t last_sample = 0;
     /// The decoder fills the texts only. The writer takes a calendar time instead, unless its year field is 0.

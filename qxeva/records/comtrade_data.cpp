@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frame/messages.hpp"
+#include "frame/strings.hpp"
 #include "records/status_codes.hpp"
 
 namespace qxeva {
@@ -24,26 +25,36 @@ ColumnType column_type_of(ComtradeChannel const& channel, std::size_t index) {
     return narrow ? ColumnType::kInt16 : ColumnType::kInt32;
 }
 
-/// Makes the empty columns, and says which field of a sample each one takes.
+/// A digital channel holds 0 and 1.
+DeclaredRange declared_range_of(ComtradeChannel const& channel) {
+    if (channel.kind == ComtradeChannelKind::kDigital) return {0, 1};
+    return {channel.min, channel.max};
+}
+
+/// Makes the empty columns, and says which field of a sample each one takes. `odd` gets a tally for each column.
 std::vector<Column> lay_out_columns(TextExtent const& extent, std::vector<ComtradeChannel> const& channels,
-                                    std::vector<ColumnValues>& columns) {
+                                    std::vector<ColumnValues>& columns, std::vector<OddFields>& odd) {
     QX_TRACE(3, "%zu samples will be converted for %zu fields\n", extent.line_count, extent.field_count);
     columns.resize(1 + channels.size());
+    odd.assign(columns.size(), {});
     std::vector<Column> layout;
     for (std::size_t k = 0; k < columns.size(); ++k) {
         ColumnType const type = k == 0 ? ColumnType::kInt32 : column_type_of(channels[k - 1], k - 1);
         columns[k] = column_values_for(type).value_or(ColumnValues{});
-        layout.push_back({type, kTimeStampField + k, &columns[k]});
+        std::optional<DeclaredRange> const declared =
+            k == 0 ? std::nullopt : std::optional{declared_range_of(channels[k - 1])};
+        layout.push_back({type, kTimeStampField + k, &columns[k], declared, &odd[k]});
     }
     return layout;
 }
 
+/// A sample number or a time stamp is a number, whatever its digits, so nothing ends the data before its end.
 Status read_ascii(platform::File& file, ComtradeConfig const& config, std::vector<ComtradeChannel> const& channels,
-                  std::vector<ColumnValues>& columns) {
-    EndMark const end_mark{.exempt_field = kTimeStampField};
+                  std::vector<ColumnValues>& columns, std::vector<OddFields>& odd) {
+    EndMark const end_mark{.enabled = false};
     TextExtent extent;
     if (Status const status = jev_scan(file, 0, end_mark, extent); status != kOk) return status;
-    auto const layout = lay_out_columns(extent, channels, columns);
+    auto const layout = lay_out_columns(extent, channels, columns, odd);
     if (extent.line_count > 0 && extent.field_count == 0) return kDataFieldMissing;
     extent.line_count = std::min<std::size_t>(extent.line_count, config.last_sample);
     return jev_read(file, extent, layout, 1, end_mark);
@@ -126,7 +137,8 @@ Status read_binary(platform::File& file, ComtradeConfig const& config, std::vect
 
     std::size_t const sample_size = BinaryBlock::sample_size(config);
     std::size_t const count = std::min<std::uint64_t>(config.last_sample, file.size() / sample_size);
-    lay_out_columns({kTimeStampField + 1 + channels.size(), count}, channels, columns);
+    std::vector<OddFields> none;  // a binary sample is always a whole number
+    lay_out_columns({kTimeStampField + 1 + channels.size(), count}, channels, columns, none);
     for (ColumnValues& column : columns) std::visit([count](auto& values) { values.reserve(count); }, column);
 
     std::vector<char> bytes(std::max<std::size_t>(kBlockBytes / sample_size, 1) * sample_size);
@@ -150,10 +162,48 @@ std::optional<Sample> farthest_beyond_range(ComtradeChannel const& channel, std:
     return below > above ? lowest : highest;
 }
 
-/// Samples are kept as the file has them. A channel that holds one beyond its declared range is named once, with the
-/// sample that lies farthest out, since the range that it declares misleads whoever trusts it.
+std::string column_name(std::vector<ComtradeChannel> const& channels, std::size_t column) {
+    if (column == 0) return "time stamp";
+    ComtradeChannel const& channel = channels[column - 1];
+    return str_printf("%s channel %u (%s)", channel.kind == ComtradeChannelKind::kAnalog ? "analog" : "digital",
+                      channel.number, channel.name.c_str());
+}
+
+std::string what_was_read(OddField const& field) {
+    if (!field.value) return "taken as a missing sample";
+    std::string read = str_printf("read as %d", *field.value);
+    if (field.clipped)
+        read += *field.value > 0 ? ", the largest sample of 32 bits" : ", the smallest sample of 32 bits";
+    return read;
+}
+
+/// One message for each column that has odd fields, since a writer that makes one mostly makes them all along.
+void report_odd_fields(std::string const& path, std::vector<ComtradeChannel> const& channels,
+                       std::vector<OddFields> const& odd) {
+    for (std::size_t k = 0; k < odd.size(); ++k) {
+        if (odd[k].count == 0) continue;
+        OddField const& first = odd[k].first;
+        msg_number_printf(
+            kDataFieldNotWhole, MsgLevel::kUnspecified, "%s: %zu %s, the first \"%s\" on line %zu, %s, in %s",
+            column_name(channels, k).c_str(), odd[k].count,
+            odd[k].count == 1 ? "field is no whole number of 32 bits" : "fields are no whole numbers of 32 bits",
+            first.text.c_str(), first.line, what_was_read(first).c_str(), path.c_str());
+    }
+}
+
+/// How a sample that lies beyond the declared range came to be.
+char const* how_kept(double sample, OddFields const* odd) {
+    bool const clipped =
+        odd != nullptr && ((odd->clipped_above && sample == std::numeric_limits<std::int32_t>::max()) ||
+                           (odd->clipped_below && sample == std::numeric_limits<std::int32_t>::min()));
+    if (!clipped) return "kept as it is";
+    return sample > 0 ? "in place of a larger one" : "in place of a smaller one";
+}
+
+/// A channel that holds a sample beyond its declared range is named once, with the sample that lies farthest out,
+/// since the range that it declares misleads whoever trusts it.
 void report_samples_beyond_range(std::string const& path, std::vector<ComtradeChannel> const& channels,
-                                 std::vector<ColumnValues> const& columns) {
+                                 std::vector<ColumnValues> const& columns, std::vector<OddFields> const& odd) {
     for (std::size_t k = 0; k < channels.size(); ++k) {
         ComtradeChannel const& channel = channels[k];
         if (channel.kind != ComtradeChannelKind::kAnalog) continue;
@@ -161,10 +211,11 @@ void report_samples_beyond_range(std::string const& path, std::vector<ComtradeCh
             [&](auto const& samples) {
                 auto const found = farthest_beyond_range(channel, samples);
                 if (!found) return;
+                auto const sample = static_cast<double>(*found);
                 msg_number_printf(kSampleBeyondDeclaredRange, MsgLevel::kUnspecified,
-                                  "channel %u (%s), declared %d to %d, sample %.0f, in %s", channel.number,
-                                  channel.name.c_str(), channel.min, channel.max, static_cast<double>(*found),
-                                  path.c_str());
+                                  "channel %u (%s), declared %d to %d, sample %.0f %s, in %s", channel.number,
+                                  channel.name.c_str(), channel.min, channel.max, sample,
+                                  how_kept(sample, k + 1 < odd.size() ? &odd[k + 1] : nullptr), path.c_str());
             },
             columns[k + 1]);
     }
@@ -179,10 +230,14 @@ Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
         QX_TRACE(1, "Error while opening COMTRADE data file %s!\n", path.c_str());
         return kDatNotOpened;
     }
-    Status const status = config.file_type == ComtradeFileType::kBinary ? read_binary(file, config, channels, columns)
-                                                                        : read_ascii(file, config, channels, columns);
-    if (status == kOk) report_samples_beyond_range(path, channels, columns);
-    return status;
+    std::vector<OddFields> odd;
+    Status const status = config.file_type == ComtradeFileType::kBinary
+                              ? read_binary(file, config, channels, columns)
+                              : read_ascii(file, config, channels, columns, odd);
+    if (status != kOk) return status;
+    report_odd_fields(path, channels, odd);
+    report_samples_beyond_range(path, channels, columns, odd);
+    return kOk;
 }
 
 }  // namespace qxeva

@@ -1,9 +1,12 @@
 #include "records/delimited_text.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "frame/messages.hpp"
@@ -14,7 +17,10 @@ namespace qxeva {
 namespace {
 
 constexpr std::string_view kEndMarkText = "999999";
-constexpr std::int32_t kMissingSample = 99999;
+/// Marks of a missing sample that recorders write in place of a value.
+constexpr std::int32_t kMissingMarks[] = {99999, 999999};
+/// The longest start of an odd field that is kept to be shown.
+constexpr std::size_t kShownFieldLength = 40;
 
 /// The lines of a text file, a block at a time. The text ends at byte 26.
 class LineStream {
@@ -72,29 +78,72 @@ std::size_t count_fields(std::string_view line) {
     return count;
 }
 
-bool is_end_mark(std::string_view text, std::size_t field, EndMark const& end_mark) {
-    return text == kEndMarkText && end_mark.enabled && end_mark.exempt_field != field;
-}
+bool is_end_mark(std::string_view text, EndMark const& end_mark) { return end_mark.enabled && text == kEndMarkText; }
 
 bool holds_end_mark(std::string_view line, EndMark const& end_mark) {
-    if (line.find(kEndMarkText) == std::string_view::npos) return false;
-    for (std::size_t field = 0; !line.empty(); ++field) {
-        if (is_end_mark(take_field(line), field, end_mark)) return true;
+    if (!end_mark.enabled || line.find(kEndMarkText) == std::string_view::npos) return false;
+    while (!line.empty()) {
+        if (is_end_mark(take_field(line), end_mark)) return true;
     }
     return false;
 }
 
-/// 0 for a field that is no number. Nearly all the time of a conversion is spent here, hence the short cut.
-std::int32_t integer_of(std::string_view field) {
-    if (field.size() > std::numeric_limits<std::int32_t>::digits10) return scan_int(field).value_or(0);
+/// An integer field as its text gives it.
+struct IntegerField {
+    std::optional<std::int32_t> value;  ///< None where the text is no number.
+    bool whole = true;                  ///< The text is a whole decimal number of 32 bits.
+    bool clipped = false;               ///< Its number lies beyond 32 bits.
+};
+
+/// The integer of 32 bits that lies nearest to the number of a field, which may be written in any form.
+IntegerField nearest_integer(std::string_view field) {
+    using Limits = std::numeric_limits<std::int32_t>;
+    std::string_view const number = field.starts_with('+') ? field.substr(1) : field;  // from_chars takes no plus
+    char const* const end = number.data() + number.size();
+    double value = 0;
+    auto const [stop, error] = std::from_chars(number.data(), end, value);
+    if (error != std::errc{} || stop != end || !std::isfinite(value)) return {std::nullopt, false};
+
+    double const rounded = std::round(value);
+    bool const clipped = rounded > Limits::max() || rounded < Limits::min();
+    std::int32_t const nearest =
+        clipped ? (rounded > 0 ? Limits::max() : Limits::min()) : static_cast<std::int32_t>(rounded);
+    bool const digits_only = std::ranges::all_of(number.substr(number.starts_with('-') ? 1 : 0), platform::is_digit);
+    return {nearest, digits_only && !clipped, clipped};
+}
+
+/// Nearly all the time of a conversion is spent here, hence the short cut for the usual field.
+IntegerField integer_field(std::string_view field) {
     bool const negative = field.front() == '-';
-    if (negative || field.front() == '+') field.remove_prefix(1);
+    std::string_view digits = field;
+    if (negative || field.front() == '+') digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > std::numeric_limits<std::int32_t>::digits10) return nearest_integer(field);
     std::int32_t value = 0;
-    for (char const c : field) {
-        if (!platform::is_digit(c)) break;
+    for (char const c : digits) {
+        if (!platform::is_digit(c)) return nearest_integer(field);
         value = 10 * value + (c - '0');
     }
-    return negative ? -value : value;
+    return {negative ? -value : value};
+}
+
+bool is_missing_mark(std::int32_t value, std::optional<DeclaredRange> const& declared) {
+    if (!declared || std::ranges::find(kMissingMarks, value) == std::end(kMissingMarks)) return false;
+    return value < declared->min || value > declared->max;
+}
+
+void note_odd_field(OddFields& odd, std::size_t line, std::string_view text, IntegerField const& field,
+                    std::optional<std::int32_t> value) {
+    if (odd.count++ == 0) odd.first = {line, cut(text, kShownFieldLength), value, field.clipped};
+    if (field.clipped) (*field.value > 0 ? odd.clipped_above : odd.clipped_below) = true;
+}
+
+/// The sample of an integer field; none for a missing one.
+std::optional<std::int32_t> integer_sample(Column const& column, std::string_view text, std::size_t line) {
+    IntegerField const field = integer_field(text);
+    std::optional<std::int32_t> value = field.value;
+    if (value && is_missing_mark(*value, column.declared)) value.reset();
+    if (!field.whole && column.odd) note_odd_field(*column.odd, line, text, field, value);
+    return value;
 }
 
 template <typename T>
@@ -102,48 +151,54 @@ void append(ColumnValues& values, T value) {
     std::get<std::vector<T>>(values).push_back(value);
 }
 
-/// The value before stands in for the mark of a missing sample.
-template <typename T>
-std::int32_t repeated_for_missing(std::vector<T> const& values, std::int32_t value) {
-    if (value != kMissingSample) return value;
-    return values.empty() ? 0 : values.back();
+/// The value before stands in for a missing sample.
+void append_missing(ColumnValues& values) {
+    std::visit(
+        [](auto& column) {
+            auto const last = column.empty() ? typename std::decay_t<decltype(column)>::value_type{} : column.back();
+            column.push_back(last);
+        },
+        values);
 }
 
 void append_int16(ColumnValues& values, std::int32_t value) {
     if (auto* const narrow = std::get_if<std::vector<std::int16_t>>(&values)) {
-        value = repeated_for_missing(*narrow, value);
         if (std::in_range<std::int16_t>(value)) return narrow->push_back(static_cast<std::int16_t>(value));
         std::vector<std::int32_t> wide;
         wide.reserve(narrow->capacity());
         wide.assign(narrow->begin(), narrow->end());
         values = std::move(wide);
     }
-    auto& wide = std::get<std::vector<std::int32_t>>(values);
-    wide.push_back(repeated_for_missing(wide, value));
+    append(values, value);
 }
 
-void append_field(ColumnType type, std::string_view field, ColumnValues& values) {
-    switch (type) {
-        case ColumnType::kInt16: return append_int16(values, integer_of(field));
-        case ColumnType::kInt32: return append(values, integer_of(field));
-        case ColumnType::kFloat: return append(values, scan_float(field).value_or(0.0F));
-        case ColumnType::kDouble: return append(values, scan_double(field).value_or(0.0));
-        case ColumnType::kByte: return append(values, static_cast<std::uint8_t>(integer_of(field)));
-        case ColumnType::kFlag: return append(values, static_cast<std::uint8_t>(integer_of(field) != 0));
+void append_field(Column const& column, std::string_view text, std::size_t line) {
+    ColumnValues& values = *column.values;
+    if (column.type == ColumnType::kFloat) return append(values, scan_float(text).value_or(0.0F));
+    if (column.type == ColumnType::kDouble) return append(values, scan_double(text).value_or(0.0));
+
+    auto const sample = integer_sample(column, text, line);
+    if (!sample) return append_missing(values);
+    switch (column.type) {
+        case ColumnType::kInt16: return append_int16(values, *sample);
+        case ColumnType::kByte: return append(values, static_cast<std::uint8_t>(*sample));
+        case ColumnType::kFlag: return append(values, static_cast<std::uint8_t>(*sample != 0));
+        default: return append(values, *sample);
     }
 }
 
 enum class LineResult { kRead, kEndMark, kFieldMissing };
 
 /// The columns are in the order of their fields.
-LineResult read_line(std::string_view line, std::span<Column const> columns, EndMark const& end_mark) {
+LineResult read_line(std::string_view line, std::size_t number, std::span<Column const> columns,
+                     EndMark const& end_mark) {
     std::string_view text;
     std::size_t fields_taken = 0;
     for (Column const& column : columns) {
         for (; fields_taken <= column.field; ++fields_taken) text = take_field(line);
         if (text.empty()) return LineResult::kFieldMissing;
-        if (is_end_mark(text, column.field, end_mark)) return LineResult::kEndMark;
-        append_field(column.type, text, *column.values);
+        if (is_end_mark(text, end_mark)) return LineResult::kEndMark;
+        append_field(column, text, number);
     }
     return LineResult::kRead;
 }
@@ -216,7 +271,7 @@ Status jev_read(platform::File& file, TextExtent const& extent, std::span<Column
         auto const line = lines.next();
         if (!line || line->size() >= kOverlongLine) break;
         if (number < first_line) continue;
-        LineResult const result = read_line(*line, wanted, end_mark);
+        LineResult const result = read_line(*line, number, wanted, end_mark);
         if (result == LineResult::kFieldMissing) return kDataFieldMissing;
         if (result == LineResult::kEndMark) break;
         ++rows;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -17,13 +18,13 @@ namespace qxeva {
 /// A line with the field "999999" is no data, nor is any line after it.
 struct EndMark {
     bool enabled = true;
-    std::optional<std::size_t> exempt_field{};  ///< A field in which that number is an ordinary value.
 };
 
-/// How the text of a field is converted. Integers end at the first character that is no digit.
+/// How the text of a field is converted. An integer field that is no whole decimal number of 32 bits is read as the
+/// nearest one, or as a missing sample when it is no number; a missing sample repeats the value before it, or is 0.
 enum class ColumnType {
-    kInt16 = 3,  ///< The mark of a missing sample, 99999, repeats the value before it. A value beyond 16 bits turns the
-                 ///< column into one of 32-bit values, so that no value changes on the way in.
+    kInt16 = 3,  ///< A value beyond 16 bits turns the column into one of 32-bit values, so that no value changes on
+                 ///< the way in.
     kInt32 = 4,
     kFloat = 5,
     kDouble = 7,
@@ -34,10 +35,36 @@ enum class ColumnType {
 using ColumnValues = std::variant<std::vector<std::uint8_t>, std::vector<std::int16_t>, std::vector<std::int32_t>,
                                   std::vector<float>, std::vector<double>>;
 
+/// The range of the values that an integer column declares.
+struct DeclaredRange {
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+};
+
+/// One integer field that is no whole decimal number of 32 bits.
+struct OddField {
+    std::size_t line = 0;                 ///< From 1.
+    std::string text;                     ///< The start of it.
+    std::optional<std::int32_t> value{};  ///< Read for it; none for a missing sample.
+    bool clipped = false;                 ///< Its number lies beyond 32 bits, and `value` is the nearest of them.
+};
+
+/// The odd fields of a column, counted.
+struct OddFields {
+    std::size_t count = 0;
+    OddField first{};
+    bool clipped_above = false;  ///< Some field became the largest value of 32 bits.
+    bool clipped_below = false;  ///< Some field became the smallest.
+};
+
 struct Column {
     ColumnType type;
     std::size_t field;     ///< From 0.
     ColumnValues* values;  ///< Becomes the vector that fits `type`, with a value for each line.
+    /// The marks of a missing sample, 99999 and 999999, are missing samples where it does not hold them. Without it
+    /// they are numbers.
+    std::optional<DeclaredRange> declared{};
+    OddFields* odd = nullptr;  ///< Gathers the odd fields of an integer column, when given.
 };
 
 struct TextExtent {

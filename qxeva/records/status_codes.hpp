@@ -59,6 +59,7 @@ inline constexpr Status kCfgCountsDiffer = 1911;
 inline constexpr Status kCfgBadLineFrequency = 1912;
 inline constexpr Status kCfgBadRateCount = 1913;
 inline constexpr Status kCfgSeveralRates = 1914;
+inline constexpr Status kCfgBinary32NotRead = 1915;
 inline constexpr Status kCfgBadRate = 1916;
 inline constexpr Status kCfgRateTooLow = 1917;
 inline constexpr Status kCfgRateTooHigh = 1918;
@@ -79,6 +80,7 @@ inline constexpr Status kCfgBadNormalState = 1932;
 inline constexpr Status kCfgNoRatio = 1933;
 inline constexpr Status kCfgZeroSecondary = 1934;
 inline constexpr Status kCfgBadTimeStamp = 1935;
+inline constexpr Status kCfgFloat32NotRead = 1936;
 inline constexpr Status kCfgNotOpened = 1937;
 inline constexpr Status kCfgNotWritten = 1942;
 inline constexpr Status kUnusedChannelsWithoutRatio = 1948;
@@ -90,6 +92,7 @@ inline constexpr Status kBinNotWritten = 1939;
 inline constexpr Status kDatShorterThanAnnounced = 1940;
 inline constexpr Status kSampleBeyondDeclaredRange = 1941;
 inline constexpr Status kUnknownUnit = 1949;
+inline constexpr Status kDataFieldNotWhole = 1944;
 
 // BIN series file; these travel in a BxetrException
 inline constexpr Status kBinUndecodable = 2003;

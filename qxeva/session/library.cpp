@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "frame/strings.hpp"
 #include "frame/text_pool.hpp"
@@ -19,6 +20,7 @@ constexpr std::size_t kLongestMachineName = 31;
 constexpr std::size_t kErrorTextSize = 256;
 constexpr std::int32_t kUsualDataSets = 3;
 constexpr int kNoSessionNumber = -1;
+constexpr std::string_view kOutOfMemoryText = "Out of memory";
 
 int debug_level_of(std::uint32_t trace_flags) {
     if ((trace_flags & 8) != 0) return 4;
@@ -146,12 +148,29 @@ Status Library::quit() {
 
 Status Library::get_error_text(Status code, char* text) const {
     if (state_ == LibraryState::kNotInitialised) return kNotInitialised;
-    if (!session_ || code == kOk || text == nullptr) return kOk;
-    auto const* const entry = textpool_get_message(code);
-    if (entry == nullptr) return QX_UNKNOWN_CODE;
-    auto const& found = entry->text.in(host_.language);
-    platform::copy_to_field({text, std::min(found.size() + 1, kErrorTextSize)}, found);
-    return kOk;
+    if (code == kOk || text == nullptr) return kOk;
+    auto const write = [text](std::string_view words) {
+        platform::copy_to_field({text, std::min(words.size() + 1, kErrorTextSize)}, words);
+    };
+    // Memory that has run out may not suffice to read the text pool, so these words come with the library as well.
+    if (code == kOutOfMemory) write(kOutOfMemoryText);
+
+    // A session holds the text pool. A code that came without one, such as that of a session that could not start,
+    // is looked up in the pool of the host directory.
+    bool const without_session = !session_;
+    bool found = false;
+    try {
+        if (without_session) textpool_load(platform::join_path(host_.directory, kTextPoolFileName));
+        if (auto const* const entry = textpool_get_message(code)) {
+            write(entry->text.in(host_.language));
+            found = true;
+        }
+    } catch (...) {
+        if (without_session) textpool_free();
+        throw;
+    }
+    if (without_session) textpool_free();
+    return found || code == kOutOfMemory ? kOk : QX_UNKNOWN_CODE;
 }
 
 void Library::drop_session() {

@@ -76,7 +76,7 @@ QxSession::QxSession(HostSettings const& host, std::int32_t number)
     Progress("Initializing...");
     Trace("Initializing\n");
     support_files_ = {
-        .text_pool = LocateSupportFile("TalvenTextPool.txt", true),
+        .text_pool = LocateSupportFile(kTextPoolFileName, true),
         .configuration = LocateSupportFile("Diagnose.ini", true),
         .programmable_messages = LocateSupportFile("DiaPrMsg.txt", false),
         .whitening_filters = LocateSupportFile("DiaFilt.bin", false),

@@ -193,6 +193,16 @@ TEST_F(Preprocessing, SkippedRecordsHandThePrimaryRoleOn) {
     EXPECT_EQ(queue.front().system_to_record_state, std::vector{-1});
 }
 
+TEST_F(Preprocessing, RecordsThatAreAllSkippedLeaveNoneAndNoInternalError) {
+    add({.analog = test::sound_voltages(), .duration = 9 / 4000.0});
+    add({.analog = test::sound_voltages(), .recorder = "R2", .rate = 399});
+    EXPECT_EQ(run(), kNoRecordLeft);
+    EXPECT_EQ(log.count(kRecordTooShort), 1);
+    EXPECT_EQ(log.count(kSamplingRateOutOfRange), 1);
+    EXPECT_EQ(log.count(kNoRecordLeft), 0) << "the caller posts what it is given";
+    EXPECT_FALSE(msg_fatal_flag());
+}
+
 TEST_F(Preprocessing, NamesTheRecordWhoseScalingIsImpossible) {
     auto const& record = add({.analog = test::sound_voltages()});
     ComtradeConfig config;

@@ -67,7 +67,9 @@ TEST(ComtradeConfig, EachDefectHasItsCode) {
         {kRate, "2e7,100", 1918},
         {kRate, "1000,-5", 1919},
         {kRate, "1000,0", 1920},
-        {kType, "FLOAT32", 1921},
+        {kType, "FLOAT32", 1936},
+        {kType, "binary32", 1915},
+        {kType, "FLOAT64", 1921},
         {kType, " binary ", kOk},
         {kAnalog, "x,U1,A,,V,1,0,0,-1,1,1,1,P", 1923},
         {kAnalog, "1,U1,A,,V,nan,0,0,-1,1,1,1,P", 1924},
@@ -117,6 +119,40 @@ TEST(ComtradeConfig, SecondaryValuesBecomePrimaryOnesOrAreMarkedWhenTheRatioIsNo
         EXPECT_DOUBLE_EQ(channel.a, a) << ratio;
         EXPECT_EQ(channel.ratio_defect, defect) << ratio;
         EXPECT_EQ(channel.primary_values, defect == kOk) << ratio;
+    }
+}
+
+TEST(ComtradeConfig, RateLinesThatGiveOneRateAreOneRate) {
+    std::string const repeated_end = "\n1000,400";
+    struct {
+        std::string lines;  ///< in place of the rate count and the one rate line
+        Status expected;
+        double rate;
+        std::uint32_t last_sample;
+    } const cases[] = {
+        {"8\n1200,60\n1200,120\n1200,180\n1200,240\n1200,300\n1200,360\n1200,420\n1200,480", kOk, 1200, 480},
+        {"10\n1000,100\n1000,200\n1000,300\n1e3,400" + repeated_end + repeated_end + repeated_end + repeated_end +
+             repeated_end + repeated_end,
+         kOk, 1000, 400},
+        {"2\n1000,100\n2000,300", kCfgSeveralRates, 0, 0},
+        {"2\n1000,100\n1000.5,300", kCfgSeveralRates, 0, 0},
+        {"2\n1000,100\nx,300", kCfgBadRate, 0, 0},
+        {"2\n1000,100\n1000,0", kCfgNoSamples, 0, 0},
+        {"2\n0.0001,100\n0.0001,300", kCfgRateTooLow, 0, 0},
+        {"2\n1000,100", kCfgSeveralRates, 0, 0},  // the time line that follows is no rate line of 1000 Hz
+    };
+    for (auto const& [lines, expected, rate, last_sample] : cases) {
+        std::string text = kSound;
+        std::string_view const one_rate = "\n1\n1000,100\n";
+        text.replace(text.find(one_rate), one_rate.size(), "\n" + lines + "\n");
+        Decoded const decoded{text};
+        ASSERT_EQ(decoded.status, expected) << lines;
+        if (expected != kOk) continue;
+        EXPECT_EQ(decoded.config.sampling_rate, rate);
+        EXPECT_EQ(decoded.config.last_sample, last_sample);
+        EXPECT_EQ(decoded.config.rate_count, 1);
+        EXPECT_EQ(decoded.config.start_text, "31/12/1999,23:59:59.5");
+        EXPECT_EQ(decoded.config.time_multiplier, 1.0F);
     }
 }
 

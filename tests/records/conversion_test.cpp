@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "records/bin_file.hpp"
 #include "records/comtrade_conversion.hpp"
@@ -102,13 +103,10 @@ TEST_F(Conversion, AsciiDataAsRecordersWriteThem) {
         char const* data;
         std::vector<double> expected;
     } const cases[] = {
-        {" 1,  0;\t+5\n2,1,-6.9\n3,2,7", {5, -6, 7}},
-        {"1,0,5\n2,1,6\n3,2,7\n4,3,8\n5,\n", {5, 6, 7}},
-        {"1,0,5\n2,999999,6\n3,2,7\n", {5, 6, 7}},
-        {"1,0,99999\n2,1,6\n3,2,99999\n", {0, 6, 6}},
-        {"1,0,5\n2,1,999999\n3,2,7\n", {5}},
-        {"1,0,5\r\n2,1,6\r\n\r\n\0323,2,7\r\n", {5, 6}},
-        {"", {}},
+        {" 1,  0;\t+5\n2,1,-6\n3,2,007", {5, -6, 7}},    {"1,0,5\n2,1,6\n3,2,7\n4,3,8\n5,\n", {5, 6, 7}},
+        {"1,0,5\n2,999999,6\n3,2,7\n", {5, 6, 7}},       {"999998,0,5\n999999,1,6\n1000000,2,7\n", {5, 6, 7}},
+        {"1,0,99999\n2,1,6\n3,2,99999\n", {0, 6, 6}},    {"1,0,5\n2,1,999999\n3,2,7\n", {5, 5, 7}},
+        {"1,0,5\r\n2,1,6\r\n\r\n\0323,2,7\r\n", {5, 6}}, {"", {}},
     };
     for (auto const& [data, expected] : cases) {
         log.clear();
@@ -118,6 +116,73 @@ TEST_F(Conversion, AsciiDataAsRecordersWriteThem) {
         EXPECT_DOUBLE_EQ(records.front().times.last_sample_time, 0.001 * std::ssize(expected));
         EXPECT_EQ(log.count(kDatShorterThanAnnounced), expected.size() < 3 ? 1 : 0);
     }
+}
+
+TEST_F(Conversion, AMarkOfAMissingSampleIsAValueWhereTheDeclaredRangeHoldsIt) {
+    struct {
+        char const* declared;
+        std::vector<double> expected;
+    } const cases[] = {
+        {"-999900,999900", {5, 99999, 99999, -3}},
+        {"-50000,50000", {5, 5, 5, -3}},
+        {"-999999,999999", {5, 99999, 999999, -3}},
+        {"0,1000", {5, 5, 5, -3}},
+    };
+    for (auto const& [declared, expected] : cases) {
+        log.clear();
+        ComtradeRecord const source{.scaling = std::string{"V,1,0,0,"} + declared, .analog = {{5, 99999, 999999, -3}}};
+        ASSERT_EQ(convert(source, source.dat()), kOk) << declared;
+        EXPECT_EQ(values(1), expected) << declared;
+        EXPECT_EQ(log.count(kDatShorterThanAnnounced), 0);
+    }
+
+    // A digital channel holds 0 and 1; the marks repeat the state before.
+    ASSERT_EQ(convert({.digital = {{0, 0, 0, 0}}}, "1,0,1\n2,1,999999\n3,2,99999\n4,3,0\n"), kOk);
+    EXPECT_THAT(bits(1), ElementsAre(1, 1, 1, 0));
+}
+
+TEST_F(Conversion, AFieldThatIsNoWholeNumberIsReadAsWhatItMeansAndNamed) {
+    struct {
+        char const* field;
+        double expected;  ///< 5, the value before, where the field means none
+        char const* said;
+    } const cases[] = {
+        {"12.7", 13, "read as 13"},
+        {"-6.5", -7, "read as -7"},
+        {"1e5", 100000, "read as 100000"},
+        {"3.2768e4", 32768, "read as 32768"},
+        {"abc", 5, "taken as a missing sample"},
+        {"12abc", 5, "taken as a missing sample"},
+        {"nan", 5, "taken as a missing sample"},
+        {"99999999999", 2147483647, "read as 2147483647, the largest sample of 32 bits"},
+        {"-1e12", -2147483648, "read as -2147483648, the smallest sample of 32 bits"},
+    };
+    for (auto const& [field, expected, said] : cases) {
+        log.clear();
+        std::string const data = std::string{"1,0,5,1\n2,1,"} + field + ",1\n3,2,7,1\n";
+        ASSERT_EQ(convert({.analog = {{0, 0, 0}, {0, 0, 0}}}, data), kOk) << field;
+        EXPECT_THAT(values(1), ElementsAre(5, expected, 7)) << field;
+        EXPECT_EQ(log.count(kDataFieldNotWhole), 1) << field;
+        EXPECT_THAT(log.detail_of(kDataFieldNotWhole),
+                    HasSubstr(str_printf("analog channel 1 (A1): 1 field is no whole number of 32 bits, the first "
+                                         "\"%s\" on line 2, %s, in ",
+                                         field, said)));
+        EXPECT_THAT(log.detail_of(kDataFieldNotWhole), HasSubstr("x.dat"));
+    }
+
+    // Counted for each channel, and the time stamps are a column as well.
+    log.clear();
+    ASSERT_EQ(convert({.analog = {{0, 0, 0}}, .digital = {{0, 0, 0}}}, "1,0.4,1.5,1\n2,1,x,y\n3,2,2.5,0.6\n"), kOk);
+    EXPECT_THAT(values(1), ElementsAre(2, 2, 3));
+    EXPECT_THAT(bits(2), ElementsAre(1, 1, 1));
+    EXPECT_EQ(log.count(kDataFieldNotWhole), 3);
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), HasSubstr("time stamp: 1 field is no whole number of 32 bits, the "
+                                                          "first \"0.4\" on line 1, read as 0"));
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING),
+                HasSubstr("analog channel 1 (A1): 3 fields are no whole numbers of 32 bits, "
+                          "the first \"1.5\" on line 1, read as 2"));
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), HasSubstr("digital channel 1 (D1): 2 fields are no whole numbers of "
+                                                          "32 bits, the first \"y\" on line 2, taken as a missing"));
 }
 
 TEST_F(Conversion, SamplesBeyondTheDeclaredRangeAreKeptAndNamedOnceForTheirChannel) {
@@ -130,7 +195,7 @@ TEST_F(Conversion, SamplesBeyondTheDeclaredRangeAreKeptAndNamedOnceForTheirChann
     EXPECT_EQ(read_bin_series(bin_path, 2).getSeriesType(), kValues16);
     EXPECT_THAT(log.codes(), ElementsAre(kSampleBeyondDeclaredRange));
     EXPECT_THAT(log.detail_of(kSampleBeyondDeclaredRange),
-                HasSubstr("channel 1 (A1), declared -32767 to 32767, sample 99000, in "));
+                HasSubstr("channel 1 (A1), declared -32767 to 32767, sample 99000 kept as it is, in "));
 
     log.clear();
     ComtradeRecord const binary{
@@ -139,7 +204,13 @@ TEST_F(Conversion, SamplesBeyondTheDeclaredRangeAreKeptAndNamedOnceForTheirChann
     EXPECT_THAT(values(1), ElementsAre(5, -2000, 1500));
     EXPECT_THAT(log.codes(), ElementsAre(kSampleBeyondDeclaredRange));
     EXPECT_THAT(log.detail_of(kSampleBeyondDeclaredRange),
-                HasSubstr("channel 1 (A1), declared -1000 to 1000, sample -2000"));
+                HasSubstr("channel 1 (A1), declared -1000 to 1000, sample -2000 kept as it is"));
+
+    // A field beyond 32 bits cannot be kept as it is.
+    log.clear();
+    ASSERT_EQ(convert({.analog = {{0, 0}}}, "1,0,5\n2,1,99999999999\n"), kOk);
+    EXPECT_THAT(log.detail_of(kSampleBeyondDeclaredRange),
+                HasSubstr("declared -32767 to 32767, sample 2147483647 in place of a larger one, in "));
 
     // A digital sample is set when it is not 0, even where its byte would be.
     ASSERT_EQ(convert({.digital = {{0, 0, 0}}}, "1,0,256\n2,1,0\n3,2,1\n"), kOk);

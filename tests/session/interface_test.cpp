@@ -30,8 +30,11 @@ TEST(Interface, RefusesCallsOutOfOrderAndNullPointers) {
     EXPECT_EQ(Host::load(demo_records()), QX_WRONG_STATE);
     EXPECT_EQ(qx_run_diagnostic(), QX_WRONG_STATE);
     EXPECT_EQ(qx_end_session(), QX_WRONG_STATE);
-    EXPECT_EQ(qx_get_error_text(QX_NO_RESULT, text.data()), QX_OK);
+    EXPECT_EQ(qx_get_error_text(QX_OK, text.data()), QX_OK);
     EXPECT_STREQ(text.data(), "untouched");
+    EXPECT_EQ(qx_get_error_text(QX_OUT_OF_MEMORY, text.data()), QX_OK) << "a session may fail to start for it";
+    EXPECT_STREQ(text.data(), "Nicht gen\374gend Arbeitsspeicher");
+    EXPECT_EQ(qx_get_error_text(99999, text.data()), QX_UNKNOWN_CODE);
 
     ASSERT_EQ(qx_start_session(7), QX_OK);
     EXPECT_EQ(qx_start_session(8), QX_SESSION_OPEN);
@@ -48,6 +51,14 @@ TEST(Interface, RefusesCallsOutOfOrderAndNullPointers) {
     EXPECT_EQ(Host::results().status, QX_NO_RESULT);
     EXPECT_EQ(qx_end_session(), QX_OK);
     EXPECT_THAT(contents(host.home.path("DiaLog.txt")), HasSubstr("\t7\tDiagnostic ERROR 10107: Es gibt keinen"));
+    EXPECT_EQ(qx_get_error_text(QX_WRONG_STATE, text.data()), QX_OK);
+    EXPECT_STREQ(text.data(), "Es ist keine Sitzung offen, oder ihre Diagnose ist bereits gelaufen");
+
+    // Memory that has run out may not suffice to read the pool.
+    platform::remove_file(host.home.path("TalvenTextPool.txt"));
+    EXPECT_EQ(qx_get_error_text(QX_WRONG_STATE, text.data()), QX_UNKNOWN_CODE);
+    EXPECT_EQ(qx_get_error_text(QX_OUT_OF_MEMORY, text.data()), QX_OK);
+    EXPECT_STREQ(text.data(), "Out of memory");
 }
 
 TEST(Interface, RefusesCallsFromTheCallback) {

@@ -1,0 +1,125 @@
+// The demo's record A in shapes that other recorders give their records. Each is the same event, so each gives the
+// diagnosis of the record as it is.
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "frame/strings.hpp"
+#include "support/host.hpp"
+
+namespace qxeva {
+namespace {
+
+using test::Host;
+
+constexpr std::size_t kFirstChannelLine = 2;
+constexpr std::size_t kAnalogCount = 7;
+constexpr std::size_t kRateCountLine = kFirstChannelLine + kAnalogCount + 2 + 1;  // after the contacts and 50 Hz
+constexpr int kSampleCount = 816;
+
+std::vector<std::string> lines_of(std::string_view file) {
+    std::string const text = test::contents(test::source_path(file));
+    std::vector<std::string> lines;
+    for (std::string_view line : split(text, '\n')) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (!line.empty()) lines.emplace_back(line);
+    }
+    return lines;
+}
+
+std::string joined(std::vector<std::string> const& lines) {
+    std::string text;
+    for (auto const& line : lines) text += line + "\n";
+    return text;
+}
+
+/// The first `count` fields of a line.
+std::string first_fields(std::string_view line, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < count && end != std::string_view::npos; ++i) end = line.find(',', end + (i > 0));
+    return std::string{line.substr(0, end)};
+}
+
+struct Shape {
+    char const* name;
+    std::vector<std::string> cfg;
+    std::vector<std::string> dat;
+    bool of_1991 = false;
+};
+
+/// A relay of 1991, with no recorder id to key it by, and three unused channels, declared up to 999900, that hold the
+/// missing-value mark 999999 on every line.
+Shape relay_of_1991(std::vector<std::string> const& cfg, std::vector<std::string> const& dat) {
+    std::vector<std::string> lines{"REC_A,R", "12,10A,2D"};
+    for (std::size_t k = 0; k < kAnalogCount; ++k) lines.push_back(first_fields(cfg[kFirstChannelLine + k], 10));
+    for (int k = 8; k <= 10; ++k) lines.push_back(str_printf("%d,SPARE%d,,,V,1,0,0,-999900,999900", k, k));
+    lines.insert(lines.end(), {"1,L1 TRIP,0", "2,L1 CB OPEN,0", "50", "1", str_printf("2000,%d", kSampleCount),
+                               "06/09/26,20:05:15.007303", "06/09/26,20:05:15.166410", "ASCII"});
+    std::vector<std::string> samples;
+    for (auto const& line : dat) {
+        std::string const analog = first_fields(line, 2 + kAnalogCount);
+        samples.push_back(analog + ",999999,999999,999999" + line.substr(analog.size()));
+    }
+    return {"1991 relay", lines, samples, true};
+}
+
+/// The one rate line replaced by lines of the same rate.
+Shape with_rate_lines(char const* name, std::vector<std::string> cfg, std::vector<std::string> const& dat,
+                      std::vector<int> const& last_samples) {
+    std::vector<std::string> lines{std::to_string(last_samples.size())};
+    for (int const last : last_samples) lines.push_back(str_printf("2000,%d", last));
+    cfg.erase(cfg.begin() + kRateCountLine, cfg.begin() + kRateCountLine + 2);
+    cfg.insert(cfg.begin() + kRateCountLine, lines.begin(), lines.end());
+    return {name, cfg, dat};
+}
+
+/// The demo's description with the recorder of station A keyed by its station's name, as the 1991 layout has no
+/// recorder id, and its contacts numbered after the three unused channels.
+std::string description_of_1991(test::TempDirectory const& directory) {
+    for (char const* name :
+         {"load.txt", "networks.txt", "stations.txt", "busbars.txt", "feeders.txt", "switches.txt", "lines.txt",
+          "line_sections.txt", "devices.txt", "transients_analog_channels.txt", "transients_binary_channels.txt"}) {
+        std::string text = test::contents(test::source_path(std::string{"examples/demo/description/"} + name));
+        text = std::regex_replace(text, std::regex{"COMTRADE_REC_DEV_ID\tREC_A"}, "COMTRADE_STATION_NAME\tREC_A");
+        text = std::regex_replace(text, std::regex{"REC_A\tCOMTRADE_B_CH_NBR\t8"}, "REC_A\tCOMTRADE_B_CH_NBR\t11");
+        text = std::regex_replace(text, std::regex{"REC_A\tCOMTRADE_B_CH_NBR\t9"}, "REC_A\tCOMTRADE_B_CH_NBR\t12");
+        directory.write(std::string{"description/"} + name, text);
+    }
+    return directory.path("description/load.txt");
+}
+
+TEST(RecordShapes, OfOtherRecordersGiveTheDiagnosisOfTheRecordAsItIs) {
+    auto const cfg = lines_of("examples/demo/e01_A.cfg");
+    auto const dat = lines_of("examples/demo/e01_A.dat");
+    ASSERT_EQ(cfg[kRateCountLine], "1");
+    ASSERT_EQ(dat.size(), kSampleCount);
+
+    Host host;
+    host.describe(test::demo_description());
+    test::Diagnosis const expected = host.diagnose({test::source_path("examples/demo/e01_A.cfg")});
+    ASSERT_TRUE(expected.valid);
+    ASSERT_NE(expected.distance, -1);
+
+    Shape const shapes[] = {
+        relay_of_1991(cfg, dat),
+        with_rate_lines("eight segments of one rate", cfg, dat, {102, 204, 306, 408, 510, 612, 714, 816}),
+        with_rate_lines("lines that repeat their end", cfg, dat, {204, 408, 612, 816, 816, 816, 816, 816, 816, 816}),
+    };
+    for (Shape const& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        test::TempDirectory const directory;
+        directory.write("A.dat", joined(shape.dat));
+        host.describe(shape.of_1991 ? description_of_1991(directory) : test::demo_description());
+        test::Diagnosis const diagnosis = host.diagnose({directory.write("A.cfg", joined(shape.cfg))});
+        EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
+        EXPECT_EQ(diagnosis.conclusion, expected.conclusion);
+        EXPECT_EQ(diagnosis.phases, expected.phases);
+        EXPECT_EQ(diagnosis.distance, expected.distance);
+    }
+}
+
+}  // namespace
+}  // namespace qxeva
