@@ -1,15 +1,15 @@
 // The example host from start to exit, with all reports on: the time that a user waits, and the memory it takes.
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "frame/strings.hpp"
 #include "support/host.hpp"
+#include "support/loop_volume.hpp"
+#include "support/programs.hpp"
 #include "support/sinusoid_record.hpp"
 
 namespace {
@@ -20,28 +20,12 @@ using namespace qxeva::test;
 void run_host(benchmark::State& state, Host const& host, std::vector<std::string> words, int sessions_before = 0) {
     host.describe(demo_description());
     words.insert(words.begin(), {support_path("qxeva-diagnose"), "--home", host.home.path()});
-    std::vector<char*> arguments;
-    arguments.reserve(words.size() + 1);
-    for (auto& word : words) arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-
-    posix_spawn_file_actions_t silence;
-    posix_spawn_file_actions_init(&silence);
-    for (int const stream : {STDOUT_FILENO, STDERR_FILENO}) {
-        posix_spawn_file_actions_addopen(&silence, stream, "/dev/null", O_WRONLY, 0);
-    }
     rusage usage{};
     auto const diagnose = [&] {
-        pid_t child = 0;
-        int status = -1;
-        if (posix_spawn(&child, arguments[0], &silence, nullptr, arguments.data(), environ) == 0) {
-            wait4(child, &status, 0, &usage);
-        }
-        if (status != 0) state.SkipWithError("the host gave no diagnosis");
+        if (!succeeds(words, &usage)) state.SkipWithError("the host gave no diagnosis");
     };
     for (int session = 0; session < sessions_before; ++session) diagnose();
     for (auto _ : state) diagnose();
-    posix_spawn_file_actions_destroy(&silence);
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
@@ -58,6 +42,58 @@ void two_ended_beside_report_folders(benchmark::State& state) {
             host.home.path(qxeva::str_printf("Output/Rep%05lld", static_cast<long long>(session))));
     }
     run_host(state, host, demo_records(), 1);
+}
+
+/// Sets TMPDIR while it lives, where a Host makes its home.
+class TemporaryFilesIn {
+public:
+    explicit TemporaryFilesIn(std::string const& directory) {
+        if (char const* const before = std::getenv("TMPDIR")) before_ = before;
+        ::setenv("TMPDIR", directory.c_str(), 1);
+    }
+    ~TemporaryFilesIn() {
+        if (before_) {
+            ::setenv("TMPDIR", before_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    TemporaryFilesIn(TemporaryFilesIn const&) = delete;
+    TemporaryFilesIn& operator=(TemporaryFilesIn const&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
+/// The same service in a burst, sessions one after another without a pause, with its home and the records on ext4 with
+/// 128-byte inodes. Its stamps count whole seconds, so that the listings of the output root, of the report folder and
+/// of the records' folder are seldom old enough to prove that a name is absent. It takes root, to mount the volume.
+void two_ended_burst_beside_report_folders_on_whole_second_stamps(benchmark::State& state) {
+    constexpr std::uint64_t kMegabytes = 64;
+    LoopVolume const volume{{"-I", "128", "-N", "16384"}, kMegabytes};
+    if (!volume.refusal().empty()) {
+        state.SkipWithError(("no ext4 volume of its own: " + volume.refusal()).c_str());
+        return;
+    }
+    std::optional<Host> host;
+    {
+        TemporaryFilesIn const on_the_volume{volume.path()};
+        host.emplace();
+    }
+    for (std::int64_t session = 2; session < 2 + state.range(0); ++session) {
+        std::filesystem::create_directories(
+            host->home.path(qxeva::str_printf("Output/Rep%05lld", static_cast<long long>(session))));
+    }
+    std::vector<std::string> records;
+    for (auto const& record : demo_records()) {
+        for (char const* extension : {".cfg", ".dat"}) {
+            auto const file = std::filesystem::path{record}.replace_extension(extension);
+            std::filesystem::create_directories(host->home.path("Records"));
+            std::filesystem::copy_file(file, host->home.path("Records/" + file.filename().string()));
+        }
+        records.push_back(host->home.path("Records/" + std::filesystem::path{record}.filename().string()));
+    }
+    run_host(state, *host, records, 1);
 }
 
 /// Station A's record at 6400 samples/s, as a recorder in the field takes it: load, 90 ms of fault, a dead line.
@@ -78,6 +114,14 @@ void medians(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(two_ended)->Apply(medians);
 BENCHMARK(single_ended)->Apply(medians);
 BENCHMARK(two_ended_beside_report_folders)->Arg(0)->Arg(1000)->Arg(10000)->Apply(medians);
+BENCHMARK(two_ended_burst_beside_report_folders_on_whole_second_stamps)
+    ->Arg(0)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();
 BENCHMARK(long_record)->Arg(5250)->Arg(10500)->Arg(21000)->Apply(medians);
 
 }  // namespace

@@ -144,14 +144,7 @@ bool copy_file(std::string_view from, std::string_view to) {
 }
 
 bool rename_file(std::string_view from, std::string_view to) {
-    std::string const source = path_on_disk(from);
-    std::string const target = path_on_disk(to);
-    EntryChange const removal{source};
-    EntryChange const creation{target};
-    bool const renamed = std::rename(source.c_str(), target.c_str()) == 0;
-    removal.done();
-    creation.done();
-    return renamed;
+    return std::rename(path_on_disk(from).c_str(), path_on_disk(to).c_str()) == 0;
 }
 
 bool remove_file(std::string_view path) {

@@ -27,8 +27,21 @@ bool has_drive(std::string_view path) { return path.size() >= 2 && path[1] == ':
 
 bool exists(std::string const& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-/// What shows whether the entries of a directory changed: adding, removing or renaming one sets its change time, and
-/// nobody can set that time back. The other fields show a change on file systems whose times are coarse.
+/// Stamps without a fraction of a second may come from a file system that counts whole seconds, or two on FAT.
+constexpr std::int64_t kCoarseResolutionNs = 2'000'000'000;
+/// A stamp with a fraction comes from a clock that ticks at least every 10 ms (the kernel's at 100 Hz, exFAT's), and
+/// the clock that it is compared with may run up to one such tick ahead of it: two ticks.
+constexpr std::int64_t kFineResolutionNs = 20'000'000;
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+/// The first instant at which a change can no longer leave the time as it is, by the time's resolution.
+std::int64_t settles_at(timespec const& time) {
+    return time.tv_sec * kNsPerSecond + time.tv_nsec + (time.tv_nsec == 0 ? kCoarseResolutionNs : kFineResolutionNs);
+}
+
+/// What shows whether the entries of a directory changed: adding, removing or renaming one sets its change and
+/// modification times, and nobody can set the change time back. The other fields show a change that keeps the times,
+/// as on a file system whose times are coarse.
 struct DirectoryStamp {
     dev_t device = 0;
     ino_t inode = 0;
@@ -38,6 +51,9 @@ struct DirectoryStamp {
     std::int64_t modified_ns = 0;
     off_t size = 0;
     nlink_t links = 0;
+    /// From then on, every change gives the directory another stamp; a listing read before may lack a change that
+    /// left the stamp as it was.
+    std::int64_t settled_at = 0;
 
     [[nodiscard]] bool is_same_directory(DirectoryStamp const& other) const {
         return device == other.device && inode == other.inode;
@@ -45,13 +61,36 @@ struct DirectoryStamp {
     bool operator==(DirectoryStamp const&) const = default;
 };
 
+std::mutex fakes_mutex;
+FakeStamps::Status fake_status;
+FakeStamps::Clock fake_clock;
+
+int status_of(char const* directory, struct stat& status) {
+    std::scoped_lock const lock{fakes_mutex};
+    return fake_status ? fake_status(directory, status) : ::stat(directory, &status);
+}
+
+/// Nanoseconds since 1970, as the stamps give them.
+std::int64_t clock_ns() {
+    {
+        std::scoped_lock const lock{fakes_mutex};
+        if (fake_clock) return fake_clock();
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec * kNsPerSecond + now.tv_nsec;
+}
+
 std::optional<DirectoryStamp> stamp_of(std::string const& directory) {
     struct stat status {};
-    if (::stat(directory.empty() ? "." : directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    if (status_of(directory.empty() ? "." : directory.c_str(), status) != 0 || !S_ISDIR(status.st_mode)) {
         return std::nullopt;
     }
-    return DirectoryStamp{status.st_dev,         status.st_ino,          status.st_ctim.tv_sec, status.st_ctim.tv_nsec,
-                          status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size,        status.st_nlink};
+    auto const& changed = status.st_ctim;
+    auto const& modified = status.st_mtim;
+    return DirectoryStamp{status.st_dev,   status.st_ino,   changed.tv_sec,
+                          changed.tv_nsec, modified.tv_sec, modified.tv_nsec,
+                          status.st_size,  status.st_nlink, std::max(settles_at(changed), settles_at(modified))};
 }
 
 /// The names of a directory as they were when it had the stamp, or how many spellings were tried in it instead.
@@ -59,7 +98,6 @@ struct Listing {
     DirectoryStamp stamp;
     std::optional<std::vector<std::string>> names;
     std::size_t spellings_tried = 0;  ///< since it was last read
-    std::uint64_t serial = 0;
 };
 
 /// All entries of the directory, or nothing when it cannot be read. One large buffer takes a full output root in a few
@@ -132,17 +170,20 @@ std::optional<std::string> first_spelling_present(std::string const& directory, 
     return found;
 }
 
-/// The listings of the directories last read. A directory is read again only when its stamp has changed since, and a
-/// change that this process makes to an entry itself is put into the listing, so that a report folder is read once
-/// however many pages go into it. In a directory with many more entries than the name has spellings, the spellings are
-/// tried instead, which costs the same beside ten thousand entries as beside a thousand, until that has cost as much as
-/// reading it would have. Only a name not found as spelled is asked for.
+/// The listings of the directories last read. A directory is read again only when its stamp has changed since, or
+/// when it was read before its stamp had settled: such a listing proves no absence, since a change in the same tick of
+/// the stamp's clock leaves the stamp as it is. In a directory with many more entries than the name has spellings, the
+/// spellings are tried instead, which costs the same beside ten thousand entries as beside a thousand, until that has
+/// cost as much as reading it would have. While the stamp is young, a listing read would not stand, so the spellings
+/// are tried whenever that costs less than one reading. Only a name not found as spelled is asked for.
 class Listings {
 public:
     /// The name of the directory's entry that equals `name` but for letter case; of several, the first in byte order.
     std::string name_on_disk(std::string const& directory, std::string_view name) {
         auto const stamp = stamp_of(directory);
         if (!stamp) return std::string{name};
+        // Taken before the directory is read, so that whatever the listing lacks changed after this.
+        bool const settled = clock_ns() >= stamp->settled_at;
         std::scoped_lock const lock{mutex_};
         auto listing = find(*stamp);
         if (listing != listings_.end() && listing->names && listing->stamp == *stamp) {
@@ -151,53 +192,26 @@ public:
         }
         // A full output root holds more entries than "Events.ld" has spellings.
         auto const letters = letters_of(name);
-        std::size_t const tried = listing != listings_.end() ? listing->spellings_tried : 0;
+        std::size_t const tried = listing != listings_.end() && settled ? listing->spellings_tried : 0;
         if (spellings_are_cheaper(*stamp, letters.size(), tried)) {
-            if (listing == listings_.end()) listing = keep({*stamp, std::nullopt});
-            listing->spellings_tried += std::size_t{1} << letters.size();
+            if (settled) {
+                if (listing == listings_.end()) listing = keep({*stamp, std::nullopt});
+                listing->spellings_tried += std::size_t{1} << letters.size();
+            }
             return first_spelling_present(directory, name, letters).value_or(std::string{name});
         }
         auto names = read_names(directory);
         if (!names) return std::string{name};
         std::string found = variant_of(*names, name);
         // Whatever changed while it was read may be missing from the listing.
-        if (stamp_of(directory) == stamp) keep({*stamp, std::move(names), 0, ++serial_});
+        if (settled && stamp_of(directory) == stamp) keep({*stamp, std::move(names)});
         return found;
     }
 
-    /// The listing of the entry's directory that is in step with the disk, to bring up to date after a change.
-    std::uint64_t before_change(std::string const& directory) {
-        auto const stamp = stamp_of(directory);
-        if (!stamp) return 0;
+    /// Forgets every listing, whose stamps may have come from elsewhere.
+    void clear() {
         std::scoped_lock const lock{mutex_};
-        auto const listing = find(*stamp);
-        if (listing == listings_.end() || !listing->names) return 0;
-        if (listing->stamp == *stamp) return listing->serial;
-        listing->names.reset();
-        return 0;
-    }
-
-    /// The stamp that the directory has after the change is taken at once; so only a change that another process
-    /// makes in the same instant could stay unseen.
-    void after_change(std::uint64_t serial, std::string const& directory, std::string const& name, bool exists) {
-        if (serial == 0) return;
-        auto const stamp = stamp_of(directory);
-        std::scoped_lock const lock{mutex_};
-        auto const listing =
-            std::ranges::find_if(listings_, [serial](Listing const& known) { return known.serial == serial; });
-        if (listing == listings_.end() || !listing->names) return;
-        if (!stamp || !stamp->is_same_directory(listing->stamp)) {
-            listings_.erase(listing);
-            return;
-        }
-        auto& names = *listing->names;
-        auto const known = std::ranges::find(names, name);
-        if (exists && known == names.end()) names.push_back(name);
-        if (!exists && known != names.end()) {
-            *known = std::move(names.back());  // the order of the names does not matter
-            names.pop_back();
-        }
-        listing->stamp = *stamp;
+        listings_.clear();
     }
 
 private:
@@ -227,7 +241,6 @@ private:
 
     std::mutex mutex_;
     std::list<Listing> listings_;  // the last searched first
-    std::uint64_t serial_ = 0;
 };
 
 Listings& listings() {
@@ -301,16 +314,22 @@ std::string path_on_disk(std::string_view path) {
     return in_letter_case_on_disk(spelled);
 }
 
-EntryChange::EntryChange(std::string path)
-    : path_{std::move(path)}, listing_{listings().before_change(parent_directory(path_))} {}
+FakeStamps::FakeStamps(Status status, Clock clock) {
+    {
+        std::scoped_lock const lock{fakes_mutex};
+        fake_status = std::move(status);
+        fake_clock = std::move(clock);
+    }
+    listings().clear();
+}
 
-void EntryChange::done() const {
-    std::string const name = file_name(path_);
-    if (name.empty() || name == "." || name == "..") return;
-    int const error = errno;  // what the change left there is the caller's to read
-    struct stat status {};
-    listings().after_change(listing_, parent_directory(path_), name, ::lstat(path_.c_str(), &status) == 0);
-    errno = error;
+FakeStamps::~FakeStamps() {
+    {
+        std::scoped_lock const lock{fakes_mutex};
+        fake_status = nullptr;
+        fake_clock = nullptr;
+    }
+    listings().clear();
 }
 
 PathParts split_path(std::string_view path) {

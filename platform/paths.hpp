@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -38,29 +41,25 @@ std::string host_path_on_disk(std::string_view path);
 /// one. Names that exist in no letter case stay as spelled. Every file operation here goes through it.
 std::string path_on_disk(std::string_view path);
 
-/// A change that this process makes to the entry at `path` (as path_on_disk() gives it), such as creating or removing
-/// it: made between the construction and done(), it is put into what the search for other letter cases knows of the
-/// directory, which then need not be read again. A change that anyone else makes to the directory drops that knowledge.
-class EntryChange {
-public:
-    explicit EntryChange(std::string path);
-    /// Leaves errno as the change left it.
-    void done() const;
-
-private:
-    std::string path_;
-    std::uint64_t listing_;
-};
-
-/// Runs `change` on the entry at `path` as the disk spells it, as an EntryChange, and gives what `change` gives.
+/// Runs `change` on the entry at `path` as the disk spells it, such as creating or removing it, and gives what `change`
+/// gives.
 template <typename Change>
 auto change_entry(std::string_view path, Change change) {
-    std::string const on_disk = path_on_disk(path);
-    EntryChange const entry{on_disk};
-    auto const result = change(on_disk.c_str());
-    entry.done();
-    return result;
+    return change(path_on_disk(path).c_str());
 }
+
+/// While it lives, the search for other letter cases reads the status of a directory and the time through these
+/// functions, so that tests can give any disk the coarse stamps of other file systems. The time is that of the
+/// stamps: nanoseconds since 1970. For tests.
+class FakeStamps {
+public:
+    using Status = std::function<int(char const* directory, struct stat& status)>;
+    using Clock = std::function<std::int64_t()>;
+    FakeStamps(Status status, Clock clock);
+    ~FakeStamps();
+    FakeStamps(FakeStamps const&) = delete;
+    FakeStamps& operator=(FakeStamps const&) = delete;
+};
 
 /// The four parts of a path; put together again they give the path.
 struct PathParts {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <tuple>
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -13,11 +15,13 @@
 #include "platform/strings.hpp"
 #include "platform/text_file.hpp"
 #include "support/files.hpp"
+#include "support/loop_volume.hpp"
 
 namespace platform {
 namespace {
 
 using qxeva::test::contents;
+using qxeva::test::LoopVolume;
 using qxeva::test::TempDirectory;
 using testing::ElementsAre;
 
@@ -61,25 +65,103 @@ TEST(Paths, TakeABackslashAsPartOfANameThatExistsAndAsAFolderOnlyElsewhere) {
     EXPECT_EQ(absolute_host_path("a\\b"), current_directory() + "/a\\b");
 }
 
-/// A directory that holds a number of report folders besides what a test puts there. Beside 2000 of them a name of few
-/// letters is looked for by trying its spellings, until that has cost as much as reading the directory; beside none,
-/// and for a long name, the directory is read.
-class Crowded : public testing::TestWithParam<int> {
+/// How the directories keep their times: as the disk does, or as a file system that counts whole seconds or two.
+enum class Stamps { kDisk, kWholeSeconds, kTwoSeconds };
+
+/// A file system whose stamps count whole seconds or two, on any disk. A directory takes the time of a clock that the
+/// test moves on when it changes, in whole ticks, and a folder made again gets the inode number of the one that it
+/// replaces, as ext4 often gives it.
+class CoarseStamps {
+public:
+    explicit CoarseStamps(std::int64_t tick_s)
+        : tick_ns_{tick_s * kNsPerSecond},
+          fake_{[this](char const* directory, struct stat& status) { return this->status(directory, status); },
+                [this] { return now_ns_; }} {}
+
+    void later(double seconds) { now_ns_ += static_cast<std::int64_t>(seconds * kNsPerSecond); }
+    /// Shortly after the start of a tick of both clocks.
+    void start_tick() { now_ns_ = (now_ns_ / kTwoSecondsNs + 1) * kTwoSecondsNs + kNsPerSecond / 20; }
+    /// Another program changed the directory.
+    void changed(std::string const& directory) { known_[key_of(directory)].changed_at = tick_now(); }
+
+private:
+    static constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+    static constexpr std::int64_t kTwoSecondsNs = 2 * kNsPerSecond;
+
+    struct Known {
+        std::tuple<ino_t, std::int64_t, std::int64_t, off_t, nlink_t> on_disk;
+        std::int64_t changed_at = 0;
+    };
+
+    static std::string key_of(std::string const& directory) {
+        return std::filesystem::path{directory}.lexically_normal().string();
+    }
+    [[nodiscard]] std::int64_t tick_now() const { return now_ns_ / tick_ns_ * tick_ns_; }
+
+    int status(char const* directory, struct stat& status) {
+        if (::stat(directory, &status) != 0) return -1;
+        std::string const key = key_of(directory);
+        auto const on_disk =
+            std::tuple{status.st_ino, status.st_ctim.tv_sec * kNsPerSecond + status.st_ctim.tv_nsec,
+                       status.st_mtim.tv_sec * kNsPerSecond + status.st_mtim.tv_nsec, status.st_size, status.st_nlink};
+        auto [known, added] = known_.try_emplace(key);
+        if (added || known->second.on_disk != on_disk) known->second = {on_disk, tick_now()};
+        status.st_ino = std::hash<std::string>{}(key);
+        status.st_ctim = status.st_mtim = {known->second.changed_at / kNsPerSecond, 0};
+        return 0;
+    }
+
+    std::int64_t const tick_ns_;
+    std::int64_t now_ns_ = 2'000'000'000 * kNsPerSecond;
+    std::map<std::string, Known> known_;
+    FakeStamps const fake_;
+};
+
+/// A directory that holds a number of report folders besides what a test puts there, with the disk's stamps or coarse
+/// ones. Beside 2000 folders a name of few letters is looked for by trying its spellings, until that has
+/// cost as much as reading the directory; beside none, and for a long name, the directory is read.
+class Crowded : public testing::TestWithParam<std::tuple<int, Stamps>> {
 protected:
     Crowded() {
-        for (int i = 0; i < GetParam(); ++i)
+        auto const stamps = std::get<Stamps>(GetParam());
+        if (stamps != Stamps::kDisk) coarse_.emplace(stamps == Stamps::kWholeSeconds ? 1 : 2);
+        for (int i = 0; i < std::get<int>(GetParam()); ++i)
             std::filesystem::create_directory(directory.path(str_printf("Rep%05d", i)));
     }
 
-    /// Made or removed by another program, not through this library.
-    void make(std::string_view name, std::string_view bytes = "") const {
-        std::ofstream{directory.path(name), std::ios::binary} << bytes;
+    /// Made or removed by another program, not through this library, with the folders that it needs.
+    void make(std::string_view name, std::string_view bytes = "") {
+        std::filesystem::create_directories(parent_directory(path(name)));
+        std::ofstream{path(name), std::ios::binary} << bytes;
+        changed(name);
     }
-    void remove(std::string_view name) const { std::filesystem::remove(directory.path(name)); }
+    void remove(std::string_view name) {
+        std::filesystem::remove_all(path(name));
+        changed(name);
+    }
+
+    /// Time passes where the stamps are coarse; on the disk, the next steps follow at once.
+    void later(double seconds) {
+        if (coarse_) coarse_->later(seconds);
+    }
+    void start_tick() {
+        if (coarse_) coarse_->start_tick();
+    }
 
     [[nodiscard]] std::string path(std::string_view name) const { return directory.path(name); }
 
     TempDirectory const directory;
+
+private:
+    /// The folders of the entry, up to the test's directory, may have changed.
+    void changed(std::string_view name) {
+        for (std::string folder = parent_directory(path(name)); coarse_ && folder.starts_with(directory.path());
+             folder = parent_directory(folder)) {
+            coarse_->changed(folder);
+        }
+    }
+
+    std::optional<CoarseStamps> coarse_;
 };
 
 TEST_P(Crowded, OfSeveralSpellingsTheFirstInByteOrderIsFound) {
@@ -118,7 +200,98 @@ TEST_P(Crowded, WhatThisLibraryMakesOrRemovesIsSeenInAnyLetterCase) {
     EXPECT_EQ(contents(path("Rep99999/Qx099999.txt")), "in the folder");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Crowded, testing::Values(0, 2000));
+/// Each record is copied in within the tick of the stamp that its folder had at the last lookup there. That lookup
+/// comes while the second of the folder's last change lasts, and after it, which two-second stamps count as one tick.
+TEST_P(Crowded, ARecordCopiedInWithinTheTickOfTheLastLookupIsFoundThenAndLater) {
+    for (double const after_change : {0.6, 1.3}) {
+        start_tick();
+        make("E1.CFG", "first");
+        later(after_change);
+        EXPECT_EQ(read_file(path("e1.cfg")), "first");
+        later(0.1);
+        make("E2.CFG", "second");
+        EXPECT_EQ(read_file(path("e2.cfg")), "second") << after_change;
+        later(1);
+        EXPECT_EQ(read_file(path("E2.cfg")), "second") << after_change;
+        remove("E1.CFG");
+        remove("E2.CFG");
+    }
+}
+
+TEST_P(Crowded, TheRecordOfAFolderReplacedWithinTheSecondIsFound) {
+    start_tick();
+    make("Rec/A.CFG", "old");
+    later(0.6);
+    EXPECT_EQ(read_file(path("Rec/a.cfg")), "old");
+    later(0.1);
+    remove("Rec");
+    make("Rec/B.CFG", "new");
+    EXPECT_EQ(read_file(path("rec/b.cfg")), "new");
+    EXPECT_EQ(read_file(path("Rec/a.cfg")), std::nullopt);
+}
+
+TEST_P(Crowded, ARecordRemovedWithinTheSecondIsNotFound) {
+    start_tick();
+    make("E1.CFG", "upper");
+    make("e1.cfg", "lower");
+    later(0.6);
+    EXPECT_EQ(read_file(path("E1.cfg")), "upper");
+    later(0.1);
+    remove("E1.CFG");
+    EXPECT_EQ(read_file(path("E1.cfg")), "lower");
+    remove("e1.cfg");
+    EXPECT_EQ(path_on_disk(path("E1.cfg")), path("E1.cfg"));
+}
+
+std::string name_of(testing::TestParamInfo<Crowded::ParamType> const& case_info) {
+    constexpr std::array kStamps = {"DiskStamps", "WholeSecondStamps", "TwoSecondStamps"};
+    auto const [entries, stamps] = case_info.param;
+    return str_printf("%dEntries%s", entries, kStamps.at(static_cast<std::size_t>(stamps)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Crowded,
+                         testing::Combine(testing::Values(0, 2000),
+                                          testing::Values(Stamps::kDisk, Stamps::kWholeSeconds, Stamps::kTwoSeconds)),
+                         name_of);
+
+/// Waits for the start of the next second of the system's clock, by which the file system's stamps count.
+void wait_for_the_next_second() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    constexpr long kNsPerSecond = 1'000'000'000;
+    constexpr long kMargin = 5'000'000;
+    timespec const wait{0, kNsPerSecond - now.tv_nsec + kMargin};
+    ::nanosleep(&wait, nullptr);
+}
+
+/// The steps of the stamps made above, on a file system that gives directories whole-second stamps itself: ext4 with
+/// 128-byte inodes, which often also gives a folder made again the inode number of the one that it replaces.
+TEST(Paths, OnExt4WithWholeSecondStampsEveryRecordIsFound) {
+    LoopVolume const volume{{"-I", "128"}, 8};
+    if (!volume.refusal().empty()) GTEST_SKIP() << "no ext4 volume of its own: " << volume.refusal();
+    auto const path = [&volume](std::string_view name) { return join_path(volume.path(), name); };
+    auto const copy_in = [&path](std::string_view name, std::string_view bytes) {
+        std::filesystem::create_directories(parent_directory(path(name)));
+        std::ofstream{path(name), std::ios::binary} << bytes;
+    };
+    wait_for_the_next_second();
+    copy_in("Records/E1.CFG", "first");
+    EXPECT_EQ(read_file(path("Records/e1.cfg")), "first");
+    copy_in("Records/E2.CFG", "second");
+    EXPECT_EQ(read_file(path("Records/e2.cfg")), "second");
+
+    copy_in("Replaced/A.CFG", "old");
+    EXPECT_EQ(read_file(path("Replaced/a.cfg")), "old");
+    std::filesystem::remove_all(path("Replaced"));
+    copy_in("Replaced/B.CFG", "new");
+    EXPECT_EQ(read_file(path("Replaced/b.cfg")), "new");
+    EXPECT_EQ(read_file(path("Replaced/a.cfg")), std::nullopt);
+
+    constexpr timespec kSecond{1, 0};
+    ::nanosleep(&kSecond, nullptr);
+    EXPECT_EQ(read_file(path("Records/e2.cfg")), "second");
+    EXPECT_EQ(read_file(path("Replaced/b.cfg")), "new");
+}
 
 TEST(Files, OnlyRegularFilesAreRead) {
     TempDirectory const directory;
