@@ -36,6 +36,14 @@ void note_states_ran_out(QueuedFile const& record, PstConfig const& pst, std::ve
                        record_name(record).c_str(), pst.MaxNbStates, time_of_sample(record, record.states_ran_out_at)));
 }
 
+void note_transient_alignment(QueuedFile const& record, std::vector<std::string>& notes) {
+    if (!record.transients_aligned_with) return;
+    add(notes, transl_sprintf("{|Records %s and %s were aligned on their transients alone, %.3f s away from where "
+                              "their trigger times put them.|}",
+                              record_name(*record.transients_aligned_with).c_str(), record_name(record).c_str(),
+                              std::abs(record.transients_off_triggers)));
+}
+
 void note_changes_left_out(QueuedFile const& record, std::vector<std::string>& notes) {
     for (BinaryChannel const& channel : record.binary_channels) {
         if (channel.changes_left_out == 0) continue;
@@ -75,6 +83,7 @@ void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, st
         if (record->record_states.empty()) continue;
         note_samples_limit(*record, notes);
         note_states_ran_out(*record, pst, notes);
+        note_transient_alignment(*record, notes);
     }
 }
 

@@ -15,7 +15,8 @@ namespace qxeva {
 /// A table that refused records for want of room.
 void note_description_cuts(Psd const& psd, std::vector<std::string>& notes);
 
-/// A record analysed only up to `SamplesLimit`, or whose system states ran out before its end.
+/// A record analysed only up to `SamplesLimit`, whose system states ran out before its end, or that was aligned on
+/// transients against what the trigger times say.
 void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, std::vector<std::string>& notes);
 
 /// Changes of a binary channel left out, and lines of an assumed length under a located fault.
