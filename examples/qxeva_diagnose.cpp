@@ -42,6 +42,8 @@ report's copy in the home and of the HTML report's home page.
   --session N      the number in the names of the reports (default: 1)
   --               ends the options: each word after it is a record, even one that begins with "-"
 
+Each line "note: ..." says what the diagnosis rests on where that is less than the records and the description hold:
+the part of a record that was analysed, changes left out, a description cut short, a length assumed.
 Messages go to standard error. The exit status is 0 with a diagnosis, 1 on failure and 2 on bad usage.
 )";
 
@@ -301,6 +303,12 @@ void print_results(DiagnosticResults const& results, std::optional<fs::path> con
             std::printf("uncertainty_km: %.3f\n", results.faultDistanceUncertainty);
         if (results.faultResistance != -1) std::printf("resistance_ohm: %.2f\n", results.faultResistance);
     }
+    // What the answer rests on, where that is less than the records and the description hold.
+    for (std::string_view notes = results.notes != nullptr ? results.notes : ""; !notes.empty();) {
+        auto const end = std::min(notes.find('\n'), notes.size());
+        print_text("note", std::string{notes.substr(0, end)}.c_str());
+        notes.remove_prefix(std::min(end + 1, notes.size()));
+    }
     print_text("report", results.textReportCopy);
     if (html_page) print_text("html_report", html_page->c_str());
 }
@@ -325,8 +333,8 @@ bool run_session(Arguments const& arguments) {
     DiagnosticResults results;
     if (!succeeded(qx_get_diagnostic_results(&results))) return false;
     if (results.valid != 0) print_results(results, html_written ? std::optional{html_page} : std::nullopt);
-    for (char* const text :
-         {results.conclusion, results.simplifiedConclusion, results.textReportCopy, results.recordUids}) {
+    for (char* const text : {results.conclusion, results.simplifiedConclusion, results.notes, results.textReportCopy,
+                             results.recordUids}) {
         std::free(text);
     }
     return results.valid != 0 || fail("the analysis drew no conclusion");

@@ -129,7 +129,10 @@ typedef struct DiagnosticResults {
     float faultDistance;            /* km from the measuring point; -1 without a location */
     float faultDistanceUncertainty; /* km; -1 without a location */
     float faultResistance;          /* Ohm; 0 without a location */
-    uint32_t reserved;
+    /* Null when the answer rests on all that the records and the description hold; otherwise what it rests on and
+     * what it leaves out, one sentence a line, each ended by a line feed. It fills the word that hosts before it saw
+     * as reserved, so the offsets of the fields around it are theirs. */
+    char* notes;
     char* textReportCopy; /* the text report's copy in the client directory; null when none was made */
     char* recordUids;     /* joined by "~"; may be null */
 } DiagnosticResults;
@@ -150,6 +153,8 @@ QX_STATIC_ASSERT(sizeof(DiagnosticResults) == QX_BY_POINTER_WIDTH(88, 112));
 QX_STATIC_ASSERT(offsetof(DiagnosticResults, milliseconds) == 40);
 QX_STATIC_ASSERT(offsetof(DiagnosticResults, conclusion) == QX_BY_POINTER_WIDTH(52, 56));
 QX_STATIC_ASSERT(offsetof(DiagnosticResults, phases) == QX_BY_POINTER_WIDTH(60, 72));
+QX_STATIC_ASSERT(offsetof(DiagnosticResults, faultResistance) == QX_BY_POINTER_WIDTH(72, 84));
+QX_STATIC_ASSERT(offsetof(DiagnosticResults, notes) == QX_BY_POINTER_WIDTH(76, 88));
 QX_STATIC_ASSERT(offsetof(DiagnosticResults, textReportCopy) == QX_BY_POINTER_WIDTH(80, 96));
 #undef QX_BY_POINTER_WIDTH
 #undef QX_STATIC_ASSERT

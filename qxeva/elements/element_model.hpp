@@ -151,6 +151,7 @@ struct EvaFeeder : EvaElement {
     // route to its remote feeder, the line is that route, in length and series impedance; elsewhere it is all that
     // the feeder reaches. The susceptances are always of all that it reaches, which draws its charging current.
     float length = 0;                ///< km
+    bool length_assumed = false;     ///< neither sections nor the feeder give it
     float r1 = 0, x1 = 0, y1 = 0;    ///< positive sequence: Ohm, Ohm, and the shunt susceptance in S
     float r0 = 0, x0 = 0, y0 = 0;    ///< zero sequence
     float fault_location_range = 0;  ///< km; a location beyond it is dropped

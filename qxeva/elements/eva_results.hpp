@@ -93,6 +93,9 @@ struct EvaResults {
     std::string element_conclusion;      ///< "element: conclusion"
     std::string simplified_conclusion;   ///< built from the flags
     std::vector<FaultRecord> faults;     ///< `kMaxFaultStatements` at most, the weightiest first
+
+    /// Where the answer rests on less than the records and the description hold: one plain sentence each, translated.
+    std::vector<std::string> notes;
 };
 
 }  // namespace qxeva

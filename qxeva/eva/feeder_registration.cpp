@@ -145,6 +145,7 @@ LineConstants measure_line(Psd& psd, EvaFeeder& feeder, double omega) {
     }
     if (feeder.length <= 0) {
         feeder.length = is_transmission(feeder) ? kDefaultTransmissionLength : kDefaultDistributionLength;
+        feeder.length_assumed = true;
         msg_number_printf(
             kFeederLengthUnknown, MsgLevel::kError,
             "Cannot determine the length of feeder %s based on the sections - default value assumed (%3.1f km)",

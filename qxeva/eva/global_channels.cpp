@@ -15,7 +15,8 @@
 namespace qxeva {
 namespace {
 
-/// No change of a binary channel is believed farther from the origin of the time axis, in seconds.
+/// Outside the span of its own record, no change of a binary channel is believed farther from the origin of the time
+/// axis, in seconds.
 constexpr double kLatestChange = 30;
 
 /// What a channel is registered on. At most one link is set.
@@ -72,10 +73,26 @@ bool is_breaker_command(PsdBinarySignal signal) {
            (signal >= kProtectionReclose && signal <= kProtectionAutorecloseThreePole);
 }
 
-bool is_plausible(BinaryChange const& change) {
+/// Seconds on the common time axis.
+struct TimeSpan {
+    double first;
+    double last;
+
+    [[nodiscard]] bool holds(double start, double end) const { return start >= first && end <= last; }
+};
+
+/// The record's samples, widened by one sampling interval against rounding.
+TimeSpan span_of(QueuedFile const& record) {
+    RecordTimes const& times = record.times;
+    double const slack = std::isfinite(times.sample_interval) ? std::abs(times.sample_interval) : 0;
+    return {times.first_sample_time + record.time_offset - slack, times.last_sample_time + record.time_offset + slack};
+}
+
+/// A state that its record holds is believed wherever the record lies on the time axis.
+bool is_plausible(BinaryChange const& change, TimeSpan const& record) {
     double const end = change.start + change.duration;
-    return std::abs(change.start) <= kLatestChange && std::abs(end) <= kLatestChange && end > change.start &&
-           change.state <= 1;
+    bool const near_origin = std::abs(change.start) <= kLatestChange && std::abs(end) <= kLatestChange;
+    return (near_origin || record.holds(change.start, end)) && end > change.start && change.state <= 1;
 }
 
 /// Puts the channel's states on the common time axis, up to the first one that makes no sense.
@@ -87,11 +104,14 @@ void build_change_list(QueuedFile const& record, BinaryChannel& channel) {
             changes.push_back({origin + raw.start_time, raw.duration, raw.value});
     }
     QX_TRACE(4, "  Transitions of channel %s (%zu states):\n", channel.label.c_str(), changes.size());
+    TimeSpan const span = span_of(record);
     for (std::size_t i = 0; i < changes.size(); ++i) {
         BinaryChange const change = changes[i];
-        if (!is_plausible(change)) {
+        if (!is_plausible(change, span)) {
             QX_TRACE(0, "  Channel %s has an implausible transition; its %zu states are reduced to %zu\n",
                      channel.label.c_str(), changes.size(), i);
+            channel.changes_left_out = changes.size() - i;
+            channel.left_out_from = change.start;
             changes.resize(i);
             break;
         }

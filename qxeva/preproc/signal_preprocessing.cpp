@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 
 #include "frame/messages.hpp"
@@ -52,6 +53,7 @@ void trace_time_base(RecordTimes const& times) {
 std::optional<Selection> select_signals(PreProcessingOptions const& options, QueuedFile& record) {
     MessageContext const context{"File"};
     Selection selection{.nb_samples = limited_sample_count(record, options.SamplesLimit)};
+    record.analysed_sample_count = selection.nb_samples;
     trace_time_base(record.times);
     if (record.nominal_frequency_valid) {
         QX_TRACE(2, "Nominal frequency read from record: %g Hz\n", record.nominal_frequency);
@@ -115,6 +117,7 @@ public:
           dt_{record.times.sample_interval} {}
 
     Status run() {
+        record_.states_ran_out_at = -1;
         Status status = pst_init(estimator_, options_.pst,
                                  SignalDescription::of(selection_.nominal.hertz, dt_, selection_.nb_samples));
         if (status == kOk) status = find_transitions();
@@ -152,7 +155,9 @@ private:
         if (status != kOk) return status;
 
         QX_TRACE(3, "Performing inter-channel synchronization...\n");
-        status = pst_synchronize_states(estimator_, channel_transitions, transitions_);
+        int ran_out_at = -1;
+        status = pst_synchronize_states(estimator_, channel_transitions, transitions_, &ran_out_at);
+        note_states_ran_out(ran_out_at);
         if (tracing(2)) trace_record_transitions(transitions_, selection_.nb_samples, dt_);
         return status;
     }
@@ -170,9 +175,18 @@ private:
         }
         bool const noisy =
             record_.device != nullptr && equals_ignoring_case(record_.device->model, kNoisyRecorderModel);
-        Status const status = pst_transient_monitor(estimator_, *channel, noisy, transitions);
+        int ran_out_at = -1;
+        Status const status = pst_transient_monitor(estimator_, *channel, noisy, transitions, &ran_out_at);
         if (status == kOk) trace_channel_transitions(transitions);
+        note_states_ran_out(ran_out_at);
         return status;
+    }
+
+    /// Keeps the earliest sample from which a transient was not taken for want of states.
+    void note_states_ran_out(int sample) {
+        if (sample < 0) return;
+        int& earliest = record_.states_ran_out_at;
+        earliest = earliest < 0 ? sample : std::min(earliest, sample);
     }
 
     std::vector<StateFrequency> frequency_profile(std::span<SampleState const> states) {

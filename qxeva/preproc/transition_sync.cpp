@@ -101,6 +101,20 @@ std::optional<Match> best_match(std::span<double const> first, std::span<double 
     return best;
 }
 
+/// Transients win over triggers. Where the two disagree beyond what both are known to, the answer rests on the
+/// transients alone, and the record says so.
+void note_disagreeing_triggers(RecordSynchronisation const& sync, int g, int h, double by_transitions) {
+    RecordDelta const& by_triggers = sync.group_deltas(g, h);
+    double const apart = by_transitions - by_triggers.offset;
+    if (by_triggers.sync_kind != SyncKind::kTriggers ||
+        !(std::abs(apart) > by_triggers.uncertainty + kMatchUncertainty))
+        return;
+    QX_TRACE(2, "The transitions put group %d %6.4lf s away from where the triggers put it\n", h + 1, apart);
+    QueuedFile& moved = *sync.records[sync.groups[h].members.front()];
+    moved.transients_aligned_with = sync.records[sync.groups[g].members.front()];
+    moved.transients_off_triggers = apart;
+}
+
 void sync_pair(RecordSynchronisation& sync, int g, int h) {
     auto const& first = sync.groups[g].transition_times;
     auto const& second = sync.groups[h].transition_times;
@@ -111,6 +125,7 @@ void sync_pair(RecordSynchronisation& sync, int g, int h) {
         QX_TRACE(2, "no match\n");
         return;
     }
+    note_disagreeing_triggers(sync, g, h, best->offset);
     sync.group_deltas.set(g, h, {best->offset, kMatchUncertainty, SyncKind::kTransitions});
     QX_TRACE(2, "Best match offset=%6.4lf (Tr.%zu<->Tr.%zu, %d hits, average_diff=%4.2lf ms, weight=%4.3f)\n",
              best->offset, best->a + 1, best->b + 1, best->hits, best->mean_distance_ms(), best->weight);

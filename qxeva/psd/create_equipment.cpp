@@ -187,13 +187,13 @@ Status PsdCreateDevice(Psd& psd, PsdDeviceDefinition const& definition, std::siz
 }
 
 Status PsdCreateAnalogChannel(Psd& psd, PsdAnalogChannelDefinition const& definition, std::size_t* position) {
-    if (psd.analog_channels.full()) return kPsdTooManyAnalogChannels;
+    if (refused_for_room(psd.analog_channels)) return kPsdTooManyAnalogChannels;
     return create_channel(psd, psd.analog_channels, definition, PsdFindAnalogChannelByDeviceNameAndKey,
                           kPsdDuplicateAnalogChannel, position);
 }
 
 Status PsdCreateBinaryChannel(Psd& psd, PsdBinaryChannelDefinition const& definition, std::size_t* position) {
-    if (psd.binary_channels.full()) return kPsdTooManyBinaryChannels;
+    if (refused_for_room(psd.binary_channels)) return kPsdTooManyBinaryChannels;
     return create_channel(psd, psd.binary_channels, definition, PsdFindBinaryChannelByDeviceNameAndKey,
                           kPsdDuplicateBinaryChannel, position);
 }

@@ -52,7 +52,7 @@ PsdObjectReference resolve_side(Psd const& psd, int side, std::string const& nam
 
 Status PsdCreateConfigurationVersion(Psd& psd, PsdConfigurationVersion const& definition, std::size_t* position) {
     auto& versions = psd.configuration_versions;
-    if (versions.full()) return kPsdTooManyConfigurationVersions;
+    if (refused_for_room(versions)) return kPsdTooManyConfigurationVersions;
 
     PsdConfigurationVersion version = definition;
     for (auto* text : {&version.source_type, &version.source_label, &version.contents}) limit(*text);
@@ -100,7 +100,7 @@ Status PsdCreateFamily(Psd& psd, PsdFamilyDefinition const& definition, std::siz
 }
 
 Status PsdCreateRelationship(Psd& psd, PsdRelationshipDefinition const& definition, std::size_t* position) {
-    if (psd.relationships.full()) return kPsdTooManyRelationships;
+    if (refused_for_room(psd.relationships)) return kPsdTooManyRelationships;
     if (PsdFindRelationship(psd, definition)) return kPsdDuplicateRelationship;
     PsdRelationship relationship;
     relationship.object1 = resolve_side(psd, 1, definition.object1_name, definition.object1_type);

@@ -26,11 +26,19 @@ Record named(Definition const& definition) {
     return record;
 }
 
+/// True when the table is full, which the table then counts against itself.
+template <typename Record>
+bool refused_for_room(PsdTable<Record>& table) {
+    if (!table.full()) return false;
+    table.count_refused();
+    return true;
+}
+
 /// The checks that every named record begins with.
 template <typename Record, typename Definition>
-Status check_room_and_head(PsdTable<Record> const& table, Status when_full, Definition const& definition,
+Status check_room_and_head(PsdTable<Record>& table, Status when_full, Definition const& definition,
                            bool needs_label = true) {
-    if (table.full()) return when_full;
+    if (refused_for_room(table)) return when_full;
     if (definition.name.empty()) return kPsdNameMissing;
     if (needs_label && definition.label.empty()) return kPsdLabelMissing;
     return kOk;

@@ -59,6 +59,10 @@ public:
     std::size_t capacity() const { return capacity_; }
     bool full() const { return size() >= capacity_; }
 
+    /// Counts a record that was refused because the table was full, so that the answer can say what it lacks.
+    void count_refused() { ++refused_; }
+    std::size_t refused() const { return refused_; }
+
     Record& operator[](std::size_t position) { return *records_[position]; }
     Record const& operator[](std::size_t position) const { return *records_[position]; }
     Record& back() { return *records_.back(); }
@@ -101,6 +105,7 @@ public:
 
     void clear() {
         records_ = Storage{};
+        refused_ = 0;
         forget_indexes();
     }
 
@@ -159,6 +164,7 @@ private:
 
     Storage records_;
     std::size_t capacity_;
+    std::size_t refused_ = 0;
     mutable std::vector<std::pair<KeyHash, PsdHashIndex>> indexes_;
     mutable std::uint32_t largest_id_ = 0;
     mutable std::size_t ids_seen_ = 0;

@@ -112,6 +112,8 @@ struct BinaryChannel final : Channel {
     PsdDevice const* object_device = nullptr;  ///< In a copy that is registered on a device.
     SharedArray<BinaryState> raw_changes;      ///< The states as pre-processing found them; at most 100.
     SharedArray<BinaryChange> changes;         ///< The same on the common time axis; built by the registration.
+    std::size_t changes_left_out = 0;          ///< By the registration, from the first that made no sense.
+    double left_out_from = 0;                  ///< The start of the first of them, s on the common time axis.
 
     [[nodiscard]] bool IsAnalog() const override { return false; }
     [[nodiscard]] bool HasStateData() const override { return !raw_changes.empty(); }

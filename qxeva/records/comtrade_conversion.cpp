@@ -76,9 +76,10 @@ void check_unit(ComtradeChannel const& channel, AnalogChannel const& linked, std
                       comtrade_unit_text(channel).c_str(), channel.number, channel.name.c_str(), cfg_path.c_str());
 }
 
-void shorten_to(std::size_t sample_count, ComtradeConfig const& config, std::string const& dat_path,
-                QueuedFile& record) {
-    if (std::cmp_greater_equal(sample_count, record.sample_count)) return;
+/// Only a data file that holds fewer samples than were wanted of it is shorter than announced.
+void shorten_to(std::size_t sample_count, std::uint32_t wanted, ComtradeConfig const& config,
+                std::string const& dat_path, QueuedFile& record) {
+    if (std::cmp_greater_equal(sample_count, std::min<std::int64_t>(record.sample_count, wanted))) return;
     msg_number_printf(kDatShorterThanAnnounced, MsgLevel::kUnspecified, "nb_samples=%d->%zu in file %s",
                       record.sample_count, sample_count, dat_path.c_str());
     record.sample_count = static_cast<std::int32_t>(sample_count);
@@ -139,8 +140,8 @@ Status write_series(std::string const& path, std::vector<BxSeries> const& series
 
 }  // namespace
 
-Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const& cfg_path,
-                          std::string const& dat_path) {
+Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const& cfg_path, std::string const& dat_path,
+                          std::uint32_t sample_limit) {
     record.kind = QueuedFileKind::DFQ_BIN;
 
     Contents contents;
@@ -149,13 +150,15 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
         return blame(status, cfg_path);
     }
     std::string const data_path = data_file_of(dat_path);
+    // A record's memory grows with the samples that are read, so those that no analysis takes stay in the file.
+    contents.config.last_sample = std::min(contents.config.last_sample, sample_limit);
     pass_fault_point(FaultPoint::kConversion);
     if (Status const status = comtrade_read_dat(platform::host_path_on_disk(data_path), contents.config,
                                                 contents.channels, contents.columns);
         status != kOk) {
         return blame(status, data_path);
     }
-    shorten_to(contents.time_stamps().size(), contents.config, data_path, record);
+    shorten_to(contents.time_stamps().size(), sample_limit, contents.config, data_path, record);
 
     record.device = PsdFindDeviceByKey(psd, record.device_key_type, record.device_key_id);
     if (!record.device) return kOk;

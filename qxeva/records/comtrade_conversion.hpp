@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "frame/status.hpp"
@@ -16,7 +18,10 @@ namespace qxeva {
 /// `sample_count` and `last_sample_time` are lowered. A record whose device is not described gives `kOk` and no file.
 ///
 /// `dat_path` may name any file of the record: a configuration or information file stands for the ".DAT" beside it.
-Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const& cfg_path, std::string const& dat_path);
+/// Of a longer record only the first `sample_limit` samples are read and written, since no more are analysed; its
+/// `sample_count` stays the record's.
+Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const& cfg_path, std::string const& dat_path,
+                          std::uint32_t sample_limit = std::numeric_limits<std::uint32_t>::max());
 
 /// Makes `derived` a record of the same device and on the same time axis as `source`.
 void comtrade_derive_record(QueuedFile& derived, QueuedFile const& source);

@@ -80,6 +80,12 @@ struct QueuedFile {
     std::uint32_t record_flags = 0;
     std::vector<RecordState> record_states;
     std::vector<int> system_to_record_state;  ///< For each system state the record state that covers it, or -1.
+    std::int32_t analysed_sample_count = 0;   ///< The first samples, those that pre-processing took.
+    std::int32_t states_ran_out_at = -1;      ///< The sample from which no transient was taken for want of states.
+    /// The record against which this one's group was aligned on transients, where the triggers disagree beyond both
+    /// their uncertainties, and by how many seconds.
+    QueuedFile const* transients_aligned_with = nullptr;
+    double transients_off_triggers = 0.0;
 
     /// The channels that the file holds.
     [[nodiscard]] std::uint32_t analog_count() const { return static_cast<std::uint32_t>(analog_descriptions.size()); }

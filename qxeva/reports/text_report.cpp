@@ -31,6 +31,7 @@ void write_event(TextWriter& out, EvaResults const& results) {
     if (!results.valid) return write_no_result(out);
     report_underlined_title(out, transl_text("Power system event"));
     transl_fprintf(out, "{|Conclusion|}: %s\n", results.simplified_conclusion.c_str());
+    for (std::string const& note : results.notes) write_if_any(out, "{|Note|}", note);
     transl_fprintf(out, "! {|Event|}: %s\n", results.conclusion.c_str());
     write_if_any(out, "! {|Station|}", results.focus_element.station.label);
     write_if_any(out, "! {|Element|}", results.focus_element.element_label);

@@ -18,6 +18,7 @@
 #include "psd_io/binary/binary_file.hpp"
 #include "psd_io/pelta/pelta_ini.hpp"
 #include "records/status_codes.hpp"
+#include "session/answer_notes.hpp"
 #include "session/session.hpp"
 #include "session/status_codes.hpp"
 
@@ -246,6 +247,7 @@ QxSession::Outcome QxSession::prepare_description() {
     msg_progress(transl_text("Checking..."));
     if (psd_.stations.empty()) return {kDescriptionHasNoStation, "psd.nb_stations<1!"};
     if (psd_.networks.empty()) return {kDescriptionHasNoNetwork, "psd.nb_networks<1!"};
+    note_description_cuts(psd_, results_.notes);
     return {};
 }
 
@@ -260,6 +262,7 @@ QxSession::Outcome QxSession::prepare_signals() {
 
     msg_progress(transl_text("Diagnostic in progress..."));
     note_times(preprocessed_, results_);
+    note_record_cuts(preprocessed_, options_.pst, results_.notes);
     if (options_.session.RunProgrammableMessages) evaluate_programmable_messages(definitions, preprocessed_);
     note_changes(preprocessed_, results_);
     return {};
@@ -299,7 +302,9 @@ QxSession::Outcome QxSession::analyse() {
     }
     if (!options_.session.RunEventAnalysis) return {};
     MessageContext const context{"EVA"};
-    return {eva_run_diagnostic(analysis, queue_, elements_, results_, monitor_events_), "eva_run_diagnostic() failed!"};
+    Status const status = eva_run_diagnostic(analysis, queue_, elements_, results_, monitor_events_);
+    note_analysis_cuts(preprocessed_, results_);
+    return {status, "eva_run_diagnostic() failed!"};
 }
 
 EvaResults const& QxSession::get_diagnostic_results() const {

@@ -36,9 +36,11 @@ std::uint32_t host_phases(FaultType type) {
            bit_for(ChannelMask::kIB, QX_PHASE_L2) | bit_for(ChannelMask::kIC, QX_PHASE_L3);
 }
 
+/// A distance is given only where the conclusion says that the fault was located: a location too poor to report
+/// leaves the summary at "not located", and a crew is not sent to it.
 void fill_fault(FaultRecord const& fault, DiagnosticResults& record) {
     record.phases = host_phases(fault.fl.fault_type);
-    if (!fault.fl_valid) return;
+    if (!fault.fl_valid || !fault.fl_reportable) return;
     record.faultDistance = fault.fl.distance;
     record.faultDistanceUncertainty = fault.fl.tolerance;
     record.faultResistance = fault.fl.fault_resistance;
@@ -64,6 +66,14 @@ std::string joined_record_uids(RecordQueue const& queue) {
         if (uids.size() > kEnough) break;
     }
     return uids;
+}
+
+/// One line each; nothing when there is no note.
+std::optional<std::string> joined_notes(std::vector<std::string> const& notes) {
+    if (notes.empty()) return std::nullopt;
+    std::string joined;
+    for (std::string const& note : notes) joined += note + '\n';
+    return joined;
 }
 
 }  // namespace
@@ -106,10 +116,12 @@ DiagnosticResults results_of(QxSession const& session) {
     auto simplified = host_text(results.simplified_conclusion);
     auto report_copy = host_text(copy_text_report(session));
     auto uids = host_text(joined_record_uids(session.queue()));
+    auto notes = host_text(joined_notes(results.notes));
     record.conclusion = conclusion.release();
     record.simplifiedConclusion = simplified.release();
     record.textReportCopy = report_copy.release();
     record.recordUids = uids.release();
+    record.notes = notes.release();
     return record;
 }
 

@@ -110,6 +110,26 @@ TEST_F(SystemStates, RecordsAreAlignedOnTheInceptionOrElseOnTheirTriggers) {
     EXPECT_NEAR(quiet.time_offset, -0.1, 1e-9);
 }
 
+TEST_F(SystemStates, AnAlignmentOnTransientsThatTheTriggersContradictIsNoted) {
+    // Three early transients that both records saw alike outweigh the inception, which the triggers mark.
+    auto& local = add({0, 1.0, 1.5, 2.0, 10.0, 10.5});
+    local.times.trigger_valid = true;
+    local.times.trigger_time = 10.0;
+    for (double const remote_inception : {10.0, 10.05}) {
+        auto& remote = add({0, 1.0, 1.5, 2.0, remote_inception, 10.5});
+        remote.times.trigger_valid = true;
+        remote.times.trigger_time = remote_inception;
+        InterRecordSync({}, std::vector{&local, &remote});
+        EXPECT_NEAR(remote.time_offset, 0, 1e-9) << "the transients decide";
+        if (remote_inception == local.times.trigger_time) {
+            EXPECT_EQ(remote.transients_aligned_with, nullptr);
+        } else {
+            EXPECT_EQ(remote.transients_aligned_with, &local);
+            EXPECT_NEAR(std::abs(remote.transients_off_triggers), 0.05, 1e-9);
+        }
+    }
+}
+
 TEST(CommonPhase, IsTheIntegralOfTheFrequency) {
     std::vector<SystemState> const states{{0, 1, 50, 51}, {1, 2, 51, 51}};
     EXPECT_NEAR(PhaseAtTime(states, 0.5), kPi * 100.5 * 0.5, 1e-9);

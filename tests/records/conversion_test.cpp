@@ -227,6 +227,32 @@ TEST_F(Conversion, BinaryDataMayMissSamplesOrEndWithinOne) {
     EXPECT_THAT(values(1), ElementsAre(-32768, 5, -32768, 7));
 }
 
+TEST_F(Conversion, OnlyTheSamplesWithinTheLimitAreReadAndKept) {
+    constexpr int kSamples = 50;
+    constexpr std::uint32_t kLimit = 20;
+    ComtradeRecord source{.analog = {{}}, .digital = {{}}};
+    for (int i = 0; i < kSamples; ++i) {
+        source.analog[0].push_back(i);
+        source.digital[0].push_back(i % 2);
+    }
+    for (bool const binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        source.binary = binary;
+        QueuedFile& record = queue(source, source.dat());
+        ASSERT_EQ(test::convert(record, bin_path, kLimit), kOk);
+        EXPECT_THAT(values(1), ::testing::ElementsAreArray(std::span{source.analog[0]}.first(kLimit)));
+        EXPECT_EQ(bits(2).size(), kLimit);
+        EXPECT_EQ(record.sample_count, kSamples) << "the record is as long as it was";
+
+        // A data file that ends before the limit is still shorter than announced.
+        std::string const dat = source.dat();
+        std::size_t const ten_samples = binary ? 10 * (8 + 2 + 2) : dat.find("\n11,") + 1;
+        ASSERT_EQ(test::convert(queue(source, dat.substr(0, ten_samples)), bin_path, kLimit), kOk);
+        EXPECT_EQ(records.front().sample_count, 10);
+    }
+    EXPECT_EQ(log.count(kDatShorterThanAnnounced), 2);
+}
+
 TEST_F(Conversion, DamagedDataGiveTheirCodeAndNameTheFile) {
     struct {
         std::string data;

@@ -67,7 +67,7 @@ void link_all_channels(QueuedFile& record) {
     }
 }
 
-int convert(QueuedFile& record, std::string const& bin_path) {
+int convert(QueuedFile& record, std::string const& bin_path, std::uint32_t sample_limit) {
     PsdDevice recorder;
     recorder.key_type = record.device_key_type;
     recorder.key_id = record.device_key_id;
@@ -75,7 +75,8 @@ int convert(QueuedFile& record, std::string const& bin_path) {
     psd.devices.append(recorder);
 
     record.bin_path = bin_path;
-    Status const status = comtrade_to_record(record, psd, platform::with_extension(record.path, ".CFG"), record.path);
+    Status const status =
+        comtrade_to_record(record, psd, platform::with_extension(record.path, ".CFG"), record.path, sample_limit);
     record.device = nullptr;  // it ends with the description
     return status;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct ComtradeRecord {
 void link_all_channels(QueuedFile& record);
 
 /// Converts the record into `bin_path`, with a description that holds its recorder alone.
-int convert(QueuedFile& record, std::string const& bin_path);
+int convert(QueuedFile& record, std::string const& bin_path,
+            std::uint32_t sample_limit = std::numeric_limits<std::uint32_t>::max());
 
 }  // namespace qxeva::test

@@ -97,6 +97,7 @@ Diagnosis Host::results() {
         .resistance = record.faultResistance,
         .report_copy = take(record.textReportCopy),
         .record_uids = take(record.recordUids).value_or(""),
+        .notes = take(record.notes).value_or(""),
     };
 }
 

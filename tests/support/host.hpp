@@ -30,6 +30,7 @@ struct Diagnosis {
     float resistance = 0;
     std::optional<std::string> report_copy;
     std::string record_uids;
+    std::string notes;  ///< empty when there are none
 
     bool operator==(Diagnosis const&) const = default;
 };

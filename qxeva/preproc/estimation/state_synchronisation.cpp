@@ -63,7 +63,7 @@ void count_matches(ChannelTransitions channels, SystemTransition& entry) {
 }  // namespace
 
 Status pst_synchronize_states(SignalEstimator const& estimator, ChannelTransitions channels,
-                              std::vector<SystemTransition>& transitions) {
+                              std::vector<SystemTransition>& transitions, int* ran_out_at) {
     if (Status const status = estimator.check_ready(); status != kOk) return status;
     int const nb_samples = estimator.signal.nb_samples;
     int const least_length =
@@ -81,6 +81,11 @@ Status pst_synchronize_states(SignalEstimator const& estimator, ChannelTransitio
         }
         if (start != 0) transitions.push_back({.start = start, .spread = spread_after(channels, start, least_length)});
         start = next.sample;
+    }
+    // The loop ends on the budget when a transition is still ahead.
+    if (ran_out_at && start != 0 && start < nb_samples && start + least_length <= nb_samples &&
+        std::ssize(transitions) + 1 >= estimator.config.MaxNbStates) {
+        *ran_out_at = start;
     }
     for (auto& entry : transitions) count_matches(channels, entry);
     return kOk;

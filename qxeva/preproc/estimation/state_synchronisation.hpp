@@ -26,10 +26,11 @@ struct SampleState {
 };
 
 /// Merges the transitions of all channels: a record state starts at the earliest transition that lies at least
-/// `MinimumSystemStateDuration` cycles after the previous start. There are at most `MaxNbStates` - 1 starts.
+/// `MinimumSystemStateDuration` cycles after the previous start. There are at most `MaxNbStates` - 1 starts; when a
+/// transition is left for want of states, `ran_out_at` (if given) receives its sample.
 Status pst_synchronize_states(SignalEstimator const& estimator,
                               std::span<std::vector<ChannelTransition> const> channels,
-                              std::vector<SystemTransition>& transitions);
+                              std::vector<SystemTransition>& transitions, int* ran_out_at = nullptr);
 
 /// The states into which the transitions cut `nb_samples` samples.
 std::vector<SampleState> states_between(std::span<SystemTransition const> transitions, int nb_samples);

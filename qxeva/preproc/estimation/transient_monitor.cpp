@@ -80,7 +80,7 @@ Status pst_tm_end(SignalEstimator& estimator) {
 }
 
 Status pst_transient_monitor(SignalEstimator const& estimator, AnalogChannel const& channel, bool noisy_currents,
-                             std::vector<ChannelTransition>& transitions) {
+                             std::vector<ChannelTransition>& transitions, int* ran_out_at) {
     if (!estimator.initialised) return kPstNotInitialised;
     if (estimator.monitoring_mode == MonitoringMode::kClosed) return kPstNoMonitoringSession;
     transitions.clear();
@@ -98,6 +98,7 @@ Status pst_transient_monitor(SignalEstimator const& estimator, AnalogChannel con
     int const kept = std::min(found, std::max(estimator.config.MaxNbStates, 1) - 1);
     for (int i = 0; i < kept; ++i) transitions.push_back({pulses[i].sample, pulses[i].counts});
     if (kept < found) {
+        if (ran_out_at) *ran_out_at = pulses[kept].sample;
         msg_number_printf(kPstTooManyStates, MsgLevel::kUnspecified,
                           "%d channel states found in pst_transient_monitor(), truncated to %d", found + 1, kept + 1);
     }

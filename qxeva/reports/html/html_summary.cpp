@@ -46,6 +46,7 @@ void write_conclusion(TextWriter& out, EvaResults const& results) {
     row(out, kBoldRow, "{|Simplified conclusion|}", results.simplified_conclusion);
     row(out, kBoldRow, "{|Conclusion|}", results.element_conclusion);
     row(out, kBoldRow, "{|Focus on...|}", results.focus_text);
+    for (std::string const& note : results.notes) row(out, kPlainRow, "{|Note|}", note);
     out.write(kEndTable);
 }
 

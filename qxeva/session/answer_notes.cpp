@@ -1,0 +1,95 @@
+#include "session/answer_notes.hpp"
+
+#include <algorithm>
+
+#include "elements/element_model.hpp"
+#include "frame/messages.hpp"
+#include "frame/translation.hpp"
+#include "platform/paths.hpp"
+
+namespace qxeva {
+namespace {
+
+void add(std::vector<std::string>& notes, std::string note) {
+    QX_TRACE(1, "Note on the answer: %s\n", note.c_str());
+    notes.push_back(std::move(note));
+}
+
+std::string record_name(QueuedFile const& record) { return platform::file_name(record.path); }
+
+/// Seconds on the common time axis of the sample, counted from 0 in its record.
+double time_of_sample(QueuedFile const& record, double sample) {
+    return record.times.first_sample_time + record.time_offset + sample * record.times.sample_interval;
+}
+
+void note_samples_limit(QueuedFile const& record, std::vector<std::string>& notes) {
+    if (record.analysed_sample_count >= record.sample_count) return;
+    add(notes, transl_sprintf("{|Record %s: only samples 1 to %d of %d were analysed, from t=%.3f to %.3f s.|}",
+                              record_name(record).c_str(), record.analysed_sample_count, record.sample_count,
+                              time_of_sample(record, 0), time_of_sample(record, record.analysed_sample_count)));
+}
+
+void note_states_ran_out(QueuedFile const& record, PstConfig const& pst, std::vector<std::string>& notes) {
+    if (record.states_ran_out_at < 0) return;
+    add(notes,
+        transl_sprintf("{|Record %s: its %d system states ran out at t=%.3f s; no later transient was taken.|}",
+                       record_name(record).c_str(), pst.MaxNbStates, time_of_sample(record, record.states_ran_out_at)));
+}
+
+void note_transient_alignment(QueuedFile const& record, std::vector<std::string>& notes) {
+    if (!record.transients_aligned_with) return;
+    add(notes, transl_sprintf("{|Records %s and %s were aligned on their transients alone, %.3f s away from where "
+                              "their trigger times put them.|}",
+                              record_name(*record.transients_aligned_with).c_str(), record_name(record).c_str(),
+                              std::abs(record.transients_off_triggers)));
+}
+
+void note_changes_left_out(QueuedFile const& record, std::vector<std::string>& notes) {
+    for (BinaryChannel const& channel : record.binary_channels) {
+        if (channel.changes_left_out == 0) continue;
+        add(notes, transl_sprintf("{|Channel %s of record %s: %zu states from t=%.3f s on were left out as "
+                                  "implausible.|}",
+                                  channel.label.c_str(), record_name(record).c_str(), channel.changes_left_out,
+                                  channel.left_out_from));
+    }
+}
+
+/// Only the lines under a located fault matter to the answer.
+void note_assumed_lengths(EvaResults& results) {
+    std::vector<EvaFeeder const*> noted;
+    for (FaultRecord const& fault : results.faults) {
+        EvaFeeder const* const feeder = fault.feeder;
+        if (!fault.fl_reportable || !feeder || !feeder->length_assumed || std::ranges::count(noted, feeder) > 0)
+            continue;
+        noted.push_back(feeder);
+        add(results.notes, transl_sprintf("{|Feeder %s: no length is described; %.1f km was assumed for its fault "
+                                          "distances.|}",
+                                          feeder->name.c_str(), feeder->length));
+    }
+}
+
+}  // namespace
+
+void note_description_cuts(Psd const& psd, std::vector<std::string>& notes) {
+    for_each_table(psd, [&notes](auto const& table, PsdTableFacts const& facts) {
+        if (table.refused() == 0) return;
+        add(notes, transl_sprintf("{|The description holds only the first %zu %s; %zu more were left out.|}",
+                                  table.capacity(), facts.name, table.refused()));
+    });
+}
+
+void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, std::vector<std::string>& notes) {
+    for (QueuedFile const* record : preprocessed.usable_records) {
+        if (record->record_states.empty()) continue;
+        note_samples_limit(*record, notes);
+        note_states_ran_out(*record, pst, notes);
+        note_transient_alignment(*record, notes);
+    }
+}
+
+void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results) {
+    for (QueuedFile const* record : preprocessed.usable_records) note_changes_left_out(*record, results.notes);
+    note_assumed_lengths(results);
+}
+
+}  // namespace qxeva

@@ -1,0 +1,25 @@
+// What an answer rests on, where that is less than the records and the description hold. A diagnosis from a cut record
+// or a cut description can still be plain wrong, so the host is told which part it saw.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "elements/eva_results.hpp"
+#include "frame/options.hpp"
+#include "preproc/preprocessed.hpp"
+#include "psd/psd.hpp"
+
+namespace qxeva {
+
+/// A table that refused records for want of room.
+void note_description_cuts(Psd const& psd, std::vector<std::string>& notes);
+
+/// A record analysed only up to `SamplesLimit`, whose system states ran out before its end, or that was aligned on
+/// transients against what the trigger times say.
+void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, std::vector<std::string>& notes);
+
+/// Changes of a binary channel left out, and lines of an assumed length under a located fault.
+void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results);
+
+}  // namespace qxeva

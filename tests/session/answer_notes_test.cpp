@@ -1,0 +1,217 @@
+// What an answer says of itself where it rests on less than the records and the description hold.
+#include <cstring>
+#include <regex>
+
+#include <gmock/gmock.h>
+
+#include "frame/strings.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "support/host.hpp"
+
+namespace qxeva {
+namespace {
+
+using test::contents;
+using test::demo_description;
+using test::demo_records;
+using test::Host;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+/// The samples of a COMTRADE 1999 record, ASCII or BINARY, as the file holds them.
+struct Samples {
+    std::vector<std::string> cfg;  ///< its lines
+    std::size_t analog = 0;
+    std::size_t digital = 0;
+    std::size_t rate_line = 0;  ///< "rate,last sample"; the start time follows it
+    std::vector<std::vector<std::int32_t>> rows;
+};
+
+Samples read_record(std::string const& cfg_path) {
+    Samples record;
+    std::string const cfg = contents(cfg_path);
+    for (std::string_view line : tokens(cfg, "\n")) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        record.cfg.emplace_back(line);
+    }
+    auto const counts = tokens(record.cfg[1], ",");
+    record.analog = std::stoul(std::string{counts[1]});
+    record.digital = std::stoul(std::string{counts[2]});
+    record.rate_line = 2 + record.analog + record.digital + 2;
+    std::string const data = contents(platform::with_extension(cfg_path, ".dat"));
+    if (record.cfg[record.rate_line + 3] == "BINARY") {
+        std::size_t const words = (record.digital + 15) / 16;
+        std::size_t const size = 8 + 2 * (record.analog + words);
+        for (std::size_t at = 0; at + size <= data.size(); at += size) {
+            auto const word = [&](std::size_t k) {
+                std::uint16_t value;
+                std::memcpy(&value, data.data() + at + 8 + 2 * k, 2);
+                return value;
+            };
+            std::vector<std::int32_t>& row = record.rows.emplace_back();
+            for (std::size_t k = 0; k < record.analog; ++k) row.push_back(static_cast<std::int16_t>(word(k)));
+            for (std::size_t k = 0; k < record.digital; ++k)
+                row.push_back((word(record.analog + k / 16) >> k % 16) & 1);
+        }
+    } else {
+        for (std::string_view const line : tokens(data, "\n")) {
+            auto const fields = tokens(line, ",");
+            if (fields.size() < 2 + record.analog + record.digital) continue;
+            std::vector<std::int32_t>& row = record.rows.emplace_back();
+            for (std::size_t k = 2; k < fields.size(); ++k) row.push_back(std::stoi(std::string{fields[k]}));
+        }
+    }
+    return record;
+}
+
+/// The record with every `decimation`th sample kept, and its pre-fault made longer by repeating its first cycle, so
+/// that the fault stays the same event in a record of `samples` samples. The start time moves back by what was added.
+std::string lengthened_record(test::TempDirectory const& directory, std::string const& name, std::string const& source,
+                              int decimation, int samples) {
+    Samples record = read_record(source);
+    std::vector<std::vector<std::int32_t>> kept;
+    for (std::size_t i = 0; i < record.rows.size(); i += decimation) kept.push_back(record.rows[i]);
+    double const rate =
+        std::stod(record.cfg[record.rate_line].substr(0, record.cfg[record.rate_line].find(','))) / decimation;
+    auto const cycle = static_cast<std::size_t>(std::lround(rate / std::stod(record.cfg[record.rate_line - 2])));
+    std::size_t const added = samples - kept.size();
+
+    std::string dat;
+    for (std::size_t i = 0; i < std::size_t(samples); ++i) {
+        auto const& row = i < added ? kept[i % cycle] : kept[i - added];
+        dat += str_printf("%zu,%lld", i + 1, std::llround(i * 1e6 / rate));
+        for (std::int32_t const value : row) dat += str_printf(",%d", value);
+        dat += '\n';
+    }
+
+    // "dd/mm/yyyy,hh:mm:ss.ffffff"; the events start late enough in their day.
+    std::string& start = record.cfg[record.rate_line + 1];
+    double const seconds = std::stoi(start.substr(11, 2)) * 3600 + std::stoi(start.substr(14, 2)) * 60 +
+                           std::stod(start.substr(17)) - static_cast<double>(added) / rate;
+    auto const whole = static_cast<int>(seconds);
+    start = start.substr(0, 11) +
+            str_printf("%02d:%02d:%09.6f", whole / 3600, whole / 60 % 60, seconds - whole + whole % 60);
+    record.cfg[record.rate_line] = str_printf("%g,%d", rate, samples);
+    record.cfg[record.rate_line + 3] = "ASCII";
+    std::string cfg;
+    for (std::string const& line : record.cfg) cfg += line + '\n';
+    directory.write(name + ".dat", dat);
+    return directory.write(name + ".cfg", cfg);
+}
+
+std::string accuracy_event(std::string_view name) {
+    return test::source_path(str_printf("tests/accuracy/events/line220/%.*s.cfg", int(name.size()), name.data()));
+}
+
+/// The line220 fault e03, L3 to earth, at 1 kHz: the breaker clears it 277 ms after the record's first sample.
+std::string e03_lengthened(test::TempDirectory const& directory, int samples) {
+    return lengthened_record(directory, str_printf("e03_%d", samples), accuracy_event("e03_A"), 4, samples);
+}
+
+TEST(AnswerNotes, AnAnswerOnAllOfItsRecordsHasNone) {
+    Host host;
+    host.describe(demo_description());
+    auto const diagnosis = host.diagnose(demo_records());
+    ASSERT_TRUE(diagnosis.valid);
+    EXPECT_EQ(diagnosis.notes, "");
+    EXPECT_THAT(contents(host.output("Qx000001.txt")), Not(HasSubstr("Note")));
+}
+
+TEST(AnswerNotes, NoDistanceIsGivenWhereTheSummarySaysNotLocated) {
+    Host host;
+    host.describe(demo_description());
+    host.set("Reports", "MinimumFaultLocationQuality", "1");  // no location is good enough to report
+    auto const diagnosis = host.diagnose(demo_records());
+    ASSERT_TRUE(diagnosis.valid);
+    EXPECT_THAT(diagnosis.summary, HasSubstr("not located"));
+    EXPECT_EQ(diagnosis.distance, -1);
+    EXPECT_EQ(diagnosis.uncertainty, -1);
+    EXPECT_EQ(diagnosis.resistance, 0);
+}
+
+TEST(AnswerNotes, BreakerChangesCountWhereverTheRecordHoldsThem) {
+    test::TempDirectory const directory;
+    Host host;
+    host.describe(test::source_path("tests/accuracy/events/line220/description/load.txt"));
+    auto const ending_at_30_s = host.diagnose({e03_lengthened(directory, 30000)});
+    auto const one_sample_longer = host.diagnose({e03_lengthened(directory, 30001)});
+    EXPECT_EQ(ending_at_30_s.conclusion, "Fault inception and clearance by local breaker");
+    EXPECT_EQ(one_sample_longer.conclusion, ending_at_30_s.conclusion);
+    EXPECT_EQ(one_sample_longer.summary, ending_at_30_s.summary);
+    EXPECT_EQ(one_sample_longer.notes, "");
+}
+
+TEST(AnswerNotes, ARecordCutAtTheSamplesLimitSaysWhichPartWasAnalysed) {
+    test::TempDirectory const directory;
+    Host host;
+    host.describe(test::source_path("tests/accuracy/events/line220/description/load.txt"));
+    host.set("PreProcessing", "SamplesLimit", "3000");
+    // The fault lies in the last 408 ms of the 4 s, after the 3 s that are analysed.
+    auto const diagnosis = host.diagnose({e03_lengthened(directory, 4000)});
+    ASSERT_TRUE(diagnosis.valid);
+    std::string const note =
+        "Record e03_4000.cfg: only samples 1 to 3000 of 4000 were analysed, from t=0.000 to 3.000 s.";
+    EXPECT_EQ(diagnosis.notes, note + '\n');
+    EXPECT_THAT(contents(host.output("Qx000001.txt")), HasSubstr("Note: " + note));
+    EXPECT_THAT(contents(host.output("Qx000001_summary.html")), HasSubstr(note));
+}
+
+TEST(AnswerNotes, SystemStatesThatRunOutBeforeTheRecordsEndAreNamed) {
+    Host host;
+    host.describe(demo_description());
+    host.set("TransientMonitor", "MaxNbStates", "2");
+    auto const diagnosis = host.diagnose({demo_records().front()});
+    ASSERT_TRUE(diagnosis.valid);
+    // The second state begins at the inception; the contacts part 235 ms after the first sample, and the current
+    // ends at its next zero.
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(diagnosis.notes, found,
+                                  std::regex{R"(^Record e01_A\.cfg: its 2 system states ran out at t=([0-9.]+) s; )"
+                                             R"(no later transient was taken\.\n$)"}))
+        << diagnosis.notes;
+    EXPECT_NEAR(std::stod(found[1]), 0.240, 0.015);
+}
+
+/// The demo's description, with the line's sections, or with none.
+std::string demo_description_in(test::TempDirectory const& directory, bool with_sections,
+                                std::string_view before_sections = "") {
+    std::string load;
+    std::string const demo_load = contents(demo_description());
+    for (std::string_view const line : tokens(demo_load, "\n")) {
+        std::string_view const table = line.substr(line.find('"') + 1, line.rfind('"') - line.find('"') - 1);
+        if (table == "line_sections.txt") {
+            load += before_sections;
+            if (!with_sections) continue;
+        }
+        directory.write(table, contents(platform::join_path(platform::split_path(demo_description()).directory,
+                                                            std::string{table})));
+        load += std::string{line} + '\n';
+    }
+    return directory.write("load.txt", load);
+}
+
+TEST(AnswerNotes, ADescriptionCutShortAndAnAssumedLengthAreNamed) {
+    test::TempDirectory const directory;
+    Host host;
+    host.describe(demo_description_in(directory, false));
+    auto const without_sections = host.diagnose({demo_records().front()});
+    ASSERT_TRUE(without_sections.valid);
+    EXPECT_EQ(without_sections.notes,
+              "Feeder to Southgate: no length is described; 300.0 km was assumed for its fault distances.\n");
+
+    // 20,000 nodes more than the two busbars and the two feeders fill the table.
+    std::string nodes =
+        "PSD:2.0:STATION_NODES\n"
+        "{Network,Name,String}\t{Station,Name,String}\t{Node,Name,String,ADD}\t{Node,Label,String}\n\n";
+    for (int k = 0; k < 20000; ++k) nodes += str_printf("N220\tA\tX%05d\tNode %d\n", k, k);
+    directory.write("station_nodes.txt", nodes);
+    host.describe(demo_description_in(directory, true, "load text \"station_nodes.txt\" line220\n"));
+    auto const cut = host.diagnose({demo_records().front()});
+    ASSERT_TRUE(cut.valid);
+    EXPECT_THAT(cut.notes, HasSubstr("The description holds only the first 20000 nodes; 4 more were left out.\n"));
+}
+
+}  // namespace
+}  // namespace qxeva
