@@ -35,13 +35,6 @@ std::string shorten_for_display(std::string_view text, std::size_t width) {
     return shortened;
 }
 
-std::string on_one_line(std::string_view text) {
-    std::string line{text};
-    std::ranges::replace_if(
-        line, [](unsigned char c) { return c < ' ' || c == '\177'; }, ' ');
-    return line;
-}
-
 namespace {
 
 /// One conversion of a format: "%", flags, width, precision, length and its letter.

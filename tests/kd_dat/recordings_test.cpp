@@ -117,6 +117,12 @@ TEST_F(Recordings, ValuesAreFoundWithinASecondButNeverMixedWithANeighbours) {
     EXPECT_EQ(values_at(0.5, 10), "first");
 }
 
+TEST_F(Recordings, TheNoteOfANewChannelRecordingKeepsItsTab) {
+    Recording recording{kTrigger, "values"};
+    EXPECT_THAT(trace_of([&] { EXPECT_OK(storeRecording(&recording, kWholeRecording)); }),
+                HasSubstr("- Neuen Eintrag in Tabelle channel_recording\teinf\374gen.\n"));
+}
+
 TEST_F(Recordings, AChannelNeverOverwritesOneOfTheOtherKind) {
     Recording recording{kTrigger, "values"};
     recording.binary().chn_id = recording.analog().chn_id;
