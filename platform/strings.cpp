@@ -19,6 +19,13 @@ std::string_view number_start(std::string_view text) {
 
 }  // namespace
 
+std::string on_one_line(std::string_view text) {
+    std::string line{text};
+    std::ranges::replace_if(
+        line, [](unsigned char c) { return c < ' ' || c == '\177'; }, ' ');
+    return line;
+}
+
 std::string str_printf(char const* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);

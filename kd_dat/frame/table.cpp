@@ -80,7 +80,7 @@ Where UntypedTable::key_conditions(void const* record) const {
 bool UntypedTable::update_or_insert(void const* record, char const* insert_note) const {
     Parameters const values = all_values(record);
     if (execute(update_, values)) return false;
-    if (insert_note != nullptr) trace_line("%s", insert_note);
+    if (insert_note != nullptr) trace_note(insert_note);
     return execute(insert_, values);
 }
 

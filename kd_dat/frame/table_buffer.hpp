@@ -157,7 +157,7 @@ private:
             trace_line("2.Versuch gelungen!");
             return rows;
         } catch (Failure const&) {
-            trace_line("%s", failure_note);
+            trace_note(failure_note);
             discard();
             throw;
         }

@@ -83,10 +83,12 @@ std::string converted(Conversion const& conversion, std::va_list& arguments) {
         case 'x': return platform::str_printf("%s%.*x", prefixed ? "0x" : "", digits, va_arg(arguments, unsigned));
         case 'X': return platform::str_printf("%s%.*X", prefixed ? "0X" : "", digits, va_arg(arguments, unsigned));
         case 'p': return platform::str_printf("%p", va_arg(arguments, void*));
-        case 'c': return {static_cast<char>(va_arg(arguments, int))};
+        // A text or character that an argument brings cannot end the line and forge the next.
+        case 'c': return platform::on_one_line(std::string(1, static_cast<char>(va_arg(arguments, int))));
         case 's': {
             char const* const text = va_arg(arguments, char const*);
-            return text != nullptr ? std::string{text, strnlen(text, digits < 0 ? kLongestMessage : digits)} : "";
+            if (text == nullptr) return {};
+            return platform::on_one_line({text, strnlen(text, digits < 0 ? kLongestMessage : digits)});
         }
         case '\0': return {};
         default: return {conversion.type};
@@ -121,18 +123,20 @@ std::string time_stamp() {
                                 static_cast<int>(now % 1000));
 }
 
-void write_trace(char const* format, std::va_list& arguments) {
+void write_line(std::string const& message) {
     int const level = trace_level();
-    if (level == kToDebugger) platform::notify(time_stamp() + formatted(format, arguments));
-    if (level == kToClientMonitor) DqDebugString(kMonitorTag, time_stamp() + formatted(format, arguments));
+    if (level == kToDebugger) platform::notify(time_stamp() + message);
+    if (level == kToClientMonitor) DqDebugString(kMonitorTag, time_stamp() + message);
 }
+
+void write_trace(char const* format, std::va_list& arguments) { write_line(formatted(format, arguments)); }
 
 void report_sql_error() {
     SqlStatus const status = DqGetGlobal();
     std::string const text =
         platform::str_printf("Quadbase Error No. %d\n", status) + platform::cut(DqGetMessages(), kLongestMessage);
     DqDebugString(kMonitorTag, text);
-    trace_line("%s", text.c_str());
+    trace_note(text);
     if (std::ranges::count(kSilentSqlErrors, status) == 0) platform::notify("Error: " + text);
 }
 
@@ -144,6 +148,11 @@ void trace_line(char const* format, ...) {
     va_start(arguments, format);
     guarded({}, [&] { write_trace(format, arguments); });
     va_end(arguments);
+}
+
+void trace_note(std::string_view text) {
+    if (trace_level() <= 0) return;
+    guarded({}, [&] { write_line(platform::cut(text, kLongestMessage)); });
 }
 
 void reportError(int code) {

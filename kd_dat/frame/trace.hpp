@@ -3,13 +3,18 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "kd_dat/frame/guard.hpp"
 
 namespace kd_dat {
 
 /// The export `trace` with a checked format. A record's text need not be terminated, so print it with a precision.
+/// What the arguments bring is written on one line, so that no name can forge a line.
 [[gnu::format(printf, 1, 2)]] void trace_line(char const* format, ...);
+
+/// Writes a text of the module's own, or the SQL server's message, as it stands: its line ends and tabs stay.
+void trace_note(std::string_view text);
 
 /// Traces the code and its meaning. KD_SQL_ERROR also shows the SQL client's last message to the user.
 void reportError(int code);

@@ -37,7 +37,7 @@ void store_row(AnalogRecording row) {
     if (row.source_chn_id == 0) row.source_chn_id = row.chn_id;
     row.scale_factor = factor_or_one(row.scale_factor);
     if (kAnalogRecordings.update(row)) return;
-    trace_line("%s", kInsertNote);
+    trace_note(kInsertNote);
     if (kAnalogRecordings.try_insert(row)) return;
 
     trace_line("channel_recording already exists. Delete it and try again");
@@ -60,7 +60,7 @@ void store_row(BinaryRecording const& channel, std::int32_t writer, double end_t
     row.rest.resolution = kBinaryResolution;
     row.rest.transformation_ratio = row.rest.max_value = row.rest.max_value_transformer = row.rest.amplification = 1;
     row.rest.dau_type = kBinaryDauType;
-    trace_line("%s", kInsertNote);
+    trace_note(kInsertNote);
     kBinaryInserts.insert(row);
 }
 

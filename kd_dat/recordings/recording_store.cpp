@@ -34,7 +34,7 @@ std::int32_t getNewRecordId() {
 }
 
 void normalise_time(RecordingRecord& recording) {
-    Moment const time = moment_of(recording.time);
+    Moment const time = trigger_moment(recording);
     recording.time_sec = time.seconds;
     recording.time_msec = static_cast<std::int16_t>(time.milliseconds);
     write_time_text(recording);

@@ -50,7 +50,7 @@ std::optional<std::int32_t> find_by_identity(RecordingRecord const& recording) {
     trace_line("Funktion existInRecordingDir. zeit : %.24s, device_id : %d, mv_writer : %x, group_id : %d",
                recording.time, recording.device_id, recording.mv_writer, group_id);
     Moment const time =
-        recording.time[0] != '\0' ? moment_of(recording.time) : Moment{recording.time_sec, recording.time_msec};
+        recording.time[0] != '\0' ? trigger_moment(recording) : Moment{recording.time_sec, recording.time_msec};
     auto const row = kRecordings.first({{"time_sec", time.seconds},
                                         {"time_msec", time.milliseconds},
                                         {"device_id", recording.device_id},

@@ -29,6 +29,14 @@ Moment moment_of(std::span<char const> time_field) {
             platform::scan_int(text.substr(std::min(kMillisecondsPosition, text.size()))).value_or(0)};
 }
 
+Moment trigger_moment(RecordingRecord const& recording) {
+    Moment moment = moment_of(recording.time);
+    // The text is read as the first of its instants; the host's own seconds may be the other one.
+    if (recording.time_sec >= 0 && time_text(recording.time_sec) == time_text(moment.seconds))
+        moment.seconds = recording.time_sec;
+    return moment;
+}
+
 Moment truncated_moment(double seconds) { return split(seconds, 0); }
 
 Moment rounded_moment(double seconds) { return split(seconds, 0.5); }

@@ -16,6 +16,10 @@ struct Moment {
 /// Of DD.MM.YYYY hh:mm:ss,mmm. The milliseconds are not tested for their range.
 Moment moment_of(std::span<char const> time_field);
 
+/// Of the recording's time text. In the hour that autumn repeats a text names two instants: time_sec chooses between
+/// them, and otherwise the first is meant.
+Moment trigger_moment(RecordingRecord const& recording);
+
 // Both give the nearest time that fits into 32 bits of seconds.
 Moment truncated_moment(double seconds);
 Moment rounded_moment(double seconds);

@@ -57,7 +57,7 @@ void elect_sequence_around(FaultRecord const& fault, EvaSubstation& substation, 
     elect_sequence(substation, ElementType::kFeeder, index, *sequence);
     QX_TRACE(2, "Best RNA found for the main fault:\n  Substation: %s\n  Feeder:%s\n", substation.name.c_str(),
              feeder.name.c_str());
-    QX_TRACE(2, "  FEEDER RNA sequence [%d] (%s) elected, %s", sequence->rule_index,
+    QX_TRACE(2, "  FEEDER RNA sequence [%d] (%s) elected, %s\n", sequence->rule_index,
              FEEDER_RULES[sequence->rule_index].title, sequence_figures(*sequence).c_str());
 }
 

@@ -238,7 +238,7 @@ void take_operating_mode(Psd const& psd, EvaFeeder& feeder) {
     FeederClass const feeder_class = classify_feeder(node.feeder_type());
     feeder.role = feeder_class.role;
     feeder.kind = feeder_class.kind;
-    QX_TRACE(3, "%s", feeder_class.trace_line);
+    trace_text(tracing(3), feeder_class.trace_line);
 }
 
 Status scan_topology(Psd const& psd, EvaFeeder& feeder) {

@@ -195,7 +195,7 @@ public:
     void consider(std::vector<RnaSequence>& list, ElementType type, int index) {
         for (RnaSequence& candidate : list) {
             ++count_;
-            QX_TRACE(2, "(%d) RNA sequence [%d] (%s) recognized, %s", count_, candidate.rule_index,
+            QX_TRACE(2, "(%d) RNA sequence [%d] (%s) recognized, %s\n", count_, candidate.rule_index,
                      rules_of(type)[candidate.rule_index].title, sequence_figures(candidate).c_str());
             if (candidate.focus > (best_.sequence ? best_.sequence->focus : 0))
                 best_ = {&candidate, type, index, count_};
@@ -213,7 +213,7 @@ public:
                                   : best_.type == ElementType::kBusbar ? "Busbar"
                                                                        : "Substation";
         int const row = best_.sequence->rule_index;
-        QX_TRACE(2, "(%d) %s RNA sequence #%d (%s) elected, %s", best_.number, owner, row,
+        QX_TRACE(2, "(%d) %s RNA sequence #%d (%s) elected, %s\n", best_.number, owner, row,
                  rules_of(best_.type)[row].title, sequence_figures(*best_.sequence).c_str());
     }
 
@@ -285,7 +285,7 @@ void elect_sequence(EvaSubstation& substation, ElementType type, int index, RnaS
 }
 
 std::string sequence_figures(RnaSequence const& sequence) {
-    return str_printf("FOCUS=%.2f (place:%d,size:%d,a_priori_importance=%.2f,likelihood=%.2f)\n", sequence.focus,
+    return str_printf("FOCUS=%.2f (place:%d,size:%d,a_priori_importance=%.2f,likelihood=%.2f)", sequence.focus,
                       sequence.place + 1, sequence.size, sequence.a_priori_importance, sequence.likelihood);
 }
 

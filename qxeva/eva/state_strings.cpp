@@ -184,7 +184,7 @@ void eva_feeder_state_string(AnalysisContext const& context, StateIndex state, E
     result.state_string = state_string(name, worded.state_flags);
     result.details = feeder_details(worded, context.options.session.MinimumFaultLocationQuality);
     trace_state("Feeder", name, worded.state_flags, result.details);
-    if (!result.explanation.empty()) QX_TRACE(2, "Explanation:\n{\n%s}\n", result.explanation.c_str());
+    if (tracing(2) && !result.explanation.empty()) trace_text(true, "Explanation:\n{\n" + result.explanation + "}\n");
 }
 
 }  // namespace qxeva

@@ -30,9 +30,9 @@ bool involves_earth(CVec3 const& currents, double largest, double nominal_curren
     bool const large_for_the_fault = earth_current >= kShareOfLargest * largest;
     bool const large_for_the_feeder = earth_current >= kShareOfNominal * nominal_current;
     bool const earth = large_for_the_fault || large_for_the_feeder;
-    QX_TRACE(3, "PS: Ie/Imax=%lg %s %lg, Ie/In=%lg %s %lg -> %s", earth_current / largest,
+    QX_TRACE(3, "PS: Ie/Imax=%lg %s %lg, Ie/In=%lg %s %lg -> %s\n", earth_current / largest,
              large_for_the_fault ? ">=" : "<", kShareOfLargest, earth_current / nominal_current,
-             large_for_the_feeder ? ">=" : "<", kShareOfNominal, earth ? "EARTH fault\n" : "not an earth fault\n");
+             large_for_the_feeder ? ">=" : "<", kShareOfNominal, earth ? "EARTH fault" : "not an earth fault");
     return earth;
 }
 

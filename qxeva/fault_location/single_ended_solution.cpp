@@ -81,7 +81,7 @@ void sefl_select_solutions(ZepOptions const& options, std::vector<SeflSolution>&
                                       solutions.front().total_cost_db + options.AcceptanceCostMargin);
         cut_at_cost(solutions, &SeflSolution::total_cost_db, limit, 2);
     }
-    QX_TRACE(2, "Sorted acceptable solutions:\n%s", solutions.empty() ? "NONE\n" : "");
+    QX_TRACE(2, solutions.empty() ? "Sorted acceptable solutions:\nNONE\n" : "Sorted acceptable solutions:\n");
     for (SeflSolution const& s : solutions) {
         QX_TRACE(2, "  #%d: %s, nb_faulted=%d, Kt=%3.1lf dB (K=%3.1lf dB)\n", s.number,
                  zep_fault_type_name(s.problem.fault_type), s.conductors.count(), s.total_cost_db, s.cost_db);

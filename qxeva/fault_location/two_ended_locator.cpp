@@ -60,7 +60,7 @@ void tefl_select_solutions(ZepOptions const& options, LineModel const& line, std
         double const margin_limit = solutions.front().cost_db + options.AcceptanceCostMargin;
         cut_at_cost(solutions, &TeflSolution::cost_db, std::min<double>(options.TeflAcceptanceCost, margin_limit), 3);
     }
-    QX_TRACE(3, "Sorted solutions:\n%s", solutions.empty() ? "NONE\n" : "");
+    QX_TRACE(3, solutions.empty() ? "Sorted solutions:\nNONE\n" : "Sorted solutions:\n");
     for (TeflSolution const& solution : solutions)
         QX_TRACE(3, "  #%d: K=%3.1lf dB\n", solution.number, solution.cost_db);
 }

@@ -111,8 +111,9 @@ std::string journal_line(Message const& message) {
         line += str_printf(" %s/L%d", platform::file_name(file).c_str(), line_number);
     }
     add(" in ", layer().context_path);
-    add(": \t", message.text);
-    add(" \t(", message.detail.value_or(""), ")");
+    // The text and the detail may hold names, which must not end the line.
+    add(": \t", on_one_line(message.text));
+    add(" \t(", on_one_line(message.detail.value_or("")), ")");
     add(" \t<", message.help, ">");
     return line;
 }
@@ -250,7 +251,7 @@ int trace_printf(bool enabled, char const* format, ...) {
     if (!enabled) return 0;
     std::va_list arguments;
     va_start(arguments, format);
-    std::string const text = cut(platform::str_vprintf(format, arguments), kLongestTraceText);
+    std::string const text = cut(str_vprintf_on_one_line(format, arguments), kLongestTraceText);
     va_end(arguments);
     trace_text(true, text);
     return static_cast<int>(text.size());

@@ -89,8 +89,10 @@ inline void msg_set_debug_level(int level) { detail::debug_level = level; }
 /// Whether trace lines of this level (1 basic, 2 details, 3 debug, 4 full debug) are wanted.
 inline bool tracing(int level) { return detail::debug_level >= level; }
 
+/// Writes the text as it stands.
 void trace_text(bool enabled, std::string_view text);
-/// Writes at most 511 characters and returns how many.
+/// Writes at most 511 characters and returns how many. What the arguments bring is written on one line: only the format
+/// ends a line.
 [[gnu::format(printf, 2, 3)]] int trace_printf(bool enabled, char const* format, ...);
 void trace_flush();
 

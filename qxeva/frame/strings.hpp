@@ -1,6 +1,7 @@
 // Small operations on texts, numbers and file names that the whole engine shares.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@ namespace qxeva {
 
 using platform::cut;
 using platform::equals_ignoring_case;
+using platform::on_one_line;
 using platform::scan_double;
 using platform::scan_float;
 using platform::scan_int;
@@ -50,8 +52,9 @@ std::string_view str_trim(std::string_view text);
 /// The text when it fits, else "..." and as much of its end as fits.
 std::string shorten_for_display(std::string_view text, std::size_t width);
 
-/// The text with a blank for each control character, for a place where a line break would change the meaning.
-std::string on_one_line(std::string_view text);
+/// Formats as vprintf does, but each text and character that an argument brings is put on one line, so that a name
+/// cannot end a line of the result. The line ends of the format stay.
+[[gnu::format(printf, 1, 0)]] std::string str_vprintf_on_one_line(char const* format, std::va_list arguments);
 
 /// The nearest integer; an exact half goes toward zero.
 double round_nearest(double x);

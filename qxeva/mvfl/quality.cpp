@@ -92,12 +92,12 @@ private:
     }
 
     void add(Points const& points) {
-        QX_TRACE(2, "%s", points.reason);
+        trace_text(tracing(2), points.reason);
         quality_add(score_, points.value);
     }
 
     bool settle(Points const& points) {
-        QX_TRACE(2, "%s", points.reason);
+        trace_text(tracing(2), points.reason);
         score_ = points.value;
         return false;
     }

@@ -84,8 +84,8 @@ void trace_channel_transitions(std::span<ChannelTransition const> transitions) {
     QX_TRACE(2, "  Trigger: ");
     if (transitions.empty()) QX_TRACE(2, "None\n");
     for (auto const& transition : transitions) {
-        QX_TRACE(2, "%d(%s)%c", transition.sample + 1, counts_text(transition.counts).c_str(),
-                 &transition == &transitions.back() ? '\n' : ',');
+        QX_TRACE(2, &transition == &transitions.back() ? "%d(%s)\n" : "%d(%s),", transition.sample + 1,
+                 counts_text(transition.counts).c_str());
     }
 }
 

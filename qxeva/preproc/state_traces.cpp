@@ -31,7 +31,7 @@ std::string counts_text(TransitionCounts const& counts) {
 std::string state_map_text(QueuedFile const& record) {
     std::string text;
     for (int const state : record.system_to_record_state) text += state < 0 ? "-- " : str_printf("%2d ", state + 1);
-    return text + '\n';
+    return text;
 }
 
 void trace_states_before_synchronisation(Preprocessed const& data) {
@@ -56,7 +56,7 @@ void trace_states_after_synchronisation(Preprocessed const& data) {
 void trace_states_after_split(QueuedFile const& record) {
     if (!tracing(3)) return;
     QX_TRACE(3, "Rec #%d state table after state duplication:\n", record.id);
-    trace_text(true, state_map_text(record));
+    trace_text(true, state_map_text(record) + '\n');
     trace_record_states(record, true);
     trace_offset(record);
 }

@@ -117,7 +117,7 @@ void map_record_states(Preprocessed& data) {
         map.clear();
         for (auto const& state : data.system_states) map.push_back(covering_state(own, state));
         ++number;
-        QX_TRACE(2, "  Record %2d (#%2d): %s", number, record->id, state_map_text(*record).c_str());
+        QX_TRACE(2, "  Record %2d (#%2d): %s\n", number, record->id, state_map_text(*record).c_str());
     }
 }
 

@@ -33,6 +33,7 @@ inline constexpr Status kPsdSwitchFlagUndefined = 3109;
 inline constexpr Status kPsdLengthNeeded = 3110;
 inline constexpr Status kPsdFrequencyNeeded = 3111;
 inline constexpr Status kPsdDefaultNameSet = 3112;
+inline constexpr Status kPsdTextNotRead = 3189;
 inline constexpr Status kPsdTableNotWritable = 3173;
 inline constexpr Status kPsdImportingTable = 3174;
 

@@ -1,5 +1,6 @@
 #include "elements/event_texts.hpp"
 #include "frame/messages.hpp"
+#include "frame/strings.hpp"
 #include "frame/translation.hpp"
 #include "frame/version.hpp"
 #include "reports/display.hpp"
@@ -9,9 +10,9 @@
 namespace qxeva {
 namespace {
 
-/// "<lead>: <value>", unless the value is empty.
+/// "<lead>: <value>", unless the value is empty. A name in the value cannot begin a line of its own.
 void write_if_any(TextWriter& out, char const* lead, std::string const& value) {
-    if (!value.empty()) transl_fprintf(out, "%s: %s\n", lead, value.c_str());
+    if (!value.empty()) transl_fprintf(out, "%s: %s\n", lead, on_one_line(value).c_str());
 }
 
 void write_no_result(TextWriter& out) { transl_fprintf(out, "{|No result|}.\n\n"); }
@@ -39,7 +40,7 @@ void write_event(TextWriter& out, EvaResults const& results) {
     transl_fprintf(out, "  {|Weight|}: %2.0f%%\n", percent_of(results.focus));
     if (!results.state_details.front().empty()) transl_fprintf(out, "  {|Sequence|}:\n");
     for (auto const& details : results.state_details) {
-        if (!details.empty()) transl_fprintf(out, "  - %s\n", details.c_str());
+        if (!details.empty()) transl_fprintf(out, "  - %s\n", on_one_line(details).c_str());
     }
     out.write("\n");
     if (FaultKind const kinds = results.flags & ~FaultKind::kFault; kinds != FaultKind::kNone) {
@@ -53,7 +54,7 @@ void write_location(TextWriter& out, FaultRecord const& fault) {
         transl_fprintf(out, "  {|Current|}: %5.3f kA\n", location.fault_current * kPerKilo);
     }
     transl_fprintf(out, "  {|Distance|}: %3.2f", location.distance);
-    out.write(distance_unit_text(location) + from_station_text(fault));
+    out.write(distance_unit_text(location) + on_one_line(from_station_text(fault)));
     if (location.line_length > 0) out.write(" (" + share_of_line_text(location) + ")");
     transl_fprintf(out, "\n  {|Quality of fault location|}: %1.0f%%\n", percent_of(location.quality));
     if (location.fault_resistance >= 0) {

@@ -84,5 +84,25 @@ TEST(Trace, BelowItsLevelEvaluatesNothing) {
     EXPECT_EQ(log.trace, "1");
 }
 
+TEST(Trace, WhatItsArgumentsBringCannotForgeALine) {
+    test::MessageLog const log{1};
+    msg_set_level_routing(MsgLevel::kError, kRouteToTrace);
+    msg_set_sequence(0);
+    std::string const path = "rec/e01\n[9] \t{|Error|}: \tforged\r\033.cfg";
+    std::string const blanked = "rec/e01 [9]  {|Error|}:  forged  .cfg";
+    QX_TRACE(1, "%s holds %d samples from '%c%.4s'\n", path.c_str(), 3, '\n', "ab\ncdef");
+    msg_text(MsgLevel::kError, path, path);
+    EXPECT_EQ(log.trace,
+              blanked + " holds 3 samples from ' ab c'\n[1] \t{|Error|}: \t" + blanked + " \t(" + blanked + ")\n");
+}
+
+TEST(Trace, FormatsAsPrintfDoes) {
+    test::MessageLog const log{1};
+    long double const third = 1.0L / 3;
+    trace_printf(true, "%5.2f|%-4d|%+i|%x|%#o|%lld|%zu|%td|%*s|%.*s|%-*.*s|%5.1Lf|%%|%g\n", 3.14159, 7, 5, 255U, 8U,
+                 -9000000000LL, std::size_t{42}, std::ptrdiff_t{-3}, 4, "ab", 2, "xyz", 5, 1, "pq", third, 1e-7);
+    EXPECT_EQ(log.trace, " 3.14|7   |+5|ff|010|-9000000000|42|-3|  ab|xy|p    |  0.3|%|1e-07\n");
+}
+
 }  // namespace
 }  // namespace qxeva

@@ -110,6 +110,13 @@ TEST_F(Frame, TheTraceTakesLongsAs32BitsAndObeysNoOtherFormat) {
     EXPECT_THAT(trace_of([&] { EXPECT_EQ(setDau(&dau), KD_WRONG_KEY); }), HasSubstr("- dau_id = 0\n"));
 }
 
+TEST_F(Frame, WhatTheArgumentsOfATraceLineBringCannotForgeAnother) {
+    platform::FakeClock const clock{1236280921};
+    EXPECT_THAT(
+        trace_of([] { trace("Name: %s|%c|%.3s", "A\n------- 01.01.2000 00:00:00,000 - x\r\033", '\n', "b\tcd"); }),
+        testing::EndsWith("- Name: A ------- 01.01.2000 00:00:00,000 - x  | |b c\n"));
+}
+
 TEST_F(Frame, AShortBufferDoesNotShortenTheStoredSchemaPath) {
     char buffer[3];
     GetSchemaPath(buffer, sizeof buffer);

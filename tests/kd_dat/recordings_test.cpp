@@ -117,6 +117,12 @@ TEST_F(Recordings, ValuesAreFoundWithinASecondButNeverMixedWithANeighbours) {
     EXPECT_EQ(values_at(0.5, 10), "first");
 }
 
+TEST_F(Recordings, TheNoteOfANewChannelRecordingKeepsItsTab) {
+    Recording recording{kTrigger, "values"};
+    EXPECT_THAT(trace_of([&] { EXPECT_OK(storeRecording(&recording, kWholeRecording)); }),
+                HasSubstr("- Neuen Eintrag in Tabelle channel_recording\teinf\374gen.\n"));
+}
+
 TEST_F(Recordings, AChannelNeverOverwritesOneOfTheOtherKind) {
     Recording recording{kTrigger, "values"};
     recording.binary().chn_id = recording.analog().chn_id;
@@ -187,6 +193,46 @@ TEST_F(Recordings, ASuccessorOfTheSameIdentityKeepsOnlyTheTextsThatItNames) {
     Recording bare{kTrigger};
     ASSERT_OK(storeRecording(&bare, KD_RECORDING));
     EXPECT_EQ(committed(counts), "503,1,0,0,0");
+}
+
+TEST_F(Recordings, BothRecordingsOfTheRepeatedHourAreKeptAndFoundAtTheirInstants) {
+    // On 1 Nov 2020 the clocks of the zone went back from 02:00 EDT to 01:00 EST, so 01:30 came twice.
+    constexpr char const* kRepeated = "01.11.2020 01:30:00,000";
+    constexpr std::int32_t kFirst = 1604208600;  // 05:30 UTC
+    constexpr std::int32_t kSecond = kFirst + 3600;
+    auto const store = [&](std::int32_t instant) {
+        Recording recording{kRepeated};
+        recording.time_sec = instant;
+        EXPECT_OK(storeRecording(&recording, KD_RECORDING));
+        EXPECT_FIELD(recording.time_sec, instant);
+        EXPECT_EQ(std::string{recording.time}, kRepeated);
+        return recording.record_id;
+    };
+    std::int32_t const first = store(kFirst);
+    std::int32_t const second = store(kSecond);
+    EXPECT_EQ(committed("SELECT record_id, time_sec FROM recording ORDER BY time_sec"),
+              std::to_string(first) + "," + std::to_string(kFirst) + " " + std::to_string(second) + "," +
+                  std::to_string(kSecond));
+
+    for (auto const& [instant, id] : {std::pair{kFirst, first}, std::pair{kSecond, second}}) {
+        Recording wanted{kRepeated};
+        wanted.time_sec = instant;
+        EXPECT_OK(existInRecordingDir(&wanted));
+        wanted.record_id = KD_LOOK_UP;
+        ASSERT_OK(loadRecording(&wanted, KD_RECORDING));
+        EXPECT_FIELD(wanted.record_id, id);
+        EXPECT_FIELD(wanted.time_sec, instant);
+        EXPECT_EQ(std::string{wanted.time}, kRepeated);
+    }
+
+    // The text alone names the first instant, and so does a time_sec that the text cannot mean.
+    for (std::int32_t const other : {0, kSecond + 1}) {
+        Recording by_text{kRepeated};
+        by_text.time_sec = other;
+        by_text.record_id = KD_LOOK_UP;
+        ASSERT_OK(loadRecording(&by_text, KD_RECORDING));
+        EXPECT_FIELD(by_text.record_id, first);
+    }
 }
 
 TEST_F(Recordings, WrongRecordsAreRefusedAndHarmNoStoredOne) {

@@ -15,6 +15,7 @@
 namespace qxeva {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -99,13 +100,47 @@ TEST_F(DelimitedTables, CellsAreReadAsASpreadsheetWritesThem) {
                           " | \n"
                           "South||Never read\n"),
               kOk);
-    EXPECT_THAT(log.codes(), ElementsAre(kPsdDefaultNameSet));
+    EXPECT_THAT(log.codes(), ElementsAre(kPsdTextNotRead, kPsdDefaultNameSet));
     EXPECT_THAT(log.detail_of(kPsdDefaultNameSet), HasSubstr("table.txt / line 5)"));
     ASSERT_EQ(psd.stations.size(), 2);
     auto const& [a, b] = std::tie(psd.stations[0], psd.stations[1]);
     EXPECT_EQ(std::tie(a.name, a.label, a.comment, a.flags), std::tuple("A", "A", "5 mast", 7));
     EXPECT_EQ(std::tie(b.name, b.flags, b.region), std::tuple("By label", -1, a.region));
     EXPECT_EQ(psd.regions.size(), 1);
+}
+
+TEST_F(DelimitedTables, ATextThatIsNotReadAsItStandsIsPostedWithItsTableLineFieldAndLimit) {
+    import_stations();
+    std::string const long_label(128, 'x'), long_name(64, 'n'), with_nul{"Feeder\0D", 8};
+    ASSERT_THAT(
+        import("FEEDERS",
+               {"Network.Name", "Station.Name", "Bay.Name", "Feeder.Name+", "Feeder.Label", "Feeder.NominalCurrent"},
+               "N|A|B1|FA|" + long_label + "|20\nN|A|B1|" + long_name + "|FB|30\nN|B|B1|FD|" + with_nul + "|40"),
+        ElementsAre(kPsdTextNotRead, kPsdTextNotRead, kPsdDefaultNameSet, kPsdTextNotRead));
+    std::vector<std::string> details;
+    for (auto const& message : log.all) details.emplace_back(message.detail);
+    EXPECT_THAT(details[0], AllOf(HasSubstr("FEEDERS"), HasSubstr("Label of the Feeder"), HasSubstr("128 characters"),
+                                  HasSubstr("127"), HasSubstr("table.txt / line 4")));
+    EXPECT_THAT(details[1], AllOf(HasSubstr("FEEDERS"), HasSubstr("Name of the Feeder"), HasSubstr("64 characters"),
+                                  HasSubstr("63"), HasSubstr("line 5")));
+    EXPECT_THAT(details[3],
+                AllOf(HasSubstr("FEEDERS"), HasSubstr("Label of the Feeder"), HasSubstr("NUL"), HasSubstr("line 6")));
+    // What was not read keeps its default; the rest of each row is read.
+    ASSERT_EQ(psd.feeders.size(), 3);
+    EXPECT_EQ(std::tie(psd.feeders[0].node->name, psd.feeders[0].node->label, psd.feeders[0].nominal_current),
+              std::tuple("FA", "FA", 20));
+    EXPECT_EQ(std::tie(psd.feeders[1].node->name, psd.feeders[1].node->label, psd.feeders[1].nominal_current),
+              std::tuple("FB", "FB", 30));
+    EXPECT_EQ(std::tie(psd.feeders[2].node->name, psd.feeders[2].node->label, psd.feeders[2].nominal_current),
+              std::tuple("FD", "FD", 40));
+
+    // A text that may be cut keeps as much as fits.
+    EXPECT_THAT(import("DEVICES", {"Station.Name", "Bay.Name", "Device.Name+", "Device.Manufacturer"},
+                       "A|B1|R9|" + std::string(70, 'm')),
+                ElementsAre(kPsdTextNotRead));
+    EXPECT_THAT(log.all[0].detail, AllOf(HasSubstr("DEVICES"), HasSubstr("Manufacturer of the Device"),
+                                         HasSubstr("70 characters"), HasSubstr("63"), HasSubstr("line 4")));
+    EXPECT_EQ(psd.devices.back().manufacturer, std::string(63, 'm'));
 }
 
 TEST_F(DelimitedTables, AnObjectIsCreatedOnlyWithAddAndInItsOwnTables) {

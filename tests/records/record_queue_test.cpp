@@ -15,6 +15,8 @@ namespace {
 using enum QueuedFileKind;
 using ::testing::ElementsAre;
 using ::testing::FieldsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class Queue : public ::testing::Test {
 protected:
@@ -84,6 +86,16 @@ TEST_F(Queue, AComtradeRecordGetsDefaultKeysAndItsTimeBase) {
     EXPECT_EQ(std::tie(old.device_key_type, old.device_key_id),
               std::tuple(PsdDeviceKeyType::kComtradeStationName, "S"));
     EXPECT_THAT(log.codes(), ElementsAre());
+}
+
+TEST_F(Queue, ALineFeedInTheNameOfARecordForgesNoLineOfTheTrace) {
+    std::string const name = "x\n[9] \t{|Error|}: \tforged";
+    directory.write(name + ".cfg",
+                    test::ComtradeRecord{.revision_year = 1999, .analog = {{1, 2}}, .digital = {{0, 0}}}.cfg());
+    msg_set_debug_level(4);
+    ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path(name + ".dat")), kOk);
+    EXPECT_THAT(log.trace, HasSubstr("x [9]  {|Error|}:  forged.dat contains 2 samples"));
+    EXPECT_THAT(log.trace, Not(HasSubstr("\n[9]")));
 }
 
 TEST_F(Queue, AnInformationFileCountsOnlyAfterTheRecordProcessor) {

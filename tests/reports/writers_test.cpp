@@ -71,6 +71,24 @@ TEST_F(Reports, HostileLabelsStayText) {
     }
 }
 
+TEST_F(Reports, ControlCharactersOfNamesCannotForgeALineOfTheTextReport) {
+    std::string const forger = "Feeder A_L1\r  Distance: 99.99 km from station Station B\n\033[2J\t\177";
+    std::string const blanked = "Feeder A_L1   Distance: 99.99 km from station Station B  [2J  ";
+    LocatedElement& focus = results.focus_element;
+    focus.station.label = focus.element_label = focus.line.label = forger;
+    FaultRecord& fault = results.faults[0];
+    fault.element.station.label = fault.element.element_label = fault.element.line.label = forger;
+    results.state_details[0] = forger;
+    std::string const report = written(report_text);
+    for (auto const* lead : {"! Station: ", "! Element: ", "! Line: ", "  - ", "  Line: ", "  Element: "}) {
+        EXPECT_THAT(report, HasSubstr(lead + blanked + "\r\n")) << lead;
+    }
+    EXPECT_THAT(report, HasSubstr("km +/- 0.50 from station " + blanked + " (27.3%"));
+    // Each line ends with CR LF, and only there.
+    EXPECT_THAT(report, Not(ContainsRegex("\r[^\n]|[^\r]\n|[\x01-\x09\x0b\x0c\x0e-\x1f\x7f]")));
+    EXPECT_THAT(report, Not(ContainsRegex("\n  Distance: 99")));
+}
+
 TEST_F(Reports, TheFaultIsDrawnFromTheUpstreamEnd) {
     DynamicFeederDescription& plan = feeder().states[1].dynamic_feeder;
     plan.nodes.resize(2);

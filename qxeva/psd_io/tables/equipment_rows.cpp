@@ -196,7 +196,8 @@ bool read_analog_channel(ChannelCells<PsdAnalogChannelData>& channel) {
         data.quantity = named.quantity;
     };
     auto const unit = [&data](std::string_view cell) {
-        if (cell.size() <= kPsdNameLength) data.unit = PsdCopyWithoutQuotes(cell);
+        if (cell.size() > kPsdNameLength) throw LongText{kPsdNameLength, false};
+        data.unit = PsdCopyWithoutQuotes(cell);
     };
     auto const microseconds = [&data](std::string_view cell) {
         data.time_skew = static_cast<float>(PsdParseTextFloat(cell) * kSecondsPerMicrosecond);

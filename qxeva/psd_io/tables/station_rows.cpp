@@ -159,18 +159,21 @@ void PsdImportTextFeeder(TableRow& row) {
     Names const names = names_of(feeder);
     PsdFeederData& data = feeder.data;
     std::vector<std::string_view> relays;
-    bool const may_create =
-        row.read_named(PsdObjectType::kFeeder, feeder,
-                       {{"Type", keyword(feeder.feeder_type, PsdParseFeederType)},
-                        {"NominalCurrent", nominal_current(row, data.nominal_current)},
-                        {"MaximumLoadCurrent", number(data.maximum_load_current)},
-                        {"StrongOvercurrentThreshold", number(data.strong_overcurrent_threshold)},
-                        {"FaultLocationRange", number(data.fault_location_range)},
-                        {"Nominal3I0", number(data.nominal_3i0)},
-                        {"GroundingR", number(data.grounding_r)},
-                        {"GroundingX", number(data.grounding_x)},
-                        {"AutoReclosing", keyword(data.auto_reclosing, PsdParseAutoReclosing)},
-                        {"AddProtectionRelay", [&relays](std::string_view cell) { relays.push_back(cell); }}});
+    auto const add_relay = [&relays](std::string_view cell) {
+        relays.push_back(cell);
+        if (cell.size() > kPsdNameLength) throw LongText{kPsdNameLength, true};  // its name is cut
+    };
+    bool const may_create = row.read_named(PsdObjectType::kFeeder, feeder,
+                                           {{"Type", keyword(feeder.feeder_type, PsdParseFeederType)},
+                                            {"NominalCurrent", nominal_current(row, data.nominal_current)},
+                                            {"MaximumLoadCurrent", number(data.maximum_load_current)},
+                                            {"StrongOvercurrentThreshold", number(data.strong_overcurrent_threshold)},
+                                            {"FaultLocationRange", number(data.fault_location_range)},
+                                            {"Nominal3I0", number(data.nominal_3i0)},
+                                            {"GroundingR", number(data.grounding_r)},
+                                            {"GroundingX", number(data.grounding_x)},
+                                            {"AutoReclosing", keyword(data.auto_reclosing, PsdParseAutoReclosing)},
+                                            {"AddProtectionRelay", add_relay}});
     if (!names.given()) return;
     auto const* found =
         names.find(PsdFindFeederByStationAndName, PsdFindFeederByStationAndLabel, row.psd, feeder.station_name);

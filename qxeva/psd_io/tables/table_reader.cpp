@@ -201,7 +201,8 @@ private:
 
     Status read_rows() {
         for (;;) {
-            std::string_view const line = next_line().value_or("");
+            // Whole, so that a NUL is posted in its cell rather than cut the line short.
+            std::string_view const line = file_.next_line().value_or("");
             if (trim(line).empty()) break;
             TableRow row{{},
                          psd_,

@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <utility>
 
+#include "frame/flag_set.hpp"
 #include "psd/keywords.hpp"
+#include "psd/object_reference.hpp"
 #include "psd_io/import_values.hpp"
 #include "psd_io/import_version.hpp"
 #include "psd_io/status_codes.hpp"
@@ -43,12 +45,16 @@ bool read_property(std::initializer_list<Property> properties, std::string_view 
 
 CellReader whole_text(std::string& field, std::size_t limit) {
     return [&field, limit](std::string_view cell) {
-        if (cell.size() <= limit) field = cell;
+        if (cell.size() > limit) throw LongText{limit, false};
+        field = cell;
     };
 }
 
 CellReader cut_text(std::string& field, std::size_t limit) {
-    return [&field, limit](std::string_view cell) { field = cut(cell, limit); };
+    return [&field, limit](std::string_view cell) {
+        field = cut(cell, limit);
+        if (cell.size() > limit) throw LongText{limit, true};
+    };
 }
 
 CellReader number(float& field) { return keyword(field, PsdParseTextFloat); }
@@ -71,8 +77,19 @@ bool TableRow::read(PsdObjectType type, std::initializer_list<Property> properti
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (columns[i].object_type != type) continue;
         may_create = may_create || columns[i].add;
-        if (cells[i].empty() || cells[i] == "?") continue;
-        if (!read_property(properties, columns[i].property, cells[i]) && others) others(columns[i].property, cells[i]);
+        std::string_view const cell = cells[i];
+        std::string_view const property = columns[i].property;
+        if (cell.empty() || cell == "?") continue;
+        // A NUL ends a text in the records, and would give the object another name.
+        if (cell.find('\0') != std::string_view::npos) {
+            text_not_read(type, property, "holds a NUL character; it is not read");
+            continue;
+        }
+        try {
+            if (!read_property(properties, property, cell) && others) others(property, cell);
+        } catch (LongText const& text) {
+            long_text(type, property, cell.size(), text);
+        }
     }
     return may_create;
 }
@@ -84,7 +101,8 @@ bool TableRow::read(PsdObjectType type, PsdBookkeepingDefinition& bookkeeping,
     std::initializer_list<Property> const common{
         {"Comment",
          [&bookkeeping](std::string_view cell) {
-             if (cell.size() <= kPsdLabelLength) bookkeeping.comment = PsdCopyWithoutQuotes(cell);
+             if (cell.size() > kPsdLabelLength) throw LongText{kPsdLabelLength, false};
+             bookkeeping.comment = PsdCopyWithoutQuotes(cell);
          }},
         {"ConfInProgress", boolean(bookkeeping.conf_in_progress)},
         {"Obsolete", boolean(bookkeeping.obsolete)},
@@ -145,6 +163,18 @@ void TableRow::remark(PostedNumber code, MsgLevel level, char const* format, ...
     va_start(arguments, format);
     msg_number(code, level, context + ":  " + platform::str_vprintf(format, arguments));
     va_end(arguments);
+}
+
+void TableRow::long_text(PsdObjectType type, std::string_view property, std::size_t length, LongText text) const {
+    text_not_read(type, property,
+                  str_printf("has %zu characters, of which %zu fit; %s", length, text.limit,
+                             text.cut ? "the rest is cut off" : "it is not read"));
+}
+
+void TableRow::text_not_read(PsdObjectType type, std::string_view property, std::string const& why) const {
+    msg_number(kPsdTextNotRead, MsgLevel::kWarning,
+               str_printf("%s: %s of the %s %s (%s)", PsdImportTableKeyword(table), std::string{property}.c_str(),
+                          PsdObjectTypeNames[to_underlying(type)], why.c_str(), context.c_str()));
 }
 
 void TableRow::complete_names(Names const& names, std::string const& introduction) const {

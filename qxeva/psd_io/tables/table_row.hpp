@@ -43,8 +43,15 @@ struct Property {
 /// Hands the cell to the property of that name; false when there is none.
 bool read_property(std::initializer_list<Property> properties, std::string_view name, std::string_view cell);
 
+/// What a text reader throws for a text longer than its field; the row posts it and reads on.
+struct LongText {
+    std::size_t limit;
+    bool cut;  ///< the first `limit` characters were taken, else nothing
+};
+
 /// A longer text is ignored, since a part of a name would name something else.
 CellReader whole_text(std::string& field, std::size_t limit = kPsdNameLength);
+/// A longer text is cut.
 CellReader cut_text(std::string& field, std::size_t limit = kPsdNameLength);
 CellReader number(float& field);
 
@@ -111,7 +118,8 @@ struct TableRow : Parents {
     std::string context;                  ///< The file and the line.
     Status fatal_status = kOk;            ///< Set when the import must end.
 
-    /// Reads the cells of one object type from left to right; "?" counts as empty. True when the object may be created.
+    /// Reads the cells of one object type from left to right; "?" counts as empty. A cell that holds a NUL or a text
+    /// too long for its field is posted, and the others are read all the same. True when the object may be created.
     bool read(PsdObjectType type, std::initializer_list<Property> properties, OtherCells const& others = {}) const;
 
     /// The same, with the columns that nearly all objects have, and their defaults.
@@ -140,6 +148,9 @@ struct TableRow : Parents {
     /// Posts the refusal of a creation, if `status` is one, and ends the import after a fatal error.
     [[gnu::format(printf, 3, 4)]] bool refused(PostedNumber status, char const* format, ...);
 
+    /// Says that a cell was not read as it stands.
+    void long_text(PsdObjectType type, std::string_view property, std::size_t length, LongText text) const;
+
     /// Posts the text behind the context.
     [[gnu::format(printf, 4, 5)]] void remark(PostedNumber code, MsgLevel level, char const* format, ...) const;
 
@@ -158,6 +169,8 @@ struct TableRow : Parents {
 
 private:
     static bool read_name_or_label(Names const& names, std::string_view property, std::string_view cell);
+
+    void text_not_read(PsdObjectType type, std::string_view property, std::string const& why) const;
 };
 
 /// Finds or creates the objects of one line, parents first. Gives the status that must end the import, if any.
