@@ -4,15 +4,18 @@
 
 #include "elements/element_model.hpp"
 #include "frame/messages.hpp"
+#include "frame/strings.hpp"
 #include "frame/translation.hpp"
 #include "platform/paths.hpp"
 
 namespace qxeva {
 namespace {
 
-void add(std::vector<std::string>& notes, std::string note) {
-    QX_TRACE(1, "Note on the answer: %s\n", note.c_str());
-    notes.push_back(std::move(note));
+/// A note is one line wherever it goes, since the host's record joins the notes with line feeds; a name in it
+/// cannot begin a line of its own.
+void add(std::vector<std::string>& notes, std::string_view note) {
+    QX_TRACE(1, "Note on the answer: %s\n", std::string{note}.c_str());
+    notes.push_back(on_one_line(note));
 }
 
 std::string record_name(QueuedFile const& record) { return platform::file_name(record.path); }

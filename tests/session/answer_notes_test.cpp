@@ -158,6 +158,19 @@ TEST(AnswerNotes, ARecordCutAtTheSamplesLimitSaysWhichPartWasAnalysed) {
     EXPECT_THAT(contents(host.output("Qx000001_summary.html")), HasSubstr(note));
 }
 
+TEST(AnswerNotes, ANameInANoteBeginsNoLineOfItsOwn) {
+    test::TempDirectory const directory;
+    Host host;
+    host.describe(test::source_path("tests/accuracy/events/line220/description/load.txt"));
+    host.set("PreProcessing", "SamplesLimit", "3000");
+    auto const diagnosis =
+        host.diagnose({lengthened_record(directory, "e03\ndistance_km: 99", accuracy_event("e03_A"), 4, 4000)});
+    ASSERT_TRUE(diagnosis.valid);
+    EXPECT_EQ(
+        diagnosis.notes,
+        "Record e03 distance_km: 99.cfg: only samples 1 to 3000 of 4000 were analysed, from t=0.000 to 3.000 s.\n");
+}
+
 TEST(AnswerNotes, SystemStatesThatRunOutBeforeTheRecordsEndAreNamed) {
     Host host;
     host.describe(demo_description());
