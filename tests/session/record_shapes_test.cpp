@@ -22,10 +22,7 @@ constexpr int kSampleCount = 816;
 std::vector<std::string> lines_of(std::string_view file) {
     std::string const text = test::contents(test::source_path(file));
     std::vector<std::string> lines;
-    for (std::string_view line : split(text, '\n')) {
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if (!line.empty()) lines.emplace_back(line);
-    }
+    for (std::string_view const line : tokens(text, "\r\n")) lines.emplace_back(line);
     return lines;
 }
 
