@@ -289,7 +289,6 @@ void convert_to_primary_values(ComtradeChannel& channel) {
     }
     if (channel.ratio_defect != kOk) {
         QX_TRACE(4, "  Secondary values without a transformer ratio (%lg/%lg)\n", channel.primary, channel.secondary);
-        channel.primary_values = false;
         return;
     }
     QX_TRACE(4, "  Converting from secondary to primary values: multiplication by %lg/%lg\n", channel.primary,
@@ -383,7 +382,7 @@ void write_channel(platform::TextWriter& file, ComtradeConfig const& config, Com
     file.printf("%s,%lg,%lg,%lg,%d,%d", comtrade_unit_text(channel).c_str(), channel.a / channel.unit_factor,
                 channel.b / channel.unit_factor, channel.skew, channel.min, channel.max);
     if (config.has_1999_layout()) {
-        file.printf(",%g,%g,%c", channel.primary, channel.secondary, channel.primary_values ? 'P' : 'S');
+        file.printf(",%g,%g,%c", channel.primary, channel.secondary, channel.primary_values() ? 'P' : 'S');
     }
     file.write("\n");
 }

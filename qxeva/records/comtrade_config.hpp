@@ -61,11 +61,13 @@ struct ComtradeChannel {
     std::int32_t max = 0;
     double primary = 1.0;  ///< The ratio of the instrument transformer.
     double secondary = 1.0;
-    bool primary_values = true;  ///< False only beside a `ratio_defect`.
     /// 1933 or 1934 for secondary values that no transformer ratio turns into primary ones. The analysis can leave
     /// such a channel out, but not use it.
     Status ratio_defect = kOk;
     std::int32_t normal_state = 0;
+
+    /// The values are primary ones, as the decoder makes them wherever the ratio allows.
+    [[nodiscard]] bool primary_values() const { return ratio_defect == kOk; }
 };
 
 /// The unit with its prefix, such as "kV".

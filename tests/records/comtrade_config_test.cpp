@@ -118,7 +118,7 @@ TEST(ComtradeConfig, SecondaryValuesBecomePrimaryOnesOrAreMarkedWhenTheRatioIsNo
         ComtradeChannel const& channel = decoded.channels[0];
         EXPECT_DOUBLE_EQ(channel.a, a) << ratio;
         EXPECT_EQ(channel.ratio_defect, defect) << ratio;
-        EXPECT_EQ(channel.primary_values, defect == kOk) << ratio;
+        EXPECT_EQ(channel.primary_values(), defect == kOk) << ratio;
     }
 }
 

@@ -1,6 +1,5 @@
 // The demo's record A in shapes that other recorders give their records. Each is the same event, so each gives the
 // diagnosis of the record as it is.
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +22,7 @@ constexpr int kSampleCount = 816;
 std::vector<std::string> lines_of(std::string_view file) {
     std::string const text = test::contents(test::source_path(file));
     std::vector<std::string> lines;
-    for (std::string_view line : split(text, '\n')) {
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if (!line.empty()) lines.emplace_back(line);
-    }
+    for (std::string_view const line : tokens(text, "\r\n")) lines.emplace_back(line);
     return lines;
 }
 
@@ -79,16 +75,10 @@ Shape with_rate_lines(char const* name, std::vector<std::string> cfg, std::vecto
 /// The demo's description with the recorder of station A keyed by its station's name, as the 1991 layout has no
 /// recorder id, and its contacts numbered after the three unused channels.
 std::string description_of_1991(test::TempDirectory const& directory) {
-    for (char const* name :
-         {"load.txt", "networks.txt", "stations.txt", "busbars.txt", "feeders.txt", "switches.txt", "lines.txt",
-          "line_sections.txt", "devices.txt", "transients_analog_channels.txt", "transients_binary_channels.txt"}) {
-        std::string text = test::contents(test::source_path(std::string{"examples/demo/description/"} + name));
-        text = std::regex_replace(text, std::regex{"COMTRADE_REC_DEV_ID\tREC_A"}, "COMTRADE_STATION_NAME\tREC_A");
-        text = std::regex_replace(text, std::regex{"REC_A\tCOMTRADE_B_CH_NBR\t8"}, "REC_A\tCOMTRADE_B_CH_NBR\t11");
-        text = std::regex_replace(text, std::regex{"REC_A\tCOMTRADE_B_CH_NBR\t9"}, "REC_A\tCOMTRADE_B_CH_NBR\t12");
-        directory.write(std::string{"description/"} + name, text);
-    }
-    return directory.path("description/load.txt");
+    return test::changed_demo_description(
+        directory, {{"devices.txt", "COMTRADE_REC_DEV_ID\tREC_A", "COMTRADE_STATION_NAME\tREC_A"},
+                    {"transients_binary_channels.txt", "REC_A\tCOMTRADE_B_CH_NBR\t8", "REC_A\tCOMTRADE_B_CH_NBR\t11"},
+                    {"transients_binary_channels.txt", "REC_A\tCOMTRADE_B_CH_NBR\t9", "REC_A\tCOMTRADE_B_CH_NBR\t12"}});
 }
 
 TEST(RecordShapes, OfOtherRecordersGiveTheDiagnosisOfTheRecordAsItIs) {

@@ -1,6 +1,7 @@
 #include "support/host.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/files.hpp"
@@ -32,6 +33,18 @@ std::string demo_description() { return source_path("examples/demo/description/l
 
 std::vector<std::string> demo_records() {
     return {source_path("examples/demo/e01_A.cfg"), source_path("examples/demo/e01_B.cfg")};
+}
+
+std::string changed_demo_description(TempDirectory const& directory, std::vector<TableChange> const& changes) {
+    for (auto const& file : std::filesystem::directory_iterator{source_path("examples/demo/description")}) {
+        std::string const name = file.path().filename().string();
+        std::string table = contents(file.path().string());
+        for (auto const& [changed, from, to] : changes) {
+            if (changed == name) table.replace(table.find(from), from.size(), to);
+        }
+        directory.write("description/" + name, table);
+    }
+    return directory.path("description/load.txt");
 }
 
 Host::Host(std::string_view language, bool test_mode) {

@@ -18,6 +18,17 @@ namespace qxeva::test {
 std::string demo_description();
 std::vector<std::string> demo_records();
 
+/// A text of one table of the demo's description, and the text that takes its place.
+struct TableChange {
+    std::string table;  ///< Such as "devices.txt".
+    std::string from;
+    std::string to;
+};
+
+/// A copy of the demo's description in `directory`, with each change made where its text first occurs; the path of its
+/// batch file.
+std::string changed_demo_description(TempDirectory const& directory, std::vector<TableChange> const& changes);
+
 /// DiagnosticResults as a value.
 struct Diagnosis {
     Status status = kOk;  ///< of the first call that failed

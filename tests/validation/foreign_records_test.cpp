@@ -1,6 +1,4 @@
 // Recorder A's record of the demo's event as the writers of other makers would have written it.
-#include <array>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,8 +11,6 @@
 
 namespace qxeva {
 namespace {
-
-namespace fs = std::filesystem;
 
 using testing::HasSubstr;
 
@@ -70,18 +66,6 @@ struct Record {
     }
 };
 
-/// The demo's description, with each of `changes` (a table, a text in it and its replacement) made.
-std::string description(test::Host const& host, std::vector<std::array<std::string, 3>> const& changes = {}) {
-    for (auto const& file : fs::directory_iterator{test::source_path("examples/demo/description")}) {
-        std::string table = test::contents(file.path().string());
-        for (auto const& [name, from, to] : changes) {
-            if (file.path().filename() == name) table.replace(table.find(from), from.size(), to);
-        }
-        host.home.write("description/" + file.path().filename().string(), table);
-    }
-    return host.home.path("description/load.txt");
-}
-
 test::Diagnosis diagnose(test::Host& host, Record const& a, std::string const& description) {
     host.describe(description);
     return host.diagnose({a.write(host), test::demo_records()[1]});
@@ -100,9 +84,9 @@ TEST(ForeignRecords, DerivedChannelsWithoutRatioAreLeftOutUnlessTheDescriptionUs
         derived.push_back(str_printf("%d,D%d,,,%s,0.01,0,0,-32767,32767,1.0,1.0,S", k, k, k % 2 == 0 ? "kV" : "deg"));
     }
     relay.add_analog(derived);
-    std::string const contacts_moved = description(
-        host, {{"transients_binary_channels.txt", "REC_A\tCOMTRADE_B_CH_NBR\t8", "REC_A\tCOMTRADE_B_CH_NBR\t24"},
-               {"transients_binary_channels.txt", "REC_A\tCOMTRADE_B_CH_NBR\t9", "REC_A\tCOMTRADE_B_CH_NBR\t25"}});
+    std::string const contacts_moved = test::changed_demo_description(
+        host.home, {{"transients_binary_channels.txt", "REC_A\tCOMTRADE_B_CH_NBR\t8", "REC_A\tCOMTRADE_B_CH_NBR\t24"},
+                    {"transients_binary_channels.txt", "REC_A\tCOMTRADE_B_CH_NBR\t9", "REC_A\tCOMTRADE_B_CH_NBR\t25"}});
 
     auto const analysed = diagnose(host, relay, contacts_moved);
     ASSERT_EQ(analysed.status, kOk) << host.messages.lines();
@@ -123,8 +107,10 @@ TEST(ForeignRecords, PaddedRecorderIdsMatch) {
     test::Host host;
     Record padded;
     padded.cfg.at(0) = "Station A, 0,1999";
-    auto const diagnosis = diagnose(
-        host, padded, description(host, {{"devices.txt", "COMTRADE_REC_DEV_ID\tREC_A", "COMTRADE_REC_DEV_ID\t0"}}));
+    auto const diagnosis =
+        diagnose(host, padded,
+                 test::changed_demo_description(
+                     host.home, {{"devices.txt", "COMTRADE_REC_DEV_ID\tREC_A", "COMTRADE_REC_DEV_ID\t0"}}));
     ASSERT_EQ(diagnosis.status, kOk);
     EXPECT_EQ(host.messages.count(kRecorderNotDescribed), 0);
     EXPECT_NEAR(diagnosis.distance, kFromA, kToleranceKm);
@@ -132,7 +118,7 @@ TEST(ForeignRecords, PaddedRecorderIdsMatch) {
 
 TEST(ForeignRecords, VoltsOfBothSidesAreReadAsThePrimaryKilovoltsAndAnUnknownUnitIsSaid) {
     test::Host host;
-    std::string const demo = description(host);
+    std::string const demo = test::changed_demo_description(host.home, {});
     Record relay;
     // Windows-1251: В is \302, к is \352.
     for (int k = 1; k <= 3; ++k) relay.scale(k, "\302/\352\302", kVoltStep / 1000 * 100 / 220, "220.0,100.000,S");

@@ -82,11 +82,8 @@ Status pst_synchronize_states(SignalEstimator const& estimator, ChannelTransitio
         if (start != 0) transitions.push_back({.start = start, .spread = spread_after(channels, start, least_length)});
         start = next.sample;
     }
-    // The loop ends on the budget when a transition is still ahead.
-    if (ran_out_at && start != 0 && start < nb_samples && start + least_length <= nb_samples &&
-        std::ssize(transitions) + 1 >= estimator.config.MaxNbStates) {
-        *ran_out_at = start;
-    }
+    // A state that could still begin means that the loop ended on the budget.
+    if (ran_out_at && start != 0 && start + least_length <= nb_samples) *ran_out_at = start;
     for (auto& entry : transitions) count_matches(channels, entry);
     return kOk;
 }
