@@ -67,14 +67,14 @@ bool parse_number(std::string_view text, std::int32_t& number) {
 
 std::optional<Arguments> parse_arguments(std::span<char* const> words) {
     Arguments arguments;
-    bool options_ended = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         std::string const word = words[i];
-        if (word == "--" && !options_ended) {
-            options_ended = true;
-            continue;
+        if (word == "--") {
+            auto const rest = words.subspan(i + 1);
+            arguments.records.insert(arguments.records.end(), rest.begin(), rest.end());
+            break;
         }
-        if (options_ended || !word.starts_with('-')) {
+        if (!word.starts_with('-')) {
             arguments.records.push_back(word);
             continue;
         }

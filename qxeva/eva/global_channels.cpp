@@ -10,6 +10,7 @@
 #include "eva/breaker_pairs.hpp"
 #include "eva/status_codes.hpp"
 #include "frame/messages.hpp"
+#include "preproc/system_states.hpp"
 #include "psd/lookup.hpp"
 
 namespace qxeva {
@@ -73,26 +74,19 @@ bool is_breaker_command(PsdBinarySignal signal) {
            (signal >= kProtectionReclose && signal <= kProtectionAutorecloseThreePole);
 }
 
-/// Seconds on the common time axis.
-struct TimeSpan {
-    double first;
-    double last;
-
-    [[nodiscard]] bool holds(double start, double end) const { return start >= first && end <= last; }
-};
-
-/// The record's samples, widened by one sampling interval against rounding.
+/// The record's samples on the common time axis, widened by one sampling interval against rounding.
 TimeSpan span_of(QueuedFile const& record) {
     RecordTimes const& times = record.times;
     double const slack = std::isfinite(times.sample_interval) ? std::abs(times.sample_interval) : 0;
-    return {times.first_sample_time + record.time_offset - slack, times.last_sample_time + record.time_offset + slack};
+    return {common_origin(record) - slack, record.time_offset + times.last_sample_time + slack};
 }
 
 /// A state that its record holds is believed wherever the record lies on the time axis.
 bool is_plausible(BinaryChange const& change, TimeSpan const& record) {
     double const end = change.start + change.duration;
     bool const near_origin = std::abs(change.start) <= kLatestChange && std::abs(end) <= kLatestChange;
-    return (near_origin || record.holds(change.start, end)) && end > change.start && change.state <= 1;
+    bool const in_record = change.start >= record.start && end <= record.end;
+    return (near_origin || in_record) && end > change.start && change.state <= 1;
 }
 
 /// Puts the channel's states on the common time axis, up to the first one that makes no sense.

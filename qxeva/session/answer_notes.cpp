@@ -7,6 +7,7 @@
 #include "frame/strings.hpp"
 #include "frame/translation.hpp"
 #include "platform/paths.hpp"
+#include "preproc/system_states.hpp"
 
 namespace qxeva {
 namespace {
@@ -22,7 +23,7 @@ std::string record_name(QueuedFile const& record) { return platform::file_name(r
 
 /// Seconds on the common time axis of the sample, counted from 0 in its record.
 double time_of_sample(QueuedFile const& record, double sample) {
-    return record.times.first_sample_time + record.time_offset + sample * record.times.sample_interval;
+    return common_origin(record) + sample * record.times.sample_interval;
 }
 
 void note_samples_limit(QueuedFile const& record, std::vector<std::string>& notes) {

@@ -7,6 +7,7 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/strings.hpp"
+#include "reports/display.hpp"
 #include "session/output_names.hpp"
 #include "session/session.hpp"
 
@@ -36,11 +37,11 @@ std::uint32_t host_phases(FaultType type) {
            bit_for(ChannelMask::kIB, QX_PHASE_L2) | bit_for(ChannelMask::kIC, QX_PHASE_L3);
 }
 
-/// A distance is given only where the conclusion says that the fault was located: a location too poor to report
-/// leaves the summary at "not located", and a crew is not sent to it.
+/// A distance is given only where the conclusion and the reports say that the fault was located: a location too poor
+/// to report leaves the summary at "not located", and a crew is not sent to it.
 void fill_fault(FaultRecord const& fault, DiagnosticResults& record) {
     record.phases = host_phases(fault.fl.fault_type);
-    if (!fault.fl_valid || !fault.fl_reportable) return;
+    if (!has_location_to_report(fault)) return;
     record.faultDistance = fault.fl.distance;
     record.faultDistanceUncertainty = fault.fl.tolerance;
     record.faultResistance = fault.fl.fault_resistance;

@@ -156,21 +156,17 @@ Status Library::get_error_text(Status code, char* text) const {
     if (code == kOutOfMemory) write(kOutOfMemoryText);
 
     // A session holds the text pool. A code that came without one, such as that of a session that could not start,
-    // is looked up in the pool of the host directory.
-    bool const without_session = !session_;
-    bool found = false;
-    try {
-        if (without_session) textpool_load(platform::join_path(host_.directory, kTextPoolFileName));
-        if (auto const* const entry = textpool_get_message(code)) {
-            write(entry->text.in(host_.language));
-            found = true;
+    // is looked up in the pool of the host directory, which is freed again on every way out.
+    struct BorrowedPool {
+        bool borrowed;
+        ~BorrowedPool() {
+            if (borrowed) textpool_free();
         }
-    } catch (...) {
-        if (without_session) textpool_free();
-        throw;
-    }
-    if (without_session) textpool_free();
-    return found || code == kOutOfMemory ? kOk : QX_UNKNOWN_CODE;
+    } const pool{!session_};
+    if (pool.borrowed) textpool_load(platform::join_path(host_.directory, kTextPoolFileName));
+    auto const* const entry = textpool_get_message(code);
+    if (entry != nullptr) write(entry->text.in(host_.language));
+    return entry != nullptr || code == kOutOfMemory ? kOk : QX_UNKNOWN_CODE;
 }
 
 void Library::drop_session() {

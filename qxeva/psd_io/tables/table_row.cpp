@@ -88,7 +88,9 @@ bool TableRow::read(PsdObjectType type, std::initializer_list<Property> properti
         try {
             if (!read_property(properties, property, cell) && others) others(property, cell);
         } catch (LongText const& text) {
-            long_text(type, property, cell.size(), text);
+            text_not_read(type, property,
+                          str_printf("has %zu characters, of which %zu fit; %s", cell.size(), text.limit,
+                                     text.cut ? "the rest is cut off" : "it is not read"));
         }
     }
     return may_create;
@@ -163,12 +165,6 @@ void TableRow::remark(PostedNumber code, MsgLevel level, char const* format, ...
     va_start(arguments, format);
     msg_number(code, level, context + ":  " + platform::str_vprintf(format, arguments));
     va_end(arguments);
-}
-
-void TableRow::long_text(PsdObjectType type, std::string_view property, std::size_t length, LongText text) const {
-    text_not_read(type, property,
-                  str_printf("has %zu characters, of which %zu fit; %s", length, text.limit,
-                             text.cut ? "the rest is cut off" : "it is not read"));
 }
 
 void TableRow::text_not_read(PsdObjectType type, std::string_view property, std::string const& why) const {

@@ -148,9 +148,6 @@ struct TableRow : Parents {
     /// Posts the refusal of a creation, if `status` is one, and ends the import after a fatal error.
     [[gnu::format(printf, 3, 4)]] bool refused(PostedNumber status, char const* format, ...);
 
-    /// Says that a cell was not read as it stands.
-    void long_text(PsdObjectType type, std::string_view property, std::size_t length, LongText text) const;
-
     /// Posts the text behind the context.
     [[gnu::format(printf, 4, 5)]] void remark(PostedNumber code, MsgLevel level, char const* format, ...) const;
 
@@ -170,6 +167,7 @@ struct TableRow : Parents {
 private:
     static bool read_name_or_label(Names const& names, std::string_view property, std::string_view cell);
 
+    /// Says that a cell was not read as it stands.
     void text_not_read(PsdObjectType type, std::string_view property, std::string const& why) const;
 };
 
