@@ -151,16 +151,16 @@ PsdDevice const* key_scope(PsdChannel const& channel) { return channel.device; }
 
 template <typename Record>
 bool has_key(Record const& record) {
-    return record.key_type != decltype(record.key_type)::kUndefined && !record.key_id.empty();
+    return record.key_type != decltype(record.key_type)::kUndefined && !key_text(record.key_id).empty();
 }
 
-/// Finds the records of a table that repeat an earlier one's key.
+/// Finds the records of a table that repeat an earlier one's key, as the lookups by key compare keys.
 template <typename Record>
 class RepeatedKeys {
 public:
     explicit RepeatedKeys(PsdTable<Record> const& table) : table_{table} {
         for (auto const& record : table)
-            index_.append(hash_ignoring_case(record.key_id, hash_ignoring_case(name_of(key_scope(record)))));
+            index_.append(hash_ignoring_case(key_text(record.key_id), hash_ignoring_case(name_of(key_scope(record)))));
     }
 
     template <typename Action>
@@ -169,7 +169,7 @@ public:
         for (auto later = index_.next(position); later != PsdHashIndex::kEnd; later = index_.next(later)) {
             Record const& other = table_[later];
             if (key_scope(other) == key_scope(record) && other.key_type == record.key_type &&
-                equals_ignoring_case(other.key_id, record.key_id)) {
+                equals_ignoring_case(key_text(other.key_id), key_text(record.key_id))) {
                 action(other);
             }
         }

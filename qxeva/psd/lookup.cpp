@@ -56,9 +56,6 @@ Element const* find_element(PsdTable<Element> const& table, std::uint32_t id) {
                       [](Element const&) { return true; });
 }
 
-/// Writers of fixed-width fields pad the names by which records give their keys; the blanks are no part of a key.
-std::string_view key_text(std::string_view key) { return trim(key); }
-
 /// Thousands of devices have a channel "1", so the device's name is part of the index key.
 std::size_t channel_hash(std::string_view device_name, std::string_view key_id) {
     return hash_ignoring_case(key_text(key_id), hash_ignoring_case(device_name));

@@ -25,4 +25,7 @@ constexpr std::size_t hash_ignoring_case(std::string_view text, std::size_t hash
     return hash;
 }
 
+/// Writers of fixed-width fields pad the names by which records give their keys; the blanks are no part of a key.
+inline std::string_view key_text(std::string_view key) { return trim(key); }
+
 }  // namespace qxeva
