@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/clock.hpp"
 #include "platform/strings.hpp"
 
 namespace platform {
@@ -66,22 +67,10 @@ struct DirectoryStamp {
 
 std::mutex fakes_mutex;
 FakeStamps::Status fake_status;
-FakeStamps::Clock fake_clock;
 
 int status_of(char const* directory, struct stat& status) {
     std::scoped_lock const lock{fakes_mutex};
     return fake_status ? fake_status(directory, status) : ::stat(directory, &status);
-}
-
-/// Nanoseconds since 1970, as the stamps give them.
-std::int64_t clock_ns() {
-    {
-        std::scoped_lock const lock{fakes_mutex};
-        if (fake_clock) return fake_clock();
-    }
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec * kNsPerSecond + now.tv_nsec;
 }
 
 std::optional<DirectoryStamp> stamp_of(std::string const& directory) {
@@ -183,7 +172,7 @@ public:
         auto const stamp = stamp_of(directory);
         if (!stamp) return std::string{name};
         // Taken before the directory is read, so that whatever the listing lacks changed after this.
-        bool const settled = clock_ns() >= stamp->settled_at();
+        bool const settled = now_ns() >= stamp->settled_at();
         std::scoped_lock const lock{mutex_};
         auto listing = find(*stamp);
         if (listing != listings_.end() && listing->names && listing->stamp == *stamp) {
@@ -314,11 +303,10 @@ std::string path_on_disk(std::string_view path) {
     return in_letter_case_on_disk(spelled);
 }
 
-FakeStamps::FakeStamps(Status status, Clock clock) {
+FakeStamps::FakeStamps(Status status) {
     {
         std::scoped_lock const lock{fakes_mutex};
         fake_status = std::move(status);
-        fake_clock = std::move(clock);
     }
     listings().clear();
 }
@@ -327,7 +315,6 @@ FakeStamps::~FakeStamps() {
     {
         std::scoped_lock const lock{fakes_mutex};
         fake_status = nullptr;
-        fake_clock = nullptr;
     }
     listings().clear();
 }
