@@ -268,9 +268,7 @@ std::string native_path(std::string_view path) {
 }
 
 std::string join_path(std::string_view directory, std::string_view name) {
-    std::string path = native_path(directory);
-    if (!path.empty() && path.back() != '/') path += '/';
-    return path + native_path(name);
+    return joined(native_path(directory), native_path(name));
 }
 
 std::string absolute_path(std::string_view path, std::string_view base) {
