@@ -33,14 +33,19 @@ void two_ended(benchmark::State& state) { run_host(state, Host{}, demo_records()
 
 void single_ended(benchmark::State& state) { run_host(state, Host{}, {demo_records()[0]}); }
 
-/// A diagnosis service that has run for years: the output root holds a report folder for each earlier session, and
-/// the session before this one has looked for the same files there.
-void two_ended_beside_report_folders(benchmark::State& state) {
-    Host const host;
+/// The report folders of as many earlier sessions as the benchmark's argument, from session 2 on.
+void make_report_folders(benchmark::State const& state, Host const& host) {
     for (std::int64_t session = 2; session < 2 + state.range(0); ++session) {
         std::filesystem::create_directories(
             host.home.path(qxeva::str_printf("Output/Rep%05lld", static_cast<long long>(session))));
     }
+}
+
+/// A diagnosis service that has run for years: the output root holds a report folder for each earlier session, and
+/// the session before this one has looked for the same files there.
+void two_ended_beside_report_folders(benchmark::State& state) {
+    Host const host;
+    make_report_folders(state, host);
     run_host(state, host, demo_records(), 1);
 }
 
@@ -80,10 +85,7 @@ void two_ended_burst_beside_report_folders_on_whole_second_stamps(benchmark::Sta
         TemporaryFilesIn const on_the_volume{volume.path()};
         host.emplace();
     }
-    for (std::int64_t session = 2; session < 2 + state.range(0); ++session) {
-        std::filesystem::create_directories(
-            host->home.path(qxeva::str_printf("Output/Rep%05lld", static_cast<long long>(session))));
-    }
+    make_report_folders(state, *host);
     std::vector<std::string> records;
     for (auto const& record : demo_records()) {
         for (char const* extension : {".cfg", ".dat"}) {

@@ -8,16 +8,19 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t kMsPerSecond = 1000;
+constexpr std::int64_t kNsPerMs = 1'000'000;
 
 std::optional<std::int64_t> fake_now_ms;
 
 }  // namespace
 
-std::int64_t now_ms() {
-    if (fake_now_ms) return *fake_now_ms;
+std::int64_t now_ns() {
+    if (fake_now_ms) return *fake_now_ms * kNsPerMs;
     auto const since_1970 = std::chrono::system_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(since_1970).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(since_1970).count();
 }
+
+std::int64_t now_ms() { return now_ns() / kNsPerMs; }
 
 std::int64_t now() { return now_ms() / kMsPerSecond; }
 

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+/// Nanoseconds since 1970 (UTC), as the times of files give them.
+std::int64_t now_ns();
 /// Milliseconds since 1970 (UTC).
 std::int64_t now_ms();
 /// Seconds since 1970 (UTC).

@@ -48,11 +48,7 @@ File::File(std::string_view path, OpenMode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end; a device could be read without end.
     auto const [flags, stream_mode] = flags_of(mode);
     bool const reads = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
-    auto const open = [flags](char const* on_disk) {
-        return ::open(on_disk, flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
-    };
-    // Only a mode that writes may create the file.
-    int const descriptor = reads ? open(path_on_disk(path).c_str()) : change_entry(path, open);
+    int const descriptor = ::open(path_on_disk(path).c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
     if (descriptor < 0) return;
     if (!reads || is_regular(descriptor)) stream_.reset(::fdopen(descriptor, stream_mode));
     if (!stream_) ::close(descriptor);
@@ -147,19 +143,14 @@ bool rename_file(std::string_view from, std::string_view to) {
     return std::rename(path_on_disk(from).c_str(), path_on_disk(to).c_str()) == 0;
 }
 
-bool remove_file(std::string_view path) {
-    return change_entry(path, [](char const* on_disk) { return ::unlink(on_disk) == 0; });
-}
+bool remove_file(std::string_view path) { return ::unlink(path_on_disk(path).c_str()) == 0; }
 
 bool remove_file_if_present(std::string_view path) { return remove_file(path) || errno == ENOENT; }
 
 bool make_directory(std::string_view path) {
-    return change_entry(path, [](char const* on_disk) { return ::mkdir(on_disk, kNewDirectoryRights) == 0; }) ||
-           is_directory(path);
+    return ::mkdir(path_on_disk(path).c_str(), kNewDirectoryRights) == 0 || is_directory(path);
 }
 
-bool remove_empty_directory(std::string_view path) {
-    return change_entry(path, [](char const* on_disk) { return ::rmdir(on_disk) == 0; });
-}
+bool remove_empty_directory(std::string_view path) { return ::rmdir(path_on_disk(path).c_str()) == 0; }
 
 }  // namespace platform

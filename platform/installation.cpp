@@ -43,9 +43,8 @@ std::optional<int> major_product_version(std::string_view path) {
 }
 
 bool create_private_file(std::string_view path) {
-    int const descriptor = change_entry(path, [](char const* on_disk) {
-        return ::open(on_disk, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    });
+    int const descriptor =
+        ::open(path_on_disk(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     return descriptor >= 0 && ::close(descriptor) == 0;
 }
 

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/clock.hpp"
 #include "platform/strings.hpp"
 
 namespace platform {
@@ -35,8 +36,8 @@ constexpr std::int64_t kFineResolutionNs = 20'000'000;
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
 /// The first instant at which a change can no longer leave the time as it is, by the time's resolution.
-std::int64_t settles_at(timespec const& time) {
-    return time.tv_sec * kNsPerSecond + time.tv_nsec + (time.tv_nsec == 0 ? kCoarseResolutionNs : kFineResolutionNs);
+constexpr std::int64_t settles_at(std::int64_t seconds, std::int64_t nanoseconds) {
+    return seconds * kNsPerSecond + nanoseconds + (nanoseconds == 0 ? kCoarseResolutionNs : kFineResolutionNs);
 }
 
 /// What shows whether the entries of a directory changed: adding, removing or renaming one sets its change and
@@ -51,9 +52,12 @@ struct DirectoryStamp {
     std::int64_t modified_ns = 0;
     off_t size = 0;
     nlink_t links = 0;
+
     /// From then on, every change gives the directory another stamp; a listing read before may lack a change that
     /// left the stamp as it was.
-    std::int64_t settled_at = 0;
+    [[nodiscard]] std::int64_t settled_at() const {
+        return std::max(settles_at(changed_s, changed_ns), settles_at(modified_s, modified_ns));
+    }
 
     [[nodiscard]] bool is_same_directory(DirectoryStamp const& other) const {
         return device == other.device && inode == other.inode;
@@ -63,22 +67,10 @@ struct DirectoryStamp {
 
 std::mutex fakes_mutex;
 FakeStamps::Status fake_status;
-FakeStamps::Clock fake_clock;
 
 int status_of(char const* directory, struct stat& status) {
     std::scoped_lock const lock{fakes_mutex};
     return fake_status ? fake_status(directory, status) : ::stat(directory, &status);
-}
-
-/// Nanoseconds since 1970, as the stamps give them.
-std::int64_t clock_ns() {
-    {
-        std::scoped_lock const lock{fakes_mutex};
-        if (fake_clock) return fake_clock();
-    }
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec * kNsPerSecond + now.tv_nsec;
 }
 
 std::optional<DirectoryStamp> stamp_of(std::string const& directory) {
@@ -86,11 +78,8 @@ std::optional<DirectoryStamp> stamp_of(std::string const& directory) {
     if (status_of(directory.empty() ? "." : directory.c_str(), status) != 0 || !S_ISDIR(status.st_mode)) {
         return std::nullopt;
     }
-    auto const& changed = status.st_ctim;
-    auto const& modified = status.st_mtim;
-    return DirectoryStamp{status.st_dev,   status.st_ino,   changed.tv_sec,
-                          changed.tv_nsec, modified.tv_sec, modified.tv_nsec,
-                          status.st_size,  status.st_nlink, std::max(settles_at(changed), settles_at(modified))};
+    return DirectoryStamp{status.st_dev,         status.st_ino,          status.st_ctim.tv_sec, status.st_ctim.tv_nsec,
+                          status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size,        status.st_nlink};
 }
 
 /// The names of a directory as they were when it had the stamp, or how many spellings were tried in it instead.
@@ -183,7 +172,7 @@ public:
         auto const stamp = stamp_of(directory);
         if (!stamp) return std::string{name};
         // Taken before the directory is read, so that whatever the listing lacks changed after this.
-        bool const settled = clock_ns() >= stamp->settled_at;
+        bool const settled = now_ns() >= stamp->settled_at();
         std::scoped_lock const lock{mutex_};
         auto listing = find(*stamp);
         if (listing != listings_.end() && listing->names && listing->stamp == *stamp) {
@@ -279,9 +268,7 @@ std::string native_path(std::string_view path) {
 }
 
 std::string join_path(std::string_view directory, std::string_view name) {
-    std::string path = native_path(directory);
-    if (!path.empty() && path.back() != '/') path += '/';
-    return path + native_path(name);
+    return joined(native_path(directory), native_path(name));
 }
 
 std::string absolute_path(std::string_view path, std::string_view base) {
@@ -314,11 +301,10 @@ std::string path_on_disk(std::string_view path) {
     return in_letter_case_on_disk(spelled);
 }
 
-FakeStamps::FakeStamps(Status status, Clock clock) {
+FakeStamps::FakeStamps(Status status) {
     {
         std::scoped_lock const lock{fakes_mutex};
         fake_status = std::move(status);
-        fake_clock = std::move(clock);
     }
     listings().clear();
 }
@@ -327,7 +313,6 @@ FakeStamps::~FakeStamps() {
     {
         std::scoped_lock const lock{fakes_mutex};
         fake_status = nullptr;
-        fake_clock = nullptr;
     }
     listings().clear();
 }

@@ -41,21 +41,13 @@ std::string host_path_on_disk(std::string_view path);
 /// one. Names that exist in no letter case stay as spelled. Every file operation here goes through it.
 std::string path_on_disk(std::string_view path);
 
-/// Runs `change` on the entry at `path` as the disk spells it, such as creating or removing it, and gives what `change`
-/// gives.
-template <typename Change>
-auto change_entry(std::string_view path, Change change) {
-    return change(path_on_disk(path).c_str());
-}
-
-/// While it lives, the search for other letter cases reads the status of a directory and the time through these
-/// functions, so that tests can give any disk the coarse stamps of other file systems. The time is that of the
-/// stamps: nanoseconds since 1970. For tests.
+/// While it lives, the search for other letter cases reads the status of a directory through this function, so that
+/// tests can give any disk the coarse stamps of other file systems; a FakeClock gives the time that they are compared
+/// with. For tests.
 class FakeStamps {
 public:
     using Status = std::function<int(char const* directory, struct stat& status)>;
-    using Clock = std::function<std::int64_t()>;
-    FakeStamps(Status status, Clock clock);
+    explicit FakeStamps(Status status);
     ~FakeStamps();
     FakeStamps(FakeStamps const&) = delete;
     FakeStamps& operator=(FakeStamps const&) = delete;

@@ -70,9 +70,7 @@ std::optional<int> count_processes(std::string_view file_name) {
 }
 
 ProcessRoll::ProcessRoll(std::string_view path)
-    : descriptor_{change_entry(
-          path, [](char const* on_disk) { return ::open(on_disk, O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR); })} {
-}
+    : descriptor_{::open(path_on_disk(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR)} {}
 
 ProcessRoll::~ProcessRoll() {
     if (descriptor_ >= 0) ::close(descriptor_);

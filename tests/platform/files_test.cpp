@@ -1,5 +1,6 @@
 #include "platform/files.hpp"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 
 #include "platform/bytes.hpp"
+#include "platform/clock.hpp"
 #include "platform/ini_profile.hpp"
 #include "platform/paths.hpp"
 #include "platform/strings.hpp"
@@ -74,19 +76,20 @@ enum class Stamps { kDisk, kWholeSeconds, kTwoSeconds };
 class CoarseStamps {
 public:
     explicit CoarseStamps(std::int64_t tick_s)
-        : tick_ns_{tick_s * kNsPerSecond},
-          fake_{[this](char const* directory, struct stat& status) { return this->status(directory, status); },
-                [this] { return now_ns_; }} {}
+        : tick_ns_{tick_s * kNsPerSecond}, fake_{[this](char const* directory, struct stat& status) {
+              return this->status(directory, status);
+          }} {}
 
-    void later(double seconds) { now_ns_ += static_cast<std::int64_t>(seconds * kNsPerSecond); }
+    void later(double seconds) { sleep_ms(std::llround(seconds * kMsPerSecond)); }
     /// Shortly after the start of a tick of both clocks.
-    void start_tick() { now_ns_ = (now_ns_ / kTwoSecondsNs + 1) * kTwoSecondsNs + kNsPerSecond / 20; }
+    void start_tick() { sleep_ms((now_ms() / kTwoSecondsMs + 1) * kTwoSecondsMs + kMsPerSecond / 20 - now_ms()); }
     /// Another program changed the directory.
     void changed(std::string const& directory) { known_[key_of(directory)].changed_at = tick_now(); }
 
 private:
     static constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-    static constexpr std::int64_t kTwoSecondsNs = 2 * kNsPerSecond;
+    static constexpr std::int64_t kMsPerSecond = 1000;
+    static constexpr std::int64_t kTwoSecondsMs = 2 * kMsPerSecond;
 
     struct Known {
         std::tuple<ino_t, std::int64_t, std::int64_t, off_t, nlink_t> on_disk;
@@ -96,7 +99,7 @@ private:
     static std::string key_of(std::string const& directory) {
         return std::filesystem::path{directory}.lexically_normal().string();
     }
-    [[nodiscard]] std::int64_t tick_now() const { return now_ns_ / tick_ns_ * tick_ns_; }
+    [[nodiscard]] std::int64_t tick_now() const { return now_ns() / tick_ns_ * tick_ns_; }
 
     int status(char const* directory, struct stat& status) {
         if (::stat(directory, &status) != 0) return -1;
@@ -112,7 +115,7 @@ private:
     }
 
     std::int64_t const tick_ns_;
-    std::int64_t now_ns_ = 2'000'000'000 * kNsPerSecond;
+    FakeClock const clock_{2'000'000'000};
     std::map<std::string, Known> known_;
     FakeStamps const fake_;
 };
