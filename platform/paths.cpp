@@ -334,8 +334,10 @@ PathParts split_path(std::string_view path) {
 std::string make_path(PathParts const& parts) {
     std::string path;
     if (!parts.drive.empty()) path = {parts.drive.front(), ':'};
-    path += parts.directory;
-    if (!path.empty() && !is_separator(path.back())) path += '/';
+    if (!parts.directory.empty()) {
+        path += parts.directory;
+        if (!is_separator(path.back())) path += '/';
+    }
     path += parts.name;
     if (!parts.extension.empty() && !parts.extension.starts_with('.')) path += '.';
     return path + parts.extension;

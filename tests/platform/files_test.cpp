@@ -39,6 +39,7 @@ TEST(Paths, SplitAtEitherSlash) {
     EXPECT_THAT((std::array{parts.drive, parts.directory, parts.name, parts.extension}),
                 ElementsAre("C:", "\\records/2026.06\\", "e01.A", ".cfg"));
     EXPECT_EQ(with_extension("a.b\\record", "dat"), "a.b\\record.dat");
+    EXPECT_EQ(with_extension("C:record", "dat"), "C:record.dat") << "a drive without a folder gains no separator";
     EXPECT_EQ(parent_directory("/host"), "/");
     EXPECT_EQ(absolute_path("Out\\x", "/host/"), "/host/Out/x");
     for (char const* path : {"/a", "\\\\server\\share", "D:\\Out"}) EXPECT_TRUE(is_absolute(path)) << path;
