@@ -116,7 +116,8 @@ private:
     }
 
     std::int64_t const tick_ns_;
-    FakeClock const clock_{2'000'000'000};
+    // Behind the real clock, so that a lookup that read the real clock would take every listing as settled.
+    FakeClock const clock_{1'000'000'000};
     std::map<std::string, Known> known_;
     FakeStamps const fake_;
 };
