@@ -59,7 +59,7 @@ public:
     void find_drops(double open_current, double ratio, MicroEvents& events) const {
         for (int k = 0, next_allowed = 0, quiet_until = -1; k <= last_position(); k += step_) {
             if (k < next_allowed || !(rms(k) > open_current && peak_to_peak(k) < ratio * rms(k))) continue;
-            int const zero = current_zero_before(k, open_current);
+            int const zero = end_of_current(k, open_current);
             if (zero <= quiet_until) continue;
             add(Kind::kCurrentDrop, k, zero, events);
             next_allowed = k + period_;
@@ -98,18 +98,15 @@ private:
         return std::max(0.0F, highest) - std::min(0.0F, lowest);
     }
 
-    /// Where the current of the period that starts at k ceased: at the first zero behind its last sample above the
-    /// peak of an open breaker's current, or at the quiet window behind the period. That window may begin well after
-    /// the zero, when the recorder's noise fills the first windows behind it, and the time of a drop is the zero's.
-    [[nodiscard]] int current_zero_before(int k, double open_current) const {
+    /// Where the current of the period that starts at k ceased: behind its last sample above the peak of the largest
+    /// current of an open breaker, or else at the quiet window behind the period. That window may begin well after
+    /// the current ceased, when the recorder's noise fills the first windows behind it.
+    [[nodiscard]] int end_of_current(int k, double open_current) const {
         auto const x = channel_.samples.span();
         int const quiet = k + period_;
         int loud = quiet - 1;
         while (loud >= k && !(std::abs(x[loud]) > kSqrt2 * open_current)) --loud;
-        if (loud < k) return quiet;
-        int zero = loud + 1;
-        while (zero < quiet && std::signbit(x[zero]) == std::signbit(x[loud]) && x[zero] != 0.0F) ++zero;
-        return zero;
+        return loud < k ? quiet : loud + 1;
     }
 
     /// An event at sample `at`, found by the windows that start at k.

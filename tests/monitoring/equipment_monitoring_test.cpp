@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "frame/strings.hpp"
 #include "support/element_bench.hpp"
 #include "support/message_log.hpp"
 #include "support/recording_bench.hpp"
@@ -116,24 +117,29 @@ TEST_F(BreakerMonitoring, APoleBreaksWhereItsCurrentLastCeased) {
     struct Case {
         char const* shape;
         test::Waveform current;
-        char const* details;
+        double break_time_ms;
+        double tolerance_ms;  ///< A small current falls below an open breaker's peak before its zero.
     };
     Case const cases[] = {
-        {"30 A carried on for 40 ms past the drop of 1 kA",
-         switched(cosine(1000, 90), 0.15, switched(cosine(30, 90), 0.19, cosine(0))), "Break time: 90.0 ms"},
-        {"100 A, then 10 ms of noise above 9 % of it", switched(cosine(100, 90), 0.15, alternating(8, 0.15, 0.16)),
-         "Break time: 50.0 ms"},
-        {"2 kA, then three samples of ringing", switched(cosine(2000, 90), 0.15, alternating(80, 0.15, 0.1515)),
-         "Break time: 50.0 ms"},
+        {"50 A carried on for 40 ms past the drop of 1 kA",
+         switched(cosine(1000, 90), 0.15, switched(cosine(50, 90), 0.19, cosine(0))), 90, 1.5},
+        {"100 A, then 10 ms of noise above 9 % of it", switched(cosine(100, 90), 0.15, alternating(8, 0.15, 0.16)), 50,
+         1},
+        {"2 kA, then three samples of ringing", switched(cosine(2000, 90), 0.15, alternating(80, 0.15, 0.1515)), 50,
+         0.25},
     };
-    for (auto const& [shape, current, details] : cases) {
+    for (auto const& [shape, current, break_time_ms, tolerance_ms] : cases) {
         elements.switchgear[0].binary_channels.clear();
         elements.global_channels.clear();
         add_contact(kBreakerTripCmd, false, {0.1, 0.2});
         add_current(PsdPhase::kL1, current);
         run();
         ASSERT_FALSE(facts.empty()) << shape;
-        EXPECT_THAT(facts[0].details, ::testing::StartsWith(details)) << shape;
+        constexpr std::string_view kBreakTime = "Break time: ";
+        ASSERT_THAT(facts[0].details, ::testing::StartsWith(kBreakTime)) << shape;
+        EXPECT_NEAR(scan_double(std::string_view{facts[0].details}.substr(kBreakTime.size())).value_or(0),
+                    break_time_ms, tolerance_ms)
+            << shape << ": " << facts[0].details;
     }
 }
 
