@@ -54,14 +54,14 @@ public:
         for (double const x : channel.samples) sums_.push_back({sums_.back().values + x, sums_.back().squares + x * x});
     }
 
-    /// The first instant of each quiet stretch. No second one is looked for within a period, and none in what the
-    /// short window of the last one found quiet: that is the ringing of the recorder's filter behind a zero.
+    /// Where the current ceased before each quiet stretch. No second drop is looked for within a period, and none in
+    /// what the short window of the last one found quiet: that is the ringing of the recorder's filter behind a zero.
     void find_drops(double open_current, double ratio, MicroEvents& events) const {
         for (int k = 0, next_allowed = 0, quiet_until = -1; k <= last_position(); k += step_) {
             if (k < next_allowed || !(rms(k) > open_current && peak_to_peak(k) < ratio * rms(k))) continue;
-            int const zero = end_of_current(k, open_current);
-            if (zero <= quiet_until) continue;
-            add(Kind::kCurrentDrop, k, zero, events);
+            int const end = end_of_current(k, open_current);
+            if (end <= quiet_until) continue;
+            add(Kind::kCurrentDrop, k, end, events);
             next_allowed = k + period_;
             quiet_until = k + period_ + short_window_;
         }
