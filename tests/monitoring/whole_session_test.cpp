@@ -65,6 +65,29 @@ TEST(MonitoredSession, EachClosingOfAReclosingIsReportedAtItsInstant) {
                 ElementsAre(DoubleNear(38.8, 1), DoubleNear(43.6, 1)));
 }
 
+TEST(MonitoredSession, ABreakTimeEndsWithTheLastCurrentOfTheRecord) {
+    using ::testing::DoubleNear;
+    using ::testing::ElementsAre;
+    struct Case {
+        char const* record;
+        char const* shape;
+        double break_time_ms;  ///< From the trip command to the last current of a pole, read from the waveform.
+    };
+    Case const cases[] = {
+        {"line400/e02_A", "121 A in L1, then 13 ms of noise above 9 % of it", 41},
+        {"line220/e04_B", "5.8 kA at 1 kHz, then three samples of the filter's ringing", 38.5},
+    };
+    for (auto const& [record, shape, break_time_ms] : cases) {
+        std::string const network{std::string_view{record}.substr(0, std::string_view{record}.find('/'))};
+        test::Host host;
+        host.describe(test::source_path("tests/accuracy/events/" + network + "/description/load.txt"));
+        EXPECT_THAT(
+            reported(host, "Break time: ", {test::source_path(str_printf("tests/accuracy/events/%s.cfg", record))}),
+            ElementsAre(DoubleNear(break_time_ms, 1.5)))
+            << shape;
+    }
+}
+
 TEST(MonitoredSession, AMalformedProgrammableMessageEndsTheRun) {
     test::Host host;
     host.describe(test::demo_description());
