@@ -40,7 +40,9 @@ void note(MicroEvent const& event, CircuitBreakerEvent& operation) {
         operation.aux_contact_time[phase] = event.time;
     } else if (!is_current_change(event.kind)) {
         operation.command_time[phase] = event.time;
-    } else if (!operation.current_change_time[phase]) {
+    } else if (event.kind == Kind::kCurrentDrop || !operation.current_change_time[phase]) {
+        // A drop needs current over the period before it, so a later drop of a pole shows that its current flowed on
+        // after the earlier one: the pole broke at its last drop. A closing makes at its first rise.
         operation.current_change_time[phase] = event.time;
         operation.current[phase] = event.kind == Kind::kCurrentDrop ? event.rms_before : event.rms_after;
     }
@@ -84,7 +86,8 @@ OperationTimes::OperationTimes(CircuitBreakerEvent const& operation)
       operating_time{delay(command, last_current_change)},
       shortest_contact_delay{delay(command, first_contact)},
       longest_contact_delay{delay(command, last_contact)},
-      largest_current{largest(operation.current)} {}
+      largest_current{largest(operation.current)},
+      start{command ? command : first_contact} {}
 
 void follow_breaker_operations(std::span<MicroEvent const> events,
                                FunctionRef<void(CircuitBreakerEvent const&)> evaluate) {

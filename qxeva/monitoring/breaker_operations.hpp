@@ -18,7 +18,7 @@ struct CircuitBreakerEvent {
 
     BreakerOperation type = BreakerOperation::kUndefined;
     ByPhase command_time{};         ///< Of the latest command, protection trip or reclose.
-    ByPhase current_change_time{};  ///< Of the first drop of an opening, or the first rise of a closing.
+    ByPhase current_change_time{};  ///< Of the last drop of an opening, or the first rise of a closing.
     ByPhase current{};              ///< What was broken or made, A rms.
     ByPhase aux_contact_time{};
 };
@@ -33,6 +33,7 @@ struct OperationTimes {
     std::optional<float> shortest_contact_delay;
     std::optional<float> longest_contact_delay;
     std::optional<float> largest_current;
+    std::optional<float> start;  ///< The command, or without one the first contact that moved.
 
     explicit OperationTimes(CircuitBreakerEvent const& operation);
 };

@@ -174,7 +174,7 @@ private:
         OperationTimes const times{operation};
         trace_operation(operation, times);
         MessageListEntry const shared{.message_class = MessageClass::kSingle,
-                                      .relative_time = times.command.value_or(0.0F),
+                                      .relative_time = times.start,
                                       .group = groups_.draw(),
                                       .code = to_underlying(operation.type),
                                       .importance = 1.0F,
@@ -195,7 +195,7 @@ private:
         auto const measured = times.*check.measured;
         if (!measured || !(limit > 0.0F)) return;
         if (!(check.bound == Bound::kShortest ? *measured < limit : *measured > limit)) return;
-        fact.relative_time = (times.*check.instant).value_or(fact.relative_time);
+        if (auto const instant = times.*check.instant) fact.relative_time = instant;
         describe_violation(check, *measured, limit, fact);
         post(std::move(fact));
     }

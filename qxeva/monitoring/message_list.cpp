@@ -70,12 +70,14 @@ void msglist_add(MessageList& list, MessageListEntry entry) {
 
 void msglist_write_xml(std::string& xml, MessageListEntry const& entry, Psd const& psd, std::string_view page_name) {
     auto const [network, station] = location_of(psd, entry.element_type, entry.element_id);
+    // A message whose instant is not known has no RelativeTime, which no reader could take for an instant.
+    Markup const instant{entry.relative_time ? str_printf(" RelativeTime=\"%5.3f\"", *entry.relative_time) : ""};
     Markup element = html_format(
-        "<MESSAGE Class=\"%s\" RelativeTime=\"%5.3f\" Purpose=\"%s\" GroupNumber=\"%d\" Code=\"%d\" Text=\"%s\" "
+        "<MESSAGE Class=\"%s\"%s Purpose=\"%s\" GroupNumber=\"%d\" Code=\"%d\" Text=\"%s\" "
         "Details=\"%s\" Value=\"%g\" Unit=\"%s\" ValueText=\"%s\" Importance=\"%5.3f\" Quality=\"%5.3f\" "
         "Weight=\"%5.3f\" >\n",
-        name_in(kClassNames, entry.message_class), entry.relative_time, name_in(kPurposeNames, entry.purpose),
-        entry.group, entry.code, entry.text, entry.details, entry.value, entry.unit, entry.value_text, entry.importance,
+        name_in(kClassNames, entry.message_class), instant, name_in(kPurposeNames, entry.purpose), entry.group,
+        entry.code, entry.text, entry.details, entry.value, entry.unit, entry.value_text, entry.importance,
         entry.quality, entry.weight);
     element += flags_element(entry.flags);
     element +=

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,8 @@ inline constexpr bool kIsFlagSet<MessageFlags> = true;
 /// A monitoring fact: a message that the XML report hands on for dispatch.
 struct MessageListEntry {
     MessageClass message_class{};
-    float relative_time = 0.0F;  ///< Seconds on the common time axis.
-    int sequence = 0;            ///< Position in the list; set by `msglist_add`.
+    std::optional<float> relative_time{};  ///< Seconds on the common time axis; empty when not known.
+    int sequence = 0;                      ///< Position in the list; set by `msglist_add`.
     MessagePurpose purpose{};
     MessageFlags flags{};
     int group = 0;  ///< The facts about one operation share it.

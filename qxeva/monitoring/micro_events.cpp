@@ -54,12 +54,16 @@ public:
         for (double const x : channel.samples) sums_.push_back({sums_.back().values + x, sums_.back().squares + x * x});
     }
 
-    /// The first instant of each quiet stretch. No second one is looked for within a period.
+    /// Where the current ceased before each quiet stretch. No second drop is looked for within a period, and none in
+    /// what the short window of the last one found quiet: that is the ringing of the recorder's filter behind a zero.
     void find_drops(double open_current, double ratio, MicroEvents& events) const {
-        for (int k = 0, next_allowed = 0; k <= last_position(); k += step_) {
+        for (int k = 0, next_allowed = 0, quiet_until = -1; k <= last_position(); k += step_) {
             if (k < next_allowed || !(rms(k) > open_current && peak_to_peak(k) < ratio * rms(k))) continue;
-            add(Kind::kCurrentDrop, k, events);
+            int const end = end_of_current(k, open_current);
+            if (end <= quiet_until) continue;
+            add(Kind::kCurrentDrop, k, end, events);
             next_allowed = k + period_;
+            quiet_until = k + period_ + short_window_;
         }
     }
 
@@ -67,7 +71,7 @@ public:
     void find_rises(double open_current, double ratio, MicroEvents& events) const {
         for (int k = last_position(), limit = k; k >= 0; k -= step_) {
             if (k > limit || !(rms(k) < open_current && peak_to_peak(k) > ratio * rms(k))) continue;
-            add(Kind::kCurrentRise, k, events);
+            add(Kind::kCurrentRise, k, k + period_, events);
             limit = k - period_;
         }
     }
@@ -94,11 +98,23 @@ private:
         return std::max(0.0F, highest) - std::min(0.0F, lowest);
     }
 
-    void add(Kind kind, int k, MicroEvents& events) const {
+    /// Where the current of the period that starts at k ceased: behind its last sample above the peak of the largest
+    /// current of an open breaker, or else at the quiet window behind the period. That window may begin well after
+    /// the current ceased, when the recorder's noise fills the first windows behind it.
+    [[nodiscard]] int end_of_current(int k, double open_current) const {
+        auto const x = channel_.samples.span();
+        int const quiet = k + period_;
+        int loud = quiet - 1;
+        while (loud >= k && !(std::abs(x[loud]) > kSqrt2 * open_current)) --loud;
+        return loud < k ? quiet : loud + 1;
+    }
+
+    /// An event at sample `at`, found by the windows that start at k.
+    void add(Kind kind, int k, int at, MicroEvents& events) const {
         if (events.size() >= kMostMicroEvents) return;
         int const sample = k + period_;
         double const after = sample + period_ <= channel_.nb_samples() ? rms(sample) : peak_to_peak(k) / (2.0 * kSqrt2);
-        MicroEvent const event{static_cast<float>(sample * channel_.channel_dt + channel_.channel_t0), kind,
+        MicroEvent const event{static_cast<float>(at * channel_.channel_dt + channel_.channel_t0), kind,
                                phase_of(channel_), static_cast<float>(rms(k)), static_cast<float>(after)};
         QX_TRACE(2, "  Micro-event from \"%s\": time=%6.4f, type=%s, phase=%s, rms_before=%g, peak_to_peak_after=%g\n",
                  channel_.label.c_str(), event.time, micro_event_name(kind), micro_event_name(event.phase),

@@ -36,6 +36,9 @@ constexpr PhrasesByKind kAtRemoteEnd{{
     {"{|%4.2f kA (at the remote end)|}", "{|%1.0f A (at the remote end)|}"},
 }};
 constexpr CurrentPhrases kThroughFault{"{|%4.2f kA (through the fault)|}", "{|%1.0f A (through the fault)|}"};
+/// From one end the current through the fault rests on a model of the source behind the far end.
+constexpr CurrentPhrases kThroughFaultEstimated{"{|%4.2f kA (through the fault, estimated from one end)|}",
+                                                "{|%1.0f A (through the fault, estimated from one end)|}"};
 
 std::string current_text(float amperes, CurrentPhrases const& phrases) {
 #pragma GCC diagnostic push
@@ -75,7 +78,9 @@ std::string format_current_at_remote_end(float amperes, LoopKind kind) {
     return current_text(amperes, phrases_of(kAtRemoteEnd, kind));
 }
 
-std::string format_current_through_fault(float amperes) { return current_text(amperes, kThroughFault); }
+std::string format_current_through_fault(float amperes, bool estimated) {
+    return current_text(amperes, estimated ? kThroughFaultEstimated : kThroughFault);
+}
 
 DisplayClass state_display_class(BusbarStateCode code, StateFlags flags) {
     switch (code) {

@@ -31,7 +31,8 @@ int phasor_direction(float re, float im);
 /// "2.35 kA L-G (at the measurement point)". Up to 200 A the unit is A.
 std::string format_current_at_measurement(float amperes, LoopKind kind);
 std::string format_current_at_remote_end(float amperes, LoopKind kind);
-std::string format_current_through_fault(float amperes);
+/// `estimated`: the current rests on a model and not on the records, and the text says so.
+std::string format_current_through_fault(float amperes, bool estimated = false);
 
 /// How much attention a state needs. It selects image and colour, and is the "GraphicCode" of the XML report.
 enum class DisplayClass { kUnknown = 0, kNormal = 1, kRemarkable = 2, kDisturbed = 3, kFaulted = 4 };

@@ -50,8 +50,12 @@ void write_event(TextWriter& out, EvaResults const& results) {
 
 void write_location(TextWriter& out, FaultRecord const& fault) {
     FlResult const& location = fault.fl;
+    // The reports' "Current" is that at the measurement point; this one is the current through the fault.
     if (location.fault_current >= 0) {
-        transl_fprintf(out, "  {|Current|}: %5.3f kA\n", location.fault_current * kPerKilo);
+        transl_fprintf(out,
+                       location.estimated ? "  {|Current through the fault|}: %5.3f kA ({|estimated from one end|})\n"
+                                          : "  {|Current through the fault|}: %5.3f kA\n",
+                       location.fault_current * kPerKilo);
     }
     transl_fprintf(out, "  {|Distance|}: %3.2f", location.distance);
     out.write(distance_unit_text(location) + on_one_line(from_station_text(fault)));

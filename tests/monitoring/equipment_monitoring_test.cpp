@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "frame/strings.hpp"
 #include "support/element_bench.hpp"
 #include "support/message_log.hpp"
 #include "support/recording_bench.hpp"
@@ -99,8 +100,61 @@ TEST_F(BreakerMonitoring, TheBreakTimeRunsFromTheCommandToTheLastPoleAndOnlyASlo
                                    "2 Opening time is too short (aux. contact): 30.0 > 40.0 ms = 30.0 ms",
                                    "2 Interrupted current is too high: 1.0 > 0.5 kA = 1.000 kA"));
     EXPECT_EQ(facts[1].flags, MessageFlags::kAlarm | MessageFlags::kEvent);
-    EXPECT_NEAR(facts[1].relative_time, 0.16, 1e-6);
+    EXPECT_NEAR(facts[1].relative_time.value_or(0), 0.16, 1e-6);
     EXPECT_EQ(log.lines(QX_SEVERITY_WARNING), "");
+}
+
+/// A pole breaks where its current last ceased: not at a drop behind which it flowed on, not where the recorder's noise
+/// first left a quiet window, and not at the ringing of the recorder's filter behind the zero.
+TEST_F(BreakerMonitoring, APoleBreaksWhereItsCurrentLastCeased) {
+    constexpr double kSample = 1 / 2000.0;
+    auto const alternating = [](double amperes, double from, double until) -> test::Waveform {
+        return [=](double t) {
+            long const sample = std::lround((t - from) / kSample);
+            return t < until - kSample / 2 ? (sample % 2 == 0 ? amperes : -amperes) : 0.0;
+        };
+    };
+    struct Case {
+        char const* shape;
+        test::Waveform current;
+        double break_time_ms;
+        double tolerance_ms;  ///< A small current falls below an open breaker's peak before its zero.
+    };
+    Case const cases[] = {
+        {"50 A carried on for 40 ms past the drop of 1 kA",
+         switched(cosine(1000, 90), 0.15, switched(cosine(50, 90), 0.19, cosine(0))), 90, 1.5},
+        {"100 A, then 10 ms of noise above 9 % of it", switched(cosine(100, 90), 0.15, alternating(8, 0.15, 0.16)), 50,
+         1},
+        {"2 kA, then three samples of ringing", switched(cosine(2000, 90), 0.15, alternating(80, 0.15, 0.1515)), 50,
+         0.25},
+    };
+    for (auto const& [shape, current, break_time_ms, tolerance_ms] : cases) {
+        elements.switchgear[0].binary_channels.clear();
+        elements.global_channels.clear();
+        add_contact(kBreakerTripCmd, false, {0.1, 0.2});
+        add_current(PsdPhase::kL1, current);
+        run();
+        ASSERT_FALSE(facts.empty()) << shape;
+        constexpr std::string_view kBreakTime = "Break time: ";
+        ASSERT_THAT(facts[0].details, ::testing::StartsWith(kBreakTime)) << shape;
+        EXPECT_NEAR(scan_double(std::string_view{facts[0].details}.substr(kBreakTime.size())).value_or(0),
+                    break_time_ms, tolerance_ms)
+            << shape << ": " << facts[0].details;
+    }
+}
+
+TEST_F(BreakerMonitoring, AnOperationWithoutCommandTakesTheInstantOfItsContact) {
+    add_contact(kBreakerOpen, false, {0.1, 0.3});
+    EXPECT_THAT(run(), ElementsAre("1 Circuit breaker opening:  = ", "2 Circuit breaker closing:  = "));
+    EXPECT_NEAR(facts[0].relative_time.value_or(-1), 0.1, 1e-6);
+    EXPECT_NEAR(facts[1].relative_time.value_or(-1), 0.3, 1e-6);
+
+    std::string xml;
+    msglist_write_xml(xml, facts[1], bench.psd, "");
+    EXPECT_THAT(xml, ::testing::HasSubstr("RelativeTime=\"0.300\""));
+    xml.clear();
+    msglist_write_xml(xml, MessageListEntry{.message_class = MessageClass::kSingle}, bench.psd, "");
+    EXPECT_THAT(xml, ::testing::StartsWith("<MESSAGE Class=\"Single\" Purpose="));
 }
 
 TEST_F(BreakerMonitoring, ARecloseIsAnOperationOfItsOwn) {

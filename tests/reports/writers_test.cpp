@@ -25,6 +25,23 @@ TEST_F(Reports, NumberOnlyTheFaultsThatAreReported) {
     EXPECT_THAT(written(report_html, "Qx_summary.html"), ContainsRegex("#1/2.*#2/2"));
 }
 
+TEST_F(Reports, TheCurrentThroughTheFaultHasOneNameAndAnEstimateSaysSo) {
+    FaultRecord& fault = results.faults[0];
+    fault.local_current = 2000;
+    fault.fl.fault_current = 5517;
+    EXPECT_THAT(written(report_text), HasSubstr("  Current through the fault: 5.517 kA\r\n"));
+    EXPECT_THAT(written(report_html, "Qx_summary.html"),
+                HasSubstr("2.00 kA L-G (at the measurement point)<br>5.52 kA (through the fault)</td>"));
+    EXPECT_THAT(written(report_xml_and_zwyd), HasSubstr("FaultCurrent=\"5.517\""));
+
+    // From one end it rests on the far source's model. The XML gives measured values alone, and leaves it out.
+    fault.fl.estimated = true;
+    EXPECT_THAT(written(report_text), HasSubstr("  Current through the fault: 5.517 kA (estimated from one end)\r\n"));
+    EXPECT_THAT(written(report_html, "Qx_summary.html"),
+                HasSubstr("5.52 kA (through the fault, estimated from one end)"));
+    EXPECT_THAT(written(report_xml_and_zwyd), Not(HasSubstr("FaultCurrentText")));
+}
+
 TEST_F(Reports, TheSummaryRatesTheSequenceInPercent) {
     results.a_priori_importance = 0.25F;
     results.likelihood = 0.5F;

@@ -73,7 +73,7 @@ Markup currents_of(FaultRecord const& fault) {
     if (!fault.fl_reportable) return cell;
     FlResult const& location = fault.fl;
     if (location.fault_current >= 0) {
-        cell += html_format("<br>%s", format_current_through_fault(location.fault_current));
+        cell += html_format("<br>%s", format_current_through_fault(location.fault_current, location.estimated));
     }
     if (location.costs_valid && location.remote_current >= 0) {
         cell += html_format("<br>%s", format_current_at_remote_end(location.remote_current, location.remote_loop));
