@@ -38,7 +38,7 @@ std::string without_session_lines(std::string const& text) {
 }
 
 /// What a run printed, and how it ended.
-struct Run {
+struct HostRun {
     int status = -1;
     std::string answer;  ///< the lines that do not name the run's files
     std::string report;  ///< the text report's copy, as its line names it
@@ -52,16 +52,18 @@ protected:
     SessionsAtOnce() { host_.describe(test::source_path("tests/accuracy/events/line220/description/load.txt")); }
 
     /// Starts all, then waits for all.
-    std::vector<Run> run_at_once(std::vector<std::vector<std::string>> const& options_and_records) {
+    std::vector<HostRun> run_at_once(std::vector<std::vector<std::string>> const& options_and_records) {
         std::vector<StartedProgram> programs;
         for (std::size_t i = 0; i < options_and_records.size(); ++i) {
             std::vector<std::string> words{test::support_path("qxeva-diagnose"), "--home", host_.home.path()};
             words.insert(words.end(), options_and_records[i].begin(), options_and_records[i].end());
             programs.emplace_back(words, output(i, "out"), output(i, "err"));
         }
-        std::vector<Run> runs;
+        std::vector<HostRun> runs;
         for (std::size_t i = 0; i < programs.size(); ++i) {
-            Run run{.status = programs[i].finish(), .errors = contents(output(i, "err"))};
+            HostRun run;
+            run.status = programs[i].finish();
+            run.errors = contents(output(i, "err"));
             std::istringstream lines{contents(output(i, "out"))};
             for (std::string line; std::getline(lines, line);) {
                 if (line.starts_with("report: ")) {
@@ -86,7 +88,7 @@ protected:
 };
 
 TEST_F(SessionsAtOnce, EachKeepsItsOwnAnswerAndReports) {
-    std::vector<Run> alone;
+    std::vector<HostRun> alone;
     for (int event = 0; event < kEvents; ++event) {
         alone.push_back(run_at_once({{record_of(event)}}).front());
         ASSERT_EQ(alone.back().status, 0) << alone.back().errors;
