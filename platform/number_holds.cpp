@@ -97,17 +97,33 @@ NumberHold::Outcome NumberHold::hold_new(std::string_view path) {
     }
 }
 
-NumberHold::Outcome NumberHold::note() {
+NumberHold::Outcome NumberHold::note(std::function<void()> const& also) {
     Mutex const mutex{descriptor_};
     if (!mutex.locked()) return fail(Outcome::kNoFile);
     std::int32_t highest = 0;
     if (Outcome const outcome = read_highest(highest); outcome != Outcome::kHeld) return fail(outcome);
-    if (number_ <= highest) return Outcome::kHeld;
+    if (number_ > highest) {
+        std::string const text = std::to_string(number_) + '\n';
+        if (::pwrite(descriptor_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
+            ::ftruncate(descriptor_, static_cast<off_t>(text.size())) != 0) {
+            return fail(Outcome::kNoFile);
+        }
+    }
+    if (also) also();
+    return Outcome::kHeld;
+}
 
-    std::string const text = std::to_string(number_) + '\n';
-    bool const written = ::pwrite(descriptor_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
-                         ::ftruncate(descriptor_, static_cast<off_t>(text.size())) == 0;
-    return written ? Outcome::kHeld : fail(Outcome::kNoFile);
+bool NumberHold::when_alone(std::function<void()> const& work) const {
+    Mutex const mutex{descriptor_};
+    struct flock others {};
+    others.l_type = F_WRLCK;
+    others.l_whence = SEEK_SET;
+    others.l_start = byte_of(0);
+    others.l_len = 0;  // to the end of all numbers
+    // The locks of this hold do not conflict with it, and so are not found.
+    if (!mutex.locked() || ::fcntl(descriptor_, F_OFD_GETLK, &others) != 0 || others.l_type != F_UNLCK) return false;
+    work();
+    return true;
 }
 
 bool NumberHold::open(std::string_view path) {

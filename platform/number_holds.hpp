@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,13 @@ public:
     Outcome hold(std::string_view path, std::int32_t number);
     /// Holds the lowest number above the highest noted (0 in a file that notes none yet) that nobody holds.
     Outcome hold_new(std::string_view path);
-    /// Notes the number held as the highest, unless a higher one is noted already. A number that is held and not
-    /// noted is taken by no other hold_new() all the same.
-    Outcome note();
+    /// Notes the number held as the highest, unless a higher one is noted already, and then does `also` before any
+    /// other hold can note its number or ask whether it is alone. A number that is held and not noted is taken by no
+    /// other hold_new() all the same.
+    Outcome note(std::function<void()> const& also = {});
+    /// Does `work` when no other hold of the file holds a number, and says whether it did. Meanwhile no other hold can
+    /// note its number.
+    bool when_alone(std::function<void()> const& work) const;
 
     [[nodiscard]] bool holds() const { return descriptor_ >= 0; }
     /// The number held, or the one that was asked for or tried last.

@@ -177,23 +177,23 @@ void QxSession::choose_debug_level() {
 }
 
 /// A directory that cannot be made shows when the first file is written there. A number is noted as taken only once
-/// the session can have it, and before it has made anything of its own.
+/// the session can have it, and with its folders made, so that a session of the home that ends meanwhile cannot take
+/// them away as empty ones of its own.
 void QxSession::create_output_directories() {
     if (auto const refusal = session_number_refusal(options_.session.OutputSubDirectory, facts_.number)) {
         refuse(kSessionNumberUnusable, *refusal);
     }
-    check_hold(number_hold_.note());
-
     facts_.output_root = platform::absolute_path(
         with_session_number(options_.session.OutputRootDirectory, facts_.number), facts_.host_directory);
-    make_output_directory(facts_.output_root);
-    facts_.output_directory = facts_.output_root;
-
     facts_.output_sub_directory =
         sub_directory_name(options_.session.OutputSubDirectory, facts_.number, platform::local_time(facts_.start_time));
-    if (facts_.output_sub_directory.empty()) return;
-    facts_.output_directory = platform::join_path(facts_.output_root, facts_.output_sub_directory);
-    make_output_directory(facts_.output_directory);
+    facts_.output_directory = facts_.output_sub_directory.empty()
+                                  ? facts_.output_root
+                                  : platform::join_path(facts_.output_root, facts_.output_sub_directory);
+    check_hold(number_hold_.note([this] {
+        make_output_directory(facts_.output_root);
+        if (!facts_.output_sub_directory.empty()) make_output_directory(facts_.output_directory);
+    }));
 }
 
 void QxSession::make_output_directory(std::string const& path) {
@@ -257,8 +257,11 @@ void QxSession::terminate() {
     }
     PsdFree(psd_);
     FrameLease::release();
-    // A session that wrote nothing there leaves no empty folder behind; one that holds a file stays.
-    for (auto const& path : std::views::reverse(made_directories_)) platform::remove_empty_directory(path);
+    // A session that wrote nothing there leaves no empty folder behind; one that holds a file stays, and so do all
+    // while another session of the home runs, which may be about to write into one.
+    number_hold_.when_alone([this] {
+        for (auto const& path : std::views::reverse(made_directories_)) platform::remove_empty_directory(path);
+    });
 
     Trace(str_printf("Total processor time for this session: %5.3f seconds\n",
                      platform::processor_seconds() - processor_seconds_at_start_));

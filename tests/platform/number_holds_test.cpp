@@ -54,6 +54,25 @@ TEST(NumberHolds, GiveNewNumbersAboveTheHighestNotedAndSkipThoseHeld) {
     EXPECT_EQ(third.number(), 8);
 }
 
+TEST(NumberHolds, TellWhetherTheyAreAlone) {
+    TempDirectory const directory;
+    std::string const file = directory.path("numbers.txt");
+    NumberHold first;
+    ASSERT_EQ(first.hold(file, 0), Outcome::kHeld);
+    int done = 0;
+    auto const work = [&done] { ++done; };
+    {
+        NumberHold second;
+        ASSERT_EQ(second.hold(file, 9), Outcome::kHeld);
+        EXPECT_FALSE(first.when_alone(work));
+        EXPECT_FALSE(second.when_alone(work));
+        ASSERT_EQ(second.note(work), Outcome::kHeld);
+        EXPECT_EQ(done, 1);
+    }
+    EXPECT_TRUE(first.when_alone(work));
+    EXPECT_EQ(done, 2);
+}
+
 TEST(NumberHolds, SayWhatIsWrongWithTheirFile) {
     TempDirectory const directory;
     NumberHold hold;

@@ -148,6 +148,21 @@ TEST_F(SessionsAtOnce, AskingForOneNumberGetsItOnceAndNoOtherAnswer) {
     EXPECT_EQ(qx_end_session(), QX_OK);
 }
 
+TEST_F(SessionsAtOnce, ThatFailLeaveTheFolderThatTheyShareToThoseThatWriteIntoIt) {
+    host_.set("Session", "OutputSubDirectory", "yyyymmdd");
+    constexpr int kSharingRounds = 3;
+    for (int round = 0; round < kSharingRounds; ++round) {
+        std::filesystem::remove_all(host_.home.path("Output"));
+        std::vector<std::vector<std::string>> batch;
+        for (int run = 0; run < kEvents; ++run) {
+            batch.push_back({record_of(run)});
+            if (run % 2 == 0) batch.back().push_back("absent.cfg");
+        }
+        auto const runs = run_at_once(batch);
+        for (int run = 1; run < kEvents; run += 2) EXPECT_EQ(runs[run].status, 0) << runs[run].errors;
+    }
+}
+
 TEST_F(SessionsAtOnce, RefuseANumberThatTheirNamesCannotHoldWhole) {
     for (auto const& [number, words] : {std::pair{"100000", "Rep100000, would have more than 8 characters"},
                                         std::pair{"-1", "session -1: a session number is 0 or more"}}) {
