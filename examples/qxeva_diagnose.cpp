@@ -39,12 +39,14 @@ report's copy in the home and of the HTML report's home page.
   --home DIR       holds Diagnose.ini, which names the description of the power system, and
                    TalvenTextPool.txt, and receives the reports (default: QXEVA_HOME, or this program's directory)
   --language CODE  of the diagnosis, the messages and the reports (default: UK)
-  --session N      the number in the names of the reports, 0 to 999999 (default: see below)
+  --session N      the number in the names of the reports, from 0 to 999999, and to 99999 while the report folders
+                   are Rep%05lu as shipped (default: see below)
   --               ends the options: each word after it is a record, even one that begins with "-"
 
-Runs may go at once in one home. Without --session a run takes the next number that no run in the home has taken
-(1 in a new home), as DiaSessions.txt there notes it, so each keeps its reports. A run holds its number until it ends,
-and one that asks for a number that a running one holds fails and changes nothing of it.
+Runs may go at once in one home. Without --session a run takes the number after the highest that any run in the home
+has taken (1 in a new home; DiaSessions.txt there notes it), skipping those that running ones hold, so that each run
+keeps its own reports. A run holds its number until it ends; one that asks for a number that a running one holds fails
+and changes nothing of it.
 
 Each line "note: ..." says what the diagnosis rests on where that is less than the records and the description hold:
 the part of a record that was analysed, changes left out, a description cut short, a length assumed.
@@ -98,7 +100,7 @@ std::optional<Arguments> parse_arguments(std::span<char* const> words) {
         } else if (std::int32_t number = 0; parse_number(value, number)) {
             arguments.session = number;
         } else {
-            return refuse("the session is a number");
+            return refuse("the session is a number from 0 to 999999");
         }
     }
     if (arguments.records.empty()) return refuse("no record given");

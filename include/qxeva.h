@@ -21,8 +21,8 @@
  *
  * Sessions at once
  *   Programs may run sessions at once in one host directory, each with its own number: a session's number names its
- *   report folder and files. A session holds its number there from qx_start_session to qx_end_session, and the
- *   system lets it go when the program ends in any way. "DiaSessions.txt" there notes the highest number that any
+ *   report folder and files. A session holds its number there from qx_start_session until it ends, and the system
+ *   lets it go when the program ends in any way. "DiaSessions.txt" there notes the highest number that any
  *   session has taken, which qx_start_new_session counts on.
  *
  * Ownership

@@ -41,9 +41,9 @@ struct SessionRefused {
 /// message layer, text pool and translation for itself, so there is one at a time.
 class QxSession {
 public:
-    /// What goes wrong is sent to the host, and the session goes on with what it has, except that a session throws
-    /// SessionRefused without one: a number that another session of the home holds or that its names cannot hold
-    /// whole. Without a number it takes one that no session of the home holds or has taken.
+    /// What goes wrong is sent to the host, and the session goes on with what it has. Only its number can stop it: one
+    /// that another session of the home holds, or that its names cannot hold whole, is sent too, and SessionRefused
+    /// thrown. Without a number the session takes one that no session of the home holds or has taken.
     QxSession(HostSettings const& host, std::optional<std::int32_t> number);
     ~QxSession();
     QxSession(QxSession const&) = delete;
