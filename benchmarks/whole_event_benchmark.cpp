@@ -33,12 +33,14 @@ void two_ended(benchmark::State& state) { run_host(state, Host{}, demo_records()
 
 void single_ended(benchmark::State& state) { run_host(state, Host{}, {demo_records()[0]}); }
 
-/// The report folders of as many earlier sessions as the benchmark's argument, from session 2 on.
+/// The report folders of as many earlier sessions as the benchmark's argument, from session 2 on, and the note of the
+/// highest number taken that they left, from which the host counts on.
 void make_report_folders(benchmark::State const& state, Host const& host) {
     for (std::int64_t session = 2; session < 2 + state.range(0); ++session) {
         std::filesystem::create_directories(
             host.home.path(qxeva::str_printf("Output/Rep%05lld", static_cast<long long>(session))));
     }
+    host.home.write("DiaSessions.txt", std::to_string(1 + state.range(0)) + '\n');
 }
 
 /// A diagnosis service that has run for years: the output root holds a report folder for each earlier session, and

@@ -39,8 +39,14 @@ report's copy in the home and of the HTML report's home page.
   --home DIR       holds Diagnose.ini, which names the description of the power system, and
                    TalvenTextPool.txt, and receives the reports (default: QXEVA_HOME, or this program's directory)
   --language CODE  of the diagnosis, the messages and the reports (default: UK)
-  --session N      the number in the names of the reports (default: 1)
+  --session N      the number in the names of the reports, from 0 to 999999, and to 99999 while the report folders
+                   are Rep%05lu as shipped (default: see below)
   --               ends the options: each word after it is a record, even one that begins with "-"
+
+Runs may go at once in one home. Without --session a run takes the number after the highest that any run in the home
+has taken (1 in a new home; DiaSessions.txt there notes it), skipping those that running ones hold, so that each run
+keeps its own reports. A run holds its number until it ends; one that asks for a number that a running one holds fails
+and changes nothing of it.
 
 Each line "note: ..." says what the diagnosis rests on where that is less than the records and the description hold:
 the part of a record that was analysed, changes left out, a description cut short, a length assumed.
@@ -51,7 +57,7 @@ struct Arguments {
     bool help = false;
     fs::path home;
     std::string language = "UK";
-    std::int32_t session = 1;
+    std::optional<std::int32_t> session;  ///< none: a new one
     std::vector<std::string> records;
 };
 
@@ -91,8 +97,10 @@ std::optional<Arguments> parse_arguments(std::span<char* const> words) {
         } else if (word == "--language") {
             if (value != "UK" && value != "DE" && value != "FR") return refuse("the language is UK, DE or FR");
             arguments.language = value;
-        } else if (!parse_number(value, arguments.session)) {
-            return refuse("the session is a number");
+        } else if (std::int32_t number = 0; parse_number(value, number)) {
+            arguments.session = number;
+        } else {
+            return refuse("the session is a number from 0 to 999999");
         }
     }
     if (arguments.records.empty()) return refuse("no record given");
@@ -314,7 +322,8 @@ void print_results(DiagnosticResults const& results, std::optional<fs::path> con
 }
 
 bool run_session(Arguments const& arguments) {
-    if (!succeeded(qx_start_session(arguments.session))) return false;
+    std::int32_t session = arguments.session.value_or(0);
+    if (!succeeded(arguments.session ? qx_start_session(session) : qx_start_new_session(&session))) return false;
     if (fatal_errors > 0) return fail("cannot start a session in " + arguments.home.string());
     for (auto const& record : arguments.records) {
         if (!load_record(record)) return false;
@@ -324,7 +333,7 @@ bool run_session(Arguments const& arguments) {
                     "; --home DIR takes those of another home");
     }
     // A page of an earlier session with the same number may lie there; only one that these reports wrote is named.
-    fs::path const html_page = html_home_page(arguments.home, arguments.session);
+    fs::path const html_page = html_home_page(arguments.home, session);
     auto const html_page_before = written_at(html_page);
     if (!succeeded(qx_produce_diagnostic_reports(arguments.home.c_str()))) return false;
     auto const html_page_now = written_at(html_page);

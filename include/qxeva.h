@@ -19,6 +19,12 @@
  *   "Diagnose.ini" and "TalvenTextPool.txt", and receives the run log "DiaLog.txt". qx_run_diagnostic makes it the
  *   current directory of the process.
  *
+ * Sessions at once
+ *   Programs may run sessions at once in one host directory, each with its own number: a session's number names its
+ *   report folder and files. A session holds its number there from qx_start_session until it ends, and the system
+ *   lets it go when the program ends in any way. "DiaSessions.txt" there notes the highest number that any
+ *   session has taken, which qx_start_new_session counts on.
+ *
  * Ownership
  *   The library copies what it needs of its arguments before it returns. The texts of DiagnosticResults come from
  *   malloc and belong to the host, which releases each with free.
@@ -58,7 +64,9 @@ enum {
     QX_SESSION_OPEN = 10005,
     QX_NO_RESULT = 10006,
     QX_NO_DATA_SET = 10007,
-    QX_TOO_MANY_DATA_SETS = 10008 /* only as a message: the sets are loaded all the same */
+    QX_TOO_MANY_DATA_SETS = 10008, /* only as a message: the sets are loaded all the same */
+    QX_SESSION_HELD = 10009,       /* a running session of the host directory has the number */
+    QX_BAD_SESSION_NUMBER = 10010 /* negative, above 999999, too long for the report folder's name, or not to be held */
 };
 
 typedef struct InitOptions {
@@ -162,9 +170,16 @@ QX_STATIC_ASSERT(offsetof(DiagnosticResults, textReportCopy) == QX_BY_POINTER_WI
 /* Each argument may be null: no machine name, no messages, and English without trace or test mode. */
 QX_API int32_t qx_init(char const* machine_name, MessageCallback callback, InitOptions const* options);
 
-/* Reads the settings and the text pool, and creates the output directory. The number names the session's files. A
- * missing or wrong file is reported through the callback, and the session goes on with the defaults. */
+/* Reads the settings and the text pool, and creates the output directory. The number, from 0 to 999999, names the
+ * session's files, and its report folder unless [Session] OutputSubDirectory says otherwise. A missing or wrong file is
+ * reported through the callback, and the session goes on with the defaults. A number that another running session of
+ * the host directory holds gives QX_SESSION_HELD, and one that the names cannot hold whole QX_BAD_SESSION_NUMBER;
+ * either is also told through the callback, with the number and the directory, and no session is open afterwards. */
 QX_API int32_t qx_start_session(int32_t session_number);
+
+/* qx_start_session with the lowest number above every number that a session of the host directory has taken (1 in a
+ * new one) and that no running session holds; it writes the number into *session_number unless that is null. */
+QX_API int32_t qx_start_new_session(int32_t* session_number);
 
 /* Queues the records of one event; the first is the primary one. A record that is refused is reported through the
  * callback and left out, and the result is QX_OK all the same. */

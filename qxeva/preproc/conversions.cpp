@@ -59,7 +59,9 @@ std::string display_name(QueuedFile const& record) {
 std::string MakeTempRecordName(std::string const& directory, int& counter, char const* extension) {
     for (;;) {
         std::string path = platform::join_path(directory, str_printf("TEMP%04d.%s", counter++, extension));
-        if (!platform::is_readable_file(path)) return path;
+        // Made at once, so that a session beside it in the same folder cannot take the name as well. Where nothing
+        // can be made, the writer says why.
+        if (platform::File{path, platform::OpenMode::kCreateNew}.close() || !platform::file_size(path)) return path;
     }
 }
 

@@ -11,8 +11,8 @@ namespace qxeva {
 /// record. When the record that `primary` points to is skipped, `primary` moves on to the next in the queue.
 Status ConversionsToBin(PreprocessingInputs const& inputs, RecordQueue& queue, RecordQueue::iterator& primary);
 
-/// The path of the first file "TEMP<counter>.<extension>" that `directory` does not hold yet. The counter is left
-/// behind the number used.
+/// The path of the first file "TEMP<counter>.<extension>" that `directory` does not hold yet, which it makes empty. The
+/// counter is left behind the number used.
 std::string MakeTempRecordName(std::string const& directory, int& counter, char const* extension);
 
 /// Reads the samples of a converted record, cuts it into record states at its transients, estimates their frequencies

@@ -14,6 +14,7 @@ static_assert(QX_NOT_INITIALISED == qxeva::kNotInitialised && QX_ALREADY_INITIAL
 static_assert(QX_WRONG_STATE == qxeva::kCallOutOfOrder && QX_SESSION_OPEN == qxeva::kSessionAlreadyOpen);
 static_assert(QX_NO_RESULT == qxeva::kNoDiagnosis && QX_NO_DATA_SET == qxeva::kNoDataSet);
 static_assert(QX_TOO_MANY_DATA_SETS == qxeva::kTooManyDataSets);
+static_assert(QX_SESSION_HELD == qxeva::kSessionNumberHeld && QX_BAD_SESSION_NUMBER == qxeva::kSessionNumberUnusable);
 
 bool call_in_progress = false;
 
@@ -45,6 +46,8 @@ int32_t qx_init(char const* machine_name, MessageCallback callback, InitOptions 
 }
 
 int32_t qx_start_session(int32_t session_number) { return exclusive(&Library::start_session, session_number); }
+
+int32_t qx_start_new_session(int32_t* session_number) { return exclusive(&Library::start_new_session, session_number); }
 
 int32_t qx_load_input_data(int32_t count, DataSetDescriptor const* data_sets) {
     return exclusive(&Library::load_input_data, count, data_sets);

@@ -64,11 +64,23 @@ Status Library::init(char const* machine_name, MessageCallback callback, InitOpt
     return kOk;
 }
 
-Status Library::start_session(std::int32_t number) {
+Status Library::start_session(std::int32_t number) { return open_session(number); }
+
+Status Library::start_new_session(std::int32_t* number) {
+    Status const status = open_session(std::nullopt);
+    if (status == kOk && number != nullptr) *number = session_->GetSessionNumber();
+    return status;
+}
+
+Status Library::open_session(std::optional<std::int32_t> number) {
     if (state_ == LibraryState::kNotInitialised) return kNotInitialised;
     if (state_ == LibraryState::kSessionOpen) return kSessionAlreadyOpen;
     drop_session();
-    session_ = std::make_unique<QxSession>(host_, number);
+    try {
+        session_ = std::make_unique<QxSession>(host_, number);
+    } catch (SessionRefused const& refusal) {
+        return refusal.status;
+    }
     state_ = LibraryState::kSessionOpen;
     return after_fatal_check(kOk);
 }

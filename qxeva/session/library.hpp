@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <qxeva.h>
 
@@ -29,6 +30,7 @@ public:
 
     Status init(char const* machine_name, MessageCallback callback, InitOptions const* options);
     Status start_session(std::int32_t number);
+    Status start_new_session(std::int32_t* number);
     Status load_input_data(std::int32_t count, DataSetDescriptor const* data_sets);
     Status run_diagnostic();
     Status get_diagnostic_results(DiagnosticResults* results);
@@ -38,6 +40,8 @@ public:
     Status get_error_text(Status code, char* text) const;
 
 private:
+    /// Without a number, the session takes a new one.
+    Status open_session(std::optional<std::int32_t> number);
     void drop_session();
     void log_run(Status status) const;
     /// Enters kFatal when a fatal error has been posted, and hands the call's own result on.

@@ -29,23 +29,47 @@ bool overwrite_first(std::string& name, std::string_view placeholder, int value)
     return true;
 }
 
-}  // namespace
-
-std::string with_session_number(std::string_view pattern, std::int32_t session) {
+/// The name, and the length of its part up to the end of the number, which is npos when it has none.
+struct Expansion {
     std::string name;
-    for (bool converted = false; !pattern.empty();) {
-        if (auto const format = converted ? std::nullopt : take_integer_conversion(pattern)) {
+    std::size_t number_end = std::string::npos;
+};
+
+Expansion expand(std::string_view pattern, std::int32_t session) {
+    Expansion expansion;
+    std::string& name = expansion.name;
+    while (!pattern.empty()) {
+        if (auto const format =
+                expansion.number_end == std::string::npos ? take_integer_conversion(pattern) : std::nullopt) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"  // checked to be one conversion of 32 bits
             name += str_printf(format->c_str(), session);
 #pragma GCC diagnostic pop
-            converted = true;
+            expansion.number_end = name.size();
         } else {
             name += pattern.front();
             pattern.remove_prefix(pattern.starts_with("%%") ? 2 : 1);
         }
     }
-    return name;
+    return expansion;
+}
+
+}  // namespace
+
+std::string with_session_number(std::string_view pattern, std::int32_t session) {
+    return expand(pattern, session).name;
+}
+
+std::optional<std::string> session_number_refusal(std::string_view sub_directory_pattern, std::int32_t session) {
+    if (session < 0) return str_printf("session %d: a session number is 0 or more", session);
+    if (session > kLargestSessionNumber) {
+        return str_printf("session %d: the names of a session's files, such as %s.txt, hold 6 digits", session,
+                          session_file_stem(kLargestSessionNumber).c_str());
+    }
+    auto const [name, number_end] = expand(sub_directory_pattern, session);
+    if (number_end == std::string::npos || number_end <= kLongestSubDirectory) return std::nullopt;
+    return str_printf("session %d: the name of its report folder, %s, would have more than %zu characters", session,
+                      name.c_str(), kLongestSubDirectory);
 }
 
 std::string sub_directory_name(std::string_view pattern, std::int32_t session, std::tm const& date) {

@@ -3,15 +3,23 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace qxeva {
 
+/// "Qx%06d" begins the name of each file of a session, and the event directory holds such a name in 8 characters.
+inline constexpr std::int32_t kLargestSessionNumber = 999'999;
+
 /// The pattern with "%%" as "%" and its first integer conversion, such as "%05lu", as the session number. All else is
 /// copied: the pattern comes from a file and is no printf format. The name is kept whole, for a cut one would be
 /// another folder.
 std::string with_session_number(std::string_view pattern, std::int32_t session);
+
+/// Why a session cannot have the number, or nothing: a name of its files or of its report folder would have to be cut,
+/// or the number is negative, which an unsigned conversion such as "%05lu" spells with ten digits.
+std::optional<std::string> session_number_refusal(std::string_view sub_directory_pattern, std::int32_t session);
 
 /// with_session_number(), then the date in place of the first "yyyy" (or "yy"), "mm" and "dd"; at most 8 characters.
 std::string sub_directory_name(std::string_view pattern, std::int32_t session, std::tm const& date);

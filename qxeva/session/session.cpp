@@ -58,6 +58,10 @@ void trace_banner(SessionFacts const& facts) {
     trace_flush();
 }
 
+std::string numbers_file(SessionFacts const& facts) {
+    return platform::join_path(facts.host_directory, kSessionNumbersFileName);
+}
+
 void route_messages() {
     msg_set_level_routing(MsgLevel::kOff, 0);
     msg_set_level_routing(MsgLevel::kStatement, kRouteToJournal);
@@ -69,10 +73,11 @@ void route_messages() {
 
 }  // namespace
 
-QxSession::QxSession(HostSettings const& host, std::int32_t number)
+QxSession::QxSession(HostSettings const& host, std::optional<std::int32_t> number)
     : callback_{host.callback},
-      facts_{facts_at_start(host, number)},
+      facts_{facts_at_start(host, number.value_or(0))},
       processor_seconds_at_start_{platform::processor_seconds()} {
+    hold_number(number);
     Progress("Initializing...");
     Trace("Initializing\n");
     support_files_ = {
@@ -91,6 +96,38 @@ QxSession::QxSession(HostSettings const& host, std::int32_t number)
     start_message_layer();
     Progress("Initialized");
     Trace("Initialized\n");
+}
+
+/// Before anything is read or made, so that a session that is refused changes nothing.
+void QxSession::hold_number(std::optional<std::int32_t> number) {
+    if (number) {
+        if (auto const refusal = session_number_refusal({}, *number)) refuse(kSessionNumberUnusable, *refusal);
+    }
+    std::string const path = numbers_file(facts_);
+    auto const outcome = number ? number_hold_.hold(path, *number) : number_hold_.hold_new(path);
+    facts_.number = number_hold_.number();
+    check_hold(outcome);
+}
+
+void QxSession::check_hold(HoldOutcome outcome) const {
+    std::string const path = numbers_file(facts_);
+    switch (outcome) {
+        case HoldOutcome::kHeld: return;
+        case HoldOutcome::kHeldByAnother:
+            refuse(kSessionNumberHeld,
+                   str_printf("session %d is running in %s", facts_.number, facts_.host_directory.c_str()));
+        case HoldOutcome::kNoFile: refuse(kSessionNumberUnusable, path + ": " + number_hold_.error());
+        case HoldOutcome::kUnreadable: refuse(kSessionNumberUnusable, path + ": it notes no number that can be read");
+        case HoldOutcome::kExhausted: refuse(kSessionNumberUnusable, path + ": no number is left above the one noted");
+    }
+}
+
+void QxSession::refuse(Status code, std::string const& detail) const {
+    ReportError(kInitializing, QX_SEVERITY_ERROR, code,
+                code == kSessionNumberHeld ? "Another running session of the host directory holds the session number"
+                                           : "The session number cannot be used",
+                detail);
+    throw SessionRefused{code};
 }
 
 std::string QxSession::MakeAbsolutePath(std::string_view path) const {
@@ -139,18 +176,24 @@ void QxSession::choose_debug_level() {
     if (is_debug_level(forced)) set_level("Forcing", forced);
 }
 
-/// A directory that cannot be made shows when the first file is written there.
+/// A directory that cannot be made shows when the first file is written there. A number is noted as taken only once
+/// the session can have it, and with its folders made, so that a session of the home that ends meanwhile cannot take
+/// them away as empty ones of its own.
 void QxSession::create_output_directories() {
+    if (auto const refusal = session_number_refusal(options_.session.OutputSubDirectory, facts_.number)) {
+        refuse(kSessionNumberUnusable, *refusal);
+    }
     facts_.output_root = platform::absolute_path(
         with_session_number(options_.session.OutputRootDirectory, facts_.number), facts_.host_directory);
-    make_output_directory(facts_.output_root);
-    facts_.output_directory = facts_.output_root;
-
     facts_.output_sub_directory =
         sub_directory_name(options_.session.OutputSubDirectory, facts_.number, platform::local_time(facts_.start_time));
-    if (facts_.output_sub_directory.empty()) return;
-    facts_.output_directory = platform::join_path(facts_.output_root, facts_.output_sub_directory);
-    make_output_directory(facts_.output_directory);
+    facts_.output_directory = facts_.output_sub_directory.empty()
+                                  ? facts_.output_root
+                                  : platform::join_path(facts_.output_root, facts_.output_sub_directory);
+    check_hold(number_hold_.note([this] {
+        make_output_directory(facts_.output_root);
+        if (!facts_.output_sub_directory.empty()) make_output_directory(facts_.output_directory);
+    }));
 }
 
 void QxSession::make_output_directory(std::string const& path) {
@@ -214,8 +257,11 @@ void QxSession::terminate() {
     }
     PsdFree(psd_);
     FrameLease::release();
-    // A session that wrote nothing there leaves no empty folder behind; one that holds a file stays.
-    for (auto const& path : std::views::reverse(made_directories_)) platform::remove_empty_directory(path);
+    // A session that wrote nothing there leaves no empty folder behind; one that holds a file stays, and so do all
+    // while another session of the home runs, which may be about to write into one.
+    number_hold_.when_alone([this] {
+        for (auto const& path : std::views::reverse(made_directories_)) platform::remove_empty_directory(path);
+    });
 
     Trace(str_printf("Total processor time for this session: %5.3f seconds\n",
                      platform::processor_seconds() - processor_seconds_at_start_));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "frame/messages.hpp"
 #include "frame/options.hpp"
 #include "monitoring/monitor_events.hpp"
+#include "platform/number_holds.hpp"
 #include "preproc/programmable_message.hpp"
 #include "reports/report_context.hpp"
 
@@ -27,12 +29,22 @@ struct HostSettings {
     std::string directory;
 };
 
+/// The home's file of the session numbers that its sessions hold, and of the highest that any has taken.
+inline constexpr char const* kSessionNumbersFileName = "DiaSessions.txt";
+
+/// Why a session was not started, when it has been told to the host.
+struct SessionRefused {
+    Status status;
+};
+
 /// One analysis, from the records to the reports. It owns all that the analysis builds, and has the process-wide
 /// message layer, text pool and translation for itself, so there is one at a time.
 class QxSession {
 public:
-    /// What goes wrong is sent to the host, and the session goes on with what it has.
-    QxSession(HostSettings const& host, std::int32_t number);
+    /// What goes wrong is sent to the host, and the session goes on with what it has. Only its number can stop it: one
+    /// that another session of the home holds, or that its names cannot hold whole, is sent too, and SessionRefused
+    /// thrown. Without a number the session takes one that no session of the home holds or has taken.
+    QxSession(HostSettings const& host, std::optional<std::int32_t> number);
     ~QxSession();
     QxSession(QxSession const&) = delete;
     QxSession& operator=(QxSession const&) = delete;
@@ -85,6 +97,11 @@ private:
     };
 
     // Beginning and end: session.cpp
+    using HoldOutcome = platform::NumberHold::Outcome;
+    void hold_number(std::optional<std::int32_t> number);
+    /// Refuses the session unless the number is held.
+    void check_hold(HoldOutcome outcome) const;
+    [[noreturn]] void refuse(Status code, std::string const& detail) const;
     [[nodiscard]] std::string MakeAbsolutePath(std::string_view path) const;
     [[nodiscard]] std::string LocateSupportFile(std::string_view name, bool required) const;
     void load_texts_and_settings();
@@ -116,6 +133,8 @@ private:
     // The reports: reporting.cpp
     Status write_reports();
 
+    /// Released last, when nothing of the session is left to be done in its folders.
+    platform::NumberHold number_hold_;
     FrameLease frame_;
     MessageCallback callback_;
     SessionFacts facts_;

@@ -13,6 +13,8 @@ inline constexpr Status kSessionAlreadyOpen = 10005;
 inline constexpr Status kNoDiagnosis = 10006;
 inline constexpr Status kNoDataSet = 10007;
 inline constexpr Status kTooManyDataSets = 10008;
+inline constexpr Status kSessionNumberHeld = 10009;
+inline constexpr Status kSessionNumberUnusable = 10010;
 
 // The session
 inline constexpr Status kDescriptionHasNoNetwork = 10104;

@@ -4,6 +4,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
+#include "platform/number_holds.hpp"
 #include "platform/paths.hpp"
 #include "session/output_names.hpp"
 #include "session/status_codes.hpp"
@@ -99,6 +100,55 @@ TEST(Interface, OffersEveryDataSetAndPostsThoseItRefuses) {
     for (auto const& record : host.traces_and_progress) EXPECT_THAT(record.text, Not(EndsWith("\n")));
 }
 
+TEST(Interface, RefusesANumberThatIsHeldOrThatTheNamesCannotHoldWhole) {
+    Host host;
+    platform::NumberHold other;
+    ASSERT_EQ(other.hold(host.home.path("DiaSessions.txt"), 5), platform::NumberHold::Outcome::kHeld);
+    EXPECT_EQ(qx_start_session(5), QX_SESSION_HELD);
+    EXPECT_EQ(host.messages.detail_of(kSessionNumberHeld), "session 5 is running in " + host.home.path());
+    EXPECT_EQ(qx_end_session(), QX_WRONG_STATE) << "no session is open";
+
+    std::pair<std::int32_t, char const*> const cases[] = {
+        {-1, "session -1: a session number is 0 or more"},
+        {INT32_MIN, "session -2147483648: a session number is 0 or more"},
+        {100000, "session 100000: the name of its report folder, Rep100000, would have more than 8 characters"},
+        {1000000, "session 1000000: the names of a session's files, such as Qx999999.txt, hold 6 digits"}};
+    for (auto const& [number, detail] : cases) {
+        host.messages.all.clear();
+        EXPECT_EQ(qx_start_session(number), QX_BAD_SESSION_NUMBER);
+        EXPECT_EQ(host.messages.detail_of(kSessionNumberUnusable), detail);
+    }
+    EXPECT_FALSE(platform::is_directory(host.home.path("Output")));
+    EXPECT_EQ(contents(host.home.path("DiaSessions.txt")), "") << "a refused number is not taken";
+
+    host.set("Session", "OutputSubDirectory", "yyyymmdd");
+    EXPECT_EQ(qx_start_session(100000), QX_OK) << "the folder does not name it, and its files name it whole";
+    EXPECT_EQ(qx_end_session(), QX_OK);
+}
+
+TEST(Interface, StartsANewSessionAboveEveryNumberTaken) {
+    Host host;
+    std::int32_t number = 0;
+    auto const new_session = [&number] {
+        number = -1;
+        EXPECT_EQ(qx_start_new_session(&number), QX_OK);
+        EXPECT_EQ(qx_end_session(), QX_OK);
+        return number;
+    };
+    EXPECT_EQ(new_session(), 1);
+    EXPECT_EQ(host.traces_and_progress.back().session, 1);
+    for (std::int32_t const taken : {7, 3}) {
+        ASSERT_EQ(qx_start_session(taken), QX_OK);
+        ASSERT_EQ(qx_end_session(), QX_OK);
+    }
+    EXPECT_EQ(qx_start_session(100000), QX_BAD_SESSION_NUMBER);
+    platform::NumberHold other;
+    ASSERT_EQ(other.hold(host.home.path("DiaSessions.txt"), 8), platform::NumberHold::Outcome::kHeld);
+    EXPECT_EQ(new_session(), 9);
+    EXPECT_EQ(contents(host.home.path("DiaSessions.txt")), "9\n");
+    EXPECT_EQ(qx_start_new_session(nullptr), QX_OK);
+}
+
 TEST(Session, NamesItsDirectoriesWithoutTrustingThePattern) {
     std::tm const date = platform::utc_time(1204718400);  // 5 March 2008
     std::tuple<char const*, int, char const*> const cases[] = {
@@ -151,8 +201,8 @@ TEST(Session, WritesJournalAndTraceAtTheChosenLevel) {
 TEST(Session, CopiesTheTextReportOnlyWhenThereIsOne) {
     Host host;
     host.describe(demo_description());
-    auto const diagnosis = host.diagnose(demo_records(), INT32_MIN);
-    ASSERT_EQ(diagnosis.report_copy, host.home.path("Qx-2147483648.txt")) << host.messages.lines();
+    auto const diagnosis = host.diagnose(demo_records(), 99999);
+    ASSERT_EQ(diagnosis.report_copy, host.home.path("Qx099999.txt")) << host.messages.lines();
     EXPECT_NE(contents(*diagnosis.report_copy), "");
     EXPECT_EQ(diagnosis.record_uids, "e01_A.cfg~e01_B.cfg");
 

@@ -1,5 +1,7 @@
 #include "support/programs.hpp"
 
+#include <utility>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,23 +9,35 @@
 
 namespace qxeva::test {
 
-bool succeeds(std::vector<std::string> words, rusage* usage) {
+StartedProgram::StartedProgram(std::vector<std::string> words, std::string const& output, std::string const& errors) {
     std::vector<char*> arguments;
     arguments.reserve(words.size() + 1);
     for (auto& word : words) arguments.push_back(word.data());
     arguments.push_back(nullptr);
-    posix_spawn_file_actions_t silence;
-    posix_spawn_file_actions_init(&silence);
-    for (int const stream : {STDOUT_FILENO, STDERR_FILENO}) {
-        posix_spawn_file_actions_addopen(&silence, stream, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_t streams;
+    posix_spawn_file_actions_init(&streams);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC;
+    constexpr mode_t kRights = 0644;
+    posix_spawn_file_actions_addopen(&streams, STDOUT_FILENO, output.c_str(), kFlags, kRights);
+    posix_spawn_file_actions_addopen(&streams, STDERR_FILENO, errors.c_str(), kFlags, kRights);
+    if (posix_spawnp(&child_, arguments[0], &streams, nullptr, arguments.data(), environ) != 0) child_ = 0;
+    posix_spawn_file_actions_destroy(&streams);
+}
+
+StartedProgram::StartedProgram(StartedProgram&& other) noexcept
+    : child_{std::exchange(other.child_, 0)}, status_{other.status_} {}
+
+int StartedProgram::finish(rusage* usage) {
+    if (child_ != 0) {
+        int status = -1;
+        if (::wait4(child_, &status, 0, usage) == child_ && WIFEXITED(status)) status_ = WEXITSTATUS(status);
+        child_ = 0;
     }
-    pid_t child = 0;
-    int status = -1;
-    if (posix_spawnp(&child, arguments[0], &silence, nullptr, arguments.data(), environ) == 0) {
-        ::wait4(child, &status, 0, usage);
-    }
-    posix_spawn_file_actions_destroy(&silence);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return status_;
+}
+
+bool succeeds(std::vector<std::string> words, rusage* usage) {
+    return StartedProgram{std::move(words), "/dev/null", "/dev/null"}.finish(usage) == 0;
 }
 
 }  // namespace qxeva::test

@@ -1,0 +1,179 @@
+// Runs of the example host at once in one home.
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include <gmock/gmock.h>
+
+#include "frame/strings.hpp"
+#include "session/status_codes.hpp"
+#include "support/host.hpp"
+#include "support/programs.hpp"
+
+namespace qxeva {
+namespace {
+
+using test::contents;
+using test::Host;
+using test::StartedProgram;
+using testing::HasSubstr;
+
+constexpr int kEvents = 8;
+constexpr int kRounds = 20;
+
+std::string record_of(int event) {
+    return test::source_path(str_printf("tests/accuracy/events/line220/e%02d_A.cfg", event + 1));
+}
+
+/// A report's text without the lines that tell when and in which session it was written.
+std::string without_session_lines(std::string const& text) {
+    std::istringstream lines{text};
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Report produced on") == std::string::npos && line.find("Session number") == std::string::npos) {
+            kept += line + '\n';
+        }
+    }
+    return kept;
+}
+
+/// What a run printed, and how it ended.
+struct HostRun {
+    int status = -1;
+    std::string answer;  ///< the lines that do not name the run's files
+    std::string report;  ///< the text report's copy, as its line names it
+    std::string html_report;
+    std::string errors;
+};
+
+/// A home with the description of the 220 kV line and its events, for runs of the example host.
+class SessionsAtOnce : public testing::Test {
+protected:
+    SessionsAtOnce() { host_.describe(test::source_path("tests/accuracy/events/line220/description/load.txt")); }
+
+    /// Starts all, then waits for all.
+    std::vector<HostRun> run_at_once(std::vector<std::vector<std::string>> const& options_and_records) {
+        std::vector<StartedProgram> programs;
+        for (std::size_t i = 0; i < options_and_records.size(); ++i) {
+            std::vector<std::string> words{test::support_path("qxeva-diagnose"), "--home", host_.home.path()};
+            words.insert(words.end(), options_and_records[i].begin(), options_and_records[i].end());
+            programs.emplace_back(words, output(i, "out"), output(i, "err"));
+        }
+        std::vector<HostRun> runs;
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            HostRun run;
+            run.status = programs[i].finish();
+            run.errors = contents(output(i, "err"));
+            std::istringstream lines{contents(output(i, "out"))};
+            for (std::string line; std::getline(lines, line);) {
+                if (line.starts_with("report: ")) {
+                    run.report = line.substr(line.find(' ') + 1);
+                } else if (line.starts_with("html_report: ")) {
+                    run.html_report = line.substr(line.find(' ') + 1);
+                } else {
+                    run.answer += line + '\n';
+                }
+            }
+            runs.push_back(run);
+        }
+        return runs;
+    }
+
+    [[nodiscard]] std::string output(std::size_t run, char const* stream) const {
+        return outputs_.path(str_printf("%zu.%s", run, stream));
+    }
+
+    Host host_;
+    test::TempDirectory const outputs_;
+};
+
+TEST_F(SessionsAtOnce, EachKeepsItsOwnAnswerAndReports) {
+    std::vector<HostRun> alone;
+    for (int event = 0; event < kEvents; ++event) {
+        alone.push_back(run_at_once({{record_of(event)}}).front());
+        ASSERT_EQ(alone.back().status, 0) << alone.back().errors;
+    }
+
+    std::set<std::string> reports;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::vector<std::string>> batch;
+        for (int event = 0; event < kEvents; ++event) batch.push_back({record_of(event)});
+        auto const runs = run_at_once(batch);
+        for (int event = 0; event < kEvents; ++event) {
+            auto const& run = runs[event];
+            SCOPED_TRACE(str_printf("round %d, event %d", round, event + 1));
+            ASSERT_EQ(run.status, 0) << run.errors;
+            EXPECT_EQ(run.answer, alone[event].answer);
+            EXPECT_EQ(without_session_lines(contents(run.report)),
+                      without_session_lines(contents(alone[event].report)));
+            EXPECT_TRUE(reports.insert(run.report).second) << run.report << " names the report of an earlier run";
+            std::string const stem = run.report.substr(run.report.rfind('/') + 1, 8);  // "Qx000042"
+            EXPECT_THAT(run.html_report, HasSubstr("/Rep" + stem.substr(3) + '/' + stem + "_home.html"));
+        }
+    }
+}
+
+TEST_F(SessionsAtOnce, AskingForOneNumberGetsItOnceAndNoOtherAnswer) {
+    std::vector<std::string> alone;
+    for (int event = 0; event < kEvents; ++event) alone.push_back(run_at_once({{record_of(event)}}).front().answer);
+
+    std::vector<std::vector<std::string>> batch;
+    for (int event = 0; event < kEvents; ++event) batch.push_back({"--session", "42", record_of(event)});
+    auto const runs = run_at_once(batch);
+    int answered = 0;
+    for (int event = 0; event < kEvents; ++event) {
+        auto const& run = runs[event];
+        if (run.status == 0) {
+            ++answered;
+            EXPECT_EQ(run.answer, alone[event]);
+        } else {
+            EXPECT_EQ(run.answer, "");
+            EXPECT_THAT(run.errors, HasSubstr("error 10009: "));
+            EXPECT_THAT(run.errors, HasSubstr("(session 42 is running in " + host_.home.path() + ")"));
+        }
+    }
+    EXPECT_GE(answered, 1);
+
+    // Here a session of this process holds the number all the while, so every run is refused.
+    ASSERT_EQ(qx_start_session(42), QX_OK);
+    for (auto const& run : run_at_once(batch)) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.answer, "");
+        EXPECT_THAT(run.errors, HasSubstr("(session 42 is running in " + host_.home.path() + ")"));
+    }
+    ASSERT_EQ(Host::load({record_of(0)}), QX_OK);
+    ASSERT_EQ(qx_run_diagnostic(), QX_OK) << host_.messages.lines();
+    ASSERT_EQ(qx_produce_diagnostic_reports(host_.home.path().c_str()), QX_OK);
+    EXPECT_THAT(alone[0], HasSubstr(str_printf("distance_km: %.3f\n", Host::results().distance)));
+    EXPECT_EQ(qx_end_session(), QX_OK);
+}
+
+TEST_F(SessionsAtOnce, ThatFailLeaveTheFolderThatTheyShareToThoseThatWriteIntoIt) {
+    host_.set("Session", "OutputSubDirectory", "yyyymmdd");
+    constexpr int kSharingRounds = 3;
+    for (int round = 0; round < kSharingRounds; ++round) {
+        std::filesystem::remove_all(host_.home.path("Output"));
+        std::vector<std::vector<std::string>> batch;
+        for (int run = 0; run < kEvents; ++run) {
+            batch.push_back({record_of(run)});
+            if (run % 2 == 0) batch.back().push_back("absent.cfg");
+        }
+        auto const runs = run_at_once(batch);
+        for (int run = 1; run < kEvents; run += 2) EXPECT_EQ(runs[run].status, 0) << runs[run].errors;
+    }
+}
+
+TEST_F(SessionsAtOnce, RefuseANumberThatTheirNamesCannotHoldWhole) {
+    for (auto const& [number, words] : {std::pair{"100000", "Rep100000, would have more than 8 characters"},
+                                        std::pair{"-1", "session -1: a session number is 0 or more"}}) {
+        auto const run = run_at_once({{"--session", number, record_of(0)}}).front();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.answer, "");
+        EXPECT_THAT(run.errors, HasSubstr(str_printf("error %d: ", kSessionNumberUnusable)));
+        EXPECT_THAT(run.errors, HasSubstr(words));
+    }
+    EXPECT_FALSE(std::filesystem::exists(host_.home.path("Output")));
+}
+
+}  // namespace
+}  // namespace qxeva
