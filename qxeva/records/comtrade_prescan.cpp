@@ -198,9 +198,13 @@ Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& c
 }  // namespace
 
 Status comtrade_prescan(std::string const& path, QueuedFile& entry) {
+    if (equals_ignoring_case(platform::split_path(path).extension, ".CFF")) return kCffNotRead;
     std::string const cfg_path = platform::with_extension(path, ".CFG");
     auto file = platform::TextReader::open(platform::host_path_on_disk(cfg_path));
-    if (!file) return kQueueCfgNotOpened;
+    if (!file) {
+        bool const single_file = !platform::host_path_on_disk(platform::with_extension(path, ".CFF")).empty();
+        return single_file ? kCffNotRead : kQueueCfgNotOpened;
+    }
     ComtradeConfig config;
     if (Status const status = comtrade_decode_cfg_header(*file, config); status != kOk) return status;
     if (config.states_no_rate()) {

@@ -170,7 +170,12 @@ TEST_F(Queue, ARefusedFileLeavesNothingBehind) {
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, path), kQueueDuplicatePath);
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, ""), kQueueNoPath);
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_BIN, path), kQueueUnknownKind);
-    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("y.cff")), kQueueCfgNotOpened);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("y.dat")), kQueueCfgNotOpened);
+    // A single file is refused for what it is, whether it is named or the record's other files are.
+    directory.write("w.CFF", "--- file type: CFG ---\n");
+    for (char const* name : {"w.CFF", "w.cff", "w.dat", "w.cfg", "v.Cff"}) {
+        EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path(name)), kCffNotRead) << name;
+    }
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.write("z.cfg", "S,R\n")), kCfgCutShort);
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_PVL, path), kPvlNotOpened);
     EXPECT_EQ(dfq_count(queue), 1);
