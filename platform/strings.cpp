@@ -10,6 +10,9 @@
 namespace platform {
 namespace {
 
+/// NEL, which some readers take as a line break.
+constexpr unsigned char kNextLine = 0x85;
+
 /// Skips what scanf skips before a number and std::from_chars does not: white space and a plus sign.
 std::string_view number_start(std::string_view text) {
     text.remove_prefix(std::min(text.find_first_not_of(" \t\n\v\f\r"), text.size()));
@@ -22,7 +25,7 @@ std::string_view number_start(std::string_view text) {
 std::string on_one_line(std::string_view text) {
     std::string line{text};
     std::ranges::replace_if(
-        line, [](unsigned char c) { return c < ' ' || c == '\177'; }, ' ');
+        line, [](unsigned char c) { return c < ' ' || c == '\177' || c == kNextLine; }, ' ');
     return line;
 }
 

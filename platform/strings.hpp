@@ -32,7 +32,7 @@ std::string_view trim(std::string_view text, std::string_view characters = " \t"
 /// The first `width` characters at most.
 inline std::string cut(std::string_view text, std::size_t width) { return std::string{text.substr(0, width)}; }
 
-/// The text with a blank for each control character, for a place where a line break would change the meaning.
+/// The text with a blank for each control character and NEL, for a place where a line break would change the meaning.
 std::string on_one_line(std::string_view text);
 
 /// The fields between the separators, empty ones included; there is always at least one.

@@ -20,11 +20,13 @@ void append_escaped(std::string& out, std::string_view text, Escaping how) {
     auto const reference = [&out](unsigned char code) { out.append("&#").append(std::to_string(code)) += ';'; };
     for (char const c : text) {
         auto const code = static_cast<unsigned char>(c);
-        if (c == '&' || (how.is_value && (c == '<' || c == '>' || c == '"'))) {
+        // A parser reads a raw tab or line end in an attribute as a blank, and a raw CR anywhere as LF.
+        bool const kept_white = c == '\t' || c == '\n' || c == '\r';
+        if (c == '&' || (how.is_value && (c == '<' || c == '>' || c == '"' || kept_white))) {
             reference(code);
         } else if (code >= 128 && how.to_ascii) {
             reference(kKeptHighBytes.find(c) != std::string_view::npos ? code : '?');
-        } else if (how.is_value && code < ' ' && c != '\t' && c != '\n' && c != '\r') {
+        } else if (how.is_value && (code < ' ' || c == '\177')) {
             out += ' ';
         } else {
             out += c;

@@ -27,8 +27,9 @@ struct Markup {
 /// only the letters and signs of German and French keep their meaning; the rest become question marks.
 std::string html_escape(std::string_view text);
 
-/// For a value in an ISO-8859-1 document: & < > and " become numeric references, the bytes from 128 on stay. Control
-/// characters that XML forbids become blanks.
+/// For a value in an ISO-8859-1 document: & < > " and the tab, LF and CR become numeric references, so that a value
+/// reads back as it was, in an attribute too; the bytes from 128 on stay. The other control characters and DEL become
+/// blanks.
 std::string xml_escape(std::string_view text);
 
 /// For a value in an ASCII document: xml_escape(), with the bytes from 128 on as html_escape() writes them.

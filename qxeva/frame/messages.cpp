@@ -265,10 +265,12 @@ Status msg_push_context(std::string_view name) {
     if (state.contexts.size() >= kMostContexts) return kMsgContextStackFull;
     if (state.context_path.size() + name.size() + 1 > kLongestContextPath) return kMsgContextPathTooLong;
 
-    // All that can run out of memory comes before the stack changes.
-    std::string path = state.context_path + (state.contexts.empty() ? "" : "/") + std::string{name};
+    // All that can run out of memory comes before the stack changes. A name may hold a label, which must not end the
+    // section's line in the trace or a journal line.
+    std::string own_name = on_one_line(name);
+    std::string path = state.context_path + (state.contexts.empty() ? "" : "/") + own_name;
     std::string const line = '[' + path + "]\n";
-    state.contexts.emplace_back(name);
+    state.contexts.push_back(std::move(own_name));
     state.context_path = std::move(path);
     trace_text(true, line);
     return kOk;
@@ -276,7 +278,7 @@ Status msg_push_context(std::string_view name) {
 
 Status msg_pop_context(std::string_view name) {
     if (layer().contexts.empty()) return kMsgContextStackEmpty;
-    if (!name.empty() && name != layer().contexts.back()) return kMsgContextMismatch;
+    if (!name.empty() && on_one_line(name) != layer().contexts.back()) return kMsgContextMismatch;
     pop_top_context();
     return kOk;
 }

@@ -62,8 +62,11 @@ std::optional<Selection> select_signals(PreProcessingOptions const& options, Que
     double const dt = record.times.sample_interval;
     QX_TRACE(2, "Sampling time step : %g s\n", dt);
     if (!(dt >= kShortestInterval && dt <= kLongestInterval)) {
+        double const rate = record.times.rate_from_time_stamps;
+        std::string const found =
+            rate > 0 ? str_printf("%g Hz from the time stamps of a record that states no rate, ", rate) : "";
         msg_number_printf(kSamplingRateOutOfRange, MsgLevel::kUnspecified,
-                          "dt=%g in file %s, valid range for the sampling rate is 400Hz to 50kHz", dt,
+                          "%sdt=%g in file %s, valid range for the sampling rate is 400Hz to 50kHz", found.c_str(), dt,
                           record.path.c_str());
         return std::nullopt;
     }

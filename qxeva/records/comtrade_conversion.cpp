@@ -41,6 +41,7 @@ std::string data_file_of(std::string const& path) {
 Status read_configuration(std::string const& path, QueuedFile const& record, Contents& contents) {
     ComtradeConfig& config = contents.config;
     if (Status const status = comtrade_open_cfg(path, config); status != kOk) return status;
+    if (config.states_no_rate()) config.sampling_rate = record.times.rate_from_time_stamps;
     QX_TRACE(2, "Station name = \"%s\"\nRecorder id=%s\n", config.station_name.c_str(), config.recorder_id.c_str());
     QX_TRACE(2, "The COMTRADE file contains %u channels: %u analog, %u digital\n", config.channel_total,
              config.analog_count, config.digital_count);
@@ -167,6 +168,8 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
     trace_links(psd, *record.device, record.binary_descriptions, find_described_binary, record.binary_channels);
     return blame(write_series(record.bin_path, encode_series(contents, record, cfg_path)), record.bin_path);
 }
+
+std::string comtrade_data_path(std::string const& dat_path) { return data_file_of(dat_path); }
 
 void comtrade_derive_record(QueuedFile& derived, QueuedFile const& source) {
     derived.device_id = source.device_id;

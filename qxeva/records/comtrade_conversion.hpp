@@ -23,6 +23,9 @@ namespace qxeva {
 Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const& cfg_path, std::string const& dat_path,
                           std::uint32_t sample_limit = std::numeric_limits<std::uint32_t>::max());
 
+/// The data file that `comtrade_to_record` reads for `dat_path`.
+std::string comtrade_data_path(std::string const& dat_path);
+
 /// Makes `derived` a record of the same device and on the same time axis as `source`.
 void comtrade_derive_record(QueuedFile& derived, QueuedFile const& source);
 

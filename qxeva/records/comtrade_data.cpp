@@ -221,22 +221,34 @@ void report_samples_beyond_range(std::string const& path, std::vector<ComtradeCh
     }
 }
 
-}  // namespace
-
-Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
-                         std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns) {
+Status read_columns(std::string const& path, ComtradeConfig const& config, std::vector<ComtradeChannel> const& channels,
+                    std::vector<ColumnValues>& columns, std::vector<OddFields>& odd) {
     platform::File file{path, platform::OpenMode::kRead};
     if (!file.is_open()) {
         QX_TRACE(1, "Error while opening COMTRADE data file %s!\n", path.c_str());
         return kDatNotOpened;
     }
+    return config.file_type == ComtradeFileType::kBinary ? read_binary(file, config, channels, columns)
+                                                         : read_ascii(file, config, channels, columns, odd);
+}
+
+}  // namespace
+
+Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
+                         std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns) {
     std::vector<OddFields> odd;
-    Status const status = config.file_type == ComtradeFileType::kBinary
-                              ? read_binary(file, config, channels, columns)
-                              : read_ascii(file, config, channels, columns, odd);
-    if (status != kOk) return status;
+    if (Status const status = read_columns(path, config, channels, columns, odd); status != kOk) return status;
     report_odd_fields(path, channels, odd);
     report_samples_beyond_range(path, channels, columns, odd);
+    return kOk;
+}
+
+Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& config,
+                                 std::vector<std::int32_t>& stamps) {
+    std::vector<ColumnValues> columns;
+    std::vector<OddFields> odd;
+    if (Status const status = read_columns(path, config, {}, columns, odd); status != kOk) return status;
+    stamps = std::move(std::get<std::vector<std::int32_t>>(columns.front()));
     return kOk;
 }
 

@@ -17,4 +17,8 @@ namespace qxeva {
 Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
                          std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns);
 
+/// Column 0 alone, as `comtrade_read_dat` reads it, without naming its odd fields: that is left to the conversion.
+Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& config,
+                                 std::vector<std::int32_t>& stamps);
+
 }  // namespace qxeva

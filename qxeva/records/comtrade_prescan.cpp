@@ -11,6 +11,8 @@
 #include "platform/ini_profile.hpp"
 #include "platform/paths.hpp"
 #include "psd/keywords.hpp"
+#include "records/comtrade_conversion.hpp"
+#include "records/comtrade_data.hpp"
 #include "records/status_codes.hpp"
 
 namespace qxeva {
@@ -158,14 +160,58 @@ Status describe_record(platform::TextReader& file, std::string const& cfg_path, 
     return kOk;
 }
 
+/// The rate of a record that states none, from its time stamps, when they lie evenly apart within one step of the
+/// recorder's clock, as a clock of that step gives them for samples taken at a fixed rate.
+Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& config) {
+    constexpr double kClockStep = 1.0;        // of the stamps
+    constexpr double kRoundingOfMean = 1e-9;  // of a step
+    constexpr double kMicrosecondsPerSecond = 1e6;
+
+    std::vector<std::int32_t> stamps;
+    if (Status const status = comtrade_read_time_stamps(dat_path, config, stamps); status != kOk) return status;
+    double const step_us = config.has_1999_layout() ? config.time_multiplier : 1.0;  // the 1991 layout counts in us
+    if (stamps.size() < 2) {
+        QX_TRACE(1, "No sampling rate stated, and %zu time stamps in %s give none\n", stamps.size(), dat_path.c_str());
+        return kNoRateFromTimeStamps;
+    }
+    double const mean = (static_cast<double>(stamps.back()) - stamps.front()) / static_cast<double>(stamps.size() - 1);
+    if (!(mean * step_us > 0.0)) {
+        QX_TRACE(1, "No sampling rate stated, and the time stamps in %s lie %g us apart on average\n", dat_path.c_str(),
+                 mean * step_us);
+        return kNoRateFromTimeStamps;
+    }
+    for (std::size_t i = 1; i < stamps.size(); ++i) {
+        double const step = static_cast<double>(stamps[i]) - stamps[i - 1];
+        if (std::abs(step - mean) <= kClockStep + kRoundingOfMean) continue;
+        QX_TRACE(1,
+                 "No sampling rate stated, and the time stamps of samples %zu and %zu in %s lie %g us apart, where "
+                 "they lie %g us apart on average\n",
+                 i, i + 1, dat_path.c_str(), step * step_us, mean * step_us);
+        return kNoRateFromTimeStamps;
+    }
+    config.sampling_rate = kMicrosecondsPerSecond / (mean * step_us);
+    QX_TRACE(2, "No sampling rate stated; the time stamps lie %g us apart: %g Hz\n", mean * step_us,
+             config.sampling_rate);
+    return kOk;
+}
+
 }  // namespace
 
 Status comtrade_prescan(std::string const& path, QueuedFile& entry) {
+    if (equals_ignoring_case(platform::split_path(path).extension, ".CFF")) return kCffNotRead;
     std::string const cfg_path = platform::with_extension(path, ".CFG");
     auto file = platform::TextReader::open(platform::host_path_on_disk(cfg_path));
-    if (!file) return kQueueCfgNotOpened;
+    if (!file) {
+        bool const single_file = !platform::host_path_on_disk(platform::with_extension(path, ".CFF")).empty();
+        return single_file ? kCffNotRead : kQueueCfgNotOpened;
+    }
     ComtradeConfig config;
     if (Status const status = comtrade_decode_cfg_header(*file, config); status != kOk) return status;
+    if (config.states_no_rate()) {
+        std::string const dat_path = platform::host_path_on_disk(comtrade_data_path(path));
+        if (Status const status = take_rate_from_time_stamps(dat_path, config); status != kOk) return status;
+        entry.times.rate_from_time_stamps = config.sampling_rate;
+    }
     return describe_record(*file, cfg_path, config, entry);
 }
 

@@ -27,10 +27,15 @@ class LineStream {
 public:
     explicit LineStream(platform::File& file) : file_{file}, block_(kBlockSize) {}
 
-    /// Without its line end, and valid until the next call. A line longer than a block comes in pieces.
+    /// Without its line end, and valid until the next call. A line of `kLongestDataLine` characters or more comes in
+    /// pieces of that length.
     std::optional<std::string_view> next() {
         std::size_t end = rest_.find('\n');
-        if (end == std::string_view::npos && refill()) end = rest_.find('\n');
+        while (end == std::string_view::npos) {
+            std::size_t const searched = rest_.size();
+            if (!refill()) break;
+            end = rest_.find('\n', searched);
+        }
         if (rest_.empty()) return std::nullopt;
 
         std::string_view line = rest_.substr(0, end);
@@ -43,10 +48,17 @@ private:
     static constexpr std::size_t kBlockSize = 65536;
     static constexpr char kEndOfText = 26;
 
+    /// Reads on after the rest of the block. A rest that fills the block is a line that has not ended yet, for which
+    /// the block grows, up to the longest line.
     bool refill() {
         if (exhausted_) return false;
         std::size_t const kept = rest_.size();
-        if (kept > 0) std::memmove(block_.data(), rest_.data(), kept);
+        if (kept == block_.size()) {
+            if (block_.size() >= kLongestDataLine) return false;
+            block_.resize(std::min(2 * block_.size(), kLongestDataLine));  // the rest stands at the front already
+        } else if (kept > 0) {
+            std::memmove(block_.data(), rest_.data(), kept);
+        }
         rest_ = {block_.data(), kept + file_.read(std::span{block_}.subspan(kept))};
         rest_ = rest_.substr(0, rest_.find(kEndOfText, kept));
         exhausted_ = rest_.size() < block_.size();
@@ -59,22 +71,43 @@ private:
     bool exhausted_ = false;
 };
 
-constexpr bool is_separator(char c) { return c == ',' || c == ' ' || c == '\t' || c == ';'; }
+/// Blanks and tabs only pad a field; a comma or a semicolon ends it.
+constexpr bool is_padding(char c) { return c == ' ' || c == '\t'; }
+constexpr bool is_delimiter(char c) { return c == ',' || c == ';'; }
+constexpr bool is_separator(char c) { return is_padding(c) || is_delimiter(c); }
 
-/// Takes the next field from the front of `line`; empty when there is none.
-std::string_view take_field(std::string_view& line) {
-    char const* const end = line.data() + line.size();
-    char const* first = line.data();
-    while (first != end && is_separator(*first)) ++first;
-    char const* last = first;
-    while (last != end && !is_separator(*last)) ++last;
-    line = {last, end};
-    return {first, last};
-}
+/// The fields of a line, from the first.
+class Fields {
+public:
+    explicit Fields(std::string_view line) : rest_{line} {
+        rest_.remove_prefix(std::min(rest_.find_first_not_of(" \t,;"), rest_.size()));
+    }
+
+    /// Empty for an empty field; none after the last.
+    std::optional<std::string_view> next() {
+        if (rest_.empty()) return std::nullopt;
+        char const* const end = rest_.data() + rest_.size();
+        char const* last = rest_.data();
+        while (last != end && !is_separator(*last)) ++last;
+        std::string_view const field{rest_.data(), last};
+        // One separator: padding, with a delimiter in it at most, so that a second delimiter begins an empty field.
+        bool delimited = false;
+        for (; last != end && is_separator(*last); ++last) {
+            if (!is_delimiter(*last)) continue;
+            if (delimited) break;
+            delimited = true;
+        }
+        rest_ = {last, end};
+        return field;
+    }
+
+private:
+    std::string_view rest_;
+};
 
 std::size_t count_fields(std::string_view line) {
     std::size_t count = 0;
-    while (!take_field(line).empty()) ++count;
+    for (Fields fields{line}; fields.next();) ++count;
     return count;
 }
 
@@ -82,8 +115,9 @@ bool is_end_mark(std::string_view text, EndMark const& end_mark) { return end_ma
 
 bool holds_end_mark(std::string_view line, EndMark const& end_mark) {
     if (!end_mark.enabled || line.find(kEndMarkText) == std::string_view::npos) return false;
-    while (!line.empty()) {
-        if (is_end_mark(take_field(line), end_mark)) return true;
+    Fields fields{line};
+    for (auto field = fields.next(); field; field = fields.next()) {
+        if (is_end_mark(*field, end_mark)) return true;
     }
     return false;
 }
@@ -114,6 +148,7 @@ IntegerField nearest_integer(std::string_view field) {
 
 /// Nearly all the time of a conversion is spent here, hence the short cut for the usual field.
 IntegerField integer_field(std::string_view field) {
+    if (field.empty()) return {std::nullopt, false};
     bool const negative = field.front() == '-';
     std::string_view digits = field;
     if (negative || field.front() == '+') digits.remove_prefix(1);
@@ -192,13 +227,14 @@ enum class LineResult { kRead, kEndMark, kFieldMissing };
 /// The columns are in the order of their fields.
 LineResult read_line(std::string_view line, std::size_t number, std::span<Column const> columns,
                      EndMark const& end_mark) {
-    std::string_view text;
+    Fields fields{line};
+    std::optional<std::string_view> text;
     std::size_t fields_taken = 0;
     for (Column const& column : columns) {
-        for (; fields_taken <= column.field; ++fields_taken) text = take_field(line);
-        if (text.empty()) return LineResult::kFieldMissing;
-        if (is_end_mark(text, end_mark)) return LineResult::kEndMark;
-        append_field(column, text, number);
+        for (; fields_taken <= column.field; ++fields_taken) text = fields.next();
+        if (!text) return LineResult::kFieldMissing;
+        if (is_end_mark(*text, end_mark)) return LineResult::kEndMark;
+        append_field(column, *text, number);
     }
     return LineResult::kRead;
 }
@@ -235,41 +271,37 @@ std::optional<ColumnValues> column_values_for(ColumnType type) {
 }
 
 Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& end_mark, TextExtent& extent) {
-    constexpr std::size_t kOverlongLine = 1948;
-
     extent = {};
     if (!file.seek(0)) return kDataUnreadable;
     LineStream lines{file};
     for (std::size_t number = 0;; ++number) {
         auto line = lines.next();
         if (!line) break;
-        if (line->size() >= kOverlongLine) return kDataUnreadable;
+        if (line->size() >= kLongestDataLine) return kDataUnreadable;
         if (number == header_line) extent.field_count = count_fields(*line);
         if (number >= header_line && holds_end_mark(*line, end_mark)) break;
-        if (!take_field(*line).empty()) extent.line_count = number + 1;
+        if (Fields{*line}.next()) extent.line_count = number + 1;
     }
     return kOk;
 }
 
 Status jev_read(platform::File& file, TextExtent const& extent, std::span<Column const> columns, std::size_t first_line,
                 EndMark const& end_mark) {
-    constexpr std::size_t kOverlongLine = 2047;
-
     if (columns.empty() || extent.field_count == 0 || extent.line_count == 0 || first_line == 0) return kOk;
     std::vector<Column> wanted;
     if (Status const status = prepare_columns(columns, extent.field_count, wanted); status != kOk) return status;
     if (wanted.empty()) return kOk;
     if (!file.seek(0)) return kDataUnreadable;
 
-    // A field and its separator take two bytes at least, which limits the room that a file can ask for.
-    std::size_t const room = std::min<std::uint64_t>(extent.line_count, file.size() / (2 * wanted.back().field + 1));
+    // A field takes one byte at least, its separator or the line end, which limits the room that a file can ask for.
+    std::size_t const room = std::min<std::uint64_t>(extent.line_count, file.size() / (wanted.back().field + 1));
     for (Column const& column : wanted) std::visit([room](auto& values) { values.reserve(room); }, *column.values);
 
     LineStream lines{file};
     std::size_t rows = 0;
     for (std::size_t number = 1; rows < extent.line_count; ++number) {
         auto const line = lines.next();
-        if (!line || line->size() >= kOverlongLine) break;
+        if (!line || line->size() >= kLongestDataLine) break;
         if (number < first_line) continue;
         LineResult const result = read_line(*line, number, wanted, end_mark);
         if (result == LineResult::kFieldMissing) return kDataFieldMissing;

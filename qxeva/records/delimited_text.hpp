@@ -1,5 +1,8 @@
-// Record files with one sample to a line, read into columns. Tabs, commas, semicolons and blanks separate the fields,
-// and several in a row count as one. The files are streamed, so only the columns grow with their size.
+// Record files with one sample to a line, read into columns. Tabs, commas, semicolons and blanks separate the fields.
+// Blanks and tabs in a row count as one separator, and with a comma or semicolon beside them as that one; two commas or
+// semicolons hold an empty field between them, which is a missing sample. Separators at the start of a line, and one
+// at its end, begin no field. The files are streamed, so only the columns, and the buffer with the longest line, grow
+// with their size.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +24,8 @@ struct EndMark {
 };
 
 /// How the text of a field is converted. An integer field that is no whole decimal number of 32 bits is read as the
-/// nearest one, or as a missing sample when it is no number; a missing sample repeats the value before it, or is 0.
+/// nearest one, or as a missing sample when it is no number or empty; a missing sample repeats the value before it, or
+/// is 0.
 enum class ColumnType {
     kInt16 = 3,  ///< A value beyond 16 bits turns the column into one of 32-bit values, so that no value changes on
                  ///< the way in.
@@ -67,12 +71,17 @@ struct Column {
     OddFields* odd = nullptr;  ///< Gathers the odd fields of an integer column, when given.
 };
 
+/// Room for 1000 channels of fields that are 1000 characters long, so that no record's lines reach it, while a file
+/// without line ends, such as a BINARY file declared as ASCII, cannot fill the memory with one line.
+inline constexpr std::size_t kLongestDataLine = std::size_t{1} << 20;
+
 struct TextExtent {
     std::size_t field_count = 0;  ///< Of the header line.
     std::size_t line_count = 0;   ///< With the header line, without the end mark and empty lines at the end.
 };
 
-/// Counts fields and lines. The end mark is looked for from `header_line` on, which counts from 0.
+/// Counts fields and lines. The end mark is looked for from `header_line` on, which counts from 0. A line of
+/// `kLongestDataLine` characters or more gives `kDataUnreadable`.
 Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& end_mark, TextExtent& extent);
 
 /// Fills the columns from at most `extent.line_count` lines, beginning with `first_line`, which counts from 1. Only the

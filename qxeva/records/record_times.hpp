@@ -34,8 +34,10 @@ struct RecordTimes : RecordStart {
     double first_sample_time = 0.0;
     double last_sample_time = 0.0;  ///< One sampling interval after the last sample.
     bool sample_times_valid = false;
-    double sample_interval = 0.0;  ///< Infinite for a record that announces the rate 0.
-    bool trigger_valid = false;    ///< The record names a trigger time other than its start.
+    double sample_interval = 0.0;  ///< The reciprocal of the sampling rate.
+    /// Hz, of a record that states no rate: what its evenly spaced time stamps give. 0 for every other record.
+    double rate_from_time_stamps = 0.0;
+    bool trigger_valid = false;  ///< The record names a trigger time other than its start.
     double trigger_time = 0.0;
     std::string viewer_note;  ///< Of a viewer model file; carried only.
 };

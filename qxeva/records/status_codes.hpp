@@ -85,6 +85,8 @@ inline constexpr Status kCfgNotOpened = 1937;
 inline constexpr Status kCfgNotWritten = 1942;
 inline constexpr Status kUnusedChannelsWithoutRatio = 1948;
 inline constexpr Status kCfgChannelOutOfOrder = 1950;
+inline constexpr Status kCffNotRead = 1951;
+inline constexpr Status kNoRateFromTimeStamps = 1952;
 
 // Conversion
 inline constexpr Status kDatNotOpened = 1938;

@@ -69,6 +69,16 @@ TEST(Messages, ContextsAreBoundedAndAFailedPushPopsNothing) {
     }
     EXPECT_EQ(log.trace, "[A]\n[A/B]\nEND of [A/B]\n\nEND of [A]\n\n");
 
+    std::size_t const before = log.trace.size();
+    {
+        // A label in a name can neither end the section's line nor reach a terminal as an escape.
+        std::string const name = "S1-a\r[forged]\033[2J\a\205";
+        ASSERT_EQ(msg_push_context(name), kOk);
+        EXPECT_EQ(msg_context_path(), "S1-a [forged] [2J  ");
+        EXPECT_EQ(msg_pop_context(name), kOk);
+    }
+    EXPECT_EQ(log.trace.substr(before), "[S1-a [forged] [2J  ]\nEND of [S1-a [forged] [2J  ]\n\n");
+
     std::deque<MessageContext> contexts;
     for (int i = 0; i < 11; ++i) contexts.emplace_back(std::to_string(i));
     contexts.pop_back();
@@ -88,8 +98,8 @@ TEST(Trace, WhatItsArgumentsBringCannotForgeALine) {
     test::MessageLog const log{1};
     msg_set_level_routing(MsgLevel::kError, kRouteToTrace);
     msg_set_sequence(0);
-    std::string const path = "rec/e01\n[9] \t{|Error|}: \tforged\r\033.cfg";
-    std::string const blanked = "rec/e01 [9]  {|Error|}:  forged  .cfg";
+    std::string const path = "rec/e01\n[9] \t{|Error|}: \tforged\r\033\205.cfg";
+    std::string const blanked = "rec/e01 [9]  {|Error|}:  forged   .cfg";
     QX_TRACE(1, "%s holds %d samples from '%c%.4s'\n", path.c_str(), 3, '\n', "ab\ncdef");
     msg_text(MsgLevel::kError, path, path);
     EXPECT_EQ(log.trace,

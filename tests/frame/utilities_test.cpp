@@ -36,6 +36,8 @@ TEST(Markup, ValuesAreEscapedOnceAndMarkupNever) {
                   .text,
               "<td title=\"&#34;a&#60;b&#34; &#38; &#252;&#63; %s\"><b>&#38;</b>  2.0&#176; -3%</td>");
     EXPECT_EQ(xml_escape("c>d\374"), "c&#62;d\374");
+    // In an attribute a raw tab or line end would read back as a blank.
+    EXPECT_EQ(xml_escape("a\tb\nc\r\nd\177e\1\205"), "a&#9;b&#10;c&#13;&#10;d e \205");
     EXPECT_THROW(html_format("%s", 1), std::logic_error);
 }
 

@@ -107,6 +107,7 @@ TEST_F(Conversion, AsciiDataAsRecordersWriteThem) {
         {"1,0,5\n2,999999,6\n3,2,7\n", {5, 6, 7}},       {"999998,0,5\n999999,1,6\n1000000,2,7\n", {5, 6, 7}},
         {"1,0,99999\n2,1,6\n3,2,99999\n", {0, 6, 6}},    {"1,0,5\n2,1,999999\n3,2,7\n", {5, 5, 7}},
         {"1,0,5\r\n2,1,6\r\n\r\n\0323,2,7\r\n", {5, 6}}, {"", {}},
+        {"1,0,5\n2,1, \t,\n3,2,7", {5, 5, 7}},
     };
     for (auto const& [data, expected] : cases) {
         log.clear();
@@ -154,6 +155,7 @@ TEST_F(Conversion, AFieldThatIsNoWholeNumberIsReadAsWhatItMeansAndNamed) {
         {"abc", 5, "taken as a missing sample"},
         {"12abc", 5, "taken as a missing sample"},
         {"nan", 5, "taken as a missing sample"},
+        {"", 5, "taken as a missing sample"},
         {"99999999999", 2147483647, "read as 2147483647, the largest sample of 32 bits"},
         {"-1e12", -2147483648, "read as -2147483648, the smallest sample of 32 bits"},
     };
@@ -170,6 +172,17 @@ TEST_F(Conversion, AFieldThatIsNoWholeNumberIsReadAsWhatItMeansAndNamed) {
         EXPECT_THAT(log.detail_of(kDataFieldNotWhole), HasSubstr("x.dat"));
     }
 
+    // Two semicolons hold an empty field as two commas do, and an empty time stamp is a missing one.
+    log.clear();
+    ASSERT_EQ(convert({.analog = {{0, 0, 0}, {0, 0, 0}}}, "1;0;5;1\n2;;;2\n3,2,7,3\n"), kOk);
+    EXPECT_THAT(values(1), ElementsAre(5, 5, 7));
+    EXPECT_THAT(values(2), ElementsAre(1, 2, 3));
+    BxSeries const stored = read_bin_series(bin_path, 0);
+    BxValueSeries<std::int32_t, float> const stamps{stored.getSeriesType(), stored.getDataSize(), stored.getKind(),
+                                                    stored.getData()};
+    EXPECT_THAT(stamps.getSamples(), ElementsAre(0, 0, 2));
+    EXPECT_EQ(log.count(kDataFieldNotWhole), 2);
+
     // Counted for each channel, and the time stamps are a column as well.
     log.clear();
     ASSERT_EQ(convert({.analog = {{0, 0, 0}}, .digital = {{0, 0, 0}}}, "1,0.4,1.5,1\n2,1,x,y\n3,2,2.5,0.6\n"), kOk);
@@ -183,6 +196,21 @@ TEST_F(Conversion, AFieldThatIsNoWholeNumberIsReadAsWhatItMeansAndNamed) {
                           "the first \"1.5\" on line 1, read as 2"));
     EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), HasSubstr("digital channel 1 (D1): 2 fields are no whole numbers of "
                                                           "32 bits, the first \"y\" on line 2, taken as a missing"));
+}
+
+TEST_F(Conversion, AWideRecordIsReadWhateverTheLengthOfItsLines) {
+    constexpr std::size_t kAnalog = 255;
+    constexpr std::size_t kDigital = 512;
+    ComtradeRecord source{.analog = std::vector<std::vector<std::int32_t>>(kAnalog),
+                          .digital = std::vector<Bytes>(kDigital)};
+    for (std::size_t k = 0; k < kAnalog; ++k) source.analog[k] = {-32767 + static_cast<int>(k), static_cast<int>(k)};
+    for (std::size_t k = 0; k < kDigital; ++k) source.digital[k] = {static_cast<std::uint8_t>(k % 2), 1};
+    ASSERT_GT(source.dat().find('\n'), 2400U);
+    ASSERT_EQ(convert(source, source.dat()), kOk);
+    EXPECT_THAT(values(kAnalog), ElementsAre(-32767 + 254, 254));
+    EXPECT_THAT(bits(kAnalog + kDigital), ElementsAre(1, 1));
+    EXPECT_THAT(bits(kAnalog + kDigital - 1), ElementsAre(0, 1));
+    EXPECT_THAT(log.codes(), ElementsAre());
 }
 
 TEST_F(Conversion, SamplesBeyondTheDeclaredRangeAreKeptAndNamedOnceForTheirChannel) {
@@ -259,11 +287,10 @@ TEST_F(Conversion, DamagedDataGiveTheirCodeAndNameTheFile) {
         Status expected;
     } const cases[] = {
         {"1,0,5\n2,1,6\n", kDataFieldMissing},
-        {"1,0,5,1\n2,1,,1\n", kDataFieldMissing},
-        {"1,,5,1\n2,,6,1\n", kDataFieldMissing},
+        {"1,0,5,1\n2,1,6,\n", kDataFieldMissing},
         {"\n1,0,5,1\n", kDataFieldMissing},
-        {"1,0,5,1" + std::string(1941, ' ') + "\n", kDataUnreadable},
-        {std::string(200000, '7'), kDataUnreadable},
+        {"1,0,5,1" + std::string(kLongestDataLine, ' ') + "\n", kDataUnreadable},
+        {std::string(kLongestDataLine + 5, '7'), kDataUnreadable},  // a file without line ends
     };
     for (auto const& [data, expected] : cases) {
         log.clear();

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "frame/messages.hpp"
+#include "frame/strings.hpp"
+#include "platform/files.hpp"
 #include "records/status_codes.hpp"
 #include "records/viewer_model.hpp"
 #include "support/comtrade_record.hpp"
@@ -64,10 +66,56 @@ protected:
     RecordQueue queue;
 };
 
-TEST_F(Queue, ARecordWithoutARateHasAnEmptySpan) {
-    directory.write("x.cfg", "S,R1\n1,0A,1D\n1,D1,0\n50\n0\n0,20\n01/02/03,04:05:06\n01/02/03,04:05:06\nASCII\n");
-    ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat")), kOk);
-    EXPECT_EQ(queue.back().times.last_sample_time, 0.0) << "the reports print it";
+TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
+    struct {
+        char const* multiplier;  ///< none for the 1991 layout, which counts microseconds
+        char const* stamps;
+        double rate;  ///< Hz; 0 where the record is refused
+    } const cases[] = {
+        {"1", "0 1250 2500 3750", 800},
+        {nullptr, "0 1250 2500 3750", 800},
+        {"2.5", "0 500 1000 1500", 800},
+        {"1", "0 333 666 1000 1333 1666 2000", 3000},  // a clock of 1 us, as the stamps are truncated
+        {"1", "7 9 11 13", 500000},
+        {"1", "0 1250 2500 5000", 0},
+        {"1", "0 1250 2502 3750", 0},
+        {"1", "0 1250 1250 2500", 0},  // as a missing stamp is read
+        {"1", "0 1250 x 3750", 0},
+        {"1", "3750 2500 1250 0", 0},
+        {"1", "5 5 5 5", 0},
+        {"0", "0 1250 2500 3750", 0},
+        {"1", "0", 0},
+        {"1", "", 0},
+    };
+    for (auto const& [multiplier, stamps, rate] : cases) {
+        SCOPED_TRACE(std::string{multiplier != nullptr ? multiplier : "1991"} + ": " + stamps);
+        std::vector<std::string_view> const times = tokens(stamps, " ");
+        directory.write("x.cfg",
+                        str_printf("%s\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,%zu\n"
+                                   "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n%s",
+                                   multiplier != nullptr ? "S,R1,1999" : "S,R1", std::max<std::size_t>(times.size(), 1),
+                                   multiplier != nullptr ? multiplier : ""));
+        std::string data;
+        for (std::size_t i = 0; i < times.size(); ++i)
+            data += str_printf("%zu,%s,7\n", i + 1, std::string{times[i]}.c_str());
+        directory.write("x.dat", data);
+        queue.clear();
+        Status const status = dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"));
+        if (rate == 0) {
+            EXPECT_EQ(status, kNoRateFromTimeStamps);
+            EXPECT_TRUE(queue.empty());
+            continue;
+        }
+        ASSERT_EQ(status, kOk);
+        RecordTimes const& times_of_record = queue.back().times;
+        EXPECT_NEAR(times_of_record.rate_from_time_stamps, rate, rate * 1e-12);
+        EXPECT_EQ(times_of_record.sample_interval, 1 / times_of_record.rate_from_time_stamps);
+        EXPECT_EQ(times_of_record.last_sample_time, times.size() / times_of_record.rate_from_time_stamps);
+    }
+    EXPECT_EQ(log.count(kDataFieldNotWhole), 0) << "the conversion names odd fields";
+
+    platform::remove_file(directory.path("x.dat"));
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.cfg")), kDatNotOpened);
 }
 
 TEST_F(Queue, AComtradeRecordGetsDefaultKeysAndItsTimeBase) {
@@ -122,7 +170,12 @@ TEST_F(Queue, ARefusedFileLeavesNothingBehind) {
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, path), kQueueDuplicatePath);
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, ""), kQueueNoPath);
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_BIN, path), kQueueUnknownKind);
-    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("y.cff")), kQueueCfgNotOpened);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("y.dat")), kQueueCfgNotOpened);
+    // A single file is refused for what it is, whether it is named or the record's other files are.
+    directory.write("w.CFF", "--- file type: CFG ---\n");
+    for (char const* name : {"w.CFF", "w.cff", "w.dat", "w.cfg", "v.Cff"}) {
+        EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path(name)), kCffNotRead) << name;
+    }
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.write("z.cfg", "S,R\n")), kCfgCutShort);
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_PVL, path), kPvlNotOpened);
     EXPECT_EQ(dfq_count(queue), 1);

@@ -72,6 +72,22 @@ Shape with_rate_lines(char const* name, std::vector<std::string> cfg, std::vecto
     return {name, cfg, dat};
 }
 
+/// A record that states no rate, so that each sample's time stamp gives its time, with the stamps in steps of
+/// `clock_us` as a clock of that resolution gives them.
+Shape without_rate(char const* name, std::vector<std::string> cfg, std::vector<std::string> dat, int clock_us,
+                   int sample_us = 500) {
+    cfg[kRateCountLine] = "0";
+    cfg[kRateCountLine + 1] = str_printf("0,%d", kSampleCount);
+    cfg.back() = std::to_string(clock_us);  // the time multiplier
+    for (std::size_t i = 0; i < dat.size(); ++i) {
+        std::string const number = first_fields(dat[i], 1);
+        std::string const stamp = first_fields(dat[i], 2);
+        dat[i] = number + ',' + std::to_string(static_cast<long long>(i) * sample_us / clock_us) +
+                 dat[i].substr(stamp.size());
+    }
+    return {name, cfg, dat};
+}
+
 /// The demo's description with the recorder of station A keyed by its station's name, as the 1991 layout has no
 /// recorder id, and its contacts numbered after the three unused channels.
 std::string description_of_1991(test::TempDirectory const& directory) {
@@ -97,6 +113,8 @@ TEST(RecordShapes, OfOtherRecordersGiveTheDiagnosisOfTheRecordAsItIs) {
         relay_of_1991(cfg, dat),
         with_rate_lines("eight segments of one rate", cfg, dat, {102, 204, 306, 408, 510, 612, 714, 816}),
         with_rate_lines("lines that repeat their end", cfg, dat, {204, 408, 612, 816, 816, 816, 816, 816, 816, 816}),
+        without_rate("no rate, stamps of a clock of 1 us", cfg, dat, 1),
+        without_rate("no rate, stamps of a clock of 4 us", cfg, dat, 4),
     };
     for (Shape const& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -108,6 +126,31 @@ TEST(RecordShapes, OfOtherRecordersGiveTheDiagnosisOfTheRecordAsItIs) {
         EXPECT_EQ(diagnosis.conclusion, expected.conclusion);
         EXPECT_EQ(diagnosis.phases, expected.phases);
         EXPECT_EQ(diagnosis.distance, expected.distance);
+    }
+}
+
+TEST(RecordShapes, WithoutARateAndWithoutEvenStampsAreRefusedInWords) {
+    auto const cfg = lines_of("examples/demo/e01_A.cfg");
+    auto const dat = lines_of("examples/demo/e01_A.dat");
+    Shape uneven = without_rate("", cfg, dat, 1);
+    uneven.dat[400].replace(uneven.dat[400].find(",200000,"), 8, ",200400,");
+    struct {
+        Shape shape;
+        char const* said;
+    } const cases[] = {
+        {uneven, "states no sampling rate, and its time stamps do not lie evenly apart"},
+        {without_rate("", cfg, dat, 1, 40000), "25 Hz from the time stamps of a record that states no rate, dt=0.04"},
+    };
+    Host host;
+    host.describe(test::demo_description());
+    for (auto const& [shape, said] : cases) {
+        SCOPED_TRACE(said);
+        test::TempDirectory const directory;
+        directory.write("A.dat", joined(shape.dat));
+        test::Diagnosis const diagnosis = host.diagnose({directory.write("A.cfg", joined(shape.cfg))});
+        EXPECT_FALSE(diagnosis.valid);
+        EXPECT_THAT(host.messages.lines(QX_SEVERITY_WARNING), ::testing::HasSubstr(said));
+        EXPECT_THAT(host.messages.lines(QX_SEVERITY_WARNING), ::testing::Not(::testing::HasSubstr("dt=inf")));
     }
 }
 
