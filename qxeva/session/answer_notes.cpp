@@ -112,7 +112,7 @@ void note_faulted_section(EvaResults& results) {
         sections = {{location.node_from, location.node_to}};
     std::string between;
     for (auto const& [from, to] : sections) {
-        if (!between.empty()) between += transl_sprintf("{| or |}");
+        if (!between.empty()) between += " " + transl_expand("{|or|}") + " ";
         between += transl_sprintf("{|between node %s and node %s|}", from.c_str(), to.c_str());
     }
     add(results.notes,
