@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "kd_dat/frame/guard.hpp"
 #include "kd_dat/frame/trace.hpp"

@@ -290,8 +290,9 @@ TEST_F(Recordings, TimeTextsThatNameNoInstantAreRefusedWithTheText) {
                                      {"29.02.2009 08:00:00", KD_WRONG_PARAMETER},
                                      {"18.01.2038 22:14:08", KD_WRONG_KEY}}) {
         EvtHistRecord transfer{1, "", "pc", "ann"};
-        std::strcpy(transfer.mom_trans, text);
-        EXPECT_THAT(trace_of([&] { EXPECT_EQ(setEvt_hist(&transfer), code) << text; }),
+        set_text(transfer.mom_trans, text);
+        KdStatus const refusal = code;
+        EXPECT_THAT(trace_of([&] { EXPECT_EQ(setEvt_hist(&transfer), refusal) << transfer.mom_trans; }),
                     HasSubstr("mom_trans \"" + std::string{text} + "\""));
     }
     EXPECT_EQ(countEvt_hist(1), 0);
