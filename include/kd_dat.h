@@ -719,7 +719,8 @@ typedef union RecordingTypePart {
 /** One disturbance record. Its identity is its time, device_id, mv_writer, reason and (for type 1) group_id. */
 typedef struct RecordingRecord {
     int32_t record_id;
-    char time[24]; /**< the trigger time, DD.MM.YYYY hh:mm:ss,mmm; a store derives time_sec and time_msec from it */
+    char time[24]; /**< the trigger time, DD.MM.YYYY hh:mm:ss,mmm; a store derives time_sec and time_msec from it,
+                    *   and refuses a text that is neither empty nor this (see storeRecording) */
     int32_t time_sec;
     int16_t time_msec;
     int32_t end_time_sec;
@@ -1187,7 +1188,8 @@ KdStatus deleteMessageListContents(MessageListRecord* list);
 KdStatus countEvt_hist(int32_t record_id);
 /** Of the first element's record_id. Gives the number filled. */
 KdStatus getAllEvt_hist(EvtHistRecord* transfers, int16_t capacity);
-/** Writes nothing for a recording that is not stored. */
+/** Writes nothing for a recording that is not stored. mom_trans is read as storeRecording reads a time, without
+ *  milliseconds. */
 KdStatus setEvt_hist(EvtHistRecord const* transfer);
 
 /** Filter: filter_record_id. */
@@ -1248,7 +1250,10 @@ KdStatus updateSection(SectionRecord const* section);
 KdStatus loadRecording(RecordingRecord* recording, uint32_t flags);
 KdStatus loadRecordingChannels(RecordingRecord* recording, uint32_t flags);
 /** Flags, in the order of their steps: KD_RECORDING (a new recording, which replaces one of the same identity),
- *  KD_TEXT, KD_EVENT (the summary becomes the whole event), KD_ASSIGNMENT, KD_CHANNELS with KD_VALUES and KD_APPEND. */
+ *  KD_TEXT, KD_EVENT (the summary becomes the whole event), KD_ASSIGNMENT, KD_CHANNELS with KD_VALUES and KD_APPEND.
+ *  Before them, a time text that names no real day and time of day, or has anything but a comma and digits behind
+ *  it, gives KD_WRONG_PARAMETER, and one outside 31.12.1969 19:00:00 .. 18.01.2038 22:14:07 gives KD_WRONG_KEY; both
+ *  write a line on standard error that names the text, and store nothing. An empty text is the current time. */
 KdStatus storeRecording(RecordingRecord* recording, uint32_t flags);
 /** Deletes the recording with its text, message list, channel recordings, values and history. */
 KdStatus deleteRecording(int32_t record_id);

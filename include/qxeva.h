@@ -137,9 +137,10 @@ typedef struct DiagnosticResults {
     float faultDistance;            /* km from the measuring point; -1 without a location */
     float faultDistanceUncertainty; /* km; -1 without a location */
     float faultResistance;          /* Ohm; 0 without a location */
-    /* Null when the answer rests on all that the records and the description hold; otherwise what it rests on and
-     * what it leaves out, one sentence a line, each ended by a line feed. It fills the word that hosts before it saw
-     * as reserved, so the offsets of the fields around it are theirs. */
+    /* Null when the answer rests on all that the records and the description hold and locates no fault on a radial
+     * feeder; otherwise what it rests on and what it leaves out, and the section of a radial feeder that the fault
+     * lies on, one sentence a line, each ended by a line feed. It fills the word that hosts before it saw as
+     * reserved, so the offsets of the fields around it are theirs. */
     char* notes;
     char* textReportCopy; /* the text report's copy in the client directory; null when none was made */
     char* recordUids;     /* joined by "~"; may be null */

@@ -56,6 +56,7 @@ KdStatus getAllEvt_hist(EvtHistRecord* transfers, int16_t capacity) {
 KdStatus setEvt_hist(EvtHistRecord const* transfer) {
     return guarded({transfer}, [&] {
         trace_line("Funktion setEvt_hist. record_id : %d", transfer->record_id);
+        require_time_text("mom_trans", field_text(transfer->mom_trans), false);
         checkRange(transfer->record_id, 1, kMaxLongId, "record_id");
         if (count_rows("recording", {{"record_id", transfer->record_id}}) < 1) return;
         kTransfers.store({*transfer, seconds_of(field_text(transfer->mom_trans))},

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "kd_dat/frame/guard.hpp"
+#include "kd_dat/frame/trace.hpp"
 #include "platform/clock.hpp"
 #include "platform/eastern_time.hpp"
+#include "platform/notices.hpp"
 
 namespace kd_dat {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 constexpr std::size_t kTimeTextLength = 19;
 constexpr int kLeadingToZeros = 2;
 constexpr int kRemoveTrailing = 3;
+constexpr std::string_view kDigits = "0123456789";
 
 /// The phases of one half of a fault type: bit 0 is N, the bits 1 to 3 are L1 to L3.
 std::string phases_text(std::uint32_t bits) {
@@ -24,6 +26,35 @@ std::string phases_text(std::uint32_t bits) {
         if ((bits & bit) != 0) text.append(text.empty() ? "" : "-").append(name);
     }
     return text;
+}
+
+/// Day, month and year, hour, minute and second from their places; what is no number is 0, and the separators are not
+/// looked at.
+std::tm fields_of(std::string_view date_and_time) {
+    auto const number = [&](std::size_t first, std::size_t digits) {
+        return platform::scan_int(date_and_time.substr(std::min(first, date_and_time.size()), digits)).value_or(0);
+    };
+    std::tm time{};
+    time.tm_mday = number(0, 2);
+    time.tm_mon = number(3, 2) - 1;
+    time.tm_year = number(6, 4) - 1900;
+    time.tm_hour = number(11, 2);
+    time.tm_min = number(14, 2);
+    time.tm_sec = number(17, 2);
+    return time;
+}
+
+std::string written(std::tm const& time) {
+    return platform::str_printf("%02d.%02d.%04d %02d:%02d:%02d", time.tm_mday, time.tm_mon + 1, time.tm_year + 1900,
+                                time.tm_hour, time.tm_min, time.tm_sec);
+}
+
+bool fits_into_32_bits(std::int64_t seconds) { return seconds >= 0 && seconds <= kMaxLongId; }
+
+[[noreturn]] void refuse_time_text(int code, char const* name, std::string_view text, std::string const& why) {
+    reportError(code);
+    platform::notify(platform::on_one_line("Error: " + std::string{name} + " \"" + std::string{text} + "\" " + why));
+    fail(code);
 }
 
 }  // namespace
@@ -41,25 +72,35 @@ void set_text(std::span<char> field, std::string_view text) {
 std::int32_t seconds_of(std::string_view date_and_time) {
     auto const now = [] { return static_cast<std::int32_t>(platform::now()); };
     if (date_and_time.size() < kTimeTextLength) return now();
-    auto const number = [&](std::size_t first, std::size_t digits) {
-        return platform::scan_int(date_and_time.substr(first, digits)).value_or(0);
-    };
-    std::tm time{};
-    time.tm_mday = number(0, 2);
-    time.tm_mon = number(3, 2) - 1;
-    time.tm_year = number(6, 4) - 1900;
-    time.tm_hour = number(11, 2);
-    time.tm_min = number(14, 2);
-    time.tm_sec = number(17, 2);
-    std::int64_t const seconds = platform::eastern_seconds(time);
-    return seconds >= 0 && seconds <= std::numeric_limits<std::int32_t>::max() ? static_cast<std::int32_t>(seconds)
-                                                                               : now();
+    std::int64_t const seconds = platform::eastern_seconds(fields_of(date_and_time));
+    return fits_into_32_bits(seconds) ? static_cast<std::int32_t>(seconds) : now();
 }
 
 std::string time_text(std::int32_t seconds) {
-    std::tm const time = platform::eastern_time(seconds >= 0 ? seconds : platform::now());
-    return platform::str_printf("%02d.%02d.%04d %02d:%02d:%02d", time.tm_mday, time.tm_mon + 1, time.tm_year + 1900,
-                                time.tm_hour, time.tm_min, time.tm_sec);
+    return written(platform::eastern_time(seconds >= 0 ? seconds : platform::now()));
+}
+
+void require_time_text(char const* name, std::string_view text, bool milliseconds) {
+    if (text.empty()) return;
+    std::string_view const date_and_time = text.substr(0, kTimeTextLength);
+    std::string_view tail = text.substr(date_and_time.size());
+    // A comma and digits: a recording has room for four, which time_msec holds, and from 1000 on a new one fails its
+    // range test.
+    if (milliseconds && tail.size() > 1 && tail.front() == ',' && tail.find_first_not_of(kDigits, 1) == tail.npos)
+        tail = {};
+    std::tm const fields = fields_of(date_and_time);
+    // Fields beyond their range would carry over into another day. The hour that spring skips stays readable, as
+    // standard time.
+    if (!tail.empty() || date_and_time.size() < kTimeTextLength ||
+        written(platform::utc_time(platform::utc_seconds(fields))) != date_and_time) {
+        refuse_time_text(KD_WRONG_PARAMETER, name, text,
+                         "names no instant of the form DD.MM.YYYY hh:mm:ss" + std::string{milliseconds ? ",mmm" : ""});
+    }
+    if (!fits_into_32_bits(platform::eastern_seconds(fields))) {
+        refuse_time_text(
+            KD_WRONG_KEY, name, text,
+            "lies outside " + time_text(0) + " .. " + time_text(kMaxLongId) + ", the seconds that 32 bits hold");
+    }
 }
 
 }  // namespace kd_dat

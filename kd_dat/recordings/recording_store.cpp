@@ -34,6 +34,7 @@ std::int32_t getNewRecordId() {
 }
 
 void normalise_time(RecordingRecord& recording) {
+    require_time_text("time", field_text(recording.time), true);
     Moment const time = trigger_moment(recording);
     recording.time_sec = time.seconds;
     recording.time_msec = static_cast<std::int16_t>(time.milliseconds);

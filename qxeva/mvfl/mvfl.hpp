@@ -7,6 +7,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "elements/analysis_context.hpp"
 #include "elements/element_model.hpp"
@@ -33,6 +36,14 @@ namespace qxeva {
 /// Weighs the verdicts of the search and fills `dynamic_feeder.solutions`, the best first. `tolerance` is that of the
 /// basic location in km, or -1; it says how far beyond the last section a fault is still believed.
 void mvfl_select_solutions(EvaFeeder& feeder, StateIndex state, float nominal_voltage, float tolerance);
+
+/// The start and end node of a section, by name.
+using NodePair = std::pair<std::string, std::string>;
+
+/// The sections of the state's solution list that the weighing ranks with the best: every kept one, or where none is
+/// kept every far one. The best comes first. Identical branches from one junction give the same fault position and
+/// weight, and then only the fault rates of the description put one of them first.
+[[nodiscard]] std::vector<NodePair> mvfl_sections_as_likely_as_the_best(EvaFeeder const& feeder, StateIndex state);
 
 /// Makes `solution` the state's fault location.
 void mvfl_write_results_to_feeder_condition(DynamicBranch const& solution, EvaFeeder& feeder, StateIndex state);

@@ -135,6 +135,21 @@ void mvfl_select_solutions(EvaFeeder& feeder, StateIndex state, float nominal_vo
     trace_solutions(description.solutions);
 }
 
+std::vector<NodePair> mvfl_sections_as_likely_as_the_best(EvaFeeder const& feeder, StateIndex state) {
+    std::vector<NodePair> sections;
+    if (state < 0 || static_cast<std::size_t>(state) >= feeder.states.size()) return sections;
+    DynamicFeederDescription const& description = feeder.states[state].dynamic_feeder;
+    if (description.solutions.empty()) return sections;
+    bool const best_is_kept = description.solutions.front().weight > kFarWeight;
+    for (DynamicBranch const& solution : description.solutions) {
+        if ((solution.weight > kFarWeight) != best_is_kept) continue;
+        NodePair& nodes = sections.emplace_back();
+        copy_node_name(description, solution.start_node, FlResult::kMaxNodeFromLength, nodes.first);
+        copy_node_name(description, solution.end_node, FlResult::kMaxNodeToLength, nodes.second);
+    }
+    return sections;
+}
+
 void mvfl_write_results_to_feeder_condition(DynamicBranch const& solution, EvaFeeder& feeder, StateIndex state) {
     QX_TRACE(2, "Writing MV FL results in feeder condition.\n");
     FeederState& fault_state = feeder.states[state];

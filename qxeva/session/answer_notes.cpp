@@ -6,8 +6,10 @@
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "frame/translation.hpp"
+#include "mvfl/mvfl.hpp"
 #include "platform/paths.hpp"
 #include "preproc/system_states.hpp"
+#include "reports/display.hpp"
 
 namespace qxeva {
 namespace {
@@ -94,6 +96,27 @@ void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, st
 void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results) {
     for (QueuedFile const* record : preprocessed.usable_records) note_changes_left_out(*record, results.notes);
     note_assumed_lengths(results);
+}
+
+void note_faulted_section(EvaResults& results) {
+    if (results.faults.empty()) return;
+    FaultRecord const& fault = results.faults.front();
+    FlResult const& location = fault.fl;
+    if (!has_location_to_report(fault) || !fault.feeder || !location.nodes_valid || location.node_from.empty() ||
+        location.node_to.empty())
+        return;
+    // A single-ended measurement cannot tell like branches apart, so every section that ranks with the located one is
+    // named; the crew would otherwise be sent down one of them on a guess.
+    std::vector<NodePair> sections = mvfl_sections_as_likely_as_the_best(*fault.feeder, fault.first_state);
+    if (sections.empty() || sections.front() != NodePair{location.node_from, location.node_to})
+        sections = {{location.node_from, location.node_to}};
+    std::string between;
+    for (auto const& [from, to] : sections) {
+        if (!between.empty()) between += " " + transl_expand("{|or|}") + " ";
+        between += transl_sprintf("{|between node %s and node %s|}", from.c_str(), to.c_str());
+    }
+    add(results.notes,
+        transl_sprintf("{|%s: the fault lies on the section %s.|}", fault.feeder->name.c_str(), between.c_str()));
 }
 
 }  // namespace qxeva

@@ -1,5 +1,6 @@
 // What an answer rests on, where that is less than the records and the description hold. A diagnosis from a cut record
-// or a cut description can still be plain wrong, so the host is told which part it saw.
+// or a cut description can still be plain wrong, so the host is told which part it saw. And where on a radial feeder
+// the located fault lies, which its distance alone does not say.
 #pragma once
 
 #include <string>
@@ -21,5 +22,9 @@ void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, st
 
 /// Changes of a binary channel left out, and lines of an assumed length under a located fault.
 void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results);
+
+/// The section of a radial feeder that the located fault of the answer lies on: its distance alone could lie on any
+/// branch.
+void note_faulted_section(EvaResults& results);
 
 }  // namespace qxeva

@@ -257,6 +257,57 @@ TEST_F(Recordings, WrongRecordsAreRefusedAndHarmNoStoredOne) {
     EXPECT_EQ(storeRecording(&recording, kWholeRecording), KD_WRONG_KEY);
 }
 
+TEST_F(Recordings, TimeTextsThatNameNoInstantAreRefusedWithTheText) {
+    struct Case {
+        char const* text;
+        KdStatus code;
+    };
+    // In this zone 18.01.2038 22:14:07 is the last second that 32 bits hold.
+    for (auto const& [text, code] : {Case{"garbage", KD_WRONG_PARAMETER},
+                                     {"01.11.2020 01:30", KD_WRONG_PARAMETER},
+                                     {"99.99.9999 99:99:99,999", KD_WRONG_PARAMETER},
+                                     {"31.02.2021 10:00:00,000", KD_WRONG_PARAMETER},
+                                     {"05.03.2009 24:00:00,000", KD_WRONG_PARAMETER},
+                                     {"01.11.2020 01:30:00,000'; --", KD_WRONG_PARAMETER},
+                                     {"01.11.2020 01:30:00,", KD_WRONG_PARAMETER},
+                                     {"01.11.2020 1:30:00,000", KD_WRONG_PARAMETER},
+                                     {"18.01.2038 22:14:08,000", KD_WRONG_KEY},
+                                     {"31.12.1969 18:59:59,000", KD_WRONG_KEY}}) {
+        Recording recording{""};
+        std::strncpy(recording.time, text, sizeof recording.time);
+        recording.time_sec = kTriggerSecond;
+        std::string const notices =
+            trace_of([&] { EXPECT_EQ(storeRecording(&recording, KD_RECORDING | KD_TEXT), code) << text; });
+        EXPECT_THAT(notices, HasSubstr("time \"" + std::string{text}.substr(0, sizeof recording.time) + "\""));
+        EXPECT_FIELD(recording.time_sec, kTriggerSecond);
+    }
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM recording"), "0");
+
+    Recording transferred{kTrigger};
+    ASSERT_OK(storeRecording(&transferred, KD_RECORDING));
+    for (auto const& [text, code] : {Case{"garbage", KD_WRONG_PARAMETER},
+                                     {"06.03.2009 08:00:00,000", KD_WRONG_PARAMETER},
+                                     {"29.02.2009 08:00:00", KD_WRONG_PARAMETER},
+                                     {"18.01.2038 22:14:08", KD_WRONG_KEY}}) {
+        EvtHistRecord transfer{1, "", "pc", "ann"};
+        set_text(transfer.mom_trans, text);
+        KdStatus const refusal = code;
+        EXPECT_THAT(trace_of([&] { EXPECT_EQ(setEvt_hist(&transfer), refusal) << transfer.mom_trans; }),
+                    HasSubstr("mom_trans \"" + std::string{text} + "\""));
+    }
+    EXPECT_EQ(countEvt_hist(1), 0);
+    ASSERT_OK(deleteRecording(1));
+
+    // The last second of the range, a text without milliseconds, one of the hour that spring skips (read as standard
+    // time) and an empty one, which means the current time.
+    for (char const* const text : {"18.01.2038 22:14:07,999", "05.03.2009 14:22:01", "08.03.2009 02:30:00,000", ""}) {
+        Recording recording{text};
+        EXPECT_OK(storeRecording(&recording, KD_RECORDING)) << text;
+    }
+    EXPECT_EQ(committed("SELECT time_sec, time_msec FROM recording ORDER BY record_id LIMIT 3"),
+              "2147483647,999 1236280921,0 1236497400,0");
+}
+
 TEST_F(Recordings, HistoryAndBalanceComponentsGoWithTheirRecording) {
     Recording recording{kTrigger};
     ASSERT_OK(storeRecording(&recording, KD_RECORDING));

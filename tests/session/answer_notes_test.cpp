@@ -171,6 +171,24 @@ TEST(AnswerNotes, ANameInANoteBeginsNoLineOfItsOwn) {
         "Record e03 distance_km: 99.cfg: only samples 1 to 3000 of 4000 were analysed, from t=0.000 to 3.000 s.\n");
 }
 
+TEST(AnswerNotes, ALocationOnARadialFeederNamesItsSectionAndThoseItCannotBeToldFrom) {
+    Host host;
+    host.describe(test::source_path("tests/accuracy/events/radial20/description/load.txt"));
+    // The feeder branches at N2 into L1_S3 to N3 and L1_S5 to N5, of one kind of line. The simulation put e01 on L1_S3,
+    // 3.6 km past N2 and beyond the end of L1_S5; e02 on L1_S5, 1.6 km past N2, where L1_S3 would give the same
+    // currents; and e04 on L1_S1, before the branches.
+    for (auto const& [event, sections] : {std::pair{"e01_A", "between node N2 and node N3"},
+                                          {"e02_A", "between node N2 and node N5 or between node N2 and node N3"},
+                                          {"e04_A", "between node A_L1 and node N1"}}) {
+        auto const diagnosis =
+            host.diagnose({test::source_path(str_printf("tests/accuracy/events/radial20/%s.cfg", event))});
+        ASSERT_TRUE(diagnosis.valid) << event;
+        std::string const note = str_printf("Feeder A_L1: the fault lies on the section %s.", sections);
+        EXPECT_EQ(diagnosis.notes, note + '\n') << event;
+        EXPECT_THAT(contents(host.output("Qx000001.txt")), HasSubstr("Note: " + note)) << event;
+    }
+}
+
 TEST(AnswerNotes, SystemStatesThatRunOutBeforeTheRecordsEndAreNamed) {
     Host host;
     host.describe(demo_description());
