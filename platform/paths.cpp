@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -255,6 +256,25 @@ std::string in_letter_case_on_disk(std::string_view path) {
     return found;
 }
 
+/// The folder of a host's path as the disk spells it, up to its last slash, and the name behind it.
+std::pair<std::string, std::string_view> folder_and_name(std::string_view path) {
+    auto const slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {{}, path};
+    return {slash == 0 ? "/" : in_letter_case_on_disk(path.substr(0, slash)), path.substr(slash + 1)};
+}
+
+/// `extension`, with its dot, in the letter case of `model` letter by letter; behind the letters of `model`, in the
+/// case of its last letter.
+std::string spelt_like(std::string_view extension, std::string_view model) {
+    std::string spelt = extension.starts_with('.') ? std::string{extension} : '.' + std::string{extension};
+    std::optional<bool> lower;
+    for (std::size_t i = 1; i < spelt.size(); ++i) {
+        if (i < model.size() && is_letter(model[i])) lower = model[i] == to_lower(model[i]);
+        if (lower) spelt[i] = *lower ? to_lower(spelt[i]) : to_upper(spelt[i]);
+    }
+    return spelt;
+}
+
 }  // namespace
 
 bool is_absolute(std::string_view path) { return (!path.empty() && is_separator(path.front())) || has_drive(path); }
@@ -281,6 +301,21 @@ std::string absolute_path(std::string_view path) {
 
 std::string host_path_on_disk(std::string_view path) {
     std::string found = in_letter_case_on_disk(path);
+    return exists(found) ? found : std::string{};
+}
+
+std::string sibling_path(std::string_view path, std::string_view extension) {
+    return with_extension(path, spelt_like(extension, split_path(path).extension));
+}
+
+std::string host_sibling_on_disk(std::string_view path, std::string_view extension) {
+    std::string const sibling = sibling_path(path, extension);
+    auto const [folder, spelled] = folder_and_name(sibling);
+    // Asked of the disk before any listing, which may not know yet of a file that was just copied in.
+    for (std::string const& name : {std::string{spelled}, with_extension(spelled, extension)}) {
+        if (std::string found = joined(folder, name); exists(found)) return found;
+    }
+    std::string found = joined(folder, listings().name_on_disk(folder, spelled));
     return exists(found) ? found : std::string{};
 }
 

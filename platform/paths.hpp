@@ -36,6 +36,15 @@ std::string absolute_host_path(std::string_view path);
 /// letter case that the disk has. Empty when there is no such file, so that nothing else is opened in its place.
 std::string host_path_on_disk(std::string_view path);
 
+/// The path of the file beside `path` that has its name and `extension`, spelt as the path spells its own extension,
+/// letter by letter (`rec.cfg` gives `rec.dat`, `rec.CFG` gives `rec.DAT`); a path without letters in its extension
+/// gives `extension` as it is written.
+std::string sibling_path(std::string_view path, std::string_view extension);
+
+/// Where the file beside a host's `path` that sibling_path() names is found, a backslash being part of a name: in that
+/// spelling, else with `extension` as it is written, else in any letter case. Empty when there is no such file.
+std::string host_sibling_on_disk(std::string_view path, std::string_view extension);
+
 /// The path under which the file is found: as spelled when that exists, else with each name in the letter case that
 /// the disk has. Where a backslash is part of no name that is found, it separates, and the path is found as a native
 /// one. Names that exist in no letter case stay as spelled. Every file operation here goes through it.

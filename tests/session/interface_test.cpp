@@ -5,6 +5,8 @@
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "preproc/status_codes.hpp"
+#include "records/viewer_model.hpp"
 #include "session/output_names.hpp"
 #include "session/status_codes.hpp"
 #include "support/host.hpp"
@@ -241,7 +243,39 @@ TEST(Session, TakesANameWithBackslashesAsSpelledWhereItExists) {
 
     std::filesystem::remove(spelled + ".dat");
     EXPECT_FALSE(host.diagnose({spelled + ".cfg"}).valid) << "with the data of elsewhere/e02_A";
-    EXPECT_THAT(host.messages.lines(), HasSubstr("rec/..\\elsewhere\\e02_A.DAT")) << host.messages.lines();
+    EXPECT_THAT(host.messages.lines(), HasSubstr("rec/..\\elsewhere\\e02_A.dat")) << host.messages.lines();
+}
+
+/// A viewer model file of the recorder at end B, whose first analog channel is known to the description.
+void write_model_of_end_b(std::string const& path) {
+    PeltaModelHeader header;
+    header.enhanced = true;
+    header.device_key_type = PsdDeviceKeyType::kComtradeRecDevId;
+    header.device_key_id = header.device_name = "REC_B";
+    header.analog_count = 1;
+    header.times.start_valid = true;
+    header.times.start.tm_year = 126;
+    header.times.start.tm_mday = 1;
+    platform::File file;
+    ASSERT_EQ(PeltaModelCreate(file, path, header), kOk);
+    ASSERT_EQ(PeltaModelWriteAnalogSignal(file, header, {{PsdChannelKeyType::kComtradeAnalogNumber, "1", "UL1"}}), kOk);
+    ASSERT_EQ(PeltaModelClose(file), kOk);
+}
+
+TEST(Session, AnalysesTheRecordsThatItCanReadBehindOneThatItCannot) {
+    Host host;
+    host.describe(demo_description());
+    std::string const model = host.home.path("rec.pvl");
+    write_model_of_end_b(model);
+    ASSERT_EQ(qx_start_session(1), kOk);
+    ASSERT_EQ(Host::load({model}, QX_FILE_PVL), kOk);
+    ASSERT_EQ(Host::load({demo_records().front()}), kOk);
+    ASSERT_EQ(qx_run_diagnostic(), kOk) << host.messages.lines();
+    auto const diagnosis = Host::results();
+    qx_end_session();
+    ASSERT_TRUE(diagnosis.valid) << host.messages.lines();
+    EXPECT_NEAR(diagnosis.distance, kDistanceFromA, 1.0F);
+    EXPECT_EQ(host.messages.detail_of(kRecordWithoutSamples), "viewer model file " + model);
 }
 
 }  // namespace
