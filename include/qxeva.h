@@ -95,7 +95,7 @@ typedef struct SessionMessage {
     char context[256]; /* the steps being run, as "RunDiagnostic/PreProc" */
     uint32_t code;     /* 0 when the message has no number */
     char text[256];
-    char detail[256];
+    char detail[256]; /* a longer one keeps its end, behind "..." */
 } SessionMessage;
 
 /* The record lasts only for the call. The result is ignored. */

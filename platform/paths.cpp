@@ -402,4 +402,14 @@ std::string current_directory() {
 
 bool set_current_directory(std::string_view path) { return ::chdir(path_on_disk(path).c_str()) == 0; }
 
+WithinDirectory::WithinDirectory(std::string directory) {
+    if (directory.empty()) return;
+    previous_ = current_directory();
+    if (!set_current_directory(directory)) previous_.clear();
+}
+
+WithinDirectory::~WithinDirectory() {
+    if (!previous_.empty()) set_current_directory(previous_);
+}
+
 }  // namespace platform

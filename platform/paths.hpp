@@ -1,6 +1,7 @@
 // Paths as settings and descriptions spell them: both slashes separate, and letter case need not match the disk.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +28,9 @@ std::string join_path(std::string_view directory, std::string_view name);
 /// The native path, with `base` (or the current directory) in front unless it is absolute already.
 std::string absolute_path(std::string_view path, std::string_view base);
 std::string absolute_path(std::string_view path);
+
+/// The longest path by which the system opens a file.
+constexpr std::size_t kLongestPath = PATH_MAX - 1;
 
 /// The path of a host, which spells it for this system: the current directory in front unless it begins with a slash,
 /// and every character kept, since a backslash is part of a name here.
@@ -87,5 +91,17 @@ std::string with_extension(std::string_view path, std::string_view extension);
 /// The current directory of the process; empty when it has been removed.
 std::string current_directory();
 bool set_current_directory(std::string_view path);
+
+/// While it lives, relative paths are taken from `directory`, unless that is empty; then from the directory before.
+class WithinDirectory {
+public:
+    explicit WithinDirectory(std::string directory);
+    ~WithinDirectory();
+    WithinDirectory(WithinDirectory const&) = delete;
+    WithinDirectory& operator=(WithinDirectory const&) = delete;
+
+private:
+    std::string previous_;
+};
 
 }  // namespace platform

@@ -23,6 +23,7 @@ Status convert(PreprocessingInputs const& inputs, QueuedFile& record, int& count
 
     QX_TRACE(0, "Converting COMTRADE (%s) to BIN (%s)\n", record.path.c_str(), record.bin_path.c_str());
     progress.show(transl_sprintf("{|Converting COMTRADE file %s...|}", display_name(record).c_str()));
+    platform::WithinDirectory const given_in{record.directory};
     Status const status = comtrade_to_record(record, inputs.psd, platform::sibling_path(record.path, ".CFG"),
                                              record.path, inputs.options.pre_processing.SamplesLimit);
     if (status != kOk) QX_TRACE(0, "Error comtrade_to_record\n");

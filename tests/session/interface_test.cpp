@@ -6,6 +6,7 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "preproc/status_codes.hpp"
+#include "records/status_codes.hpp"
 #include "records/viewer_model.hpp"
 #include "session/output_names.hpp"
 #include "session/status_codes.hpp"
@@ -228,6 +229,33 @@ TEST(Session, TakesLongPathsFromItsSettingsWhole) {
 
     ASSERT_TRUE(host.diagnose({demo_records()[0]}).valid) << host.messages.lines();
     EXPECT_TRUE(platform::is_readable_file(deep + "/Output/Rep00001/Qx000001.txt"));
+}
+
+/// The path is relative to a folder other than the host's, and opened as it is given, but with that folder in front it
+/// would be longer than any path that the system opens.
+TEST(Session, ReadsARecordByARelativePathTooLongToBeMadeAbsolute) {
+    Host host;
+    host.describe(demo_description());
+    std::filesystem::create_directory(host.home.path("records"));
+    ASSERT_TRUE(platform::set_current_directory(host.home.path("records")));
+    // With the folder and a slash in front, the path of the configuration file is 2 characters too long.
+    std::size_t const folders = platform::kLongestPath + 2 - host.home.path("records/").size() - 9;
+    std::string relative;
+    while (relative.size() + 201 < folders) relative += std::string(200, 'r') + '/';
+    relative += std::string(folders - relative.size() - 1, 's') + '/';
+    std::filesystem::create_directories(relative);
+    relative += "e01_A";
+    std::filesystem::copy_file(demo_records().front(), relative + ".cfg");
+    std::filesystem::copy_file(platform::with_extension(demo_records().front(), ".dat"), relative + ".dat");
+    ASSERT_EQ(platform::absolute_host_path(relative + ".cfg").size(), platform::kLongestPath + 2);
+
+    auto const diagnosis = host.diagnose({relative + ".cfg"});
+    EXPECT_FALSE(host.diagnose({relative + "x.cfg"}).valid);
+    std::filesystem::remove_all(relative.substr(0, relative.find('/')));
+    ASSERT_TRUE(diagnosis.valid) << host.messages.lines();
+    EXPECT_NEAR(diagnosis.distance, kDistanceFromA, 1.0F);
+    EXPECT_THAT(host.messages.detail_of(kQueueCfgNotOpened), testing::StartsWith("...rrr")) << "cut, and saying so";
+    EXPECT_THAT(host.messages.detail_of(kQueueCfgNotOpened), EndsWith("/e01_Ax.cfg"));
 }
 
 TEST(Session, TakesANameWithBackslashesAsSpelledWhereItExists) {
