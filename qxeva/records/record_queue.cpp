@@ -51,7 +51,7 @@ Status check_jev(std::string const& path) {
 
 Status prescan(std::string const& path, QueuedFile& entry) {
     switch (entry.kind) {
-        case QueuedFileKind::DFQ_PVL: return pvl_prescan(path, entry);
+        case QueuedFileKind::DFQ_PVL: return pvl_prescan(platform::host_path_on_disk(path), entry);
         case QueuedFileKind::DFQ_JEV: return check_jev(path);
         case QueuedFileKind::DFQ_COMTRADE: return prescan_comtrade(path, entry);
         default: return kQueueUnknownKind;

@@ -79,7 +79,8 @@ TEST(Paths, AFileBesideAnotherIsFoundInTheSpellingOfItsNameFirst) {
     } const cases[] = {
         {{"rec.dat", "rec.DAT", "REC.dat"}, "rec.cfg", "rec.dat"},
         {{"rec.DAT", "REC.dat", "Rec.dat"}, "rec.cfg", "rec.DAT"},
-        {{"Rec.dat", "REC.dat"}, "rec.cfg", "REC.dat"},
+        {{"REC.dat"}, "rec.cfg", "REC.dat"},
+        {{"Rec.dat", "REC.dat"}, "rec.cfg", ""},
         {{"rec.dat", "rec.DAT"}, "rec.CFG", "rec.DAT"},
         {{"REC.cfg"}, "rec.cfg", ""},
     };
@@ -88,6 +89,9 @@ TEST(Paths, AFileBesideAnotherIsFoundInTheSpellingOfItsNameFirst) {
         for (char const* name : on_disk) directory.copy_in(join_path("Folder", name), name);
         std::string const expected = *found != '\0' ? directory.path(join_path("Folder", found)) : "";
         EXPECT_EQ(host_sibling_on_disk(directory.path(join_path("FOLDER", asked)), ".DAT"), expected) << asked;
+        if (on_disk.size() == 1) {
+            EXPECT_EQ(host_path_on_disk(directory.path("folder/REC.DAT")), expected) << "the only other spelling";
+        }
     }
 }
 

@@ -171,6 +171,19 @@ TEST_F(Queue, ARecordCopiedInIsFoundByItsNameWhileTheFolderListingIsStale) {
     EXPECT_EQ(std::tie(queue.back().device_name, queue.back().record_uid), std::tuple("R2", "copied"));
 }
 
+TEST_F(Queue, ARecordFoundOnlyInSeveralOtherLetterCasesIsNotRead) {
+    std::string const model = model_file();
+    directory.copy_in("rec.PVL", model);
+    directory.copy_in("Rec.PVL", model);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_PVL, directory.path("REC.pvl")), kPvlNotOpened);
+    directory.copy_in("REC.pvl", model);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_PVL, directory.path("REC.pvl")), kOk);
+
+    directory.copy_in("X.cfg", configuration_of("R1"));
+    directory.copy_in("X.Cfg", configuration_of("R2"));
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat")), kQueueCfgNotOpened);
+}
+
 TEST_F(Queue, ARefusedFileLeavesNothingBehind) {
     std::string const path = queue_comtrade(1999).path;
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, path), kQueueDuplicatePath);
