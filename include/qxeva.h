@@ -33,8 +33,10 @@
  *   The library starts no thread and has one session at a time. Calls must not overlap. The callback runs on the
  *   calling thread, inside a call; of these functions it may call only qx_get_error_text.
  *
- * Text is ISO-8859-1. Paths are handed to the file system as they are, with either slash as the separator. No call
- * depends on the host's locale, throws, aborts or exits.
+ * Text is ISO-8859-1. Paths are handed to the file system as they are, with either slash as the separator, but the
+ * path of a record is one of this system, where a backslash is part of a name. The file of a record that exists as
+ * spelled is the one read; else the one that differs from it only in letter case, where the folder holds just one.
+ * No call depends on the host's locale, throws, aborts or exits.
  */
 #ifndef QXEVA_H
 #define QXEVA_H
@@ -103,7 +105,7 @@ typedef struct SessionMessage {
     char context[256]; /* the steps being run, as "RunDiagnostic/PreProc" */
     uint32_t code;     /* 0 when the message has no number */
     char text[256];
-    char detail[256];
+    char detail[256]; /* a longer one keeps its end, behind "..." */
 } SessionMessage;
 
 /* The record lasts only for the call. The result is ignored. */

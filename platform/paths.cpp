@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -138,25 +139,34 @@ std::vector<std::size_t> letters_of(std::string_view name) {
     return letters;
 }
 
-/// Tries each spelling of the name in byte order, upper case first, and gives the first that the directory holds.
-/// Each try asks the disk, so this knows of every entry made up to now.
+/// Which of several names that differ only in letter case a lookup takes.
+enum class Spellings {
+    kFirst,    ///< the first in byte order
+    kOnlyOne,  ///< none, since one may be taken for another
+};
+
+/// Tries each spelling of the name in byte order, upper case first, and gives the first that the directory holds, or
+/// the only one. Each try asks the disk, so this knows of every entry made up to now.
 std::optional<std::string> first_spelling_present(std::string const& directory, std::string_view name,
-                                                  std::span<std::size_t const> letters) {
+                                                  std::span<std::size_t const> letters, Spellings taken) {
     int const descriptor = ::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return std::nullopt;
     std::string spelling{name};
     std::optional<std::string> found;
+    std::size_t count = 0;
     // Bit j of `lower` makes the j-th letter from the end lower case, so counting up goes in byte order.
-    for (std::size_t lower = 0; !found && lower < std::size_t{1} << letters.size(); ++lower) {
+    for (std::size_t lower = 0;
+         (taken == Spellings::kOnlyOne || count == 0) && lower < std::size_t{1} << letters.size(); ++lower) {
         for (std::size_t j = 0; j < letters.size(); ++j) {
             char& letter = spelling[letters[letters.size() - 1 - j]];
             letter = (lower >> j & 1U) != 0 ? to_lower(letter) : to_upper(letter);
         }
         struct stat status {};
-        if (::fstatat(descriptor, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) found = spelling;
+        if (::fstatat(descriptor, spelling.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (++count == 1) found = spelling;
     }
     ::close(descriptor);
-    return found;
+    return count > 1 && taken == Spellings::kOnlyOne ? std::nullopt : found;
 }
 
 /// The listings of the directories last read. A directory is read again only when its stamp has changed since, or
@@ -167,8 +177,8 @@ std::optional<std::string> first_spelling_present(std::string const& directory, 
 /// are tried whenever that costs less than one reading. Only a name not found as spelled is asked for.
 class Listings {
 public:
-    /// The name of the directory's entry that equals `name` but for letter case; of several, the first in byte order.
-    std::string name_on_disk(std::string const& directory, std::string_view name) {
+    /// The name of the directory's entry that equals `name` but for letter case; of several, as `taken` says.
+    std::string name_on_disk(std::string const& directory, std::string_view name, Spellings taken) {
         auto const stamp = stamp_of(directory);
         if (!stamp) return std::string{name};
         // Taken before the directory is read, so that whatever the listing lacks changed after this.
@@ -177,7 +187,7 @@ public:
         auto listing = find(*stamp);
         if (listing != listings_.end() && listing->names && listing->stamp == *stamp) {
             listings_.splice(listings_.begin(), listings_, listing);
-            return variant_of(*listing->names, name);
+            return variant_of(*listing->names, name, taken);
         }
         // A full output root holds more entries than "Events.ld" has spellings.
         auto const letters = letters_of(name);
@@ -187,11 +197,11 @@ public:
                 if (listing == listings_.end()) listing = keep({*stamp, std::nullopt});
                 listing->spellings_tried += std::size_t{1} << letters.size();
             }
-            return first_spelling_present(directory, name, letters).value_or(std::string{name});
+            return first_spelling_present(directory, name, letters, taken).value_or(std::string{name});
         }
         auto names = read_names(directory);
         if (!names) return std::string{name};
-        std::string found = variant_of(*names, name);
+        std::string found = variant_of(*names, name, taken);
         // Whatever changed while it was read may be missing from the listing.
         if (settled && stamp_of(directory) == stamp) keep({*stamp, std::move(names)});
         return found;
@@ -220,12 +230,15 @@ private:
     }
 
     /// A scan in memory: it takes microseconds for the largest output root, against milliseconds for reading it.
-    static std::string variant_of(std::vector<std::string> const& names, std::string_view name) {
+    static std::string variant_of(std::vector<std::string> const& names, std::string_view name, Spellings taken) {
         std::string const* first = nullptr;
+        std::size_t count = 0;
         for (auto const& entry : names) {
-            if (equals_ignoring_case(entry, name) && (first == nullptr || entry < *first)) first = &entry;
+            if (!equals_ignoring_case(entry, name)) continue;
+            ++count;
+            if (first == nullptr || entry < *first) first = &entry;
         }
-        return first != nullptr ? *first : std::string{name};
+        return first != nullptr && (count == 1 || taken == Spellings::kFirst) ? *first : std::string{name};
     }
 
     std::mutex mutex_;
@@ -245,14 +258,34 @@ std::string joined(std::string_view directory, std::string_view name) {
 }
 
 /// The path with each name between its slashes in the letter case that the disk has; a name that exists in no letter
-/// case stays as spelled.
-std::string in_letter_case_on_disk(std::string_view path) {
+/// case, or in several that `taken` does not choose from, stays as spelled.
+std::string in_letter_case_on_disk(std::string_view path, Spellings taken = Spellings::kFirst) {
     std::string found = path.starts_with('/') ? "/" : "";
     for (auto const name : tokens(path, "/")) {
         std::string as_spelled = joined(found, name);
-        found = exists(as_spelled) ? std::move(as_spelled) : joined(found, listings().name_on_disk(found, name));
+        found = exists(as_spelled) ? std::move(as_spelled) : joined(found, listings().name_on_disk(found, name, taken));
     }
     return found;
+}
+
+/// The folder of a host's path as the disk spells it, up to its last slash, and the name behind it.
+std::pair<std::string, std::string_view> folder_and_name(std::string_view path) {
+    auto const slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {{}, path};
+    return {slash == 0 ? "/" : in_letter_case_on_disk(path.substr(0, slash), Spellings::kOnlyOne),
+            path.substr(slash + 1)};
+}
+
+/// `extension`, with its dot, in the letter case of `model` letter by letter; behind the letters of `model`, in the
+/// case of its last letter.
+std::string spelt_like(std::string_view extension, std::string_view model) {
+    std::string spelt = extension.starts_with('.') ? std::string{extension} : '.' + std::string{extension};
+    std::optional<bool> lower;
+    for (std::size_t i = 1; i < spelt.size(); ++i) {
+        if (i < model.size() && is_letter(model[i])) lower = model[i] == to_lower(model[i]);
+        if (lower) spelt[i] = *lower ? to_lower(spelt[i]) : to_upper(spelt[i]);
+    }
+    return spelt;
 }
 
 }  // namespace
@@ -280,7 +313,22 @@ std::string absolute_path(std::string_view path) {
 }
 
 std::string host_path_on_disk(std::string_view path) {
-    std::string found = in_letter_case_on_disk(path);
+    std::string found = in_letter_case_on_disk(path, Spellings::kOnlyOne);
+    return exists(found) ? found : std::string{};
+}
+
+std::string sibling_path(std::string_view path, std::string_view extension) {
+    return with_extension(path, spelt_like(extension, split_path(path).extension));
+}
+
+std::string host_sibling_on_disk(std::string_view path, std::string_view extension) {
+    std::string const sibling = sibling_path(path, extension);
+    auto const [folder, spelled] = folder_and_name(sibling);
+    // Asked of the disk before any listing, which may not know yet of a file that was just copied in.
+    for (std::string const& name : {std::string{spelled}, with_extension(spelled, extension)}) {
+        if (std::string found = joined(folder, name); exists(found)) return found;
+    }
+    std::string found = joined(folder, listings().name_on_disk(folder, spelled, Spellings::kOnlyOne));
     return exists(found) ? found : std::string{};
 }
 
@@ -288,17 +336,28 @@ std::string absolute_host_path(std::string_view path) {
     return path.starts_with('/') ? std::string{path} : joined(current_directory(), path);
 }
 
-std::string path_on_disk(std::string_view path) {
+namespace {
+
+std::string path_on_disk(std::string_view path, Spellings taken) {
     std::string spelled{path};
     if (spelled.empty() || exists(spelled)) return spelled;
     if (spelled.find('\\') != std::string::npos) {
         // A backslash is part of a name here; it stands for a folder only where the name that it is part of is not
         // found, as in a path written for another system.
-        if (std::string found = in_letter_case_on_disk(spelled); exists(found)) return found;
+        if (std::string found = in_letter_case_on_disk(spelled, taken); exists(found)) return found;
         spelled = native_path(spelled);
         if (exists(spelled)) return spelled;
     }
-    return in_letter_case_on_disk(spelled);
+    return in_letter_case_on_disk(spelled, taken);
+}
+
+}  // namespace
+
+std::string path_on_disk(std::string_view path) { return path_on_disk(path, Spellings::kFirst); }
+
+std::string named_path_on_disk(std::string_view path) {
+    std::string found = path_on_disk(path, Spellings::kOnlyOne);
+    return exists(found) ? found : std::string{};
 }
 
 FakeStamps::FakeStamps(Status status) {
@@ -366,5 +425,15 @@ std::string current_directory() {
 }
 
 bool set_current_directory(std::string_view path) { return ::chdir(path_on_disk(path).c_str()) == 0; }
+
+WithinDirectory::WithinDirectory(std::string directory) {
+    if (directory.empty()) return;
+    previous_ = current_directory();
+    if (!set_current_directory(directory)) previous_.clear();
+}
+
+WithinDirectory::~WithinDirectory() {
+    if (!previous_.empty()) set_current_directory(previous_);
+}
 
 }  // namespace platform

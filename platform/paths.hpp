@@ -1,6 +1,7 @@
 // Paths as settings and descriptions spell them: both slashes separate, and letter case need not match the disk.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,18 +29,36 @@ std::string join_path(std::string_view directory, std::string_view name);
 std::string absolute_path(std::string_view path, std::string_view base);
 std::string absolute_path(std::string_view path);
 
+/// The longest path by which the system opens a file.
+constexpr std::size_t kLongestPath = PATH_MAX - 1;
+
 /// The path of a host, which spells it for this system: the current directory in front unless it begins with a slash,
 /// and every character kept, since a backslash is part of a name here.
 std::string absolute_host_path(std::string_view path);
 
 /// The path under which a host's file is found, a backslash being part of a name: as spelled, or with names in the
-/// letter case that the disk has. Empty when there is no such file, so that nothing else is opened in its place.
+/// letter case that the disk has, where it has only one. Empty when there is no such file, so that nothing else is
+/// opened in its place.
 std::string host_path_on_disk(std::string_view path);
+
+/// The path of the file beside `path` that has its name and `extension`, spelt as the path spells its own extension,
+/// letter by letter (`rec.cfg` gives `rec.dat`, `rec.CFG` gives `rec.DAT`); a path without letters in its extension
+/// gives `extension` as it is written.
+std::string sibling_path(std::string_view path, std::string_view extension);
+
+/// Where the file beside a host's `path` that sibling_path() names is found, a backslash being part of a name: in that
+/// spelling, else with `extension` as it is written, else in the only other letter case that the disk has. Empty when
+/// there is no such file.
+std::string host_sibling_on_disk(std::string_view path, std::string_view extension);
 
 /// The path under which the file is found: as spelled when that exists, else with each name in the letter case that
 /// the disk has. Where a backslash is part of no name that is found, it separates, and the path is found as a native
 /// one. Names that exist in no letter case stay as spelled. Every file operation here goes through it.
 std::string path_on_disk(std::string_view path);
+
+/// As path_on_disk(), for a file that a setting or a description names, where one file may be taken for another: a
+/// name that the disk holds only in several other letter cases is none of them. Empty when there is no such file.
+std::string named_path_on_disk(std::string_view path);
 
 /// While it lives, the search for other letter cases reads the status of a directory through this function, so that
 /// tests can give any disk the coarse stamps of other file systems; a FakeClock gives the time that they are compared
@@ -78,5 +97,17 @@ std::string with_extension(std::string_view path, std::string_view extension);
 /// The current directory of the process; empty when it has been removed.
 std::string current_directory();
 bool set_current_directory(std::string_view path);
+
+/// While it lives, relative paths are taken from `directory`, unless that is empty; then from the directory before.
+class WithinDirectory {
+public:
+    explicit WithinDirectory(std::string directory);
+    ~WithinDirectory();
+    WithinDirectory(WithinDirectory const&) = delete;
+    WithinDirectory& operator=(WithinDirectory const&) = delete;
+
+private:
+    std::string previous_;
+};
 
 }  // namespace platform

@@ -133,7 +133,9 @@ void hand_to_hook(Message const& message) {
                             message.text.empty() ? number_text(message) : message.text);
     set_message_source(record, message.posted.where);
     record.code = static_cast<std::uint32_t>(message.posted.number);
-    platform::copy_to_field(record.detail, message.detail.value_or(message.help));
+    // A detail that is cut keeps its end, which names the file where it holds a path, and shows that it was cut.
+    platform::copy_to_field(
+        record.detail, message.detail ? shorten_for_display(*message.detail, sizeof record.detail - 1) : message.help);
     layer().hook(record);
 }
 
@@ -145,7 +147,7 @@ void hand_text_to_hook(std::uint32_t kind, std::string_view text) {
 
 [[gnu::format(printf, 4, 0)]] Status post_formatted(std::string_view text, PostedNumber number, MsgLevel level,
                                                     char const* format, std::va_list arguments) {
-    return msg_post(text, number, level, cut(platform::str_vprintf(format, arguments), kLongestDetail));
+    return msg_post(text, number, level, shorten_for_display(platform::str_vprintf(format, arguments), kLongestDetail));
 }
 
 Status reopen(platform::TextWriter& file, std::string const& path, bool append) {

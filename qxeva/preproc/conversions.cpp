@@ -1,5 +1,7 @@
 #include "preproc/conversions.hpp"
 
+#include <algorithm>
+
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "frame/translation.hpp"
@@ -21,10 +23,17 @@ Status convert(PreprocessingInputs const& inputs, QueuedFile& record, int& count
 
     QX_TRACE(0, "Converting COMTRADE (%s) to BIN (%s)\n", record.path.c_str(), record.bin_path.c_str());
     progress.show(transl_sprintf("{|Converting COMTRADE file %s...|}", display_name(record).c_str()));
-    Status const status = comtrade_to_record(record, inputs.psd, platform::with_extension(record.path, ".CFG"),
+    platform::WithinDirectory const given_in{record.directory};
+    Status const status = comtrade_to_record(record, inputs.psd, platform::sibling_path(record.path, ".CFG"),
                                              record.path, inputs.options.pre_processing.SamplesLimit);
     if (status != kOk) QX_TRACE(0, "Error comtrade_to_record\n");
     return status;
+}
+
+/// Viewer model and JEV files describe a record without samples that are read here, so no analysis can take them.
+void report_without_samples(QueuedFile const& record) {
+    char const* const kind = record.kind == QueuedFileKind::DFQ_PVL ? "viewer model file" : "JEV file";
+    msg_number_printf(kRecordWithoutSamples, MsgLevel::kUnspecified, "%s %s", kind, record.path.c_str());
 }
 
 Status convert_records(PreprocessingInputs const& inputs, RecordQueue& queue, ProgressLine& progress) {
@@ -32,10 +41,19 @@ Status convert_records(PreprocessingInputs const& inputs, RecordQueue& queue, Pr
     int counter = 1;
     for (auto& record : queue) {
         MessageContext const record_context{context_name(record)};
-        if (record.kind != QueuedFileKind::DFQ_COMTRADE) continue;
+        if (record.kind != QueuedFileKind::DFQ_COMTRADE) {
+            report_without_samples(record);
+            continue;
+        }
         if (Status const status = convert(inputs, record, counter, progress); status != kOk) return status;
     }
     return kOk;
+}
+
+/// The first record from `from` on that was converted and so may be analysed.
+RecordQueue::iterator next_converted(RecordQueue& queue, RecordQueue::iterator from) {
+    return std::find_if(from, queue.end(),
+                        [](QueuedFile const& record) { return record.kind == QueuedFileKind::DFQ_BIN; });
 }
 
 Status process(Options const& options, QueuedFile& record, ProgressLine& progress, bool& processed) {
@@ -70,11 +88,12 @@ Status ConversionsToBin(PreprocessingInputs const& inputs, RecordQueue& queue, R
     if (Status const status = convert_records(inputs, queue, progress); status != kOk) return status;
 
     MessageContext const context{"SigPreProc"};
+    primary = next_converted(queue, primary);
     for (auto record = queue.begin(); record != queue.end(); ++record) {
         if (record->kind != QueuedFileKind::DFQ_BIN) continue;
         bool processed = false;
         if (Status const status = process(inputs.options, *record, progress, processed); status != kOk) return status;
-        if (!processed && record == primary) ++primary;
+        if (!processed && record == primary) primary = next_converted(queue, std::next(record));
     }
     return kOk;
 }

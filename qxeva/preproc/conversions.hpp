@@ -8,7 +8,8 @@
 namespace qxeva {
 
 /// Converts each queued COMTRADE record into a temporary series file, then pre-processes the signals of each converted
-/// record. When the record that `primary` points to is skipped, `primary` moves on to the next in the queue.
+/// record. Records of other kinds are said to hold no samples. When the record that `primary` points to is not
+/// converted or is skipped, `primary` moves on to the next converted record in the queue.
 Status ConversionsToBin(PreprocessingInputs const& inputs, RecordQueue& queue, RecordQueue::iterator& primary);
 
 /// The path of the first file "TEMP<counter>.<extension>" that `directory` does not hold yet, which it makes empty. The

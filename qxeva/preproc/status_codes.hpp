@@ -43,6 +43,7 @@ inline constexpr Status kNoRecordQueued = 5301;
 inline constexpr Status kNoRecordLeft = 5302;
 inline constexpr Status kPrimaryRecordLost = 5303;
 inline constexpr Status kPrimaryRecordReplaced = 5304;
+inline constexpr Status kRecordWithoutSamples = 5305;
 inline constexpr Status kScalingAbsurd = 5306;
 inline constexpr Status kRecordTooShort = 5312;
 inline constexpr Status kSamplingRateOutOfRange = 5313;

@@ -33,9 +33,18 @@ Status blame(Status status, std::string const& path) {
     return status;
 }
 
-std::string data_file_of(std::string const& path) {
+/// A file of a record as it was named and where it was found; a message names the file that was read, or the name.
+struct RecordFile {
+    std::string named;
+    std::string on_disk;  ///< empty when there is none
+
+    [[nodiscard]] std::string const& shown() const { return on_disk.empty() ? named : on_disk; }
+};
+
+RecordFile data_file_of(std::string const& path) {
     std::string const extension = to_upper(platform::split_path(path).extension);
-    return extension == ".CFG" || extension == ".INF" ? platform::with_extension(path, ".DAT") : path;
+    if (extension != ".CFG" && extension != ".INF") return {path, platform::host_path_on_disk(path)};
+    return {platform::sibling_path(path, ".DAT"), platform::host_sibling_on_disk(path, ".DAT")};
 }
 
 Status read_configuration(std::string const& path, QueuedFile const& record, Contents& contents) {
@@ -146,30 +155,29 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
     record.kind = QueuedFileKind::DFQ_BIN;
 
     Contents contents;
-    if (Status const status = read_configuration(platform::host_path_on_disk(cfg_path), record, contents);
-        status != kOk) {
-        return blame(status, cfg_path);
+    RecordFile const cfg{cfg_path, platform::host_sibling_on_disk(cfg_path, ".CFG")};
+    if (Status const status = read_configuration(cfg.on_disk, record, contents); status != kOk) {
+        return blame(status, cfg.shown());
     }
-    std::string const data_path = data_file_of(dat_path);
+    RecordFile const data = data_file_of(dat_path);
     // A record's memory grows with the samples that are read, so those that no analysis takes stay in the file.
     contents.config.last_sample = std::min(contents.config.last_sample, sample_limit);
     pass_fault_point(FaultPoint::kConversion);
-    if (Status const status = comtrade_read_dat(platform::host_path_on_disk(data_path), contents.config,
-                                                contents.channels, contents.columns);
+    if (Status const status = comtrade_read_dat(data.on_disk, contents.config, contents.channels, contents.columns);
         status != kOk) {
-        return blame(status, data_path);
+        return blame(status, data.shown());
     }
-    shorten_to(contents.time_stamps().size(), sample_limit, contents.config, data_path, record);
+    shorten_to(contents.time_stamps().size(), sample_limit, contents.config, data.shown(), record);
 
     record.device = PsdFindDeviceByKey(psd, record.device_key_type, record.device_key_id);
     if (!record.device) return kOk;
     record.device_id = record.device->id;
     trace_links(psd, *record.device, record.analog_descriptions, find_described_analog, record.analog_channels);
     trace_links(psd, *record.device, record.binary_descriptions, find_described_binary, record.binary_channels);
-    return blame(write_series(record.bin_path, encode_series(contents, record, cfg_path)), record.bin_path);
+    return blame(write_series(record.bin_path, encode_series(contents, record, cfg.shown())), record.bin_path);
 }
 
-std::string comtrade_data_path(std::string const& dat_path) { return data_file_of(dat_path); }
+std::string comtrade_data_path(std::string const& dat_path) { return data_file_of(dat_path).on_disk; }
 
 void comtrade_derive_record(QueuedFile& derived, QueuedFile const& source) {
     derived.device_id = source.device_id;

@@ -108,8 +108,8 @@ void read_channel_sections(IniProfile const& inf, std::string const& prefix,
     }
 }
 
-void read_enhancements(std::string const& cfg_path, QueuedFile& entry) {
-    IniProfile const inf{platform::host_path_on_disk(platform::with_extension(cfg_path, ".INF"))};
+void read_enhancements(std::string const& path, QueuedFile& entry) {
+    IniProfile const inf{platform::host_sibling_on_disk(path, ".INF")};
     entry.enhanced = is_enhanced(inf);
     if (!entry.enhanced) {
         QX_TRACE(1, "No BXETR enhancement found in COMTRADE file - default device key={%d,\"%s\"}\n",
@@ -137,7 +137,8 @@ void set_trigger(ComtradeConfig const& config, RecordTimes& times) {
     if (times.trigger_valid) times.trigger_time = times.first_sample_time + distance;
 }
 
-Status describe_record(platform::TextReader& file, std::string const& cfg_path, ComtradeConfig const& config,
+/// `path` names the record: its configuration file, its data file, or any other beside them.
+Status describe_record(platform::TextReader& file, std::string const& path, ComtradeConfig const& config,
                        QueuedFile& entry) {
     std::vector<ComtradeChannel> channels;
     if (Status const status = comtrade_decode_channel(file, config, channels); status != kOk) return status;
@@ -151,7 +152,7 @@ Status describe_record(platform::TextReader& file, std::string const& cfg_path, 
     RecordTimes& times = entry.times;
     times.start_valid =
         comtrade_decode_time_stamp(config.start_text, config.revision_year, false, times.start, times.start_us) == kOk;
-    read_enhancements(cfg_path, entry);
+    read_enhancements(path, entry);
     times.first_sample_time = 0.0;
     times.last_sample_time = config.duration_of(entry.sample_count);
     times.sample_times_valid = true;
@@ -199,20 +200,16 @@ Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& c
 
 Status comtrade_prescan(std::string const& path, QueuedFile& entry) {
     if (equals_ignoring_case(platform::split_path(path).extension, ".CFF")) return kCffNotRead;
-    std::string const cfg_path = platform::with_extension(path, ".CFG");
-    auto file = platform::TextReader::open(platform::host_path_on_disk(cfg_path));
-    if (!file) {
-        bool const single_file = !platform::host_path_on_disk(platform::with_extension(path, ".CFF")).empty();
-        return single_file ? kCffNotRead : kQueueCfgNotOpened;
-    }
+    auto file = platform::TextReader::open(platform::host_sibling_on_disk(path, ".CFG"));
+    if (!file) return platform::host_sibling_on_disk(path, ".CFF").empty() ? kQueueCfgNotOpened : kCffNotRead;
     ComtradeConfig config;
     if (Status const status = comtrade_decode_cfg_header(*file, config); status != kOk) return status;
     if (config.states_no_rate()) {
-        std::string const dat_path = platform::host_path_on_disk(comtrade_data_path(path));
-        if (Status const status = take_rate_from_time_stamps(dat_path, config); status != kOk) return status;
+        if (Status const status = take_rate_from_time_stamps(comtrade_data_path(path), config); status != kOk)
+            return status;
         entry.times.rate_from_time_stamps = config.sampling_rate;
     }
-    return describe_record(*file, cfg_path, config, entry);
+    return describe_record(*file, path, config, entry);
 }
 
 Status comtrade_read_inf_enhancements(ComtradeConfig const& config, std::string const& cfg_path, QueuedFile& entry) {

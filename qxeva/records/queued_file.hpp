@@ -49,7 +49,10 @@ struct QueuedFile {
 
     std::int32_t id = 0;  ///< Unique in the queue, from 1.
     QueuedFileKind kind = QueuedFileKind::DFQ_PVL;
-    std::string path;        ///< As the host gave it.
+    std::string path;  ///< As the host gave it.
+    /// Where a relative `path` is read from: the host's current directory when it gave a path too long to be made
+    /// absolute. Empty for an absolute path.
+    std::string directory;
     std::string bin_path;    ///< Of the BIN series file; chosen before the conversion.
     std::string record_uid;  ///< The host's, or else that of the information file.
 

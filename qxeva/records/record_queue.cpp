@@ -6,6 +6,7 @@
 #include "frame/fault_points.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "records/comtrade_prescan.hpp"
 #include "records/status_codes.hpp"
@@ -41,10 +42,17 @@ Status prescan_comtrade(std::string const& path, QueuedFile& entry) {
     return kOk;
 }
 
+/// A JEV record is not read, but one that is not there is not taken for a record that says nothing of itself.
+Status check_jev(std::string const& path) {
+    trace_text(true, "JEV format deprecated (dfq_queue_dat)\n");
+    std::string const on_disk = platform::host_path_on_disk(path);
+    return !on_disk.empty() && platform::is_readable_file(on_disk) ? kOk : kQueueJevNotOpened;
+}
+
 Status prescan(std::string const& path, QueuedFile& entry) {
     switch (entry.kind) {
-        case QueuedFileKind::DFQ_PVL: return pvl_prescan(path, entry);
-        case QueuedFileKind::DFQ_JEV: trace_text(true, "JEV format deprecated (dfq_queue_dat)\n"); return kOk;
+        case QueuedFileKind::DFQ_PVL: return pvl_prescan(platform::host_path_on_disk(path), entry);
+        case QueuedFileKind::DFQ_JEV: return check_jev(path);
         case QueuedFileKind::DFQ_COMTRADE: return prescan_comtrade(path, entry);
         default: return kQueueUnknownKind;
     }

@@ -106,6 +106,7 @@ inline constexpr Status kQueueNoPath = 5102;
 inline constexpr Status kQueueDuplicatePath = 5103;
 inline constexpr Status kQueueUnknownKind = 5104;
 inline constexpr Status kQueueCfgNotOpened = 5105;
+inline constexpr Status kQueueJevNotOpened = 5106;
 inline constexpr Status kQueueSignalUnreachable = 5108;
 inline constexpr Status kQueueNoDeviceName = 5110;
 inline constexpr Status kQueueNoKeyType = 5111;

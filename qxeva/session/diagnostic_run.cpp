@@ -70,10 +70,14 @@ void queue_data_set(RecordQueue& queue, std::uint32_t file_type, std::string con
     QX_TRACE(1, "Loading %s file (file=%s)\nRecordUID=%s\n", type->name, path.c_str(), uid);
     msg_progress(transl_text("Loading disturbance record..."));
 
-    // The samples are read during the run, which changes the current directory.
-    std::string const lasting_path = path.empty() ? path : platform::absolute_host_path(path);
-    if (Status const status = dfq_queue_dat(queue, type->kind, lasting_path, uid)) {
+    // The samples are read during the run, which changes the current directory. A relative path that the system
+    // opens, but that would be too long with the current directory in front, is read from this directory then.
+    std::string const absolute = path.empty() ? path : platform::absolute_host_path(path);
+    bool const as_given = absolute.size() > platform::kLongestPath && path.size() <= platform::kLongestPath;
+    if (Status const status = dfq_queue_dat(queue, type->kind, as_given ? path : absolute, uid)) {
         msg_number(status, MsgLevel::kUnspecified, path);
+    } else if (as_given) {
+        queue.back().directory = platform::current_directory();
     }
 }
 

@@ -68,6 +68,33 @@ TEST(Paths, TakeABackslashAsPartOfANameThatExistsAndAsAFolderOnlyElsewhere) {
     EXPECT_EQ(absolute_host_path("a\\b"), current_directory() + "/a\\b");
 }
 
+TEST(Paths, AFileBesideAnotherIsFoundInTheSpellingOfItsNameFirst) {
+    EXPECT_EQ(sibling_path("a.b/rec.cfg", ".DAT"), "a.b/rec.dat");
+    EXPECT_EQ(sibling_path("rec.Cf", "INF"), "rec.Inf");
+    EXPECT_EQ(sibling_path("rec", ".DAT"), "rec.DAT");
+    struct {
+        std::vector<char const*> on_disk;
+        char const* asked;
+        char const* found;
+    } const cases[] = {
+        {{"rec.dat", "rec.DAT", "REC.dat"}, "rec.cfg", "rec.dat"},
+        {{"rec.DAT", "REC.dat", "Rec.dat"}, "rec.cfg", "rec.DAT"},
+        {{"REC.dat"}, "rec.cfg", "REC.dat"},
+        {{"Rec.dat", "REC.dat"}, "rec.cfg", ""},
+        {{"rec.dat", "rec.DAT"}, "rec.CFG", "rec.DAT"},
+        {{"REC.cfg"}, "rec.cfg", ""},
+    };
+    for (auto const& [on_disk, asked, found] : cases) {
+        TempDirectory const directory;
+        for (char const* name : on_disk) directory.copy_in(join_path("Folder", name), name);
+        std::string const expected = *found != '\0' ? directory.path(join_path("Folder", found)) : "";
+        EXPECT_EQ(host_sibling_on_disk(directory.path(join_path("FOLDER", asked)), ".DAT"), expected) << asked;
+        if (on_disk.size() == 1) {
+            EXPECT_EQ(host_path_on_disk(directory.path("folder/REC.DAT")), expected) << "the only other spelling";
+        }
+    }
+}
+
 /// How the directories keep their times: as the disk does, or as a file system that counts whole seconds or two.
 enum class Stamps { kDisk, kWholeSeconds, kTwoSeconds };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.hpp"
 #include "psd_io/batch/batch_line.hpp"
 #include "psd_io/status_codes.hpp"
 #include "support/files.hpp"
@@ -86,6 +87,16 @@ TEST_F(BatchFile, PostsAFailureAndGoesOn) {
 
     EXPECT_EQ(PsdProcessBatchFile(psd, directory.path("absent.txt")), kPsdCannotOpenBatchFile);
     EXPECT_EQ(log.count(kPsdCannotOpenBatchFile), 1);
+}
+
+TEST_F(BatchFile, OfSeveralInOtherLetterCasesNoneIsTakenForTheOneNamed) {
+    directory.copy_in("Load.txt", "save xml first.xml\n");
+    EXPECT_EQ(PsdProcessBatchFile(psd, directory.path("LOAD.TXT")), kOk) << "the only other spelling";
+    EXPECT_TRUE(platform::is_readable_file(directory.path("first.xml")));
+    directory.copy_in("load.txt", "save xml second.xml\n");
+    EXPECT_EQ(PsdProcessBatchFile(psd, directory.path("LOAD.TXT")), kPsdCannotOpenBatchFile);
+    EXPECT_EQ(PsdProcessBatchFile(psd, directory.path("load.txt")), kOk);
+    EXPECT_TRUE(platform::is_readable_file(directory.path("second.xml")));
 }
 
 TEST_F(BatchFile, ExportsTheRightsOfEachFamily) {

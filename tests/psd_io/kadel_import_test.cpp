@@ -48,6 +48,15 @@ TEST_F(KadelImport, CreatesRecordersWithTheirChannels) {
     EXPECT_EQ(psd.binary_channels[1].label, "CB1");
 }
 
+TEST_F(KadelImport, OfSeveralExportsInOtherLetterCasesNoneIsTakenForTheOneNamed) {
+    std::string const text = test::contents(test::source_path("fuzz/corpus/kadel_export/recorders.txt"));
+    directory.copy_in("Export.txt", text);
+    directory.copy_in("EXPORT.txt", "[Global]\nversion=1.0\n");
+    EXPECT_EQ(PsdImportKadel(psd, directory.path("export.TXT"), "plant", true), kPsdCannotOpenImport);
+    EXPECT_EQ(PsdImportKadel(psd, directory.path("Export.txt"), "plant", true), kOk);
+    EXPECT_EQ(psd.devices.size(), 1U);
+}
+
 TEST_F(KadelImport, FollowsLaterExportsButKeepsTheUsersLabels) {
     ASSERT_EQ(import(), kOk);
     psd.analog_channels[1].label = "Mine";

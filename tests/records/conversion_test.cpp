@@ -281,6 +281,23 @@ TEST_F(Conversion, OnlyTheSamplesWithinTheLimitAreReadAndKept) {
     EXPECT_EQ(log.count(kDatShorterThanAnnounced), 2);
 }
 
+TEST_F(Conversion, TheDataFileIsTheOneThatTheRecordsNameSpells) {
+    ComtradeRecord const source{.analog = {{1}}};
+    directory.write("x.dat", source.dat());
+    directory.copy_in("x.DAT", ComtradeRecord{.analog = {{2}}}.dat());
+    // Spelt as the name given spells its extension, else as the upper-case extension, and only then in another case.
+    for (auto const& [name, sample] : {std::pair{"x.cfg", 1}, {"x.dat", 1}, {"x.CFG", 2}, {"x.Cfg", 2}}) {
+        ASSERT_EQ(test::convert(queue(source, source.dat(), name), bin_path), kOk) << name;
+        EXPECT_THAT(values(1), ElementsAre(sample)) << name;
+    }
+
+    platform::remove_file(directory.path("x.DAT"));
+    QueuedFile& record = queue(source, source.dat(), "x.cfg");
+    platform::remove_file(directory.path("x.dat"));
+    EXPECT_EQ(test::convert(record, bin_path), kDatNotOpened);
+    EXPECT_EQ(log.detail_of(kDatNotOpened), directory.path("x.dat")) << "the name given, not one made up";
+}
+
 TEST_F(Conversion, DamagedDataGiveTheirCodeAndNameTheFile) {
     struct {
         std::string data;

@@ -1,10 +1,13 @@
 #include "records/record_queue.hpp"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "platform/clock.hpp"
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 #include "records/status_codes.hpp"
 #include "records/viewer_model.hpp"
 #include "support/comtrade_record.hpp"
@@ -165,6 +168,70 @@ TEST_F(Queue, AnInformationFileCountsOnlyAfterTheRecordProcessor) {
     EXPECT_EQ(record.binary_descriptions[0].key_id, "3");
 }
 
+/// The configuration file of the recorder `recorder`, which the prescan names the device.
+std::string configuration_of(std::string const& recorder) {
+    std::string cfg = test::ComtradeRecord{.analog = {{1, 2}}}.cfg();
+    return cfg.replace(cfg.find("R1"), 2, recorder);
+}
+
+TEST_F(Queue, TheRecordNamedIsReadAndNoneInAnotherLetterCase) {
+    struct {
+        char const* asked;
+        std::vector<char const*> decoys;
+    } const cases[] = {
+        {"rec.cfg", {"REC.cfg", "Rec.cfg", "rec.CFG"}},
+        {"rec.dat", {"rec.CFG", "REC.cfg"}},
+        {"REC.CFG", {"rec.cfg", "Rec.CFG"}},
+    };
+    for (auto const& [asked, decoys] : cases) {
+        test::TempDirectory const folder;
+        folder.copy_in(platform::sibling_path(asked, ".CFG"), configuration_of("OWN"));
+        for (char const* decoy : decoys) folder.copy_in(decoy, configuration_of("DECOY"));
+        queue.clear();
+        ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, folder.path(asked)), kOk) << asked;
+        EXPECT_EQ(queue.back().device_name, "OWN") << asked;
+    }
+}
+
+/// The folder's stamps stay as they were when the test began, as those of a file server whose clock runs seconds
+/// behind this one may stay within the second of a change: a listing read once seems to hold for good.
+TEST_F(Queue, ARecordCopiedInIsFoundByItsNameWhileTheFolderListingIsStale) {
+    constexpr std::int64_t kFolderSecond = 1'700'000'000;
+    struct stat first {};
+    ASSERT_EQ(::stat(directory.path().c_str(), &first), 0);
+    platform::FakeStamps const stamps{[&first](char const* folder, struct stat& status) {
+        if (::stat(folder, &status) != 0) return -1;
+        status.st_ctim = status.st_mtim = {kFolderSecond, 0};
+        status.st_size = first.st_size;
+        status.st_nlink = first.st_nlink;
+        return 0;
+    }};
+    platform::FakeClock const clock{kFolderSecond + 5};
+
+    directory.write("r1.cfg", configuration_of("R1"));
+    ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("r1.cfg")), kOk);
+    ASSERT_EQ(platform::host_sibling_on_disk(directory.path("r1.cfg"), ".INF"), "") << "which reads the listing";
+    directory.copy_in("r2.cfg", configuration_of("R2"));
+    directory.copy_in("r2.inf",
+                      "[BXETR]\nVersion=1.0\n[BXETR_History]\nNbSteps=1\nStep1App=RecordProcessor\n"
+                      "[BXETR_Record]\nUID=copied\n");
+    ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("r2.cfg")), kOk);
+    EXPECT_EQ(std::tie(queue.back().device_name, queue.back().record_uid), std::tuple("R2", "copied"));
+}
+
+TEST_F(Queue, ARecordFoundOnlyInSeveralOtherLetterCasesIsNotRead) {
+    std::string const model = model_file();
+    directory.copy_in("rec.PVL", model);
+    directory.copy_in("Rec.PVL", model);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_PVL, directory.path("REC.pvl")), kPvlNotOpened);
+    directory.copy_in("REC.pvl", model);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_PVL, directory.path("REC.pvl")), kOk);
+
+    directory.copy_in("X.cfg", configuration_of("R1"));
+    directory.copy_in("X.Cfg", configuration_of("R2"));
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat")), kQueueCfgNotOpened);
+}
+
 TEST_F(Queue, ARefusedFileLeavesNothingBehind) {
     std::string const path = queue_comtrade(1999).path;
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, path), kQueueDuplicatePath);
@@ -178,27 +245,30 @@ TEST_F(Queue, ARefusedFileLeavesNothingBehind) {
     }
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.write("z.cfg", "S,R\n")), kCfgCutShort);
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_PVL, path), kPvlNotOpened);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_JEV, directory.path("none.jev")), kQueueJevNotOpened);
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_JEV, directory.path()), kQueueJevNotOpened) << "a folder";
     EXPECT_EQ(dfq_count(queue), 1);
     EXPECT_EQ(msg_context_path(), "");
 }
 
 TEST_F(Queue, EntriesAreFoundByKindAndIdsFollowTheLargest) {
     queue_comtrade(1999);
-    ASSERT_EQ(dfq_queue_dat(queue, DFQ_JEV, "a"), kOk);
+    auto const jev = [this](char const* name) { return directory.write(std::string{name} + ".jev", "JEV4.1  "); };
+    ASSERT_EQ(dfq_queue_dat(queue, DFQ_JEV, jev("a")), kOk);
     EXPECT_THAT(log.codes(), ElementsAre(5110, 5111, 5113, 5114));
-    ASSERT_EQ(dfq_queue_dat(queue, DFQ_JEV, "b"), kOk);
+    ASSERT_EQ(dfq_queue_dat(queue, DFQ_JEV, jev("b")), kOk);
     EXPECT_EQ(dfq_get_nth(queue, DFQ_JEV, 1), dfq_get_by_id(queue, 3));
     EXPECT_EQ(dfq_get_nth(queue, kAny, 3), nullptr);
 
     dfq_get_by_id(queue, 3)->source_id = 2;
     dfq_remove_nth(queue, DFQ_JEV, 0);
     EXPECT_EQ(dfq_get_by_id(queue, 3)->source_id, 0);
-    dfq_queue_dat(queue, DFQ_JEV, "c");
+    dfq_queue_dat(queue, DFQ_JEV, jev("c"));
     EXPECT_EQ(queue.back().id, 4);
 
     for (QueuedFile& entry : queue) entry.delete_flag = entry.kind == DFQ_JEV;
     dfq_remove_flagged(queue);
-    dfq_queue_dat(queue, DFQ_JEV, "d");
+    dfq_queue_dat(queue, DFQ_JEV, jev("d"));
     EXPECT_EQ(queue.back().id, 2);
 }
 

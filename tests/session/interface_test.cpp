@@ -6,6 +6,9 @@
 #include "platform/files.hpp"
 #include "platform/number_holds.hpp"
 #include "platform/paths.hpp"
+#include "preproc/status_codes.hpp"
+#include "records/status_codes.hpp"
+#include "records/viewer_model.hpp"
 #include "session/output_names.hpp"
 #include "session/status_codes.hpp"
 #include "support/host.hpp"
@@ -278,6 +281,33 @@ TEST(Session, TakesLongPathsFromItsSettingsWhole) {
     EXPECT_TRUE(platform::is_readable_file(deep + "/Output/Rep00001/Qx000001.txt"));
 }
 
+/// The path is relative to a folder other than the host's, and opened as it is given, but with that folder in front it
+/// would be longer than any path that the system opens.
+TEST(Session, ReadsARecordByARelativePathTooLongToBeMadeAbsolute) {
+    Host host;
+    host.describe(demo_description());
+    std::filesystem::create_directory(host.home.path("records"));
+    ASSERT_TRUE(platform::set_current_directory(host.home.path("records")));
+    // With the folder and a slash in front, the path of the configuration file is 2 characters too long.
+    std::size_t const folders = platform::kLongestPath + 2 - host.home.path("records/").size() - 9;
+    std::string relative;
+    while (relative.size() + 201 < folders) relative += std::string(200, 'r') + '/';
+    relative += std::string(folders - relative.size() - 1, 's') + '/';
+    std::filesystem::create_directories(relative);
+    relative += "e01_A";
+    std::filesystem::copy_file(demo_records().front(), relative + ".cfg");
+    std::filesystem::copy_file(platform::with_extension(demo_records().front(), ".dat"), relative + ".dat");
+    ASSERT_EQ(platform::absolute_host_path(relative + ".cfg").size(), platform::kLongestPath + 2);
+
+    auto const diagnosis = host.diagnose({relative + ".cfg"});
+    EXPECT_FALSE(host.diagnose({relative + "x.cfg"}).valid);
+    std::filesystem::remove_all(relative.substr(0, relative.find('/')));
+    ASSERT_TRUE(diagnosis.valid) << host.messages.lines();
+    EXPECT_NEAR(diagnosis.distance, kDistanceFromA, 1.0F);
+    EXPECT_THAT(host.messages.detail_of(kQueueCfgNotOpened), testing::StartsWith("...rrr")) << "cut, and saying so";
+    EXPECT_THAT(host.messages.detail_of(kQueueCfgNotOpened), EndsWith("/e01_Ax.cfg"));
+}
+
 TEST(Session, TakesANameWithBackslashesAsSpelledWhereItExists) {
     Host host;
     host.describe(demo_description());
@@ -291,7 +321,39 @@ TEST(Session, TakesANameWithBackslashesAsSpelledWhereItExists) {
 
     std::filesystem::remove(spelled + ".dat");
     EXPECT_FALSE(host.diagnose({spelled + ".cfg"}).valid) << "with the data of elsewhere/e02_A";
-    EXPECT_THAT(host.messages.lines(), HasSubstr("rec/..\\elsewhere\\e02_A.DAT")) << host.messages.lines();
+    EXPECT_THAT(host.messages.lines(), HasSubstr("rec/..\\elsewhere\\e02_A.dat")) << host.messages.lines();
+}
+
+/// A viewer model file of the recorder at end B, whose first analog channel is known to the description.
+void write_model_of_end_b(std::string const& path) {
+    PeltaModelHeader header;
+    header.enhanced = true;
+    header.device_key_type = PsdDeviceKeyType::kComtradeRecDevId;
+    header.device_key_id = header.device_name = "REC_B";
+    header.analog_count = 1;
+    header.times.start_valid = true;
+    header.times.start.tm_year = 126;
+    header.times.start.tm_mday = 1;
+    platform::File file;
+    ASSERT_EQ(PeltaModelCreate(file, path, header), kOk);
+    ASSERT_EQ(PeltaModelWriteAnalogSignal(file, header, {{PsdChannelKeyType::kComtradeAnalogNumber, "1", "UL1"}}), kOk);
+    ASSERT_EQ(PeltaModelClose(file), kOk);
+}
+
+TEST(Session, AnalysesTheRecordsThatItCanReadBehindOneThatItCannot) {
+    Host host;
+    host.describe(demo_description());
+    std::string const model = host.home.path("rec.pvl");
+    write_model_of_end_b(model);
+    ASSERT_EQ(qx_start_session(1), kOk);
+    ASSERT_EQ(Host::load({model}, QX_FILE_PVL), kOk);
+    ASSERT_EQ(Host::load({demo_records().front()}), kOk);
+    ASSERT_EQ(qx_run_diagnostic(), kOk) << host.messages.lines();
+    auto const diagnosis = Host::results();
+    qx_end_session();
+    ASSERT_TRUE(diagnosis.valid) << host.messages.lines();
+    EXPECT_NEAR(diagnosis.distance, kDistanceFromA, 1.0F);
+    EXPECT_EQ(host.messages.detail_of(kRecordWithoutSamples), "viewer model file " + model);
 }
 
 }  // namespace

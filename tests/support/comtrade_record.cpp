@@ -76,7 +76,7 @@ int convert(QueuedFile& record, std::string const& bin_path, std::uint32_t sampl
 
     record.bin_path = bin_path;
     Status const status =
-        comtrade_to_record(record, psd, platform::with_extension(record.path, ".CFG"), record.path, sample_limit);
+        comtrade_to_record(record, psd, platform::sibling_path(record.path, ".CFG"), record.path, sample_limit);
     record.device = nullptr;  // it ends with the description
     return status;
 }

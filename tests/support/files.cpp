@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "platform/files.hpp"
@@ -37,6 +38,13 @@ std::string TempDirectory::write(std::string_view name, std::string_view bytes) 
     std::string file = path(name);
     std::filesystem::create_directories(platform::parent_directory(file));
     if (!platform::write_file(file, bytes)) throw std::runtime_error{"cannot write " + file};
+    return file;
+}
+
+std::string TempDirectory::copy_in(std::string_view name, std::string_view bytes) const {
+    std::string file = path(name);
+    std::filesystem::create_directories(platform::parent_directory(file));
+    if (!(std::ofstream{file, std::ios::binary} << bytes)) throw std::runtime_error{"cannot write " + file};
     return file;
 }
 

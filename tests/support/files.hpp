@@ -37,6 +37,8 @@ public:
 
     /// Writes the file, with the directories that it needs, and returns its path.
     std::string write(std::string_view name, std::string_view bytes) const;
+    /// Writes the file under this name exactly, beside any in another letter case, as another program would.
+    std::string copy_in(std::string_view name, std::string_view bytes) const;
 
 private:
     std::string path_;

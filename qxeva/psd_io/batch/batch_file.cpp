@@ -102,8 +102,9 @@ void run_line(Psd& psd, BatchLine const& line) {
 }  // namespace
 
 Status PsdProcessBatchFile(Psd& psd, std::string const& path) {
-    auto reader = platform::TextReader::open(path);
-    std::string const directory = platform::parent_directory(path);
+    std::string const on_disk = platform::named_path_on_disk(path);
+    auto reader = platform::TextReader::open(on_disk);
+    std::string const directory = platform::parent_directory(on_disk.empty() ? path : on_disk);
     if (!directory.empty()) platform::set_current_directory(directory);
     if (!reader) {
         platform::PathParts const parts = platform::split_path(path);

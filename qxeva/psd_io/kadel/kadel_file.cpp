@@ -4,13 +4,16 @@
 
 #include "frame/ini_stream.hpp"
 #include "frame/strings.hpp"
+#include "platform/paths.hpp"
 
 namespace qxeva {
 
 std::optional<KadelFile> KadelFile::open(std::string const& path) {
-    auto text = platform::TextReader::open(path);
+    // Found once, so that the lines and the lists come from one file.
+    std::string const on_disk = platform::named_path_on_disk(path);
+    auto text = platform::TextReader::open(on_disk);
     if (!text) return std::nullopt;
-    return KadelFile{std::move(*text), path};
+    return KadelFile{std::move(*text), on_disk};
 }
 
 KadelFile::KadelFile(platform::TextReader text, std::string const& path) : text_{std::move(text)}, lists_{path} {
