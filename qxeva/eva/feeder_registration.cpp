@@ -48,6 +48,7 @@ struct LineConstants {
 
 struct SectionTotals : LineConstants {
     double length = 0;
+    bool complete = true;  ///< every section has a length
 };
 
 Rlc overhead_line(double r, double l, double wave_speed) { return {r, l, 1 / (l * squared(wave_speed))}; }
@@ -100,6 +101,11 @@ SectionTotals total_of_sections(Psd const& psd, std::vector<std::uint32_t> const
         QX_TRACE(4, "  Branch %zu (%s)\n", i + 1, branch.label.c_str());
         PsdLineSection const* const section = section_of(psd, branch);
         if (!section) continue;
+        if (!has_length(*section)) {
+            QX_TRACE(3, "  Line section %s has no length (%g km)\n", branch.name.c_str(), section->length);
+            totals.complete = false;
+            continue;
+        }
         totals.length += section->length;
         totals.positive.add(section->length, positive_sequence_of(*section));
         totals.zero.add(section->length, {section->r0, section->l0, section->c0});
@@ -130,7 +136,8 @@ LineConstants measure_line(Psd& psd, EvaFeeder& feeder, double omega) {
                                       ? described.fault_location_range
                                       : static_cast<float>(kDefaultReachRatio * line.length);
 
-    if (line.length > 0) {
+    // Without the length of every section the sum would be a shorter line, not this one.
+    if (line.length > 0 && line.complete) {
         if (described.nominal_3i0 <= 0) {
             described.nominal_3i0 = static_cast<float>(earth_fault_current(feeder, omega * reached.zero.c));
             QX_TRACE(is_transmission(feeder) ? 4 : 3, "  Computed nominal 3i0=%4.2f A\n", described.nominal_3i0);

@@ -31,6 +31,31 @@ void check_reach(EvaFeeder const& feeder, FeederStateResult& result) {
     drop_location(result);
 }
 
+/// Outside the line that it is measured along, a distance names no place: the model did not fit.
+void check_within_line(FeederStateResult& result) {
+    FlResult const& fl = result.fl;
+    if (!result.fl_valid || !(fl.line_length > 0) || (fl.distance >= 0 && fl.distance <= fl.line_length)) return;
+    QX_TRACE(1, "Fault locator result is INVALID because the distance (%g km) lies outside the line (0 to %g km)\n",
+             fl.distance, fl.line_length);
+    drop_location(result);
+}
+
+bool description_cut(Psd const& psd) {
+    bool cut = false;
+    for_each_table(psd, [&cut](auto const& table, PsdTableFacts const&) { cut = cut || table.refused() > 0; });
+    return cut;
+}
+
+/// A tolerance is the locator's own error for the line as described. Where the length was assumed or the
+/// description cut short, the error of that is unknown, so no tolerance is given.
+void withhold_tolerance(AnalysisContext const& context, EvaFeeder const& feeder, FeederStateResult& result) {
+    if (!result.fl_valid || result.fl.tolerance < 0 || (!feeder.length_assumed && !description_cut(context.psd)))
+        return;
+    QX_TRACE(2, "The tolerance of the fault location (%g km) is withheld: the line data are not all described\n",
+             result.fl.tolerance);
+    result.fl.tolerance = kNotAvailable;
+}
+
 void find_directional_overcurrent(FeederStateResult& result, bool direction_agrees) {
     MessageContext const step{"OVC"};
     ChannelMask const phases = phases_detected(result, DetectionSlot::kStrongOvercurrentL1);
@@ -85,6 +110,8 @@ Status eva_fault_location(AnalysisContext const& context, EvaElements const& ele
         }
     }
     check_reach(feeder, result);
+    check_within_line(result);
+    withhold_tolerance(context, feeder, result);
     if (carries_fault_current(result)) examine_fault_current(feeder, state);
     return kOk;
 }

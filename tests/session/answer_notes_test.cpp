@@ -213,6 +213,7 @@ TEST(AnswerNotes, ADescriptionCutShortAndAnAssumedLengthAreNamed) {
     ASSERT_TRUE(without_sections.valid);
     EXPECT_EQ(without_sections.notes,
               "Feeder to Southgate: no length is described; 300.0 km was assumed for its fault distances.\n");
+    EXPECT_LT(without_sections.uncertainty, 0) << "a tolerance cannot include the error of the assumed length";
 
     // 20,000 nodes more than the two busbars and the two feeders fill the table.
     std::string nodes =
@@ -224,6 +225,31 @@ TEST(AnswerNotes, ADescriptionCutShortAndAnAssumedLengthAreNamed) {
     auto const cut = host.diagnose({demo_records().front()});
     ASSERT_TRUE(cut.valid);
     EXPECT_THAT(cut.notes, HasSubstr("The description holds only the first 20000 nodes; 4 more were left out.\n"));
+    EXPECT_LT(cut.uncertainty, 0);
+}
+
+TEST(AnswerNotes, ASectionWithoutLengthIsReportedAndNoDistanceIsMeasuredAlongIt) {
+    constexpr Status kLengthNotPositive = 3140;
+    constexpr float kAssumedKm = 300;
+    constexpr float kTrueKm = 18.084F;
+    constexpr float kTypicalLineErrorKm = 5;  // the line's own constants are 0.06 + j0.4 Ohm/km, typical ones differ
+    for (char const* const length : {"0", "-5", "", "nan", "1e39"}) {
+        SCOPED_TRACE(std::string{"Length="} + length);
+        test::TempDirectory const directory;
+        Host host;
+        host.describe(test::changed_demo_description(
+            directory, {{"line_sections.txt", "FORTESCUE\t100\t", std::string{"FORTESCUE\t"} + length + "\t"}}));
+        auto const diagnosis = host.diagnose(demo_records());
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_THAT(
+            host.messages.detail_of(kLengthNotPositive),
+            testing::MatchesRegex("Line section name='L1_S1', .* : Length=.* km, .*line_sections.txt / line 4"));
+        EXPECT_THAT(diagnosis.notes, HasSubstr("300.0 km was assumed for its fault distances."));
+        if (diagnosis.distance < 0) continue;  // not located: as good an answer as any
+        EXPECT_LE(diagnosis.distance, kAssumedKm);
+        EXPECT_NEAR(diagnosis.distance, kTrueKm, kTypicalLineErrorKm);
+        EXPECT_LT(diagnosis.uncertainty, 0);
+    }
 }
 
 }  // namespace
