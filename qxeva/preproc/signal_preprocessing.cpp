@@ -219,7 +219,10 @@ private:
             // A contact that cannot be read counts as never set.
             ReadBinarySamples(bin_file_, index, static_cast<int>(record_.analog_channel_count()), all_samples(),
                               samples);
-            channel->raw_changes = pst_shrink_channel(estimator_, samples, kMostBinaryStates);
+            ShrunkChannel shrunk = pst_shrink_channel(estimator_, samples, kMostBinaryStates);
+            channel->raw_changes = std::move(shrunk.states);
+            channel->changes_over_cap = shrunk.changes_left_out;
+            channel->over_cap_from = shrunk.left_out_from;
         }
     }
 

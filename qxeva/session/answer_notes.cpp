@@ -50,6 +50,13 @@ void note_transient_alignment(QueuedFile const& record, std::vector<std::string>
 
 void note_changes_left_out(QueuedFile const& record, std::vector<std::string>& notes) {
     for (BinaryChannel const& channel : record.binary_channels) {
+        if (channel.changes_over_cap > 0) {
+            add(notes, transl_sprintf("{|Channel %s of record %s holds more than %d states: its %zu changes from "
+                                      "t=%.3f s on were left out, and no time is measured from its last state.|}",
+                                      channel.label.c_str(), record_name(record).c_str(),
+                                      static_cast<int>(channel.raw_changes.size()), channel.changes_over_cap,
+                                      common_origin(record) + channel.over_cap_from));
+        }
         if (channel.changes_left_out == 0) continue;
         add(notes, transl_sprintf("{|Channel %s of record %s: %zu states from t=%.3f s on were left out as "
                                   "implausible.|}",

@@ -1,5 +1,6 @@
 // What an answer says of itself where it rests on less than the records and the description hold.
 #include <cstring>
+#include <functional>
 #include <regex>
 
 #include <gmock/gmock.h>
@@ -66,10 +67,13 @@ Samples read_record(std::string const& cfg_path) {
     return record;
 }
 
+using Rows = std::vector<std::vector<std::int32_t>>;
+
 /// The record with every `decimation`th sample kept, and its pre-fault made longer by repeating its first cycle, so
 /// that the fault stays the same event in a record of `samples` samples. The start time moves back by what was added.
+/// `edit` may then change the samples, a row each, analog channels first.
 std::string lengthened_record(test::TempDirectory const& directory, std::string const& name, std::string const& source,
-                              int decimation, int samples) {
+                              int decimation, int samples, std::function<void(Rows&)> const& edit = {}) {
     Samples record = read_record(source);
     std::vector<std::vector<std::int32_t>> kept;
     for (std::size_t i = 0; i < record.rows.size(); i += decimation) kept.push_back(record.rows[i]);
@@ -78,11 +82,14 @@ std::string lengthened_record(test::TempDirectory const& directory, std::string 
     auto const cycle = static_cast<std::size_t>(std::lround(rate / std::stod(record.cfg[record.rate_line - 2])));
     std::size_t const added = samples - kept.size();
 
+    Rows rows;
+    for (std::size_t i = 0; i < std::size_t(samples); ++i)
+        rows.push_back(i < added ? kept[i % cycle] : kept[i - added]);
+    if (edit) edit(rows);
     std::string dat;
-    for (std::size_t i = 0; i < std::size_t(samples); ++i) {
-        auto const& row = i < added ? kept[i % cycle] : kept[i - added];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         dat += str_printf("%zu,%lld", i + 1, std::llround(i * 1e6 / rate));
-        for (std::int32_t const value : row) dat += str_printf(",%d", value);
+        for (std::int32_t const value : rows[i]) dat += str_printf(",%d", value);
         dat += '\n';
     }
 
@@ -141,6 +148,50 @@ TEST(AnswerNotes, BreakerChangesCountWhereverTheRecordHoldsThem) {
     EXPECT_EQ(one_sample_longer.conclusion, ending_at_30_s.conclusion);
     EXPECT_EQ(one_sample_longer.summary, ending_at_30_s.summary);
     EXPECT_EQ(one_sample_longer.notes, "");
+}
+
+TEST(AnswerNotes, AContactThatChattersPastItsStatesIsNamedAndNoTimeIsMeasuredFromWhereItWasCut) {
+    constexpr int kPulses = 150;
+    constexpr int kFirstPulseMs = 1000;
+    constexpr int kPulsePeriodMs = 20;
+    struct Contact {
+        std::size_t column;  // after the seven analog channels
+        char const* label;
+        int real_changes;  // the trip rises and falls; the breaker opens once
+    };
+    for (Contact const contact : {Contact{7, "L1 TRIP", 2}, Contact{8, "L1 CB OPEN", 1}}) {
+        SCOPED_TRACE(contact.label);
+        test::TempDirectory const directory;
+        Host host;
+        host.describe(test::source_path("tests/accuracy/events/line220/description/load.txt"));
+        // 10 s at 1 kHz: the contact is set for 10 ms every 20 ms from t=1 s on, long before the fault.
+        auto const chatter = [&contact](Rows& rows) {
+            for (int pulse = 0; pulse < kPulses; ++pulse) {
+                for (int ms = 0; ms < kPulsePeriodMs / 2; ++ms)
+                    rows[kFirstPulseMs + pulse * kPulsePeriodMs + ms][contact.column] = 1;
+            }
+        };
+        auto const diagnosis =
+            host.diagnose({lengthened_record(directory, "e03_chatter", accuracy_event("e03_A"), 4, 10000, chatter)});
+        ASSERT_TRUE(diagnosis.valid);
+
+        // 99 changes fit into 100 states; the 100th, the first left out, is the drop of pulse 50, at the last sample
+        // that is still set. The real changes are among those left out.
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(
+            diagnosis.notes, found,
+            std::regex{std::string{"Channel "} + contact.label +
+                       R"( of record e03_chatter\.cfg holds more than 100 states: its ([0-9]+) changes from )"
+                       R"(t=([0-9.]+) s on were left out, and no time is measured from its last state\.\n)"}))
+            << diagnosis.notes;
+        EXPECT_EQ(std::stoi(found[1]), 2 * kPulses + contact.real_changes - 99);
+        EXPECT_NEAR(std::stod(found[2]), (kFirstPulseMs + 49 * kPulsePeriodMs + kPulsePeriodMs / 2 - 1) * 1e-3, 1e-4);
+
+        std::string const xml = contents(host.output("Qx000001.xml"));
+        EXPECT_THAT(xml, Not(HasSubstr("Break time"))) << "no time runs to or from a change that the cap left out";
+        EXPECT_THAT(xml, Not(HasSubstr("delay:")));
+        EXPECT_THAT(xml, Not(HasSubstr("too long")));
+    }
 }
 
 TEST(AnswerNotes, ARecordCutAtTheSamplesLimitSaysWhichPartWasAnalysed) {
