@@ -10,6 +10,7 @@
 #include "eva_algorithms/fault_current_estimate.hpp"
 #include "fault_location/line_model_builder.hpp"
 #include "frame/messages.hpp"
+#include "preproc/system_states.hpp"
 
 namespace qxeva {
 namespace {
@@ -56,6 +57,22 @@ void withhold_tolerance(AnalysisContext const& context, EvaFeeder const& feeder,
     result.fl.tolerance = kNotAvailable;
 }
 
+/// True when a record that the state draws on holds less than a cycle after the change that began the state: its
+/// phasors fit a few samples, and no locator can tell how far they are off.
+bool follows_a_change_at_the_end(AnalysisContext const& context, StateIndex state) {
+    double const start = context.system_state(state).t1;
+    for (QueuedFile const* record : context.preprocessed.usable_records) {
+        auto const change = change_before_end(*record);
+        double const dt = record->times.sample_interval;
+        double const end = common_origin(*record) + record->analysed_sample_count * dt;
+        if (!change || start < *change - dt || start >= end) continue;
+        QX_TRACE(1, "No fault location in state %d: record %s ends within the first cycle after t=%.4f s\n", state + 1,
+                 record->path.c_str(), *change);
+        return true;
+    }
+    return false;
+}
+
 void find_directional_overcurrent(FeederStateResult& result, bool direction_agrees) {
     MessageContext const step{"OVC"};
     ChannelMask const phases = phases_detected(result, DetectionSlot::kStrongOvercurrentL1);
@@ -99,7 +116,7 @@ void discard_dead_currents(EvaElements& elements) {
 Status eva_fault_location(AnalysisContext const& context, EvaElements const& elements, StateIndex state,
                           EvaFeeder& feeder) {
     FeederStateResult& result = feeder.states[state].result;
-    if (result.has_fault() && result.is_forward()) {
+    if (result.has_fault() && result.is_forward() && !follows_a_change_at_the_end(context, state)) {
         ChannelMask const unusable = run_basic_location(context, state, feeder);
         if (carries_fault_current(result)) {
             run_medium_voltage_location(context, state, feeder);

@@ -40,6 +40,15 @@ void note_states_ran_out(QueuedFile const& record, PstConfig const& pst, std::ve
                        record_name(record).c_str(), pst.MaxNbStates, time_of_sample(record, record.states_ran_out_at)));
 }
 
+void note_change_at_end(QueuedFile const& record, std::vector<std::string>& notes) {
+    auto const change = change_before_end(record);
+    if (!change) return;
+    double const end = time_of_sample(record, record.analysed_sample_count);
+    add(notes, transl_sprintf("{|Record %s ends %.1f ms after a change at t=%.3f s, within the change's first cycle: "
+                              "what followed it is too short to analyse or locate.|}",
+                              record_name(record).c_str(), (end - *change) * 1000, *change));
+}
+
 void note_transient_alignment(QueuedFile const& record, std::vector<std::string>& notes) {
     if (!record.transients_aligned_with) return;
     add(notes, transl_sprintf("{|Records %s and %s were aligned on their transients alone, %.3f s away from where "
@@ -94,6 +103,7 @@ void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, st
         if (record->record_states.empty()) continue;
         note_samples_limit(*record, notes);
         note_states_ran_out(*record, pst, notes);
+        note_change_at_end(*record, notes);
         note_transient_alignment(*record, notes);
     }
 }

@@ -1,4 +1,5 @@
 // What an answer says of itself where it rests on less than the records and the description hold.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <regex>
@@ -71,7 +72,7 @@ using Rows = std::vector<std::vector<std::int32_t>>;
 
 /// The record with every `decimation`th sample kept, and its pre-fault made longer by repeating its first cycle, so
 /// that the fault stays the same event in a record of `samples` samples. The start time moves back by what was added.
-/// `edit` may then change the samples, a row each, analog channels first.
+/// Fewer samples cut the record short. `edit` may then change the samples, a row each, analog channels first.
 std::string lengthened_record(test::TempDirectory const& directory, std::string const& name, std::string const& source,
                               int decimation, int samples, std::function<void(Rows&)> const& edit = {}) {
     Samples record = read_record(source);
@@ -80,7 +81,7 @@ std::string lengthened_record(test::TempDirectory const& directory, std::string 
     double const rate =
         std::stod(record.cfg[record.rate_line].substr(0, record.cfg[record.rate_line].find(','))) / decimation;
     auto const cycle = static_cast<std::size_t>(std::lround(rate / std::stod(record.cfg[record.rate_line - 2])));
-    std::size_t const added = samples - kept.size();
+    std::size_t const added = std::max<std::size_t>(samples, kept.size()) - kept.size();
 
     Rows rows;
     for (std::size_t i = 0; i < std::size_t(samples); ++i)
@@ -191,6 +192,44 @@ TEST(AnswerNotes, AContactThatChattersPastItsStatesIsNamedAndNoTimeIsMeasuredFro
         EXPECT_THAT(xml, Not(HasSubstr("Break time"))) << "no time runs to or from a change that the cap left out";
         EXPECT_THAT(xml, Not(HasSubstr("delay:")));
         EXPECT_THAT(xml, Not(HasSubstr("too long")));
+    }
+}
+
+TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndNothingIsLocatedOnIt) {
+    // At 2 kHz the fault begins at sample 310 of A and 317 of B; a cycle is 40 samples.
+    constexpr int kInceptionA = 309;
+    constexpr int kInceptionB = 317;
+    constexpr float kTrueKm = 18.084F;
+    constexpr float kToleranceKm = 1;
+    struct Case {
+        int fault_at_a, fault_at_b;  // samples of fault each record holds; 0 for all of it
+        bool noted_a, noted_b;
+    };
+    for (Case const c : {Case{4, 4, true, true}, Case{21, 21, true, true}, Case{30, 30, true, true},
+                         Case{30, 0, true, false}, Case{100, 100, false, false}}) {
+        SCOPED_TRACE(str_printf("%d samples of fault at A, %d at B", c.fault_at_a, c.fault_at_b));
+        test::TempDirectory const directory;
+        auto const record = [&](char const* end, int inception, int fault) {
+            std::string const source = test::source_path(str_printf("examples/demo/e01_%s.cfg", end));
+            if (fault == 0) return source;
+            return lengthened_record(directory, str_printf("%s%d", end, fault), source, 1, inception + fault);
+        };
+        Host host;
+        host.describe(demo_description());
+        auto const diagnosis =
+            host.diagnose({record("A", kInceptionA, c.fault_at_a), record("B", kInceptionB, c.fault_at_b)});
+        ASSERT_TRUE(diagnosis.valid);
+        std::regex const note{R"(Record ([AB])[0-9]+\.cfg ends [0-9.]+ ms after a change at t=0\.15[5-7] s, within )"
+                              R"(the change's first cycle: what followed it is too short to analyse or locate\.\n)"};
+        std::string noted;
+        for (std::sregex_iterator it{diagnosis.notes.begin(), diagnosis.notes.end(), note}, end; it != end; ++it)
+            noted += (*it)[1];
+        EXPECT_EQ(noted, std::string{c.noted_a ? "A" : ""} + (c.noted_b ? "B" : "")) << diagnosis.notes;
+        if (c.noted_a || c.noted_b) {
+            EXPECT_LT(diagnosis.distance, 0) << "the phasors of less than a cycle gave " << diagnosis.distance << " km";
+        } else {
+            EXPECT_NEAR(diagnosis.distance, kTrueKm, kToleranceKm);
+        }
     }
 }
 
