@@ -32,10 +32,12 @@ void check_reach(EvaFeeder const& feeder, FeederStateResult& result) {
     drop_location(result);
 }
 
-/// Outside the line that it is measured along, a distance names no place: the model did not fit.
-void check_within_line(FeederStateResult& result) {
+/// Behind the feeder's end a distance names no place: the model did not fit. Beyond the line a fault may lie within
+/// the reach, but not beyond a length that was only assumed, which no reach bounds.
+void check_within_line(EvaFeeder const& feeder, FeederStateResult& result) {
     FlResult const& fl = result.fl;
-    if (!result.fl_valid || !(fl.line_length > 0) || (fl.distance >= 0 && fl.distance <= fl.line_length)) return;
+    bool const beyond_assumed_length = feeder.length_assumed && fl.distance > fl.line_length;
+    if (!result.fl_valid || (fl.distance >= 0 && !beyond_assumed_length)) return;
     QX_TRACE(1, "Fault locator result is INVALID because the distance (%g km) lies outside the line (0 to %g km)\n",
              fl.distance, fl.line_length);
     drop_location(result);
@@ -127,7 +129,7 @@ Status eva_fault_location(AnalysisContext const& context, EvaElements const& ele
         }
     }
     check_reach(feeder, result);
-    check_within_line(result);
+    check_within_line(feeder, result);
     withhold_tolerance(context, feeder, result);
     if (carries_fault_current(result)) examine_fault_current(feeder, state);
     return kOk;
