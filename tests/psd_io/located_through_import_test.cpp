@@ -46,6 +46,7 @@ TEST(LocatedThroughImport, NotAlongASectionWhoseLengthIsNoPositiveNumber) {
         test::Diagnosis const diagnosis = host.diagnose({test::source_path("tests/psd_io/radial/fault.cfg")});
         ASSERT_EQ(diagnosis.status, kOk);
         EXPECT_EQ(host.messages.count(kLengthNotPositive), 1);
+        EXPECT_THAT(host.messages.detail_of(kLengthNotPositive), testing::EndsWith(" km, segment S1, section 1"));
         EXPECT_THAT(diagnosis.notes, testing::HasSubstr("50.0 km was assumed for its fault distances."));
         if (diagnosis.distance < 0) continue;
         EXPECT_LE(diagnosis.distance, kAssumedKm);
