@@ -246,6 +246,7 @@ struct PsdLineSectionData {
     float permanent_fault_rate{};
     float transient_fault_rate{};
     std::string described_at{};  ///< the file and the place in it, for the findings
+    bool length_assumed{};       ///< the file gave no length that could be taken, and a default stands in
 };
 
 struct PsdLineSection : PsdBranchElement, PsdLineSectionData {};

@@ -14,6 +14,33 @@ TEST(LocatedThroughImport, ALineFromTheViewersIniFile) {
     EXPECT_EQ(host.messages.lines(), "");
 }
 
+TEST(LocatedThroughImport, ALineFromTheViewersIniFileWhoseLengthWasNotTakenSaysWhatStandsIn) {
+    constexpr Status kLengthNotPositive = 3140;
+    constexpr Status kValueReplaced = 3108;
+    struct Case {
+        char const* length;
+        Status posted;
+        char const* assumed;
+    };
+    for (auto const& [length, posted, assumed] : {Case{"Length=1500", kValueReplaced, "100.0 km was assumed"},
+                                                  Case{"Length=", kValueReplaced, "100.0 km was assumed"},
+                                                  Case{"Length=nan", kValueReplaced, "100.0 km was assumed"},
+                                                  Case{"Length=-50", kLengthNotPositive, "300.0 km was assumed"}}) {
+        SCOPED_TRACE(length);
+        test::TempDirectory const directory;
+        std::string ini = test::contents(test::source_path("tests/psd_io/demo_line.ini"));
+        ini.replace(ini.find("Length=100"), 10, length);
+        test::Host host;
+        host.set("Psd", "IniFileName", directory.write("line.ini", ini));
+        test::Diagnosis const diagnosis = host.diagnose(test::demo_records());
+        EXPECT_THAT(host.messages.detail_of(posted), testing::HasSubstr("line.ini [LineSection1]"));
+        EXPECT_THAT(diagnosis.notes, testing::HasSubstr(assumed));
+        if (diagnosis.distance < 0) continue;
+        EXPECT_NEAR(diagnosis.distance, 18.084, 5);
+        EXPECT_LT(diagnosis.uncertainty, 0);
+    }
+}
+
 TEST(LocatedThroughImport, AFeederFromTheTopologyDatabase) {
     test::Host host;
     host.describe(test::source_path("tests/psd_io/radial/load.txt"));
