@@ -10,6 +10,7 @@
 
 #include "eva/feeder_registration.hpp"
 #include "frame/messages.hpp"
+#include "psd/lookup.hpp"
 #include "psd/topology.hpp"
 
 namespace qxeva {
@@ -222,6 +223,16 @@ char const* path_gap_text(PathGap gap) {
             return "a branch leads from a node back to itself and no remote feeder shows the route";
     }
     return "";
+}
+
+PsdLineSection const* section_without_length(Psd const& psd, std::span<std::uint32_t const> branches) {
+    for (std::uint32_t const position : branches) {
+        PsdBranch const& branch = psd.branches[position];
+        if (branch.branch_kind != PsdBranchKind::kLineSection) continue;
+        PsdLineSection const* const section = PsdFindLineSectionById(psd, branch.id);
+        if (section && !has_length(*section)) return section;
+    }
+    return nullptr;
 }
 
 }  // namespace qxeva

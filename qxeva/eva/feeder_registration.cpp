@@ -48,6 +48,8 @@ struct LineConstants {
 
 struct SectionTotals : LineConstants {
     double length = 0;
+    bool complete = true;  ///< every section has a length
+    bool assumed = false;  ///< a default stands in for the length of a section
 };
 
 Rlc overhead_line(double r, double l, double wave_speed) { return {r, l, 1 / (l * squared(wave_speed))}; }
@@ -100,7 +102,13 @@ SectionTotals total_of_sections(Psd const& psd, std::vector<std::uint32_t> const
         QX_TRACE(4, "  Branch %zu (%s)\n", i + 1, branch.label.c_str());
         PsdLineSection const* const section = section_of(psd, branch);
         if (!section) continue;
+        if (!has_length(*section)) {
+            QX_TRACE(3, "  Line section %s has no length (%g km)\n", branch.name.c_str(), section->length);
+            totals.complete = false;
+            continue;
+        }
         totals.length += section->length;
+        totals.assumed = totals.assumed || section->length_assumed;
         totals.positive.add(section->length, positive_sequence_of(*section));
         totals.zero.add(section->length, {section->r0, section->l0, section->c0});
     }
@@ -130,12 +138,14 @@ LineConstants measure_line(Psd& psd, EvaFeeder& feeder, double omega) {
                                       ? described.fault_location_range
                                       : static_cast<float>(kDefaultReachRatio * line.length);
 
-    if (line.length > 0) {
+    // Without the length of every section the sum would be a shorter line, not this one.
+    if (line.length > 0 && line.complete) {
         if (described.nominal_3i0 <= 0) {
             described.nominal_3i0 = static_cast<float>(earth_fault_current(feeder, omega * reached.zero.c));
             QX_TRACE(is_transmission(feeder) ? 4 : 3, "  Computed nominal 3i0=%4.2f A\n", described.nominal_3i0);
         }
         feeder.length = static_cast<float>(line.length);
+        feeder.length_assumed = line.assumed;
         QX_TRACE(3, "  Feeder length computed on the basis of the line sections: %3.1f km\n", feeder.length);
         LineConstants per_km{line.positive.per_km(line.length), line.zero.per_km(line.length)};
         // Every km that the feeder energises, a spur's too, draws its charging current through the feeder's end.

@@ -36,7 +36,11 @@ bool is_activated(AnalysisContext const& context, EvaFeeder const& feeder, Chann
     if (!two_ended && feeder.path_gap != PathGap::kNone)
         QX_TRACE(2, "  No description path: %s\n", path_gap_text(feeder.path_gap));
     if (!only_sections) QX_TRACE(2, "Some line sections are not supported, ZEP cannot be activated.\n");
-    if (measured && two_ended && only_sections) return true;
+    PsdLineSection const* const unmeasured = section_without_length(context.psd, branches);
+    if (unmeasured) {
+        QX_TRACE(2, "Line section %s has no length, ZEP cannot be activated.\n", name_of(unmeasured->branch));
+    }
+    if (measured && two_ended && only_sections && !unmeasured) return true;
     QX_TRACE(3, "Can't run ZEP, activation conditions are not fulfilled.\n");
     return false;
 }

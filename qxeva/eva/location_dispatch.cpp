@@ -10,6 +10,7 @@
 #include "eva_algorithms/fault_current_estimate.hpp"
 #include "fault_location/line_model_builder.hpp"
 #include "frame/messages.hpp"
+#include "preproc/system_states.hpp"
 
 namespace qxeva {
 namespace {
@@ -29,6 +30,49 @@ void check_reach(EvaFeeder const& feeder, FeederStateResult& result) {
              "Fault locator result is INVALID because the distance (%g km) exceeds the fault locator reach (%g km)\n",
              result.fl.distance, reach);
     drop_location(result);
+}
+
+/// Behind the feeder's end a distance names no place: the model did not fit. Beyond the line a fault may lie within
+/// the reach, but not beyond a length that was only assumed, which no reach bounds.
+void check_within_line(EvaFeeder const& feeder, FeederStateResult& result) {
+    FlResult const& fl = result.fl;
+    bool const beyond_assumed_length = feeder.length_assumed && fl.distance > fl.line_length;
+    if (!result.fl_valid || (fl.distance >= 0 && !beyond_assumed_length)) return;
+    QX_TRACE(1, "Fault locator result is INVALID because the distance (%g km) lies outside the line (0 to %g km)\n",
+             fl.distance, fl.line_length);
+    drop_location(result);
+}
+
+bool description_cut(Psd const& psd) {
+    bool cut = false;
+    for_each_table(psd, [&cut](auto const& table, PsdTableFacts const&) { cut = cut || table.refused() > 0; });
+    return cut;
+}
+
+/// A tolerance is the locator's own error for the line as described. Where the length was assumed or the
+/// description cut short, the error of that is unknown, so no tolerance is given.
+void withhold_tolerance(AnalysisContext const& context, EvaFeeder const& feeder, FeederStateResult& result) {
+    if (!result.fl_valid || result.fl.tolerance < 0 || (!feeder.length_assumed && !description_cut(context.psd)))
+        return;
+    QX_TRACE(2, "The tolerance of the fault location (%g km) is withheld: the line data are not all described\n",
+             result.fl.tolerance);
+    result.fl.tolerance = kNotAvailable;
+}
+
+/// True when a record that the state draws on holds less than a cycle after the change that began the state: its
+/// phasors fit a few samples, and no locator can tell how far they are off.
+bool follows_a_change_at_the_end(AnalysisContext const& context, StateIndex state) {
+    double const start = context.system_state(state).t1;
+    for (QueuedFile const* record : context.preprocessed.usable_records) {
+        auto const change = change_before_end(*record);
+        double const dt = record->times.sample_interval;
+        double const end = common_origin(*record) + record->analysed_sample_count * dt;
+        if (!change || start < *change - dt || start >= end) continue;
+        QX_TRACE(1, "No fault location in state %d: record %s ends within the first cycle after t=%.4f s\n", state + 1,
+                 record->path.c_str(), *change);
+        return true;
+    }
+    return false;
 }
 
 void find_directional_overcurrent(FeederStateResult& result, bool direction_agrees) {
@@ -74,7 +118,7 @@ void discard_dead_currents(EvaElements& elements) {
 Status eva_fault_location(AnalysisContext const& context, EvaElements const& elements, StateIndex state,
                           EvaFeeder& feeder) {
     FeederStateResult& result = feeder.states[state].result;
-    if (result.has_fault() && result.is_forward()) {
+    if (result.has_fault() && result.is_forward() && !follows_a_change_at_the_end(context, state)) {
         ChannelMask const unusable = run_basic_location(context, state, feeder);
         if (carries_fault_current(result)) {
             run_medium_voltage_location(context, state, feeder);
@@ -85,6 +129,8 @@ Status eva_fault_location(AnalysisContext const& context, EvaElements const& ele
         }
     }
     check_reach(feeder, result);
+    check_within_line(feeder, result);
+    withhold_tolerance(context, feeder, result);
     if (carries_fault_current(result)) examine_fault_current(feeder, state);
     return kOk;
 }

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "eva/description_path.hpp"
 #include "eva/locators.hpp"
 #include "frame/messages.hpp"
 #include "mvfl/mvfl.hpp"
@@ -105,7 +106,12 @@ void run_medium_voltage_location(AnalysisContext const& context, StateIndex stat
     if (!is_activated(context, feeder) || !find_load_current(feeder, state)) return;
 
     auto const root = build_radial_topology(context, feeder, state);
-    bool const located = root && locate_on_topology(feeder, state, *root);
+    PsdLineSection const* const unmeasured = section_without_length(context.psd, feeder.topo_branches);
+    if (unmeasured) {
+        QX_TRACE(2, "Line section %s has no length -> MVFL does not use a detailed network topology\n",
+                 name_of(unmeasured->branch));
+    }
+    bool const located = root && !unmeasured && locate_on_topology(feeder, state, *root);
     if (!located && context.options.session.RunMvflWithLoadModel) locate_with_load_model(feeder, state);
 
     FeederStateResult const& result = feeder.states[state].result;

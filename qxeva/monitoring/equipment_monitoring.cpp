@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "frame/fault_points.hpp"
@@ -147,7 +148,11 @@ public:
     void run(CurrentScanSettings const& settings, float frequency) {
         MicroEvents events;
         QX_TRACE(2, "Processing binary channels associated to CB\n");
-        for (auto const* channel : breaker_.binary_channels) collect_binary_events(*channel, events);
+        for (auto const* channel : breaker_.binary_channels) {
+            collect_binary_events(*channel, events);
+            if (auto const until = known_until(*channel))
+                known_until_ = std::min(known_until_.value_or(*until), *until);
+        }
         QX_TRACE(2, "Processing analog channels associated to CB\n");
         for (auto const* channel : analog_) {
             collect_current_events(*channel, settings, frequency, breaker_.nominal_current, events);
@@ -170,8 +175,23 @@ private:
         msglist_add(facts_, std::move(fact));
     }
 
+    /// A time measured past the point where a contact's changes are no longer known may run from a command or to a
+    /// contact change that was never kept, so the operation is reported without its times.
+    void withhold_times_past_the_cap(OperationTimes& times) const {
+        if (!known_until_) return;
+        auto const past = [this](std::optional<float> instant) { return instant && *instant >= *known_until_; };
+        if (!past(times.command) && !past(times.last_current_change) && !past(times.last_contact)) return;
+        QX_TRACE(2,
+                 "A contact of the breaker is known only up to t=%5.3f s: the times of this operation are withheld\n",
+                 *known_until_);
+        times.operating_time.reset();
+        times.shortest_contact_delay.reset();
+        times.longest_contact_delay.reset();
+    }
+
     void evaluate(CircuitBreakerEvent const& operation) {
-        OperationTimes const times{operation};
+        OperationTimes times{operation};
+        withhold_times_past_the_cap(times);
         trace_operation(operation, times);
         MessageListEntry const shared{.message_class = MessageClass::kSingle,
                                       .relative_time = times.start,
@@ -226,6 +246,7 @@ private:
     }
 
     EvaSwitchgear const& breaker_;
+    std::optional<double> known_until_;
     GroupCounter& groups_;
     MessageList& facts_;
     std::vector<AnalogChannel const*> analog_;  ///< Registered on the breaker.

@@ -8,6 +8,7 @@
 #include "frame/messages.hpp"
 #include "numerics/angles.hpp"
 #include "preproc/estimation/estimator.hpp"
+#include "preproc/system_states.hpp"
 
 namespace qxeva {
 namespace {
@@ -176,6 +177,11 @@ void collect_binary_events(BinaryChannel const& channel, MicroEvents& events) {
                  micro_event_name(event.kind), micro_event_name(event.phase));
         events.push_back(event);
     }
+}
+
+std::optional<double> known_until(BinaryChannel const& channel) {
+    if (channel.changes_over_cap == 0 || channel.owner_record == nullptr) return std::nullopt;
+    return common_origin(*channel.owner_record) + channel.over_cap_from;
 }
 
 void collect_current_events(AnalogChannel const& channel, CurrentScanSettings const& settings, float frequency,

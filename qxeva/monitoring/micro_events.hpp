@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "frame/configuration.hpp"
@@ -54,6 +55,10 @@ struct CurrentScanSettings {
 
 /// Appends the commands, protection trips and recloses, or the contact changes, that the channel shows.
 void collect_binary_events(BinaryChannel const& channel, MicroEvents& events);
+
+/// Where the channel had more states than it keeps, the time on the common axis after which its changes are not
+/// known: its last state may have ended anywhere after it.
+std::optional<double> known_until(BinaryChannel const& channel);
 
 /// Appends the instants at which a phase current stops, and those at which it starts.
 void collect_current_events(AnalogChannel const& channel, CurrentScanSettings const& settings, float frequency,

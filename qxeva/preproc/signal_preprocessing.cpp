@@ -121,6 +121,7 @@ public:
 
     Status run() {
         record_.states_ran_out_at = -1;
+        record_.change_at_end = -1;
         Status status = pst_init(estimator_, options_.pst,
                                  SignalDescription::of(selection_.nominal.hertz, dt_, selection_.nb_samples));
         if (status == kOk) status = find_transitions();
@@ -159,8 +160,10 @@ private:
 
         QX_TRACE(3, "Performing inter-channel synchronization...\n");
         int ran_out_at = -1;
-        status = pst_synchronize_states(estimator_, channel_transitions, transitions_, &ran_out_at);
+        int too_late_at = -1;
+        status = pst_synchronize_states(estimator_, channel_transitions, transitions_, &ran_out_at, &too_late_at);
         note_states_ran_out(ran_out_at);
+        note_change_at_end(too_late_at);
         if (tracing(2)) trace_record_transitions(transitions_, selection_.nb_samples, dt_);
         return status;
     }
@@ -179,10 +182,31 @@ private:
         bool const noisy =
             record_.device != nullptr && equals_ignoring_case(record_.device->model, kNoisyRecorderModel);
         int ran_out_at = -1;
-        Status const status = pst_transient_monitor(estimator_, *channel, noisy, transitions, &ran_out_at);
+        int too_late_at = -1;
+        Status const status =
+            pst_transient_monitor(estimator_, *channel, noisy, transitions, &ran_out_at, &too_late_at);
         if (status == kOk) trace_channel_transitions(transitions);
         note_states_ran_out(ran_out_at);
+        if (too_late_at >= 0) {
+            late_jump_ = late_jump_ < 0 ? too_late_at : std::min(late_jump_, too_late_at);
+        }
         return status;
+    }
+
+    /// Keeps the first change after which the record holds less than a cycle: the start of a last state that short, a
+    /// change too late to start a state, or a jump too late to be confirmed. The phasors after it rest on too few
+    /// samples to tell what followed the change.
+    void note_change_at_end(int too_late_at) {
+        int const last_start = transitions_.empty() ? 0 : transitions_.back().start;
+        std::vector<int> changes;
+        if (last_start > 0 && selection_.nb_samples - last_start < estimator_.samples_per_cycle())
+            changes.push_back(last_start);
+        if (too_late_at >= 0) changes.push_back(too_late_at);
+        // A jump within the last state's first samples belongs to the change that began it.
+        int const least_state =
+            truncated_count(options_.pst.MinimumSystemStateDuration * estimator_.samples_per_cycle());
+        if (late_jump_ >= last_start + least_state) changes.push_back(late_jump_);
+        if (!changes.empty()) record_.change_at_end = std::ranges::min(changes);
     }
 
     /// Keeps the earliest sample from which a transient was not taken for want of states.
@@ -222,7 +246,10 @@ private:
             // A contact that cannot be read counts as never set.
             ReadBinarySamples(bin_file_, index, static_cast<int>(record_.analog_channel_count()), all_samples(),
                               samples);
-            channel->raw_changes = pst_shrink_channel(estimator_, samples, kMostBinaryStates);
+            ShrunkChannel shrunk = pst_shrink_channel(estimator_, samples, kMostBinaryStates);
+            channel->raw_changes = std::move(shrunk.states);
+            channel->changes_over_cap = shrunk.changes_left_out;
+            channel->over_cap_from = shrunk.left_out_from;
         }
     }
 
@@ -250,6 +277,7 @@ private:
     double dt_;
     SignalEstimator estimator_;
     std::vector<SystemTransition> transitions_;
+    int late_jump_ = -1;  ///< The first jump of any channel too close to the end to be confirmed.
 };
 
 }  // namespace

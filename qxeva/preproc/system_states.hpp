@@ -21,6 +21,12 @@ struct TimeSpan {
 /// Where the record's first sample lies on the common time axis.
 inline double common_origin(QueuedFile const& record) { return record.time_offset + record.times.first_sample_time; }
 
+/// Where the record ends within the first cycle after a change: the change's time on the common axis.
+inline std::optional<double> change_before_end(QueuedFile const& record) {
+    if (record.change_at_end < 0) return std::nullopt;
+    return common_origin(record) + record.change_at_end * record.times.sample_interval;
+}
+
 /// Where one of the record's states lies on the common time axis.
 inline TimeSpan common_span(QueuedFile const& record, int state) {
     return {common_origin(record) + record.record_states[state].t1,

@@ -103,6 +103,7 @@ PsdCheckResult CheckPsd(Psd& psd) {
     report_unused_objects(psd);
     repair_node_kinds(psd);
     associate_feeders_with_lines(psd);
+    PsdCheckSectionLengths(psd);
     PsdCheckSectionCouplings(psd);
     PsdCheckDevices(psd);
 

@@ -22,6 +22,10 @@ void PsdCheckSectionCouplings(Psd const& psd);
 /// stations, functions and keys of all devices and channels.
 void PsdCheckDevices(Psd& psd);
 
+/// Reports every line section whose length is not a positive number. Such a section is not mended: what it
+/// connects stays in the model, but no distance is measured along it.
+void PsdCheckSectionLengths(Psd const& psd);
+
 /// Replaces line parameters outside their usual range by typical values. `CheckPsd` does not run it, because it also
 /// overwrites true data: an overhead section of 5 m becomes one of 100 km.
 void PsdCheckLineSections(Psd& psd);

@@ -210,6 +210,16 @@ void check_cable(Section& section) {
 
 }  // namespace
 
+void PsdCheckSectionLengths(Psd const& psd) {
+    for (auto const& section : psd.line_sections) {
+        if (has_length(section)) continue;
+        msg_number_printf(kPsdLengthNotPositive, MsgLevel::kUnspecified,
+                          "Line section name='%s', label='%s' : Length=%g km%s%s", name_of(section.branch),
+                          label_of(section.branch), section.length, section.described_at.empty() ? "" : ", ",
+                          section.described_at.c_str());
+    }
+}
+
 void PsdCheckLineSections(Psd& psd) {
     QX_TRACE(4, "Checking %zu line sections\n", psd.line_sections.size());
     for (auto& section : psd.line_sections) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -244,9 +245,16 @@ struct PsdLineSectionData {
     float backup_overload_factor{};
     float permanent_fault_rate{};
     float transient_fault_rate{};
+    std::string described_at{};  ///< the file and the place in it, for the findings
+    bool length_assumed{};       ///< the file gave no length that could be taken, and a default stands in
 };
 
 struct PsdLineSection : PsdBranchElement, PsdLineSectionData {};
+
+/// A length that is not a positive number gives no distance along the section; nothing may stand in for it unsaid.
+inline bool has_length(PsdLineSectionData const& section) {
+    return section.length > 0 && std::isfinite(section.length);
+}
 
 /// The zero-sequence mutual coupling of two line sections.
 struct PsdSectionCoupling : PsdObjectHead, PsdBookkeeping {

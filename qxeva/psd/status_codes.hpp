@@ -114,6 +114,7 @@ inline constexpr Status kPsdC0TooLow = 3136;
 inline constexpr Status kPsdC0TooHigh = 3137;
 inline constexpr Status kPsdSpeed1Implausible = 3138;
 inline constexpr Status kPsdSpeed0Implausible = 3139;
+inline constexpr Status kPsdLengthNotPositive = 3140;
 inline constexpr Status kPsdCapacitanceRatioImplausible = 3141;
 
 // Findings on couplings.

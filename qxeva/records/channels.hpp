@@ -114,6 +114,9 @@ struct BinaryChannel final : Channel {
     SharedArray<BinaryChange> changes;         ///< The same on the common time axis; built by the registration.
     std::size_t changes_left_out = 0;          ///< By the registration, from the first that made no sense.
     double left_out_from = 0;                  ///< The start of the first of them, s on the common time axis.
+    /// By the pre-processing, which keeps a channel's first 100 states: the last one kept is known only up to here.
+    std::size_t changes_over_cap = 0;
+    double over_cap_from = 0;  ///< The time of the first of them, s from the record's first sample.
 
     [[nodiscard]] bool IsAnalog() const override { return false; }
     [[nodiscard]] bool HasStateData() const override { return !raw_changes.empty(); }

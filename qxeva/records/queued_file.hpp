@@ -85,6 +85,7 @@ struct QueuedFile {
     std::vector<int> system_to_record_state;  ///< For each system state the record state that covers it, or -1.
     std::int32_t analysed_sample_count = 0;   ///< The first samples, those that pre-processing took.
     std::int32_t states_ran_out_at = -1;      ///< The sample from which no transient was taken for want of states.
+    std::int32_t change_at_end = -1;          ///< The sample of a change less than a cycle before the end.
     /// The record against which this one's group was aligned on transients, where the triggers disagree beyond both
     /// their uncertainties, and by how many seconds.
     QueuedFile const* transients_aligned_with = nullptr;

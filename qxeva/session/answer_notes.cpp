@@ -42,6 +42,15 @@ void note_states_ran_out(QueuedFile const& record, PstConfig const& pst, std::ve
                        record_name(record).c_str(), pst.MaxNbStates, time_of_sample(record, record.states_ran_out_at)));
 }
 
+void note_change_at_end(QueuedFile const& record, std::vector<std::string>& notes) {
+    auto const change = change_before_end(record);
+    if (!change) return;
+    double const end = time_of_sample(record, record.analysed_sample_count);
+    add(notes, transl_sprintf("{|Record %s ends %.1f ms after a change at t=%.3f s, within the change's first cycle: "
+                              "what followed it is too short to analyse or locate.|}",
+                              record_name(record).c_str(), (end - *change) * 1000, *change));
+}
+
 void note_transient_alignment(QueuedFile const& record, std::vector<std::string>& notes) {
     if (!record.transients_aligned_with) return;
     add(notes, transl_sprintf("{|Records %s and %s were aligned on their transients alone, %.3f s away from where "
@@ -52,6 +61,13 @@ void note_transient_alignment(QueuedFile const& record, std::vector<std::string>
 
 void note_changes_left_out(QueuedFile const& record, std::vector<std::string>& notes) {
     for (BinaryChannel const& channel : record.binary_channels) {
+        if (channel.changes_over_cap > 0) {
+            add(notes, transl_sprintf("{|Channel %s of record %s holds more than %d states: its %zu changes from "
+                                      "t=%.3f s on were left out, and no time is measured from its last state.|}",
+                                      channel.label.c_str(), record_name(record).c_str(),
+                                      static_cast<int>(channel.raw_changes.size()), channel.changes_over_cap,
+                                      common_origin(record) + channel.over_cap_from));
+        }
         if (channel.changes_left_out == 0) continue;
         add(notes, transl_sprintf("{|Channel %s of record %s: %zu states from t=%.3f s on were left out as "
                                   "implausible.|}",
@@ -89,6 +105,7 @@ void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, st
         if (record->record_states.empty()) continue;
         note_samples_limit(*record, notes);
         note_states_ran_out(*record, pst, notes);
+        note_change_at_end(*record, notes);
         note_transient_alignment(*record, notes);
     }
 }

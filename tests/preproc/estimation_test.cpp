@@ -240,13 +240,20 @@ TEST(StateSynchronisation, FoldsTheChannelsTransitionsIntoStates) {
     EXPECT_EQ(found[1].start, 500);
 }
 
-TEST(BinaryShrinking, TheLastStateThatFitsRunsToTheEnd) {
+TEST(BinaryShrinking, TheLastStateThatFitsRunsToTheEndAndTheChangesAfterItAreCounted) {
     test::MessageLog const log;
-    auto const states = pst_shrink_channel(estimator_for(8), std::vector<std::uint8_t>{0, 0, 0, 1, 1, 0, 1, 0}, 3);
+    auto const [states, left_out, from] =
+        pst_shrink_channel(estimator_for(8), std::vector<std::uint8_t>{0, 0, 0, 1, 1, 0, 1, 0}, 3);
     ASSERT_EQ(states.size(), 3U);
     EXPECT_NEAR(states[1].start_time, 2 * kDt, 1e-9);
     EXPECT_NEAR(states[2].duration, 3 * kDt, 1e-9);
     EXPECT_EQ(log.codes(), std::vector{kPstTooManyStates});
+    EXPECT_EQ(left_out, 2U) << "the rise at sample 6 and the drop at sample 7";
+    EXPECT_NEAR(from, 5 * kDt, 1e-9);
+
+    EXPECT_EQ(
+        pst_shrink_channel(estimator_for(8), std::vector<std::uint8_t>{0, 0, 1, 1, 0, 0, 0, 0}, 3).changes_left_out,
+        0U);
 }
 
 class Detectors : public ::testing::Test {

@@ -131,6 +131,38 @@ TEST_F(Check, AnExportedRelayGoesAndLeavesNoLinkBehind) {
               &psd.analog_channels[1]);
 }
 
+TEST_F(Check, NamesEverySectionWithoutAPositiveLengthAndLeavesItAsItIs) {
+    struct Case {
+        char const* name;
+        float length;
+        bool reported;
+    };
+    Case const cases[] = {
+        {"zero", 0, true},      {"negative", -5, true}, {"nan", std::nanf(""), true}, {"infinite", HUGE_VALF, true},
+        {"bay", 0.001F, false},  // 1 m of cable in a bay is short, but it is a length
+        {"line", 100, false}};
+    for (Case const& c : cases) {
+        PsdLineSection& section = add_section(c.name);
+        section.length = c.length;
+        section.described_at = "sections.txt / line " + std::to_string(psd.line_sections.size() + 3);
+    }
+    findings(CheckPsd);
+    std::vector<std::string> reported;
+    for (SessionMessage const& message : log.all) {
+        if (message.code == kPsdLengthNotPositive) reported.emplace_back(message.detail);
+    }
+    EXPECT_THAT(reported, ElementsAre("Line section name='zero', label='' : Length=0 km, sections.txt / line 4",
+                                      "Line section name='negative', label='' : Length=-5 km, sections.txt / line 5",
+                                      "Line section name='nan', label='' : Length=nan km, sections.txt / line 6",
+                                      "Line section name='infinite', label='' : Length=inf km, sections.txt / line 7"));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        EXPECT_EQ(has_length(psd.line_sections[k]), !cases[k].reported) << cases[k].name;
+        if (!std::isnan(cases[k].length)) {
+            EXPECT_EQ(psd.line_sections[k].length, cases[k].length) << "left as it is";
+        }
+    }
+}
+
 TEST_F(Check, ImplausibleLineParametersAreReplacedByOnesThatPass) {
     PsdLineSection& overhead = add_section("overhead");
     overhead.length = 1500;

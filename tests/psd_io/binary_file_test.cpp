@@ -1,8 +1,11 @@
 #include "psd_io/binary/binary_file.hpp"
 
-#include <gtest/gtest.h>
+#include <cstring>
+
+#include <gmock/gmock.h>
 
 #include "platform/bytes.hpp"
+#include "psd/check.hpp"
 #include "psd/lookup.hpp"
 #include "psd_io/status_codes.hpp"
 #include "support/files.hpp"
@@ -154,6 +157,24 @@ TEST_F(BinaryDescription, LooseEndsAreTiedOff) {
               (PsdObjectReference{PsdObjectType::kDevice, false, nullptr, PsdReferenceScope::kNone}));
     EXPECT_EQ(psd.feeders[0].grounding_x, 0);
     EXPECT_EQ(psd.branches[0].node2_id, 0U);
+}
+
+TEST_F(BinaryDescription, ASectionWithoutLengthIsNamedWithItsPlaceInTheFile) {
+    constexpr std::size_t kLength = 136;
+    struct Case {
+        float stored;
+        char const* said;
+    };
+    for (auto const& [stored, said] : {Case{-100, "Length=-100 km"}, Case{std::nanf(""), "Length=0 km"}}) {
+        SCOPED_TRACE(said);
+        std::string file = bytes;
+        std::memcpy(file.data() + at("line sections", kLength), &stored, sizeof stored);
+        ASSERT_EQ(load(file), kOk);
+        log.clear();
+        PsdCheckSectionLengths(psd);
+        EXPECT_THAT(log.detail_of(kPsdLengthNotPositive),
+                    testing::EndsWith(said + std::string{", "} + directory.path("psd.bin") + " / line section 1"));
+    }
 }
 
 TEST_F(BinaryDescription, AFailedSaveIsReported) {

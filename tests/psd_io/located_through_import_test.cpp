@@ -1,5 +1,5 @@
 // What an import has built is good enough to locate a fault on.
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "support/host.hpp"
 #include "support/xml_query.hpp"
@@ -14,6 +14,33 @@ TEST(LocatedThroughImport, ALineFromTheViewersIniFile) {
     EXPECT_EQ(host.messages.lines(), "");
 }
 
+TEST(LocatedThroughImport, ALineFromTheViewersIniFileWhoseLengthWasNotTakenSaysWhatStandsIn) {
+    constexpr Status kLengthNotPositive = 3140;
+    constexpr Status kValueReplaced = 3108;
+    struct Case {
+        char const* length;
+        Status posted;
+        char const* assumed;
+    };
+    for (auto const& [length, posted, assumed] : {Case{"Length=1500", kValueReplaced, "100.0 km was assumed"},
+                                                  Case{"Length=", kValueReplaced, "100.0 km was assumed"},
+                                                  Case{"Length=nan", kValueReplaced, "100.0 km was assumed"},
+                                                  Case{"Length=-50", kLengthNotPositive, "300.0 km was assumed"}}) {
+        SCOPED_TRACE(length);
+        test::TempDirectory const directory;
+        std::string ini = test::contents(test::source_path("tests/psd_io/demo_line.ini"));
+        ini.replace(ini.find("Length=100"), 10, length);
+        test::Host host;
+        host.set("Psd", "IniFileName", directory.write("line.ini", ini));
+        test::Diagnosis const diagnosis = host.diagnose(test::demo_records());
+        EXPECT_THAT(host.messages.detail_of(posted), testing::HasSubstr("line.ini [LineSection1]"));
+        EXPECT_THAT(diagnosis.notes, testing::HasSubstr(assumed));
+        if (diagnosis.distance < 0) continue;
+        EXPECT_NEAR(diagnosis.distance, 18.084, 5);
+        EXPECT_LT(diagnosis.uncertainty, 0);
+    }
+}
+
 TEST(LocatedThroughImport, AFeederFromTheTopologyDatabase) {
     test::Host host;
     host.describe(test::source_path("tests/psd_io/radial/load.txt"));
@@ -25,6 +52,33 @@ TEST(LocatedThroughImport, AFeederFromTheTopologyDatabase) {
     // The trunk is drawn to scale, in metres from x = 1000.
     std::string const x = test::xml_query(host.output("Qx000001.xml"), R"(//SYMBOL[@Type="Fault"][@Y="1000"]/@X)");
     EXPECT_NEAR(std::atof(x.c_str()), 1000 + 1000 * distance, 10) << x;
+}
+
+TEST(LocatedThroughImport, NotAlongASectionWhoseLengthIsNoPositiveNumber) {
+    constexpr Status kLengthNotPositive = 3140;
+    constexpr float kAssumedKm = 50;  // for a distribution feeder whose length is not known
+    for (char const* const length : {"LON=-3000", "LON=nan", "LON=1e308", "Lon=3000", "LON=0"}) {
+        SCOPED_TRACE(length);
+        test::TempDirectory const directory;
+        for (char const* const table : {"load.txt", "networks.txt", "stations.txt", "busbars.txt", "feeders.txt",
+                                        "switches.txt", "devices.txt", "transients_analog_channels.txt"}) {
+            directory.write(table, test::contents(test::source_path("tests/psd_io/radial/") + table));
+        }
+        std::string topology = test::contents(test::source_path("tests/psd_io/radial/topology.txt"));
+        topology.replace(topology.find("LON=3000"), 8, length);
+        directory.write("topology.txt", topology);
+
+        test::Host host;
+        host.describe(directory.path("load.txt"));
+        test::Diagnosis const diagnosis = host.diagnose({test::source_path("tests/psd_io/radial/fault.cfg")});
+        ASSERT_EQ(diagnosis.status, kOk);
+        EXPECT_EQ(host.messages.count(kLengthNotPositive), 1);
+        EXPECT_THAT(host.messages.detail_of(kLengthNotPositive), testing::EndsWith(" km, segment S1, section 1"));
+        EXPECT_THAT(diagnosis.notes, testing::HasSubstr("50.0 km was assumed for its fault distances."));
+        if (diagnosis.distance < 0) continue;
+        EXPECT_LE(diagnosis.distance, kAssumedKm);
+        EXPECT_LT(diagnosis.uncertainty, 0);
+    }
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ struct PeltaIni : testing::Test {
 
 TEST_F(PeltaIni, LoadsALineAndFillsInWhatIsMissing) {
     ASSERT_EQ(load(), kOk);
-    EXPECT_THAT(log.codes(), testing::ElementsAre(kPeltaImporting, kPsdDefaultNameSet));
+    // The second section has no length, and takes the default, which is said.
+    EXPECT_THAT(log.codes(), testing::ElementsAre(kPeltaImporting, kPsdDefaultNameSet, kPsdValueReplaced));
     EXPECT_EQ(psd.stations[0].creation_version->source_label, "Survey");
     EXPECT_EQ(psd.networks[0].operating_voltage, 220e3F);
     EXPECT_EQ(psd.networks[0].nominal_frequency, 16.7F);
@@ -73,6 +74,31 @@ TEST_F(PeltaIni, PostsEachDefect) {
         EXPECT_GE(log.count(posted), 1) << from;
     }
     EXPECT_EQ(PsdLoadPeltaIni(psd, directory.path("absent")), kPsdCannotOpenImport);
+}
+
+TEST_F(PeltaIni, ALengthIsReplacedOnlyAboveItsLimitOrUnreadAndNeverUnsaid) {
+    struct Case {
+        char const* given;
+        float length;
+        bool replaced;
+    };
+    for (auto const& [given, length, replaced] : {
+             Case{"length = 40", 40, false}, Case{"length = 1200", 1200, false}, Case{"length = 1500", 100, true},
+             Case{"length =", 100, true}, Case{"length = nan", 100, true},
+             Case{"length = -50", -50, false},  // no lower limit: the description check names it
+         }) {
+        SCOPED_TRACE(given);
+        ASSERT_EQ(load("length = 40", given), kOk);
+        EXPECT_EQ(psd.line_sections[0].length, length);
+        EXPECT_THAT(psd.line_sections[0].described_at, testing::EndsWith("line.ini [LineSection1]"));
+        std::string const said = log.detail_of(kPsdValueReplaced);
+        if (replaced) {
+            EXPECT_THAT(said,
+                        testing::MatchesRegex("Length='.*' replaced by 100 km \\(.*line.ini \\[LineSection1\\]\\)"));
+        } else {
+            EXPECT_THAT(said, testing::HasSubstr("[LineSection2]")) << "the second section has no length at all";
+        }
+    }
 }
 
 TEST_F(PeltaIni, WhatItWritesItReadsBack) {

@@ -1,5 +1,7 @@
 // What an answer says of itself where it rests on less than the records and the description hold.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <regex>
 
 #include <gmock/gmock.h>
@@ -66,23 +68,29 @@ Samples read_record(std::string const& cfg_path) {
     return record;
 }
 
+using Rows = std::vector<std::vector<std::int32_t>>;
+
 /// The record with every `decimation`th sample kept, and its pre-fault made longer by repeating its first cycle, so
 /// that the fault stays the same event in a record of `samples` samples. The start time moves back by what was added.
+/// Fewer samples cut the record short. `edit` may then change the samples, a row each, analog channels first.
 std::string lengthened_record(test::TempDirectory const& directory, std::string const& name, std::string const& source,
-                              int decimation, int samples) {
+                              int decimation, int samples, std::function<void(Rows&)> const& edit = {}) {
     Samples record = read_record(source);
     std::vector<std::vector<std::int32_t>> kept;
     for (std::size_t i = 0; i < record.rows.size(); i += decimation) kept.push_back(record.rows[i]);
     double const rate =
         std::stod(record.cfg[record.rate_line].substr(0, record.cfg[record.rate_line].find(','))) / decimation;
     auto const cycle = static_cast<std::size_t>(std::lround(rate / std::stod(record.cfg[record.rate_line - 2])));
-    std::size_t const added = samples - kept.size();
+    std::size_t const added = std::max<std::size_t>(samples, kept.size()) - kept.size();
 
+    Rows rows;
+    for (std::size_t i = 0; i < std::size_t(samples); ++i)
+        rows.push_back(i < added ? kept[i % cycle] : kept[i - added]);
+    if (edit) edit(rows);
     std::string dat;
-    for (std::size_t i = 0; i < std::size_t(samples); ++i) {
-        auto const& row = i < added ? kept[i % cycle] : kept[i - added];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         dat += str_printf("%zu,%lld", i + 1, std::llround(i * 1e6 / rate));
-        for (std::int32_t const value : row) dat += str_printf(",%d", value);
+        for (std::int32_t const value : rows[i]) dat += str_printf(",%d", value);
         dat += '\n';
     }
 
@@ -141,6 +149,88 @@ TEST(AnswerNotes, BreakerChangesCountWhereverTheRecordHoldsThem) {
     EXPECT_EQ(one_sample_longer.conclusion, ending_at_30_s.conclusion);
     EXPECT_EQ(one_sample_longer.summary, ending_at_30_s.summary);
     EXPECT_EQ(one_sample_longer.notes, "");
+}
+
+TEST(AnswerNotes, AContactThatChattersPastItsStatesIsNamedAndNoTimeIsMeasuredFromWhereItWasCut) {
+    constexpr int kPulses = 150;
+    constexpr int kFirstPulseMs = 1000;
+    constexpr int kPulsePeriodMs = 20;
+    struct Contact {
+        std::size_t column;  // after the seven analog channels
+        char const* label;
+        int real_changes;  // the trip rises and falls; the breaker opens once
+    };
+    for (Contact const contact : {Contact{7, "L1 TRIP", 2}, Contact{8, "L1 CB OPEN", 1}}) {
+        SCOPED_TRACE(contact.label);
+        test::TempDirectory const directory;
+        Host host;
+        host.describe(test::source_path("tests/accuracy/events/line220/description/load.txt"));
+        // 10 s at 1 kHz: the contact is set for 10 ms every 20 ms from t=1 s on, long before the fault.
+        auto const chatter = [&contact](Rows& rows) {
+            for (int pulse = 0; pulse < kPulses; ++pulse) {
+                for (int ms = 0; ms < kPulsePeriodMs / 2; ++ms)
+                    rows[kFirstPulseMs + pulse * kPulsePeriodMs + ms][contact.column] = 1;
+            }
+        };
+        auto const diagnosis =
+            host.diagnose({lengthened_record(directory, "e03_chatter", accuracy_event("e03_A"), 4, 10000, chatter)});
+        ASSERT_TRUE(diagnosis.valid);
+
+        // 99 changes fit into 100 states; the 100th, the first left out, is the drop of pulse 50, at the last sample
+        // that is still set. The real changes are among those left out.
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(
+            diagnosis.notes, found,
+            std::regex{std::string{"Channel "} + contact.label +
+                       R"( of record e03_chatter\.cfg holds more than 100 states: its ([0-9]+) changes from )"
+                       R"(t=([0-9.]+) s on were left out, and no time is measured from its last state\.\n)"}))
+            << diagnosis.notes;
+        EXPECT_EQ(std::stoi(found[1]), 2 * kPulses + contact.real_changes - 99);
+        EXPECT_NEAR(std::stod(found[2]), (kFirstPulseMs + 49 * kPulsePeriodMs + kPulsePeriodMs / 2 - 1) * 1e-3, 1e-4);
+
+        std::string const xml = contents(host.output("Qx000001.xml"));
+        EXPECT_THAT(xml, Not(HasSubstr("Break time"))) << "no time runs to or from a change that the cap left out";
+        EXPECT_THAT(xml, Not(HasSubstr("delay:")));
+        EXPECT_THAT(xml, Not(HasSubstr("too long")));
+    }
+}
+
+TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndNothingIsLocatedOnIt) {
+    // At 2 kHz the fault begins at sample 310 of A and 317 of B; a cycle is 40 samples.
+    constexpr int kInceptionA = 309;
+    constexpr int kInceptionB = 317;
+    constexpr float kTrueKm = 18.084F;
+    constexpr float kToleranceKm = 1;
+    struct Case {
+        int fault_at_a, fault_at_b;  // samples of fault each record holds; 0 for all of it
+        bool noted_a, noted_b;
+    };
+    for (Case const c : {Case{4, 4, true, true}, Case{21, 21, true, true}, Case{30, 30, true, true},
+                         Case{30, 0, true, false}, Case{100, 100, false, false}}) {
+        SCOPED_TRACE(str_printf("%d samples of fault at A, %d at B", c.fault_at_a, c.fault_at_b));
+        test::TempDirectory const directory;
+        auto const record = [&](char const* end, int inception, int fault) {
+            std::string const source = test::source_path(str_printf("examples/demo/e01_%s.cfg", end));
+            if (fault == 0) return source;
+            return lengthened_record(directory, str_printf("%s%d", end, fault), source, 1, inception + fault);
+        };
+        Host host;
+        host.describe(demo_description());
+        auto const diagnosis =
+            host.diagnose({record("A", kInceptionA, c.fault_at_a), record("B", kInceptionB, c.fault_at_b)});
+        ASSERT_TRUE(diagnosis.valid);
+        std::regex const note{R"(Record ([AB])[0-9]+\.cfg ends [0-9.]+ ms after a change at t=0\.15[5-7] s, within )"
+                              R"(the change's first cycle: what followed it is too short to analyse or locate\.\n)"};
+        std::string noted;
+        for (std::sregex_iterator it{diagnosis.notes.begin(), diagnosis.notes.end(), note}, end; it != end; ++it)
+            noted += (*it)[1];
+        EXPECT_EQ(noted, std::string{c.noted_a ? "A" : ""} + (c.noted_b ? "B" : "")) << diagnosis.notes;
+        if (c.noted_a || c.noted_b) {
+            EXPECT_LT(diagnosis.distance, 0) << "the phasors of less than a cycle gave " << diagnosis.distance << " km";
+        } else {
+            EXPECT_NEAR(diagnosis.distance, kTrueKm, kToleranceKm);
+        }
+    }
 }
 
 TEST(AnswerNotes, ARecordCutAtTheSamplesLimitSaysWhichPartWasAnalysed) {
@@ -231,6 +321,7 @@ TEST(AnswerNotes, ADescriptionCutShortAndAnAssumedLengthAreNamed) {
     ASSERT_TRUE(without_sections.valid);
     EXPECT_EQ(without_sections.notes,
               "Feeder to Southgate: no length is described; 300.0 km was assumed for its fault distances.\n");
+    EXPECT_LT(without_sections.uncertainty, 0) << "a tolerance cannot include the error of the assumed length";
 
     // 20,000 nodes more than the two busbars and the two feeders fill the table.
     std::string nodes =
@@ -242,6 +333,31 @@ TEST(AnswerNotes, ADescriptionCutShortAndAnAssumedLengthAreNamed) {
     auto const cut = host.diagnose({demo_records().front()});
     ASSERT_TRUE(cut.valid);
     EXPECT_THAT(cut.notes, HasSubstr("The description holds only the first 20000 nodes; 4 more were left out.\n"));
+    EXPECT_LT(cut.uncertainty, 0);
+}
+
+TEST(AnswerNotes, ASectionWithoutLengthIsReportedAndNoDistanceIsMeasuredAlongIt) {
+    constexpr Status kLengthNotPositive = 3140;
+    constexpr float kAssumedKm = 300;
+    constexpr float kTrueKm = 18.084F;
+    constexpr float kTypicalLineErrorKm = 5;  // the line's own constants are 0.06 + j0.4 Ohm/km, typical ones differ
+    for (char const* const length : {"0", "-5", "", "nan", "1e39"}) {
+        SCOPED_TRACE(std::string{"Length="} + length);
+        test::TempDirectory const directory;
+        Host host;
+        host.describe(test::changed_demo_description(
+            directory, {{"line_sections.txt", "FORTESCUE\t100\t", std::string{"FORTESCUE\t"} + length + "\t"}}));
+        auto const diagnosis = host.diagnose(demo_records());
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_THAT(
+            host.messages.detail_of(kLengthNotPositive),
+            testing::MatchesRegex("Line section name='L1_S1', .* : Length=.* km, .*line_sections.txt / line 4"));
+        EXPECT_THAT(diagnosis.notes, HasSubstr("300.0 km was assumed for its fault distances."));
+        if (diagnosis.distance < 0) continue;  // not located: as good an answer as any
+        EXPECT_LE(diagnosis.distance, kAssumedKm);
+        EXPECT_NEAR(diagnosis.distance, kTrueKm, kTypicalLineErrorKm);
+        EXPECT_LT(diagnosis.uncertainty, 0);
+    }
 }
 
 }  // namespace

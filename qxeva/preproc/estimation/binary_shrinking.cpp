@@ -5,20 +5,22 @@
 
 namespace qxeva {
 
-std::vector<BinaryState> pst_shrink_channel(SignalEstimator const& estimator, std::span<std::uint8_t const> samples,
-                                            int limit) {
+ShrunkChannel pst_shrink_channel(SignalEstimator const& estimator, std::span<std::uint8_t const> samples, int limit) {
     if (samples.empty()) return {};
     auto const time_of = [&](int sample) { return static_cast<float>(sample) * estimator.signal.sampling_interval; };
     int const count = static_cast<int>(samples.size());
 
     QX_TRACE(4, " initial state: %d\n", samples[0]);
-    std::vector<BinaryState> states{{.first_sample = 1, .value = samples[0]}};
-    for (int k = 1; k < count; ++k) {
+    ShrunkChannel shrunk{.states = {{.first_sample = 1, .value = samples[0]}}};
+    std::vector<BinaryState>& states = shrunk.states;
+    int k = 1;
+    for (; k < count; ++k) {
         BinaryState& current = states.back();
         if (samples[k] == current.value) continue;
         if (std::ssize(states) >= limit) {
             msg_number_printf(kPstTooManyStates, MsgLevel::kError,
                               "Too many binary states in PHASESTI/pst_shrink_channel(), limit is %d states", limit);
+            shrunk.left_out_from = time_of(k - 1);
             break;
         }
         float const time = time_of(k - 1);
@@ -27,9 +29,10 @@ std::vector<BinaryState> pst_shrink_channel(SignalEstimator const& estimator, st
         current.duration = time - current.start_time;
         states.push_back({.first_sample = k, .start_time = time, .value = samples[k]});
     }
+    for (; k < count; ++k) shrunk.changes_left_out += samples[k] != samples[k - 1] ? 1 : 0;
     states.back().last_sample = count;
     states.back().duration = time_of(count - 1) - states.back().start_time;
-    return states;
+    return shrunk;
 }
 
 }  // namespace qxeva

@@ -63,7 +63,7 @@ void count_matches(ChannelTransitions channels, SystemTransition& entry) {
 }  // namespace
 
 Status pst_synchronize_states(SignalEstimator const& estimator, ChannelTransitions channels,
-                              std::vector<SystemTransition>& transitions, int* ran_out_at) {
+                              std::vector<SystemTransition>& transitions, int* ran_out_at, int* too_late_at) {
     if (Status const status = estimator.check_ready(); status != kOk) return status;
     int const nb_samples = estimator.signal.nb_samples;
     int const least_length =
@@ -84,6 +84,7 @@ Status pst_synchronize_states(SignalEstimator const& estimator, ChannelTransitio
     }
     // A state that could still begin means that the loop ended on the budget.
     if (ran_out_at && start != 0 && start + least_length <= nb_samples) *ran_out_at = start;
+    if (too_late_at && start != 0 && start < nb_samples && start + least_length > nb_samples) *too_late_at = start;
     for (auto& entry : transitions) count_matches(channels, entry);
     return kOk;
 }

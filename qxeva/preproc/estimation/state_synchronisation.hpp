@@ -27,10 +27,12 @@ struct SampleState {
 
 /// Merges the transitions of all channels: a record state starts at the earliest transition that lies at least
 /// `MinimumSystemStateDuration` cycles after the previous start. There are at most `MaxNbStates` - 1 starts; when a
-/// transition is left for want of states, `ran_out_at` (if given) receives its sample.
+/// transition is left for want of states, `ran_out_at` (if given) receives its sample, and when one lies too close to
+/// the end to start a state, `too_late_at` (if given) does.
 Status pst_synchronize_states(SignalEstimator const& estimator,
                               std::span<std::vector<ChannelTransition> const> channels,
-                              std::vector<SystemTransition>& transitions, int* ran_out_at = nullptr);
+                              std::vector<SystemTransition>& transitions, int* ran_out_at = nullptr,
+                              int* too_late_at = nullptr);
 
 /// The states into which the transitions cut `nb_samples` samples.
 std::vector<SampleState> states_between(std::span<SystemTransition const> transitions, int nb_samples);

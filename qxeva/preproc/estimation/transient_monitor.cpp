@@ -80,7 +80,7 @@ Status pst_tm_end(SignalEstimator& estimator) {
 }
 
 Status pst_transient_monitor(SignalEstimator const& estimator, AnalogChannel const& channel, bool noisy_currents,
-                             std::vector<ChannelTransition>& transitions, int* ran_out_at) {
+                             std::vector<ChannelTransition>& transitions, int* ran_out_at, int* too_late_at) {
     if (!estimator.initialised) return kPstNotInitialised;
     if (estimator.monitoring_mode == MonitoringMode::kClosed) return kPstNoMonitoringSession;
     transitions.clear();
@@ -88,7 +88,7 @@ Status pst_transient_monitor(SignalEstimator const& estimator, AnalogChannel con
     if (!estimator.forward_filter || !estimator.backward_filter) return kPstBadMonitoringMode;
 
     PulseTable pulses;
-    pst_tm_whitening(estimator, channel, *estimator.forward_filter, *estimator.backward_filter, pulses);
+    pst_tm_whitening(estimator, channel, *estimator.forward_filter, *estimator.backward_filter, pulses, too_late_at);
     if (estimator.config.UseWindowComparisonMethod)
         pst_tm_window_comparison(estimator, channel, noisy_currents, pulses);
     sort_pulses(pulses);

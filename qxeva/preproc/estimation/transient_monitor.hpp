@@ -22,8 +22,10 @@ Status pst_tm_end(SignalEstimator& estimator);
 
 /// Finds the transitions of one channel, in the order of their samples; at most `MaxNbStates` - 1.
 /// `noisy_currents` is set for a recorder whose current channels flicker by several steps. When transitions are
-/// dropped for want of states, `ran_out_at` (if given) receives the sample of the first of them.
+/// dropped for want of states, `ran_out_at` (if given) receives the sample of the first of them, and `too_late_at`
+/// (if given) that of a jump too close to the end to be confirmed.
 Status pst_transient_monitor(SignalEstimator const& estimator, AnalogChannel const& channel, bool noisy_currents,
-                             std::vector<ChannelTransition>& transitions, int* ran_out_at = nullptr);
+                             std::vector<ChannelTransition>& transitions, int* ran_out_at = nullptr,
+                             int* too_late_at = nullptr);
 
 }  // namespace qxeva

@@ -34,9 +34,10 @@ int pst_compare_pulses(TriggerPulse const& a, TriggerPulse const& b);
 void sort_pulses(PulseTable& pulses);
 
 /// Watches the whitened signal for jumps, forward and backward in time, and fills the table in the order of samples.
-/// Returns the whitening efficiency in dB.
+/// Returns the whitening efficiency in dB. A jump too close to the end to be confirmed gives no pulse; the first such
+/// sample goes to `too_late_at` (if given).
 double pst_tm_whitening(SignalEstimator const& estimator, AnalogChannel const& channel, WhiteningFilter const& forward,
-                        WhiteningFilter const& backward, PulseTable& pulses);
+                        WhiteningFilter const& backward, PulseTable& pulses, int* too_late_at = nullptr);
 
 /// Adds the end of each self-extinguishing earth fault ("Wischer"): a burst that dies out within one cycle and leaves
 /// the current as it was. Its end is too smooth for the other detectors. The table must be sorted and stays so.

@@ -108,6 +108,11 @@ private:
 
     [[nodiscard]] bool forward() const { return direction_ == PulseKind::kForward; }
 
+public:
+    /// The first jump of a forward pass that came too close to the end to be confirmed.
+    [[nodiscard]] std::optional<int> too_late() const { return too_late_; }
+
+private:
     void set_minimum_state(int wanted) {
         minimum_state_ = std::max(wanted, 2 * span_);
         if (minimum_state_ > wanted) {
@@ -168,7 +173,10 @@ private:
                      forward() ? *last_saturated_ : size_ - 1 - *last_saturated_);
             return false;
         }
-        if (k + span_ > size_) return false;
+        if (k + span_ > size_) {
+            if (forward() && !too_late_) too_late_ = k;
+            return false;
+        }
 
         double const after = variance_after(k, e - noise_.mean());
         bool const confirmed = after >= config_.VarianceChangeThreshold * noise_.variance();
@@ -214,6 +222,7 @@ private:
     double minimum_jump_ = 0.0;
     std::optional<int> last_saturated_;
     std::optional<int> last_spike_;
+    std::optional<int> too_late_;
 };
 
 double in_decibels(Efficiency const& sums) {
@@ -231,11 +240,13 @@ double in_decibels(Efficiency const& sums) {
 }  // namespace
 
 double pst_tm_whitening(SignalEstimator const& estimator, AnalogChannel const& channel, WhiteningFilter const& forward,
-                        WhiteningFilter const& backward, PulseTable& pulses) {
+                        WhiteningFilter const& backward, PulseTable& pulses, int* too_late_at) {
     QX_TRACE(3, "  TM based on whitening filters\n");
     pulses.clear();
     Efficiency sums;
-    WhiteningPass{estimator, channel, forward, PulseKind::kForward}.run(pulses, sums);
+    WhiteningPass forward_pass{estimator, channel, forward, PulseKind::kForward};
+    forward_pass.run(pulses, sums);
+    if (too_late_at && forward_pass.too_late()) *too_late_at = *forward_pass.too_late();
     WhiteningPass{estimator, channel, backward, PulseKind::kBackward}.run(pulses, sums);
     double const efficiency = in_decibels(sums);
     sort_pulses(pulses);

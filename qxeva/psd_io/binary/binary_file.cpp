@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/messages.hpp"
+#include "frame/strings.hpp"
 #include "platform/bytes.hpp"
 #include "platform/files.hpp"
 #include "psd/sorting.hpp"
@@ -236,8 +237,15 @@ Status PsdLoadBinary(Psd& psd, std::string const& path, bool full_capacity) {
 
     PsdFree(psd);
     Status const status = read_tables(psd, std::string_view{*bytes}.substr(kHeaderSize), full_capacity);
-    if (status != kOk) PsdFree(psd);
-    return status;
+    if (status != kOk) {
+        PsdFree(psd);
+        return status;
+    }
+    std::size_t number = 0;
+    for (auto& section : psd.line_sections) {
+        section.described_at = str_printf("%s / line section %zu", path.c_str(), ++number);
+    }
+    return kOk;
 }
 
 }  // namespace qxeva

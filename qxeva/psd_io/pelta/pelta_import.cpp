@@ -59,6 +59,9 @@ struct Element {
         return given && accepted.range.holds(*given) ? *given : accepted.otherwise;
     }
 
+    /// Where a key of this element stands, for a finding.
+    [[nodiscard]] std::string place() const { return file.path() + " [" + section + "]"; }
+
     /// Posts a refusal as "Creating <what> 3 of 7 (<which>)".
     void post(Status status, MsgLevel level, char const* what, std::string const& which) const {
         trace_flush();
@@ -213,11 +216,22 @@ Status provide_end_node(Element const& in, PsdLineSectionDefinition const& secti
     return kOk;
 }
 
+/// A length that cannot be read or lies above the limit is replaced as for any key, but a distance along the
+/// section depends on it, so the replacement is said and kept with the section.
+void read_length(Element const& in, PsdLineSectionData& data) {
+    data.length = in.value("Length", kLength);
+    std::string const given = in.text("Length");
+    if (auto const read = scan_float(given); !read || *read != data.length) {
+        msg_number_printf(kPsdValueReplaced, MsgLevel::kUnspecified, "Length='%s' replaced by %g km (%s)",
+                          given.c_str(), data.length, in.place().c_str());
+        data.length_assumed = true;
+    }
+}
+
 PsdLineSectionData read_line_data(Element const& in) {
     float const nominal_current = in.value("NominalCurrent", kSectionCurrent);
     return {.technology_text = in.name("Technology"),
             .geometry = in.name("Geometry"),
-            .length = in.value("Length", kLength),
             .modal_transformation = PsdParseModalTransformation(in.text("ModalTransformation")),
             .r0 = in.value("r0", kResistance),
             .l0 = in.value("l0", kInductance),
@@ -242,6 +256,8 @@ Status read_line_section(Element const& in) {
                                      .network_name = in.name("Network"),
                                      .line_name = in.name("Line"),
                                      .data = read_line_data(in)};
+    section.data.described_at = in.place();
+    read_length(in, section.data);
     if (Status const status = provide_end_node(in, section, 1, section.node1_name); status != kOk) return status;
     if (Status const status = provide_end_node(in, section, 2, section.node2_name); status != kOk) return status;
     return in.dispensable(PsdCreateLineSection(in.psd, section), "line_section", "name=");

@@ -306,6 +306,7 @@ void PsdImportTextLineSection(TableRow& row) {
     settle_nominal_current(row, section.data.nominal_current, true);
     complete_mode_2(row, section.data);
     drop_outside(kPlausibleCurrents, section.data.maximum_load_current);
+    section.data.described_at = row.context;
     if (row.refused(PsdCreateLineSection(psd, section), "Creating line_section \"%s\"", section.label.c_str())) return;
     row.trace(3, "Line section #%zu created: network=\"%s\", line=\"%s\", %s, node1=\"%s\", node2=\"%s\"",
               psd.line_sections.size(), name_of(row.network), name_of(row.line), names.text().c_str(),

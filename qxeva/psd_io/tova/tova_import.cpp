@@ -61,7 +61,8 @@ PsdLineSectionData line_data_of(TovaHighLevelSection const& section, double omeg
             .maximum_load_current = section.current_rating,
             .backup_overload_factor = section.css_factor,
             .permanent_fault_rate = section.txd_rate,
-            .transient_fault_rate = section.lambda};
+            .transient_fault_rate = section.lambda,
+            .described_at = section.described_at};
 }
 
 void trace_collected(PsdNode const& head, TovaHighLevelFeeder const& feeder) {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "frame/messages.hpp"
+#include "frame/strings.hpp"
 #include "psd/records.hpp"
 #include "psd_io/tova/status_codes.hpp"
 
@@ -82,6 +83,7 @@ TovaHighLevelSection high_level_switch(TovaSwitch const& source, std::string nam
 TovaHighLevelSection high_level_line(TovaSection const& source, std::string name, std::string from, std::string to) {
     TovaHighLevelSection line{.name = std::move(name), .from_node = std::move(from), .to_node = std::move(to)};
     line.length = static_cast<float>(source.length * kKilometresPerMetre);
+    line.described_at = str_printf("segment %s, section %d", source.segment_name.c_str(), source.number + 1);
     line.r = source.r;
     line.x = source.x > kLeastReactance ? source.x : kTypicalReactance;
     line.c = static_cast<float>(kOmega50Hz / line.x * kInverseSquaredWaveSpeed);

@@ -41,7 +41,8 @@ struct TovaHighLevelSection {
     float current_rating = 0;
     float css_factor = 0;
     float txd_rate = 0;
-    float lambda = 0;  ///< Rate of transient faults.
+    float lambda = 0;            ///< Rate of transient faults.
+    std::string described_at{};  ///< the database record, for the findings
 };
 
 struct TovaHighLevelLoad {
