@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "frame/status_codes.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -118,6 +119,14 @@ TEST(Session, ReportsWhatItLacks) {
     platform::remove_file(host.home.path("Diagnose.ini"));
     host.diagnose(demo_records());
     EXPECT_THAT(host.messages.lines(QX_SEVERITY_FATAL), HasSubstr("Unable to load the configuration parameters"));
+}
+
+TEST(Session, TellsTheHostOfASettingThatItCannotRead) {
+    Host host;
+    host.set("PreProcessing", "AnalogChannelsLimit", "lots");
+    host.diagnose({});
+    EXPECT_EQ(host.messages.count(kIniBadValue), 1);
+    EXPECT_THAT(host.messages.detail_of(kIniBadValue), EndsWith(": [PreProcessing] AnalogChannelsLimit=lots"));
 }
 
 TEST(Session, LeavesNoEmptyReportFolderOfItsOwnBehind) {
