@@ -91,6 +91,11 @@ TEST(Interface, OffersEveryDataSetAndPostsThoseItRefuses) {
     EXPECT_EQ(host.messages.count(kTooManyDataSets), 1);
     EXPECT_EQ(host.messages.count(kUnknownDataSetType), 3);
     EXPECT_EQ(host.messages.detail_of(kUnknownDataSetType), "odd.xyz");
+    for (auto const& message : host.messages.all) {
+        if (message.code == kUnknownDataSetType) {
+            EXPECT_EQ(message.severity, QX_SEVERITY_WARNING);
+        }
+    }
 
     auto const& last = host.messages.all.back();
     EXPECT_EQ(last.code, 5102U);
@@ -149,7 +154,7 @@ TEST(Session, WritesJournalAndTraceAtTheChosenLevel) {
     for (char const* key : {"DebugMode", "CreateMessageLogFile", "CreateInfoLogFile"}) host.set("Debug", key, "1");
     host.set("Debug", "ForcedDebugLevel", "2");
     host.diagnose({});
-    EXPECT_THAT(contents(host.output("Qx000001_msg.txt")), HasSubstr("{|Error|} SESSION:10107: \t"));
+    EXPECT_THAT(contents(host.output("Qx000001_msg.txt")), HasSubstr("\tError SESSION:10107: \t"));
     EXPECT_THAT(
         contents(host.output("Qx000001_info.txt")),
         AllOf(
