@@ -317,6 +317,19 @@ TEST_F(DelimitedTables, TotalsAndValuesPerKmGiveTheSameSection) {
               std::tuple("S1", true, 0.2F, 0));
 }
 
+TEST_F(DelimitedTables, AColumnOfAPropertyThatItsObjectLacksIsSaidOnceWithItsFileAndColumn) {
+    import_stations();
+    EXPECT_THAT(import("LINE_SECTIONS",
+                       {"Network.Name", "Line.Name+", "Line_section.Name+", "Line_section.NominalCurrent",
+                        "Line_section.Lenght", "Line_section.Length", "Station.Name", "Line_section.Comment",
+                        "Line_section.r1"},
+                       "N|L|S1|300|12|13|A||0.1\nN|L|S2|300|12|13|A||0.1"),
+                ElementsAre(kPsdColumnNotRead));
+    EXPECT_EQ(log.all[0].detail, "LINE_SECTIONS: column 5 {Line_section,Lenght}: no Line_section has this property (" +
+                                     directory.path("table.txt") + " / line 2)");
+    EXPECT_FLOAT_EQ(psd.line_sections[0].length, 13);
+}
+
 TEST_F(DelimitedTables, ChannelsCompleteTheirKeysAndFindWhatTheyMonitor) {
     import_stations();
     import("FEEDERS", {"Network.Name", "Station.Name", "Feeder.Name+"}, "N|A|F");

@@ -88,6 +88,7 @@ TEST(RecordShapes, OfOtherRecordersGiveTheDiagnosisOfTheRecordAsItIs) {
     ASSERT_EQ(dat.size(), kSampleCount);
 
     Host host;
+    host.install_report_styles();
     host.describe(test::demo_description());
     test::Diagnosis const expected = host.diagnose({test::source_path("examples/demo/e01_A.cfg")});
     ASSERT_TRUE(expected.valid);

@@ -200,6 +200,7 @@ private:
     }
 
     Status read_rows() {
+        std::vector<ColumnReading> readings(columns_.size());
         for (;;) {
             // Whole, so that a NUL is posted in its cell rather than cut the line short.
             std::string_view const line = file_.next_line().value_or("");
@@ -210,10 +211,24 @@ private:
                          version_,
                          columns_,
                          split_cells(line, columns_.size()),
-                         path_ + " / line " + std::to_string(file_.line_number())};
+                         path_ + " / line " + std::to_string(file_.line_number()),
+                         &readings};
             if (Status const status = PsdImportTextLine(row); status != kOk) return status;
         }
+        say_unknown_columns(readings);
         return kOk;
+    }
+
+    /// A column whose property its object does not have, such as a misspelt one, leaves the objects at defaults.
+    void say_unknown_columns(std::vector<ColumnReading> const& readings) const {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            PsdTextColumn const& column = columns_[i];
+            if (!readings[i].offered || readings[i].known) continue;
+            msg_number_printf(
+                kPsdColumnNotRead, MsgLevel::kWarning, "%s: column %zu {%s,%s}: no %s has this property (%s / line 2)",
+                PsdImportTableKeyword(table_), i + 1, PsdObjectTypeNames[to_underlying(column.object_type)],
+                column.property.c_str(), PsdObjectTypeNames[to_underlying(column.object_type)], path_.c_str());
+        }
     }
 
     Psd& psd_;

@@ -80,14 +80,19 @@ bool TableRow::read(PsdObjectType type, std::initializer_list<Property> properti
         std::string_view const cell = cells[i];
         std::string_view const property = columns[i].property;
         if (cell.empty() || cell == "?") continue;
+        ColumnReading ignored;
+        ColumnReading& reading = readings != nullptr ? (*readings)[i] : ignored;
+        reading.offered = true;
         // A NUL ends a text in the records, and would give the object another name.
         if (cell.find('\0') != std::string_view::npos) {
             text_not_read(type, property, "holds a NUL character; it is not read");
+            reading.known = true;
             continue;
         }
         try {
-            if (!read_property(properties, property, cell) && others) others(property, cell);
+            if (read_property(properties, property, cell) || (others && others(property, cell))) reading.known = true;
         } catch (LongText const& text) {
+            reading.known = true;
             text_not_read(type, property,
                           str_printf("has %zu characters, of which %zu fit; %s", cell.size(), text.limit,
                                      text.cut ? "the rest is cut off" : "it is not read"));
@@ -113,7 +118,7 @@ bool TableRow::read(PsdObjectType type, PsdBookkeepingDefinition& bookkeeping,
         {"UpdateVersionId", integer(bookkeeping.update_version_id)},
     };
     return read(type, properties, [&](std::string_view property, std::string_view cell) {
-        if (!read_property(common, property, cell) && others) others(property, cell);
+        return read_property(common, property, cell) || (others && others(property, cell));
     });
 }
 

@@ -23,6 +23,12 @@ struct PsdTextColumn {
     bool add = false;  ///< The object may be created.
 };
 
+/// What the rows have done with a column.
+struct ColumnReading {
+    bool offered = false;  ///< An object of its type had a cell in it.
+    bool known = false;    ///< The object knew the property.
+};
+
 /// The cells between the tabs, `limit` at most. A cell loses the double quotes around it; they do not protect a tab.
 std::vector<std::string_view> split_cells(std::string_view line, std::size_t limit);
 
@@ -107,16 +113,18 @@ struct Parents {
 };
 
 struct TableRow : Parents {
-    /// Takes the property name, as the file spells it, and the cell of a column that no `Property` names.
-    using OtherCells = std::function<void(std::string_view, std::string_view)>;
+    /// Takes the property name, as the file spells it, and the cell of a column that no `Property` names; true when it
+    /// knows the property.
+    using OtherCells = std::function<bool(std::string_view, std::string_view)>;
 
     Psd& psd;
     PsdImportTable table;
     PsdConfigurationVersion const* version;  ///< Of the import; may be null.
     std::span<PsdTextColumn const> columns;
-    std::vector<std::string_view> cells;  ///< No more than there are columns.
-    std::string context;                  ///< The file and the line.
-    Status fatal_status = kOk;            ///< Set when the import must end.
+    std::vector<std::string_view> cells;             ///< No more than there are columns.
+    std::string context;                             ///< The file and the line.
+    std::vector<ColumnReading>* readings = nullptr;  ///< One for each column, kept over the rows; may be null.
+    Status fatal_status = kOk;                       ///< Set when the import must end.
 
     /// Reads the cells of one object type from left to right; "?" counts as empty. A cell that holds a NUL or a text
     /// too long for its field is posted, and the others are read all the same. True when the object may be created.
@@ -131,7 +139,7 @@ struct TableRow : Parents {
     bool read_named(PsdObjectType type, Definition& definition, std::initializer_list<Property> properties = {},
                     OtherCells const& others = {}) const {
         return read(type, definition.bookkeeping, properties, [&](std::string_view property, std::string_view cell) {
-            if (!read_name_or_label(names_of(definition), property, cell) && others) others(property, cell);
+            return read_name_or_label(names_of(definition), property, cell) || (others && others(property, cell));
         });
     }
 
