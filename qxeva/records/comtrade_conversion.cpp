@@ -40,6 +40,7 @@ std::string data_file_of(std::string const& path) {
 
 Status read_configuration(std::string const& path, QueuedFile const& record, Contents& contents) {
     ComtradeConfig& config = contents.config;
+    ComtradeReread const prescanned;
     if (Status const status = comtrade_open_cfg(path, config); status != kOk) return status;
     QX_TRACE(2, "Station name = \"%s\"\nRecorder id=%s\n", config.station_name.c_str(), config.recorder_id.c_str());
     QX_TRACE(2, "The COMTRADE file contains %u channels: %u analog, %u digital\n", config.channel_total,

@@ -330,6 +330,15 @@ TEST_F(DelimitedTables, AColumnOfAPropertyThatItsObjectLacksIsSaidOnceWithItsFil
     EXPECT_FLOAT_EQ(psd.line_sections[0].length, 13);
 }
 
+TEST_F(DelimitedTables, AFullTableIsSaidOnceForTheFirstRowItRefusesAndOnceWithTheCountOfTheOthers) {
+    std::string rows;
+    for (int i = 0; i < 105; ++i) rows += "R" + std::to_string(i) + '\n';
+    EXPECT_THAT(import("LINES", {"Region.Name+"}, rows), ElementsAre(kPsdTooManyRegions, kPsdTooManyRegions));
+    EXPECT_THAT(log.all[0].detail, HasSubstr("Creating region: name=\"R100\""));
+    EXPECT_EQ(log.all[1].detail, "4 more rows refused for the same reason (" + directory.path("table.txt") + ')');
+    EXPECT_EQ(psd.regions.size(), 100U);
+}
+
 TEST_F(DelimitedTables, ChannelsCompleteTheirKeysAndFindWhatTheyMonitor) {
     import_stations();
     import("FEEDERS", {"Network.Name", "Station.Name", "Feeder.Name+"}, "N|A|F");

@@ -130,8 +130,7 @@ TEST_F(Reports, TheHtmlReportIsWrittenWithAWordWhenItsStylesAndImagesAreMissing)
     std::filesystem::remove(directory.path("HtmlCommon"));
     EXPECT_EQ(report_html(context), kOk);
     EXPECT_EQ(log.codes(), std::vector{kHtmlCommonMissing});
-    EXPECT_EQ(std::filesystem::path{log.detail_of(kHtmlCommonMissing)}.lexically_normal(),
-              std::filesystem::path{directory.path("HtmlCommon")}.lexically_normal());
+    EXPECT_EQ(log.detail_of(kHtmlCommonMissing), directory.path("HtmlCommon"));
     EXPECT_TRUE(std::filesystem::exists(directory.path("Rep/Qx_summary.html")));
 }
 

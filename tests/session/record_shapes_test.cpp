@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "frame/strings.hpp"
+#include "records/status_codes.hpp"
 #include "support/host.hpp"
 
 namespace qxeva {
@@ -110,6 +111,23 @@ TEST(RecordShapes, OfOtherRecordersGiveTheDiagnosisOfTheRecordAsItIs) {
         EXPECT_EQ(diagnosis.phases, expected.phases);
         EXPECT_EQ(diagnosis.distance, expected.distance);
     }
+}
+
+TEST(RecordShapes, SayEachFaultOfTheirConfigurationOnceAndForAllTheirChannels) {
+    auto cfg = lines_of("examples/demo/e01_A.cfg");
+    cfg[0] = "Station A,,1999";
+    cfg[kFirstChannelLine + kAnalogCount] = "1,L1 TRIP,,,2";
+    cfg[kFirstChannelLine + kAnalogCount + 1] = "2,L1 CB OPEN,,,x";
+    test::TempDirectory const directory;
+    directory.write("A.dat", joined(lines_of("examples/demo/e01_A.dat")));
+
+    Host host;
+    host.describe(test::demo_description());
+    host.diagnose({directory.write("A.cfg", joined(cfg))});
+    EXPECT_EQ(host.messages.count(kCfgNoRecorderId), 1) << "read at the prescan and again for the samples";
+    EXPECT_EQ(host.messages.count(kCfgBadNormalState), 1);
+    EXPECT_EQ(host.messages.detail_of(kCfgBadNormalState),
+              "2 digital channels hold these normal states in CFG file: #1 (2), #2 (x)");
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ private:
     }
 
     Status read_rows() {
-        std::vector<ColumnReading> readings(columns_.size());
+        FileReading reading{.columns = std::vector<ColumnReading>(columns_.size()), .unposted_refusals = {}};
         for (;;) {
             // Whole, so that a NUL is posted in its cell rather than cut the line short.
             std::string_view const line = file_.next_line().value_or("");
@@ -212,10 +212,16 @@ private:
                          columns_,
                          split_cells(line, columns_.size()),
                          path_ + " / line " + std::to_string(file_.line_number()),
-                         &readings};
+                         &reading};
             if (Status const status = PsdImportTextLine(row); status != kOk) return status;
         }
-        say_unknown_columns(readings);
+        say_unknown_columns(reading.columns);
+        for (auto const& [code, count] : reading.unposted_refusals) {
+            if (count > 0) {
+                msg_number_printf(code, MsgLevel::kError, "%d more rows refused for the same reason (%s)", count,
+                                  path_.c_str());
+            }
+        }
         return kOk;
     }
 

@@ -81,7 +81,7 @@ bool TableRow::read(PsdObjectType type, std::initializer_list<Property> properti
         std::string_view const property = columns[i].property;
         if (cell.empty() || cell == "?") continue;
         ColumnReading ignored;
-        ColumnReading& reading = readings != nullptr ? (*readings)[i] : ignored;
+        ColumnReading& reading = file_reading != nullptr ? file_reading->columns[i] : ignored;
         reading.offered = true;
         // A NUL ends a text in the records, and would give the object another name.
         if (cell.find('\0') != std::string_view::npos) {
@@ -157,6 +157,15 @@ void TableRow::trace(int level, char const* format, ...) const {
 
 bool TableRow::refused(PostedNumber status, char const* format, ...) {
     if (status.number == kOk) return false;
+    // A full table refuses every row after it for the one cause: the file says so once, with the count.
+    bool const for_room =
+        status.number >= kPsdTooManyConfigurationVersions && status.number <= kPsdTooManyBinaryChannels;
+    if (for_room && file_reading != nullptr && file_reading->unposted_refusals.contains(status.number)) {
+        ++file_reading->unposted_refusals[status.number];
+        fatal_status = if_fatal(status.number);
+        return true;
+    }
+    if (for_room && file_reading != nullptr) file_reading->unposted_refusals[status.number] = 0;
     std::va_list arguments;
     va_start(arguments, format);
     error(status, "%s", platform::str_vprintf(format, arguments).c_str());

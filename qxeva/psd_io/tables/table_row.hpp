@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ struct PsdTextColumn {
 struct ColumnReading {
     bool offered = false;  ///< An object of its type had a cell in it.
     bool known = false;    ///< The object knew the property.
+};
+
+/// What the rows of one file have found, for what is said once for the file.
+struct FileReading {
+    std::vector<ColumnReading> columns;
+    /// Refusals for a full table that were not posted, by code: the first of each was.
+    std::map<Status, int> unposted_refusals;
 };
 
 /// The cells between the tabs, `limit` at most. A cell loses the double quotes around it; they do not protect a tab.
@@ -121,10 +129,10 @@ struct TableRow : Parents {
     PsdImportTable table;
     PsdConfigurationVersion const* version;  ///< Of the import; may be null.
     std::span<PsdTextColumn const> columns;
-    std::vector<std::string_view> cells;             ///< No more than there are columns.
-    std::string context;                             ///< The file and the line.
-    std::vector<ColumnReading>* readings = nullptr;  ///< One for each column, kept over the rows; may be null.
-    Status fatal_status = kOk;                       ///< Set when the import must end.
+    std::vector<std::string_view> cells;  ///< No more than there are columns.
+    std::string context;                  ///< The file and the line.
+    FileReading* file_reading = nullptr;  ///< Kept over the rows; may be null.
+    Status fatal_status = kOk;            ///< Set when the import must end.
 
     /// Reads the cells of one object type from left to right; "?" counts as empty. A cell that holds a NUL or a text
     /// too long for its field is posted, and the others are read all the same. True when the object may be created.

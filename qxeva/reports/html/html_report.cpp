@@ -116,7 +116,10 @@ Status report_html(ReportContext const& context) {
         {"_home.html", write_frameset}, {"_upper.html", write_title_bar}, {"_left.html", write_navigation_bar}};
     std::string const& base = context.files.html.path;
     // The pages are written all the same: they are read without their styles and images too.
-    if (std::string const common = platform::join_path(platform::parent_directory(base), "../HtmlCommon");
+    std::string const page_folder = platform::parent_directory(base);
+    std::string const above = platform::parent_directory(page_folder);
+    if (std::string const common = above.empty() ? platform::join_path(page_folder, "../HtmlCommon")
+                                                 : platform::join_path(above, "HtmlCommon");
         !platform::is_directory(common)) {
         msg_number(kHtmlCommonMissing, MsgLevel::kUnspecified, common);
     }
