@@ -36,6 +36,7 @@ inline constexpr Status kPsdFrequencyNeeded = 3111;
 inline constexpr Status kPsdDefaultNameSet = 3112;
 inline constexpr Status kPsdTextNotRead = 3189;
 inline constexpr Status kPsdColumnNotRead = 3196;
+inline constexpr Status kPsdTextInUtf8 = 3198;
 inline constexpr Status kPsdTableNotWritable = 3173;
 inline constexpr Status kPsdImportingTable = 3174;
 

@@ -8,6 +8,7 @@
 #include "frame/flag_set.hpp"
 #include "platform/clock.hpp"
 #include "platform/text_file.hpp"
+#include "psd/creation.hpp"
 #include "psd/keywords.hpp"
 #include "psd/object_reference.hpp"
 #include "psd_io/import_version.hpp"
@@ -213,9 +214,14 @@ private:
                          split_cells(line, columns_.size()),
                          path_ + " / line " + std::to_string(file_.line_number()),
                          &reading};
+            PsdCreationSource const source{row.context};
             if (Status const status = PsdImportTextLine(row); status != kOk) return status;
         }
         say_unknown_columns(reading.columns);
+        if (reading.utf8_cells > 1) {
+            msg_number_printf(kPsdTextInUtf8, MsgLevel::kWarning, "%s holds %d texts that look like UTF-8",
+                              path_.c_str(), reading.utf8_cells);
+        }
         for (auto const& [code, count] : reading.unposted_refusals) {
             if (count > 0) {
                 msg_number_printf(code, MsgLevel::kError, "%d more rows refused for the same reason (%s)", count,

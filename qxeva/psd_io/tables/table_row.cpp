@@ -89,6 +89,7 @@ bool TableRow::read(PsdObjectType type, std::initializer_list<Property> properti
             reading.known = true;
             continue;
         }
+        if (looks_like_utf8(cell)) note_utf8(type, property);
         try {
             if (read_property(properties, property, cell) || (others && others(property, cell))) reading.known = true;
         } catch (LongText const& text) {
@@ -185,6 +186,14 @@ void TableRow::text_not_read(PsdObjectType type, std::string_view property, std:
     msg_number(kPsdTextNotRead, MsgLevel::kWarning,
                str_printf("%s: %s of the %s %s (%s)", PsdImportTableKeyword(table), std::string{property}.c_str(),
                           PsdObjectTypeNames[to_underlying(type)], why.c_str(), context.c_str()));
+}
+
+void TableRow::note_utf8(PsdObjectType type, std::string_view property) const {
+    if (file_reading != nullptr && file_reading->utf8_cells++ > 0) return;
+    msg_number(kPsdTextInUtf8, MsgLevel::kWarning,
+               str_printf("%s: %s of the %s is read as ISO-8859-1 (Windows-1252) but looks like UTF-8 (%s)",
+                          PsdImportTableKeyword(table), std::string{property}.c_str(),
+                          PsdObjectTypeNames[to_underlying(type)], context.c_str()));
 }
 
 void TableRow::complete_names(Names const& names, std::string const& introduction) const {

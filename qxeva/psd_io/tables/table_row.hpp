@@ -35,6 +35,7 @@ struct FileReading {
     std::vector<ColumnReading> columns;
     /// Refusals for a full table that were not posted, by code: the first of each was.
     std::map<Status, int> unposted_refusals;
+    int utf8_cells = 0;  ///< Texts that look like UTF-8; the first was posted.
 };
 
 /// The cells between the tabs, `limit` at most. A cell loses the double quotes around it; they do not protect a tab.
@@ -185,6 +186,9 @@ private:
 
     /// Says that a cell was not read as it stands.
     void text_not_read(PsdObjectType type, std::string_view property, std::string const& why) const;
+
+    /// Says the first text of the file that looks like UTF-8, and counts the others.
+    void note_utf8(PsdObjectType type, std::string_view property) const;
 };
 
 /// Finds or creates the objects of one line, parents first. Gives the status that must end the import, if any.
