@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "frame/strings.hpp"
+#include "preproc/status_codes.hpp"
 #include "records/status_codes.hpp"
 #include "support/host.hpp"
 
@@ -128,6 +129,19 @@ TEST(RecordShapes, SayEachFaultOfTheirConfigurationOnceAndForAllTheirChannels) {
     EXPECT_EQ(host.messages.count(kCfgBadNormalState), 1);
     EXPECT_EQ(host.messages.detail_of(kCfgBadNormalState),
               "2 digital channels hold these normal states in CFG file: #1 (2), #2 (x)");
+}
+
+TEST(RecordShapes, AreToldFromTheDescriptionWhereItGivesTheirRecorderChannelsThatTheyLack) {
+    Host host;
+    host.describe(test::changed_demo_description(
+        host.home, {{"transients_binary_channels.txt", "REC_A\tCOMTRADE_B_CH_NBR\t9\tL1 CB OPEN",
+                     "REC_A\tCOMTRADE_B_CH_NBR\t19\tL1 CB OPEN"}}));
+    std::string const record = test::demo_records()[0];
+    host.diagnose({record});
+    EXPECT_EQ(host.messages.count(kDescribedChannelNotRecorded), 1);
+    EXPECT_EQ(
+        host.messages.detail_of(kDescribedChannelNotRecorded),
+        record + ": 1 binary channels that the description gives recorder REC_A are not in it: \"L1 CB OPEN\" (19)");
 }
 
 }  // namespace
