@@ -86,7 +86,7 @@ bool locate_on_topology(EvaFeeder& feeder, StateIndex state, std::uint32_t root)
     MessageContext const image{"Image"};
     QX_TRACE(2, "MVFL recognized %zu faulted sections; preparing graphical output.\n", solutions.size());
     if (Status const status = mvfl_prepare_image(feeder, state); status != kOk) {
-        msg_number(status, MsgLevel::kUnspecified, "Error in mvfl_prepare_image()");
+        msg_number(status, MsgLevel::kUnspecified, "Preparing the drawing of the feeder");
     }
     return true;
 }

@@ -23,7 +23,7 @@ Continuity section_continuity(FlengSection const& section) {
     if (section.is_line()) return Continuity::kSeries | Continuity::kLine;
     if (section.type == SectionType::kShuntElement) return Continuity::kShunt;
     if (section.type == SectionType::kSeriesCapacitor) return Continuity::kSeries;
-    msg_text(MsgLevel::kError, "Unvalid section type in section_continuity()");
+    msg_text(MsgLevel::kError, "A section of the line model has a type that the locators do not know");
     return Continuity::kNone;
 }
 

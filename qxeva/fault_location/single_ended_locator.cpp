@@ -10,7 +10,7 @@
 namespace qxeva {
 namespace {
 
-constexpr char const* kInternalError = "Internal error in zep_single_ended_fault_location()";
+constexpr char const* kInternalError = "Internal error of the single-ended locator";
 
 /// A stiff reactive-power equation makes a narrow valley, so a short pass with a soft one finds the way into it first.
 constexpr double kSoftSfWeight = 1.0;

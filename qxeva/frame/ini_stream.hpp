@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,17 +30,28 @@ std::optional<std::string_view> ini_key_value(std::string_view line, std::string
 /// looks up many keys: the views last as long as the file's reader.
 class IniLines {
 public:
-    explicit IniLines(platform::TextReader& file);
+    /// `path` names the file in messages.
+    IniLines(platform::TextReader& file, std::string path);
+
+    [[nodiscard]] std::string const& path() const { return path_; }
 
     /// The lines behind the first that begins with the section's name in brackets, up to the next that begins with
     /// "["; nothing without such a heading.
     [[nodiscard]] std::optional<std::span<std::string_view const>> section(std::string_view name) const;
 
-    /// Among a section's lines, the rest of the first that begins with the key and "=".
-    static std::optional<std::string_view> find_key(std::span<std::string_view const> lines, std::string_view key);
+    /// A key's value and the number of its line, from 1.
+    struct Value {
+        std::string_view text;
+        std::size_t line;
+    };
+
+    /// Among a section's lines, the first that begins with the key and "=": the rest of it without the blanks and tabs
+    /// at its start. Blanks and tabs between the key and "=" are allowed, as the file's other readers allow them.
+    [[nodiscard]] std::optional<Value> find_key(std::span<std::string_view const> lines, std::string_view key) const;
 
 private:
     std::vector<std::string_view> lines_;
+    std::string path_;
 };
 
 }  // namespace qxeva

@@ -9,6 +9,7 @@
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
 #include "frame/text_pool.hpp"
+#include "frame/translation.hpp"
 #include "platform/paths.hpp"
 #include "platform/text_file.hpp"
 
@@ -21,18 +22,18 @@ constexpr std::size_t kLongestContextPath = 255;
 constexpr std::size_t kLongestDetail = 515;
 constexpr std::size_t kLongestTraceText = 511;
 
-/// By level, from Off to Fatal. The journal is not translated, so the names keep their markers.
+/// By level, from Off to Fatal. The names are phrases of the text pool.
 struct LevelFacts {
     char const* name;
     std::uint32_t severity;
     int pool_bits;
 };
 constexpr std::array<LevelFacts, 5> kLevels{{
-    {"{|Off|}", QX_SEVERITY_STATEMENT, 0},
-    {"{|Statement|}", QX_SEVERITY_STATEMENT, 8},
-    {"{|Warning|}", QX_SEVERITY_WARNING, 4},
-    {"{|Error|}", QX_SEVERITY_ERROR, 2},
-    {"{|Fatal error|}", QX_SEVERITY_FATAL, 1},
+    {"Off", QX_SEVERITY_STATEMENT, 0},
+    {"Statement", QX_SEVERITY_STATEMENT, 8},
+    {"Warning", QX_SEVERITY_WARNING, 4},
+    {"Error", QX_SEVERITY_ERROR, 2},
+    {"Fatal error", QX_SEVERITY_FATAL, 1},
 }};
 
 struct Layer {
@@ -101,8 +102,15 @@ std::string number_text(Message const& message) {
     return std::string{message.family} + (message.family.empty() ? '#' : ':') + std::to_string(message.posted.number);
 }
 
+/// In the layer's language. Looked up without the translation, whose report of a missing phrase would need a name.
+std::string_view level_name(MsgLevel level) {
+    std::string_view const name = kLevels[to_underlying(level)].name;
+    auto const* const entry = textpool_get_by_text(name);
+    return entry != nullptr ? std::string_view{entry->text.in(layer().language)} : name;
+}
+
 std::string journal_line(Message const& message) {
-    std::string line = str_printf("[%d] \t%s", layer().sequence, kLevels[to_underlying(message.level)].name);
+    std::string line = str_printf("[%d] \t", layer().sequence) + std::string{level_name(message.level)};
     auto const add = [&line](char const* before, std::string_view text, char const* after = "") {
         if (!text.empty()) line.append(before).append(text).append(after);
     };
@@ -147,7 +155,12 @@ void hand_text_to_hook(std::uint32_t kind, std::string_view text) {
 
 [[gnu::format(printf, 4, 0)]] Status post_formatted(std::string_view text, PostedNumber number, MsgLevel level,
                                                     char const* format, std::va_list arguments) {
-    return msg_post(text, number, level, shorten_for_display(platform::str_vprintf(format, arguments), kLongestDetail));
+    // Only the format's own phrases are translated: a name that the arguments bring is shown as it is written.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"  // the translated format has the conversions of the checked one
+    std::string const detail = platform::str_vprintf(transl_format(format).c_str(), arguments);
+#pragma GCC diagnostic pop
+    return msg_post(text, number, level, shorten_for_display(detail, kLongestDetail));
 }
 
 Status reopen(platform::TextWriter& file, std::string const& path, bool append) {

@@ -91,15 +91,17 @@ struct KeyParser {
     Status operator()(typename Key<Block>::Parser parser) const { return parser(text, block); }
 };
 
+/// A value that cannot be read is posted where it stands and leaves its key as it was; the keys after it are read.
 template <class Block, std::size_t N>
 Status load_section(IniLines const& file, char const* section, Key<Block> const (&keys)[N], Block& block) {
     auto const lines = file.section(section);
     if (!lines) return kIniNotFound;
     for (auto const& key : keys) {
-        auto const text = IniLines::find_key(*lines, key.name);
-        if (!text) continue;
-        if (Status const status = std::visit(KeyParser<Block>{section, key.name, *text, block}, key.target)) {
-            return status;
+        auto const value = file.find_key(*lines, key.name);
+        if (!value) continue;
+        if (std::visit(KeyParser<Block>{section, key.name, value->text, block}, key.target) == kIniBadValue) {
+            msg_number_printf(kIniBadValue, MsgLevel::kUnspecified, "%s, line %zu: [%s] %s=%s", file.path().c_str(),
+                              value->line, section, key.name, std::string{value->text}.c_str());
         }
     }
     return kOk;
@@ -431,7 +433,7 @@ Status LoadConfiguration(Configuration const& configuration, Options& options) {
         return kConfigurationNotOpened;
     }
     if (!has_identity(*file, path)) return kConfigurationWrong;
-    load_blocks(IniLines{*file}, configuration, options);
+    load_blocks(IniLines{*file, path}, configuration, options);
     return kOk;
 }
 

@@ -9,8 +9,9 @@ namespace qxeva {
 
 void SetDefaultOptions(Options& options);
 
-/// Checks the file's identity and loads every block. A missing key keeps its value. A missing section or a malformed
-/// value is posted and ends its block only; the result is a failure just for a missing or foreign file.
+/// Checks the file's identity and loads every block. A missing key keeps its value. A missing section is posted and
+/// ends its block only; a value that cannot be read is posted with its file, line, section and key, and its key keeps
+/// its value. The result is a failure just for a missing or foreign file.
 Status LoadConfiguration(Configuration const& configuration, Options& options);
 
 }  // namespace qxeva

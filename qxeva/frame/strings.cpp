@@ -28,6 +28,28 @@ int str_case_compare(std::string_view a, std::string_view b) {
 
 std::string_view str_trim(std::string_view text) { return trim(text, " \t,\r\n"); }
 
+bool looks_like_utf8(std::string_view text) {
+    constexpr unsigned kContinuationMask = 0xC0U;
+    constexpr unsigned kContinuation = 0x80U;
+    bool multibyte = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto const lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80U) continue;
+        // The lead byte gives the length of the sequence: C2 to DF two bytes, E0 to EF three, F0 to F4 four.
+        std::size_t const length = lead >= 0xC2U && lead <= 0xDFU   ? 2
+                                   : lead >= 0xE0U && lead <= 0xEFU ? 3
+                                   : lead >= 0xF0U && lead <= 0xF4U ? 4
+                                                                    : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & kContinuationMask) != kContinuation) return false;
+        }
+        multibyte = true;
+        i += length - 1;
+    }
+    return multibyte;
+}
+
 std::string shorten_for_display(std::string_view text, std::size_t width) {
     if (text.size() <= width) return std::string{text};
     std::string shortened = "...";

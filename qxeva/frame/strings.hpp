@@ -49,6 +49,10 @@ int str_case_compare(std::string_view a, std::string_view b);
 /// The text without blanks, tabs, commas and line ends at either end.
 std::string_view str_trim(std::string_view text);
 
+/// True when the text has a byte above 127 and all such bytes form UTF-8 sequences: a text written in UTF-8 where
+/// ISO-8859-1 is read, whose letters would come out as two or three others.
+bool looks_like_utf8(std::string_view text);
+
 /// The text when it fits, else "..." and as much of its end as fits.
 std::string shorten_for_display(std::string_view text, std::size_t width);
 

@@ -98,11 +98,16 @@ std::string transl_expand(std::string_view text) {
     return expanded;
 }
 
+std::string transl_format(char const* format) {
+    if (!translator().started) return format;
+    return expand(format, translation_for_format);
+}
+
 std::string transl_vsprintf(char const* format, std::va_list arguments) {
     if (!translator().started) return {};
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"  // the translated format has the conversions of the checked one
-    return transl_expand(platform::str_vprintf(expand(format, translation_for_format).c_str(), arguments));
+    return transl_expand(platform::str_vprintf(transl_format(format).c_str(), arguments));
 #pragma GCC diagnostic pop
 }
 

@@ -30,6 +30,10 @@ std::string transl_text(std::string_view phrase);
 /// The text with every marked phrase translated, cut at 2047 characters. Unchanged until translation is started.
 std::string transl_expand(std::string_view text);
 
+/// The format with each phrase translated whose translation has the same conversions; unchanged until translation is
+/// started.
+std::string transl_format(char const* format);
+
 /// Translates the format's phrases, formats, and translates the phrases that came in through the arguments. A phrase
 /// may hold conversions; a translation with other conversions is not used. Empty until translation is started.
 [[gnu::format(printf, 1, 2)]] std::string transl_sprintf(char const* format, ...);

@@ -3,6 +3,7 @@
 
 #include "frame/messages.hpp"
 #include "preproc/record_scan.hpp"
+#include "preproc/status_codes.hpp"
 #include "psd/lookup.hpp"
 #include "records/channel_links.hpp"
 
@@ -41,6 +42,28 @@ void link_channels(Psd const& psd, PsdDevice const& device, std::vector<ChannelD
     }
 }
 
+/// The channels of transient records that the description gives the recorder for the analysis, and that the record
+/// does not have: their contacts or quantities are missing from the analysis, which takes them as not recorded.
+template <typename Described, typename RecordChannel>
+void say_unrecorded(PsdTable<Described> const& described, PsdDevice const& device,
+                    std::vector<RecordChannel> const& linked, QueuedFile const& record, char const* kind) {
+    std::vector<std::string> missing;
+    for (Described const& channel : described) {
+        if (channel.device != &device || channel.value_type != PsdValueType::kSampleValue) continue;
+        if (!serves_analysis(channel)) continue;
+        if (std::ranges::any_of(linked, [&](RecordChannel const& own) { return own.psd_channel == &channel; })) {
+            continue;
+        }
+        missing.push_back('"' + channel.label + "\" (" + channel.key_id + ')');
+    }
+    if (missing.empty()) return;
+    std::string list;
+    for (std::string const& channel : missing) list += (list.empty() ? "" : ", ") + channel;
+    msg_number_printf(kDescribedChannelNotRecorded, MsgLevel::kWarning,
+                      "%s: %zu %s channels that the description gives recorder %s are not in it: %s",
+                      record.path.c_str(), missing.size(), kind, device.name.c_str(), list.c_str());
+}
+
 void trace_verdict(QueuedFile const& record, bool usable) {
     QX_TRACE(2, "  Record #%d is %s:\n", record.id, usable ? "usable" : "UNUSABLE");
     QX_TRACE(2, "  analog channels: total=%u, useful=%u\n", record.analog_count(), record.analog_channel_count());
@@ -59,6 +82,8 @@ bool MatchRecordChannels(Psd const& psd, std::span<ProgrammableMessage const> me
                       record.analog_channels);
         link_channels(psd, *device, record.binary_descriptions, messages, find_described_binary,
                       record.binary_channels);
+        say_unrecorded(psd.analog_channels, *device, record.analog_channels, record, "analog");
+        say_unrecorded(psd.binary_channels, *device, record.binary_channels, record, "binary");
     }
     bool const usable = !record.analog_channels.empty() || !record.binary_channels.empty();
     trace_verdict(record, usable);

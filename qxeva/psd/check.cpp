@@ -86,7 +86,11 @@ void associate_feeders_with_lines(Psd& psd) {
             continue;
         }
         node.line = lines.at(&node);
-        if (!node.line) continue;
+        if (!node.line) {
+            // Such as when a section names a node that differs from the feeder's in a letter: the line is not there.
+            post_finding(kPsdFeederWithoutLine, "Feeder", node, ": no line section ends at its node");
+            continue;
+        }
         QX_TRACE(2, "Feeder '%s' in station '%s' has been automatically associated to line '%s'\n", node.name.c_str(),
                  name_of(node.station), name_of(node.line));
     }

@@ -94,8 +94,8 @@ private:
                            MonitoredSearch::Find<Record> find) const {
         auto const* found = find(psd_, objects_.*text);
         if (!found) {
-            msg_number_printf(kPsdObjectNotFound, MsgLevel::kError, "%s not found: %s='%s'", kind, by.word,
-                              (objects_.*text).c_str());
+            msg_number_printf(kPsdObjectNotFound, MsgLevel::kError, "%s not found: %s='%s'%s", kind, by.word,
+                              (objects_.*text).c_str(), PsdCreationSource::suffix().c_str());
         }
         return found;
     }
@@ -107,8 +107,9 @@ private:
         if (objects_.network_name.empty()) return anywhere(kind, by, text, find);
         auto const* found = find_in_network(psd_, objects_.network_name, objects_.*text);
         if (!found) {
-            msg_number_printf(kPsdObjectNotFound, MsgLevel::kError, "%s not found: network='%s', %s='%s'", kind,
-                              objects_.network_name.c_str(), by.word, (objects_.*text).c_str());
+            msg_number_printf(kPsdObjectNotFound, MsgLevel::kError, "%s not found: network='%s', %s='%s'%s", kind,
+                              objects_.network_name.c_str(), by.word, (objects_.*text).c_str(),
+                              PsdCreationSource::suffix().c_str());
         }
         return found;
     }

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "psd/creation.hpp"
@@ -22,6 +24,24 @@ void creation::set_bookkeeping(PsdBookkeeping& record, Psd const& psd, PsdBookke
 
 namespace {
 
+/// Of the innermost source.
+std::string& creation_source() {
+    static std::string where;
+    return where;
+}
+
+}  // namespace
+
+PsdCreationSource::PsdCreationSource(std::string where) : before_{std::move(creation_source())} {
+    creation_source() = std::move(where);
+}
+
+PsdCreationSource::~PsdCreationSource() { creation_source() = std::move(before_); }
+
+std::string PsdCreationSource::suffix() { return creation_source().empty() ? "" : " (" + creation_source() + ')'; }
+
+namespace {
+
 /// Finishes a station, bay, line or family: the records that can be obsolete.
 template <typename Record>
 Status append_lasting(Psd& psd, PsdTable<Record>& table, Record& record, PsdBookkeepingDefinition const& bookkeeping,
@@ -43,7 +63,8 @@ bool has_lower_id(PsdConfigurationVersion const& a, PsdConfigurationVersion cons
 PsdObjectReference resolve_side(Psd const& psd, int side, std::string const& name, PsdObjectType type) {
     auto const reference = PsdResolveObjectReference(psd, name, type);
     if (is_dangling(reference)) {
-        msg_number_printf(kPsdObjectNotFound, MsgLevel::kError, "Object%d not found: name='%s'", side, name.c_str());
+        msg_number_printf(kPsdObjectNotFound, MsgLevel::kError, "Object%d not found: name='%s'%s", side, name.c_str(),
+                          PsdCreationSource::suffix().c_str());
     }
     return reference;
 }

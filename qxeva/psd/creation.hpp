@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "psd/definitions.hpp"
 #include "psd/psd.hpp"
@@ -9,6 +10,21 @@
 // is returned as a code, is not posted, and leaves the description unchanged. Texts are cut to their limits.
 
 namespace qxeva {
+
+/// Names, in what the creations post while it lives, where their definitions stand, such as a table's file and line.
+class PsdCreationSource {
+public:
+    explicit PsdCreationSource(std::string where);
+    ~PsdCreationSource();
+    PsdCreationSource(PsdCreationSource const&) = delete;
+    PsdCreationSource& operator=(PsdCreationSource const&) = delete;
+
+    /// " (" where ")", or nothing when no source is named.
+    static std::string suffix();
+
+private:
+    std::string before_;
+};
 
 /// A definition with id 0 gets the next free id; with any other, the table is sorted by id afterwards.
 Status PsdCreateConfigurationVersion(Psd& psd, PsdConfigurationVersion const& definition,

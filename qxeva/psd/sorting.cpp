@@ -65,7 +65,7 @@ std::vector<Record const*> sort_index(PsdTable<Record> const& table, PsdSortMode
 void sort_all(Psd& psd) {
     PsdSortMode const mode = psd.sort_mode;
     if (!is_known(mode) && psd.regions.size() > 1) {
-        msg_number_printf(kPsdUnknownSortMode, MsgLevel::kWarning, "(%d) in sort_all()", static_cast<int>(mode));
+        msg_number_printf(kPsdUnknownSortMode, MsgLevel::kWarning, "Sort mode %d", static_cast<int>(mode));
     }
     psd.sort_indexes = {
         sort_index(psd.regions, mode),         sort_index(psd.spots, mode),    sort_index(psd.families, mode),

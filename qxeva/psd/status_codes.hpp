@@ -96,6 +96,7 @@ inline constexpr Status kPsdLineWithoutNodes = 3120;
 inline constexpr Status kPsdUnusedNetwork = 3121;
 inline constexpr Status kPsdNodeKindUndefined = 3122;
 inline constexpr Status kPsdFeederWithoutStation = 3123;
+inline constexpr Status kPsdFeederWithoutLine = 3199;
 
 // Findings on line parameters.
 inline constexpr Status kPsdLengthTooLow = 3124;

@@ -11,6 +11,7 @@ inline constexpr Status kPsdCannotCreateFile = 3010;
 inline constexpr Status kPsdWriteFailed = 3011;
 inline constexpr Status kPsdCloseFailed = 3012;
 inline constexpr Status kPsdCannotOpenBatchFile = 3113;
+inline constexpr Status kPsdBatchLineNotRun = 3197;
 
 // The binary file.
 inline constexpr Status kPsdWrongSignature = 3004;
@@ -34,6 +35,8 @@ inline constexpr Status kPsdLengthNeeded = 3110;
 inline constexpr Status kPsdFrequencyNeeded = 3111;
 inline constexpr Status kPsdDefaultNameSet = 3112;
 inline constexpr Status kPsdTextNotRead = 3189;
+inline constexpr Status kPsdColumnNotRead = 3196;
+inline constexpr Status kPsdTextInUtf8 = 3198;
 inline constexpr Status kPsdTableNotWritable = 3173;
 inline constexpr Status kPsdImportingTable = 3174;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <limits>
 #include <optional>
 
@@ -11,6 +12,18 @@
 
 namespace qxeva {
 namespace {
+
+/// Set while a file is read again, whose faults its first reading has said.
+bool rereading = false;
+
+/// Posts what a reading finds, unless the file is read again.
+[[gnu::format(printf, 3, 4)]] void say(PostedNumber code, MsgLevel level, char const* format, ...) {
+    if (rereading) return;
+    std::va_list arguments;
+    va_start(arguments, format);
+    msg_number(code, level, platform::str_vprintf(format, arguments));
+    va_end(arguments);
+}
 
 using platform::TextReader;
 
@@ -117,8 +130,8 @@ Status decode_first_line(std::string_view line, ComtradeConfig& config) {
     }
     if (config.revision_year < kComtrade1991 || config.revision_year > kLastRevisionYear) return kCfgBadRevisionYear;
 
-    if (config.station_name.empty()) msg_number(kCfgNoStationName, MsgLevel::kWarning, "");
-    if (config.has_1999_layout() && config.recorder_id.empty()) msg_number(kCfgNoRecorderId, MsgLevel::kWarning, "");
+    if (config.station_name.empty()) say(kCfgNoStationName, MsgLevel::kWarning, "%s", "");
+    if (config.has_1999_layout() && config.recorder_id.empty()) say(kCfgNoRecorderId, MsgLevel::kWarning, "%s", "");
     mend_numeric_recorder_id(config);
     return kOk;
 }
@@ -214,14 +227,14 @@ Status decode_file_type(std::string_view line, ComtradeConfig& config) {
 
 float decode_time_multiplier(std::optional<std::string_view> line) {
     if (!line) {
-        msg_number(kCfgBadTimeMultiplier, MsgLevel::kWarning,
-                   "Cannot decode the time stamp multiplier, unexpected EOF found, 1.0 assumed\n");
+        say(kCfgBadTimeMultiplier, MsgLevel::kWarning, "%s",
+            "Cannot decode the time stamp multiplier, unexpected EOF found, 1.0 assumed\n");
         return 1.0F;
     }
     std::string const field = cfg_next_field(*line);
     if (auto const multiplier = scan_float(field); multiplier && *multiplier >= 0.0F) return *multiplier;
-    msg_number_printf(kCfgBadTimeMultiplier, MsgLevel::kWarning,
-                      "Cannot decode the time stamp multiplier from \"%s\", 1.0 assumed\n", field.c_str());
+    say(kCfgBadTimeMultiplier, MsgLevel::kWarning, "Cannot decode the time stamp multiplier from \"%s\", 1.0 assumed\n",
+        field.c_str());
     return 1.0F;
 }
 
@@ -303,7 +316,7 @@ Status decode_transformer_ratio(std::string_view line, ComtradeChannel& channel)
     if (side == "S") {
         convert_to_primary_values(channel);
     } else if (side != "P") {
-        msg_number_printf(kCfgBadPrimaryFlag, MsgLevel::kUnspecified, "Analog channel #%u", channel.number);
+        say(kCfgBadPrimaryFlag, MsgLevel::kUnspecified, "Analog channel #%u", channel.number);
     }
     return kOk;
 }
@@ -328,7 +341,9 @@ Status decode_analog_fields(std::string_view line, ComtradeConfig const& config,
     return is_usable_coefficient(channel.b) ? kOk : kCfgBadOffset;
 }
 
-void decode_digital_fields(std::string_view line, ComtradeConfig const& config, ComtradeChannel& channel) {
+/// A normal state other than 0 and 1 is noted in `odd_states` as the channel's number and the state.
+void decode_digital_fields(std::string_view line, ComtradeConfig const& config, ComtradeChannel& channel,
+                           std::vector<std::string>& odd_states) {
     if (config.has_1999_layout()) {
         channel.phase = cfg_next_field(line, kMaxPhaseLength);
         channel.component = cfg_next_field(line, kMaxNameLength);
@@ -337,26 +352,39 @@ void decode_digital_fields(std::string_view line, ComtradeConfig const& config, 
     if (auto const state = scan_int(field).value_or(-1); state == 0 || state == 1) {
         channel.normal_state = state;
     } else {
-        msg_number_printf(kCfgBadNormalState, MsgLevel::kUnspecified,
-                          "Digital channel #%u holds normal state %s in CFG file", channel.number, field.c_str());
+        odd_states.push_back(str_printf("#%u (%s)", channel.number, field.c_str()));
+    }
+}
+
+/// One message for all the channels, so that a recorder that writes another state on each says it once.
+void say_odd_states(std::vector<std::string> const& odd_states) {
+    if (odd_states.size() == 1) {
+        say(kCfgBadNormalState, MsgLevel::kUnspecified, "Digital channel %s holds this normal state in CFG file",
+            odd_states.front().c_str());
+    } else if (!odd_states.empty()) {
+        std::string list;
+        for (std::string const& channel : odd_states) list += (list.empty() ? "" : ", ") + channel;
+        say(kCfgBadNormalState, MsgLevel::kUnspecified, "%zu digital channels hold these normal states in CFG file: %s",
+            odd_states.size(), list.c_str());
     }
 }
 
 /// The channel has its kind and its position within that kind.
-Status decode_channel_line(std::string_view line, ComtradeConfig const& config, ComtradeChannel& channel) {
+Status decode_channel_line(std::string_view line, ComtradeConfig const& config, ComtradeChannel& channel,
+                           std::vector<std::string>& odd_states) {
     bool const analog = channel.kind == ComtradeChannelKind::kAnalog;
     std::uint32_t stated_number = 0;
     if (!next_number(line, scan_count, stated_number)) return kCfgBadChannelNumber;
     if (stated_number != channel.number) {
-        msg_number_printf(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "%s channel #%u holds number %u in CFG file",
-                          analog ? "Analog" : "Digital", channel.number, stated_number);
+        say(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "%s channel #%u holds number %u in CFG file",
+            analog ? "Analog" : "Digital", channel.number, stated_number);
     }
     channel.name = cfg_next_field(line, kMaxNameLength);
     QX_TRACE(4, "Decoding COMTRADE %s channel %u of %u (%s)\n", analog ? "analog" : "binary", channel.number,
              analog ? config.analog_count : config.digital_count, channel.name.c_str());
 
     if (analog) return decode_analog_fields(line, config, channel);
-    decode_digital_fields(line, config, channel);
+    decode_digital_fields(line, config, channel, odd_states);
     return kOk;
 }
 
@@ -388,6 +416,10 @@ void write_channel(platform::TextWriter& file, ComtradeConfig const& config, Com
 }
 
 }  // namespace
+
+ComtradeReread::ComtradeReread() : was_rereading_{rereading} { rereading = true; }
+
+ComtradeReread::~ComtradeReread() { rereading = was_rereading_; }
 
 double ComtradeConfig::duration_of(std::int32_t sample_count) const {
     double const duration = sampling_rate > 0.0 ? sample_count / sampling_rate : 0.0;
@@ -426,6 +458,7 @@ Status comtrade_decode_channel(TextReader& file, ComtradeConfig const& config, s
     channels.clear();
     file.seek({});
     if (!skip_lines(file, 2)) return kCfgCutShort;
+    std::vector<std::string> odd_states;
     for (std::uint32_t i = 0; i < config.channel_total; ++i) {
         auto const line = next_line(file);
         if (!line) return kCfgCutShort;
@@ -433,8 +466,9 @@ Status comtrade_decode_channel(TextReader& file, ComtradeConfig const& config, s
         ComtradeChannel& channel = channels.emplace_back();
         channel.kind = analog ? ComtradeChannelKind::kAnalog : ComtradeChannelKind::kDigital;
         channel.number = 1 + (analog ? i : i - config.analog_count);
-        if (Status const status = decode_channel_line(*line, config, channel); status != kOk) return status;
+        if (Status const status = decode_channel_line(*line, config, channel, odd_states); status != kOk) return status;
     }
+    say_odd_states(odd_states);
     return kOk;
 }
 

@@ -87,6 +87,18 @@ Status comtrade_decode_channel(platform::TextReader& file, ComtradeConfig const&
                                std::vector<ComtradeChannel>& channels);
 
 /// The two decoders for a file that is not open yet.
+/// While one lives, the readers post nothing of what they find: the file's first reading has said it.
+class ComtradeReread {
+public:
+    ComtradeReread();
+    ~ComtradeReread();
+    ComtradeReread(ComtradeReread const&) = delete;
+    ComtradeReread& operator=(ComtradeReread const&) = delete;
+
+private:
+    bool was_rereading_;
+};
+
 Status comtrade_open_cfg(std::string const& path, ComtradeConfig& config);
 Status comtrade_read_cfg(std::string const& path, ComtradeConfig const& config, std::vector<ComtradeChannel>& channels);
 

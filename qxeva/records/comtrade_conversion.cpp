@@ -49,6 +49,7 @@ RecordFile data_file_of(std::string const& path) {
 
 Status read_configuration(std::string const& path, QueuedFile const& record, Contents& contents) {
     ComtradeConfig& config = contents.config;
+    ComtradeReread const prescanned;
     if (Status const status = comtrade_open_cfg(path, config); status != kOk) return status;
     if (config.states_no_rate()) config.sampling_rate = record.times.rate_from_time_stamps;
     QX_TRACE(2, "Station name = \"%s\"\nRecorder id=%s\n", config.station_name.c_str(), config.recorder_id.c_str());

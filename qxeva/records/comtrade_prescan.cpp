@@ -219,6 +219,7 @@ Status comtrade_read_inf_enhancements(ComtradeConfig const& config, std::string 
     entry.nominal_frequency = config.line_frequency;
     entry.record_states.clear();
     entry.system_to_record_state.clear();
+    ComtradeReread const prescanned;
     return describe_record(*file, cfg_path, config, entry);
 }
 

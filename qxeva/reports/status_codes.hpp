@@ -7,6 +7,8 @@ namespace qxeva {
 inline constexpr Status kReportNotCreated = 5201;
 /// Not all that was written has reached the file.
 inline constexpr Status kReportNotClosed = 5203;
+/// The folder of the HTML report's style sheets and images is not beside the report's folder.
+inline constexpr Status kHtmlCommonMissing = 5211;
 
 // The event directory.
 inline constexpr Status kLockNotCreated = 505;

@@ -64,7 +64,8 @@ constexpr DescriptionSource kDescriptionSources[] = {
 void queue_data_set(RecordQueue& queue, std::uint32_t file_type, std::string const& path, char const* uid) {
     auto const* const type = std::ranges::find(kDataSetTypes, file_type, &DataSetType::file_type);
     if (type == std::end(kDataSetTypes)) {
-        msg_number(kUnknownDataSetType, MsgLevel::kStatement, path);
+        // A host that listens from warnings on learns that its data set was left out.
+        msg_number(kUnknownDataSetType, MsgLevel::kWarning, path);
         return;
     }
     QX_TRACE(1, "Loading %s file (file=%s)\nRecordUID=%s\n", type->name, path.c_str(), uid);

@@ -153,6 +153,12 @@ void QxSession::load_texts_and_settings() {
     }
 
     SetDefaultOptions(options_);
+    // The journal and the trace are opened only with the settings, but what the settings' loading finds wrong must
+    // reach the host all the same.
+    MessageSetup to_host_only;
+    to_host_only.language = facts_.language;
+    to_host_only.hook = [this](SessionMessage& record) { session_message_hook(record); };
+    msg_init(std::move(to_host_only));
     Trace("Loading configuration settings from '" + support_files_.configuration + "'");
     configuration_ = Configuration{support_files_.configuration};
     if (LoadConfiguration(configuration_, options_) != kOk) {

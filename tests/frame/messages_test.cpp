@@ -15,7 +15,7 @@ using testing::HasSubstr;
 
 TEST(Messages, JournalLineHoldsAllThatIsKnown) {
     test::TempDirectory const directory;
-    test::MessageLog const log;
+    test::MessageLog const log{0, "DE"};
     MessageSetup setup;
     setup.language = "DE";
     setup.journal_path = directory.path("journal");
@@ -30,13 +30,16 @@ TEST(Messages, JournalLineHoldsAllThatIsKnown) {
     MessageContext const inner{"B"};
     msg_number({kOptionRefused, {"dir/file.cpp", 7}}, MsgLevel::kUnspecified, "detail");
     msg_number({99999, {}});
+    msg_number_printf({99999, {}}, MsgLevel::kStatement, "{|Feeder|} %s", "{|State|}");
     msg_close();
 
+    // In the session's language: a phrase of the detail's format is translated, one that an argument brings is not.
     EXPECT_EQ(test::contents(setup.journal_path),
-              "[2] \t{|Warning|}: \twords\r\n"
-              "[4] \t{|Warning|} FRAME:5002 file.cpp/L7 in A/B: \tEine Einstellung hat einen unzul\344ssigen Wert "
+              "[2] \tWarnung: \twords\r\n"
+              "[4] \tWarnung FRAME:5002 file.cpp/L7 in A/B: \tEine Einstellung hat einen unzul\344ssigen Wert "
               "\t(detail) \t<Korrigieren Sie den Schl\374ssel in Diagnose.ini.>\r\n"
-              "[5] \t{|Error|} #99999 in A/B: \t#99999\r\n");
+              "[5] \tFehler #99999 in A/B: \t#99999\r\n"
+              "[6] \tHinweis #99999 in A/B: \t#99999 \t(Abzweig {|State|})\r\n");
 }
 
 TEST(Messages, HostGetsEveryLevelAndTheHelpForAMissingDetail) {
@@ -103,7 +106,7 @@ TEST(Trace, WhatItsArgumentsBringCannotForgeALine) {
     QX_TRACE(1, "%s holds %d samples from '%c%.4s'\n", path.c_str(), 3, '\n', "ab\ncdef");
     msg_text(MsgLevel::kError, path, path);
     EXPECT_EQ(log.trace,
-              blanked + " holds 3 samples from ' ab c'\n[1] \t{|Error|}: \t" + blanked + " \t(" + blanked + ")\n");
+              blanked + " holds 3 samples from ' ab c'\n[1] \tError: \t" + blanked + " \t(" + blanked + ")\n");
 }
 
 TEST(Trace, FormatsAsPrintfDoes) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <regex>
 
 #include <gmock/gmock.h>
@@ -48,28 +49,52 @@ TEST_F(Settings, AForeignFileLeavesEveryDefault) {
     EXPECT_FALSE(options.session.RunZep);
 }
 
-TEST_F(Settings, AFaultEndsItsBlockOnly) {
-    ASSERT_EQ(load({{"\\[Session\\]", "[Other]"},
-                    {"ZWeightToZn=0.0", "ZWeightToZn=x"},
-                    {"RunSEFL=1", "  RunSEFL=0\r"},
-                    {"SeflMethod=2", "SeflMethod=1"},
-                    {"Icc_mono=200.0", "Icc_mono=50"}}),
+TEST_F(Settings, AMissingSectionEndsItsBlockOnly) {
+    ASSERT_EQ(load({{"\\[Session\\]", "[Other]"}, {"RunSEFL=1", "  RunSEFL=0\r"}, {"Icc_mono=200.0", "Icc_mono=50"}}),
               kOk);
-    EXPECT_THAT(log.codes(), ElementsAre(kIniNotFound, kConfigurationWrong, kIniBadValue, kConfigurationWrong));
-    EXPECT_EQ(log.detail_of(kIniBadValue), "LoadZepOptions");
+    EXPECT_THAT(log.codes(), ElementsAre(kIniNotFound, kConfigurationWrong));
+    EXPECT_EQ(log.detail_of(kIniNotFound), "LoadSessionOptions");
     EXPECT_FALSE(options.session.ProduceTextReport) << "[Reports] goes with [Session]";
     EXPECT_FALSE(options.zep.RunSEFL);
-    EXPECT_EQ(options.zep.SeflMethod, 2);
     EXPECT_EQ(options.mvfl.Maximum_Icc_mono, 50);
 }
 
-TEST_F(Settings, AKeyCountsOnlyWithItsEqualsSignAndInTheFirstOfItsSections) {
-    ASSERT_EQ(load({{"RunSEFL=1", "RunSEFLx=0\nRunSEFL =0"},
+TEST_F(Settings, AValueThatCannotBeReadIsSaidWhereItStandsAndTheKeysAfterItAreRead) {
+    ASSERT_EQ(load({{"AnalogChannelsLimit=255", "AnalogChannelsLimit=lots"},
+                    {"SamplesLimit=32000", "SamplesLimit=100"},
+                    {"ZWeightToZn=0.0", "ZWeightToZn="},
+                    {"SeflMethod=2", "SeflMethod=1"},
+                    {"FuseFailureMsg=W", "FuseFailureMsg="}}),
+              kOk);
+    std::vector<std::string> details;
+    for (auto const& message : log.all) details.emplace_back(message.detail);
+    auto const line_of = [&](std::string_view key) {
+        std::string const text = test::contents(configuration.path());
+        return std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find(key)), '\n') + 1;
+    };
+    auto const said = [&](std::string_view key, char const* setting) {
+        return configuration.path() + ", line " + std::to_string(line_of(key)) + ": " + setting;
+    };
+    EXPECT_THAT(log.codes(), ElementsAre(kIniBadValue, kIniBadValue, kIniBadValue));
+    EXPECT_THAT(details, ElementsAre(said("FuseFailureMsg=", "[VerifyInputs] FuseFailureMsg="),
+                                     said("AnalogChannelsLimit=", "[PreProcessing] AnalogChannelsLimit=lots"),
+                                     said("ZWeightToZn=", "[Zep] ZWeightToZn=")));
+    EXPECT_EQ(options.pre_processing.AnalogChannelsLimit, 255U) << "the default";
+    EXPECT_EQ(options.pre_processing.SamplesLimit, 100U);
+    EXPECT_EQ(options.verify_inputs.FuseFailureMsg, Options{}.verify_inputs.FuseFailureMsg);
+    EXPECT_EQ(options.zep.SeflMethod, 1);
+}
+
+TEST_F(Settings, AKeyCountsWithBlanksAroundItsEqualsSignAndInTheFirstOfItsSections) {
+    ASSERT_EQ(load({{"RunSEFL=1", "RunSEFLx=1\nRunSEFL \t= 0"},
+                    {"SamplesLimit=32000", "SamplesLimit =\t100"},
                     {"RunTEFL=1\n", ""},
                     {"\\[MVFL\\]", "[MVFL]\nRunTEFL=0"},
                     {"$", "\n[Zep]\nSeflMethod=1\n"}}),
               kOk);
-    EXPECT_TRUE(options.zep.RunSEFL);
+    EXPECT_THAT(log.codes(), ElementsAre());
+    EXPECT_FALSE(options.zep.RunSEFL);
+    EXPECT_EQ(options.pre_processing.SamplesLimit, 100U);
     EXPECT_TRUE(options.zep.RunTEFL) << "read from the next section";
     EXPECT_EQ(options.zep.SeflMethod, 2) << "read from a second [Zep]";
 }

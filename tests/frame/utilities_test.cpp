@@ -102,5 +102,13 @@ TEST(StringDictionary, SortsWhenItIsSearched) {
     EXPECT_EQ(test::contents(directory.path("out")), "b=2\r\nc=3\r\na=1\r\n");
 }
 
+TEST(Strings, TextsInUtf8AreToldFromThoseInIso88591) {
+    for (char const* utf8 : {"Stra\303\237e", "\342\202\254 5", "\360\237\230\200"})
+        EXPECT_TRUE(looks_like_utf8(utf8)) << utf8;
+    for (char const* latin : {"plain", "Z\374rich", "Stra\337e", "\303", "\303\274\374", "\300\200"}) {
+        EXPECT_FALSE(looks_like_utf8(latin)) << latin;
+    }
+}
+
 }  // namespace
 }  // namespace qxeva

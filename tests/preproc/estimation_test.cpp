@@ -181,6 +181,7 @@ TEST(TransientMonitor, IgnoresASpikeAndKeepsToItsLimit) {
     few.MaxNbStates = 3;
     EXPECT_EQ(transitions_in(steps, few), (std::vector{300, 600}));
     EXPECT_EQ(log.codes(), std::vector{kPstTooManyStates});
+    EXPECT_EQ(log.detail_of(kPstTooManyStates), "4 channel states found, truncated to 3") << "in words of its reader";
 }
 
 TEST(TransientMonitor, ASelfExtinguishingFaultEndsOneCycleAfterItsStart) {

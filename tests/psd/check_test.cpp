@@ -1,5 +1,6 @@
 #include "psd/check.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "psd/description_fixture.hpp"
@@ -41,6 +42,18 @@ TEST_F(Check, ReportsWhatNothingUsesAndRepairsOnce) {
     EXPECT_STREQ(name_of(feeder.node->line), "used");
     PsdCheckResult const second = CheckPsd(psd);
     EXPECT_EQ(second.errors + second.warnings, 5);
+}
+
+TEST_F(Check, SaysATransmissionFeederAtWhichNoLineSectionEnds) {
+    created(PsdCreateLine(psd, {.name = "L", .label = "L"}));
+    add_feeder("A", "A_L1");
+    PsdFeeder const& far_end = add_feeder("B", "B_L1");
+    add_section("S", "A_LI", "B_L1", "L");
+    auto const codes = findings(CheckPsd);
+    EXPECT_EQ(std::ranges::count(codes, kPsdFeederWithoutLine), 1);
+    EXPECT_EQ(log.detail_of(kPsdFeederWithoutLine),
+              "Feeder name='A_L1', label='A_L1': no line section ends at its node");
+    EXPECT_STREQ(name_of(far_end.node->line), "L");
 }
 
 TEST_F(Check, CoupledSectionsFormCompleteGroups) {

@@ -73,10 +73,13 @@ TEST_F(BatchFile, TakesTheFileNameOfALongLineWhole) {
     EXPECT_EQ(log.codes(), std::vector<Status>{});
 }
 
-TEST_F(BatchFile, PassesOverCommentsAndIncompleteLinesInSilence) {
-    ASSERT_EQ(run("; load text a\n%load text a\n! check\n\nload binary\nsave\nload nonsense a\nsave text a DEVICES\n"),
+TEST_F(BatchFile, PassesOverCommentsInSilenceAndWarnsOfEachLineThatIsNoCommand) {
+    ASSERT_EQ(run("; load text a\n%load text a\n! check\n\nload binary\nsave\nload nonsense a\nsave text a DEVICES\n"
+                  "  \t\nlod text \"stations.txt\"\n"),
               kOk);
-    EXPECT_EQ(log.codes(), std::vector<Status>{});
+    EXPECT_EQ(log.codes(), std::vector<Status>(5, kPsdBatchLineNotRun));
+    EXPECT_EQ(log.detail_of(kPsdBatchLineNotRun), directory.path("network/load.txt") + " / line 5: load binary");
+    EXPECT_EQ(log.all.back().detail, directory.path("network/load.txt") + " / line 10: lod text \"stations.txt\"");
 }
 
 TEST_F(BatchFile, PostsAFailureAndGoesOn) {

@@ -317,6 +317,40 @@ TEST_F(DelimitedTables, TotalsAndValuesPerKmGiveTheSameSection) {
               std::tuple("S1", true, 0.2F, 0));
 }
 
+TEST_F(DelimitedTables, AColumnOfAPropertyThatItsObjectLacksIsSaidOnceWithItsFileAndColumn) {
+    import_stations();
+    EXPECT_THAT(import("LINE_SECTIONS",
+                       {"Network.Name", "Line.Name+", "Line_section.Name+", "Line_section.NominalCurrent",
+                        "Line_section.Lenght", "Line_section.Length", "Station.Name", "Line_section.Comment",
+                        "Line_section.r1"},
+                       "N|L|S1|300|12|13|A||0.1\nN|L|S2|300|12|13|A||0.1"),
+                ElementsAre(kPsdColumnNotRead));
+    EXPECT_EQ(log.all[0].detail, "LINE_SECTIONS: column 5 {Line_section,Lenght}: no Line_section has this property (" +
+                                     directory.path("table.txt") + " / line 2)");
+    EXPECT_FLOAT_EQ(psd.line_sections[0].length, 13);
+}
+
+TEST_F(DelimitedTables, AFullTableIsSaidOnceForTheFirstRowItRefusesAndOnceWithTheCountOfTheOthers) {
+    std::string rows;
+    for (int i = 0; i < 105; ++i) rows += "R" + std::to_string(i) + '\n';
+    EXPECT_THAT(import("LINES", {"Region.Name+"}, rows), ElementsAre(kPsdTooManyRegions, kPsdTooManyRegions));
+    EXPECT_THAT(log.all[0].detail, HasSubstr("Creating region: name=\"R100\""));
+    EXPECT_EQ(log.all[1].detail, "4 more rows refused for the same reason (" + directory.path("table.txt") + ')');
+    EXPECT_EQ(psd.regions.size(), 100U);
+}
+
+TEST_F(DelimitedTables, TextsWrittenInUtf8AreSaidOnceWithTheFirstOfThemAndTheirCount) {
+    EXPECT_THAT(import("STATIONS", {"Station.Name+", "Station.Label"}, "A|Z\374rich\nB|Stra\303\237e\nC|Z\303\274rich"),
+                ElementsAre(kPsdTextInUtf8, kPsdTextInUtf8));
+    std::string const path = directory.path("table.txt");
+    EXPECT_EQ(log.all[0].detail,
+              "STATIONS: Label of the Station is read as ISO-8859-1 (Windows-1252) but looks like "
+              "UTF-8 (" +
+                  path + " / line 5)");
+    EXPECT_EQ(log.all[1].detail, path + " holds 2 texts that look like UTF-8");
+    EXPECT_EQ(psd.stations[0].label, "Z\374rich");
+}
+
 TEST_F(DelimitedTables, ChannelsCompleteTheirKeysAndFindWhatTheyMonitor) {
     import_stations();
     import("FEEDERS", {"Network.Name", "Station.Name", "Feeder.Name+"}, "N|A|F");
@@ -346,6 +380,13 @@ TEST_F(DelimitedTables, ChannelsCompleteTheirKeysAndFindWhatTheyMonitor) {
            columns("Binary_channel", {"DauNumber+", "GroupNumber", "ChannelNumber", "InformationCode"}), "D|1|3|7|150");
     EXPECT_EQ(std::tie(psd.binary_channels[0].key_id, psd.binary_channels[0].monitored_device),
               std::tuple("1,3,7", &psd.devices[0]));
+
+    EXPECT_THAT(
+        import("TRANSIENTS_ANALOG_CHANNELS", columns("Analog_channel", {"Label+", "KeyType", "MonObjType", "MonObj"}),
+               "D|I2|CHANNEL_NAME|FEEDER|F\nD|I3|CHANNEL_NAME|FEEDER|FI"),
+        ElementsAre(kPsdObjectNotFound));
+    EXPECT_EQ(log.detail_of(kPsdObjectNotFound),
+              "Node not found: name='FI' (" + directory.path("table.txt") + " / line 5)");
 }
 
 TEST_F(DelimitedTables, WrittenTablesReadBackUnchanged) {

@@ -113,6 +113,7 @@ TEST_F(TovaImport, RefusesWhatItCannotComplete) {
     EXPECT_EQ(log.detail_of(kTovaUnknownFeederNode), "F9");
     EXPECT_TRUE(psd.branches.empty());
     EXPECT_EQ(import_tova(psd, directory.path("absent")), kTovaCannotOpen);
+    EXPECT_EQ(log.detail_of(kTovaCannotOpen), directory.path("absent")) << "the file, not a function";
     psd = {};
     EXPECT_EQ(import(), kTovaNoFeederToComplete);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "frame/strings.hpp"
@@ -40,7 +43,10 @@ struct ReportBench : testing::Test {
         session.language = "UK";
         session.output_root = directory.path();
         files.text.path = files.matlab.path = files.xml.path = files.viewer.path = directory.path("report");
-        files.html = {"Qx", directory.path("Qx")};
+        // Beside the pages' folder, as the pages look for their styles and images.
+        std::filesystem::create_directories(directory.path("Rep"));
+        std::filesystem::create_directories(directory.path("HtmlCommon"));
+        files.html = {"Qx", directory.path("Rep/Qx")};
     }
 
     EvaFeeder& feeder() { return elements.feeders[0]; }
@@ -48,7 +54,7 @@ struct ReportBench : testing::Test {
     std::string written(decltype(report_text) write, char const* name = "report") {
         EXPECT_EQ(write(context), kOk);
         EXPECT_EQ(log.lines(QX_SEVERITY_WARNING), "");
-        return contents(directory.path(name));
+        return contents(directory.path((write == report_html ? "Rep/" : "") + std::string{name}));
     }
 
     std::string query(std::string const& xpath) const { return xml_query(files.xml.path, xpath); }

@@ -140,7 +140,15 @@ TEST_F(Reports, NoMonitoringPageOfAnEarlierSessionStaysBesideAReportWithoutOne) 
     EXPECT_THAT(written(report_html, "Qx_monitoring.html"), HasSubstr("Trip"));
     events.clear();
     written(report_html, "Qx_home.html");
-    EXPECT_FALSE(std::filesystem::exists(directory.path("Qx_monitoring.html")));
+    EXPECT_FALSE(std::filesystem::exists(directory.path("Rep/Qx_monitoring.html")));
+}
+
+TEST_F(Reports, TheHtmlReportIsWrittenWithAWordWhenItsStylesAndImagesAreMissing) {
+    std::filesystem::remove(directory.path("HtmlCommon"));
+    EXPECT_EQ(report_html(context), kOk);
+    EXPECT_EQ(log.codes(), std::vector{kHtmlCommonMissing});
+    EXPECT_EQ(log.detail_of(kHtmlCommonMissing), directory.path("HtmlCommon"));
+    EXPECT_TRUE(std::filesystem::exists(directory.path("Rep/Qx_summary.html")));
 }
 
 TEST_F(Reports, ResidualCurrentIsComparedWithThatOfASoundFeeder) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "frame/status_codes.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/number_holds.hpp"
@@ -94,6 +95,11 @@ TEST(Interface, OffersEveryDataSetAndPostsThoseItRefuses) {
     EXPECT_EQ(host.messages.count(kTooManyDataSets), 1);
     EXPECT_EQ(host.messages.count(kUnknownDataSetType), 3);
     EXPECT_EQ(host.messages.detail_of(kUnknownDataSetType), "odd.xyz");
+    for (auto const& message : host.messages.all) {
+        if (message.code == kUnknownDataSetType) {
+            EXPECT_EQ(message.severity, QX_SEVERITY_WARNING);
+        }
+    }
 
     auto const& last = host.messages.all.back();
     EXPECT_EQ(last.code, 5102U);
@@ -173,6 +179,14 @@ TEST(Session, ReportsWhatItLacks) {
     EXPECT_THAT(host.messages.lines(QX_SEVERITY_FATAL), HasSubstr("Unable to load the configuration parameters"));
 }
 
+TEST(Session, TellsTheHostOfASettingThatItCannotRead) {
+    Host host;
+    host.set("PreProcessing", "AnalogChannelsLimit", "lots");
+    host.diagnose({});
+    EXPECT_EQ(host.messages.count(kIniBadValue), 1);
+    EXPECT_THAT(host.messages.detail_of(kIniBadValue), EndsWith(": [PreProcessing] AnalogChannelsLimit=lots"));
+}
+
 TEST(Session, LeavesNoEmptyReportFolderOfItsOwnBehind) {
     Host host;
     EXPECT_EQ(host.diagnose(demo_records()).status, kDescriptionHasNoStation);
@@ -193,7 +207,7 @@ TEST(Session, WritesJournalAndTraceAtTheChosenLevel) {
     for (char const* key : {"DebugMode", "CreateMessageLogFile", "CreateInfoLogFile"}) host.set("Debug", key, "1");
     host.set("Debug", "ForcedDebugLevel", "2");
     host.diagnose({});
-    EXPECT_THAT(contents(host.output("Qx000001_msg.txt")), HasSubstr("{|Error|} SESSION:10107: \t"));
+    EXPECT_THAT(contents(host.output("Qx000001_msg.txt")), HasSubstr("\tError SESSION:10107: \t"));
     EXPECT_THAT(
         contents(host.output("Qx000001_info.txt")),
         AllOf(

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 
 #include "frame/strings.hpp"
+#include "preproc/status_codes.hpp"
+#include "records/status_codes.hpp"
 #include "support/host.hpp"
 
 namespace qxeva {
@@ -104,6 +106,7 @@ TEST(RecordShapes, OfOtherRecordersGiveTheDiagnosisOfTheRecordAsItIs) {
     ASSERT_EQ(dat.size(), kSampleCount);
 
     Host host;
+    host.install_report_styles();
     host.describe(test::demo_description());
     test::Diagnosis const expected = host.diagnose({test::source_path("examples/demo/e01_A.cfg")});
     ASSERT_TRUE(expected.valid);
@@ -152,6 +155,36 @@ TEST(RecordShapes, WithoutARateAndWithoutEvenStampsAreRefusedInWords) {
         EXPECT_THAT(host.messages.lines(QX_SEVERITY_WARNING), ::testing::HasSubstr(said));
         EXPECT_THAT(host.messages.lines(QX_SEVERITY_WARNING), ::testing::Not(::testing::HasSubstr("dt=inf")));
     }
+}
+
+TEST(RecordShapes, SayEachFaultOfTheirConfigurationOnceAndForAllTheirChannels) {
+    auto cfg = lines_of("examples/demo/e01_A.cfg");
+    cfg[0] = "Station A,,1999";
+    cfg[kFirstChannelLine + kAnalogCount] = "1,L1 TRIP,,,2";
+    cfg[kFirstChannelLine + kAnalogCount + 1] = "2,L1 CB OPEN,,,x";
+    test::TempDirectory const directory;
+    directory.write("A.dat", joined(lines_of("examples/demo/e01_A.dat")));
+
+    Host host;
+    host.describe(test::demo_description());
+    host.diagnose({directory.write("A.cfg", joined(cfg))});
+    EXPECT_EQ(host.messages.count(kCfgNoRecorderId), 1) << "read at the prescan and again for the samples";
+    EXPECT_EQ(host.messages.count(kCfgBadNormalState), 1);
+    EXPECT_EQ(host.messages.detail_of(kCfgBadNormalState),
+              "2 digital channels hold these normal states in CFG file: #1 (2), #2 (x)");
+}
+
+TEST(RecordShapes, AreToldFromTheDescriptionWhereItGivesTheirRecorderChannelsThatTheyLack) {
+    Host host;
+    host.describe(test::changed_demo_description(
+        host.home, {{"transients_binary_channels.txt", "REC_A\tCOMTRADE_B_CH_NBR\t9\tL1 CB OPEN",
+                     "REC_A\tCOMTRADE_B_CH_NBR\t19\tL1 CB OPEN"}}));
+    std::string const record = test::demo_records()[0];
+    host.diagnose({record});
+    EXPECT_EQ(host.messages.count(kDescribedChannelNotRecorded), 1);
+    EXPECT_EQ(
+        host.messages.detail_of(kDescribedChannelNotRecorded),
+        record + ": 1 binary channels that the description gives recorder REC_A are not in it: \"L1 CB OPEN\" (19)");
 }
 
 }  // namespace

@@ -64,6 +64,12 @@ Host::~Host() {
     current_host = nullptr;
 }
 
+void Host::install_report_styles() const {
+    if (!platform::make_directory(home.path("Output")) || !platform::make_directory(home.path("Output/HtmlCommon"))) {
+        throw std::runtime_error{"cannot make the folder of the report's styles"};
+    }
+}
+
 void Host::set(std::string_view section, std::string_view key, std::string_view value) const {
     if (!platform::IniProfile{home.path("Diagnose.ini")}.write(section, key, value)) {
         throw std::runtime_error{"cannot write the settings"};

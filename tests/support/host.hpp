@@ -59,6 +59,9 @@ public:
     void set(std::string_view section, std::string_view key, std::string_view value) const;
     void describe(std::string_view batch_file) const { set("Psd", "BatchFileName", batch_file); }
 
+    /// The folder of the HTML report's styles and images, where an installation has it.
+    void install_report_styles() const;
+
     /// A whole session on COMTRADE records, reports included. Its messages replace those of the session before.
     Diagnosis diagnose(std::vector<std::string> const& records, std::int32_t session = 1);
 

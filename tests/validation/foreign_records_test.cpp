@@ -118,6 +118,7 @@ TEST(ForeignRecords, PaddedRecorderIdsMatch) {
 
 TEST(ForeignRecords, VoltsOfBothSidesAreReadAsThePrimaryKilovoltsAndAnUnknownUnitIsSaid) {
     test::Host host;
+    host.install_report_styles();
     std::string const demo = test::changed_demo_description(host.home, {});
     Record relay;
     // Windows-1251: В is \302, к is \352.

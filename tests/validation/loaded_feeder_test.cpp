@@ -22,6 +22,8 @@ constexpr Event kEvents[] = {
 
 class LoadedFeeder : public ::testing::Test {
 protected:
+    LoadedFeeder() { host.install_report_styles(); }
+
     float locate(std::string const& description, Event const& event) {
         std::string const folder = test::source_path("tests/validation/loaded_feeder/");
         host.describe(folder + description);

@@ -99,8 +99,8 @@ Status pst_transient_monitor(SignalEstimator const& estimator, AnalogChannel con
     for (int i = 0; i < kept; ++i) transitions.push_back({pulses[i].sample, pulses[i].counts});
     if (kept < found) {
         if (ran_out_at) *ran_out_at = pulses[kept].sample;
-        msg_number_printf(kPstTooManyStates, MsgLevel::kUnspecified,
-                          "%d channel states found in pst_transient_monitor(), truncated to %d", found + 1, kept + 1);
+        msg_number_printf(kPstTooManyStates, MsgLevel::kUnspecified, "%d channel states found, truncated to %d",
+                          found + 1, kept + 1);
     }
     return kOk;
 }

@@ -81,8 +81,13 @@ std::string filled_in(std::string_view text, BatchLine const& line) {
     return filled.append(text);
 }
 
-/// A line that is no complete command does nothing, which also covers the comments.
-void run_line(Psd& psd, BatchLine const& line) {
+bool is_comment(BatchLine const& line) {
+    return line.command.empty() || std::string_view{";%!"}.find(line.command.front()) != std::string_view::npos;
+}
+
+/// A line that is no complete command does nothing: a comment in silence, any other with a warning, since what it was
+/// meant to load or write is missing.
+void run_line(Psd& psd, BatchLine const& line, std::string_view text, std::string const& where) {
     if (equals_ignoring_case(line.command, "check")) {
         CheckPsd(psd);
         return;
@@ -90,7 +95,12 @@ void run_line(Psd& psd, BatchLine const& line) {
     auto const* const command = std::ranges::find_if(kFileCommands, [&](FileCommand const& known) {
         return equals_ignoring_case(known.command, line.command) && equals_ignoring_case(known.format, line.format);
     });
-    if (command == std::end(kFileCommands) || line.file.empty() || (command->needs_table && line.extra.empty())) return;
+    if (command == std::end(kFileCommands) || line.file.empty() || (command->needs_table && line.extra.empty())) {
+        if (!is_comment(line)) {
+            msg_number(kPsdBatchLineNotRun, MsgLevel::kWarning, where + ": " + std::string{on_one_line(text)});
+        }
+        return;
+    }
 
     MessageContext const context{command->context};
     QX_TRACE(3, "%s\n", filled_in(command->announcement, line).c_str());
@@ -114,7 +124,9 @@ Status PsdProcessBatchFile(Psd& psd, std::string const& path) {
         return kPsdCannotOpenBatchFile;
     }
     // Whole lines: a file name cut at a length would be another file, and the rest of the line another command.
-    while (auto const line = reader->next_line()) run_line(psd, parse_batch_line(*line));
+    while (auto const line = reader->next_line()) {
+        run_line(psd, parse_batch_line(*line), *line, path + " / line " + std::to_string(reader->line_number()));
+    }
     return kOk;
 }
 

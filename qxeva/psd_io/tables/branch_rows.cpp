@@ -71,14 +71,17 @@ constexpr SwitchFlag kSwitchFlags[] = {
      "Undefined single-pole operation flag, YES (can operate single pole) is assumed"},
 };
 
-void read_switch_flag(TableRow const& row, std::string_view property, std::string_view cell, PsdSwitchData& data) {
+bool read_switch_flag(TableRow const& row, std::string_view property, std::string_view cell, PsdSwitchData& data) {
+    bool known = false;
     for (SwitchFlag const& column : kSwitchFlags) {
         if (!equals_ignoring_case(column.property, property)) continue;
+        known = true;
         auto const value = parse_flag_word(cell);
         if (!value && tracing(2)) row.remark(kPsdSwitchFlagUndefined, MsgLevel::kWarning, "%s", column.warning);
         data.*column.flag = value.value_or(column.when_undefined);
         if (data.*column.flag && column.excluded) data.*column.excluded = false;
     }
+    return known;
 }
 
 bool read_switch(TableRow const& row, PsdSwitchDefinition& definition, End& from, End& to) {
@@ -103,7 +106,7 @@ bool read_switch(TableRow const& row, PsdSwitchDefinition& definition, End& from
          {"MaximumPoleDiscrepancy", number(data.maximum_pole_discrepancy)},
          {"MaximumBreakingCurrent", number(data.maximum_breaking_current)},
          {"MaximumMakingCurrent", number(data.maximum_making_current)}},
-        [&](std::string_view property, std::string_view cell) { read_switch_flag(row, property, cell, data); });
+        [&](std::string_view property, std::string_view cell) { return read_switch_flag(row, property, cell, data); });
 }
 
 PsdNode const* provide_switch_end(TableRow& row, End& end, Names const& branch) {
@@ -151,15 +154,16 @@ constexpr SequenceColumn kSequenceColumns[] = {
     {'S', true, "", kCapacitance},  {'S', true, "_uS", kCapacitance, 1e-6},
 };
 
-void read_sequence_cell(TableRow const& row, std::string_view property, std::string_view cell,
+/// False for a property that names no sequence value.
+bool read_sequence_cell(TableRow const& row, std::string_view property, std::string_view cell,
                         PsdLineSectionDefinition& section) {
     constexpr float kLeastDivisor = 1e-6F;
 
-    if (property.size() < 2 || property[1] < '0' || property[1] > '2') return;
+    if (property.size() < 2 || property[1] < '0' || property[1] > '2') return false;
     auto const* const column = std::ranges::find_if(kSequenceColumns, [property](SequenceColumn const& known) {
         return known.letter == property[0] && known.unit == property.substr(2);
     });
-    if (column == std::end(kSequenceColumns)) return;
+    if (column == std::end(kSequenceColumns)) return false;
 
     float const frequency = row.network->nominal_frequency;
     float const length = section.data.length;
@@ -167,38 +171,40 @@ void read_sequence_cell(TableRow const& row, std::string_view property, std::str
         msg_number_printf(kPsdFrequencyNeeded, MsgLevel::kError,
                           "Reading %.2s for line_section \"%s\" (%s) - check network parameters",
                           std::string{property}.c_str(), section.label.c_str(), row.context.c_str());
-        return;
+        return true;
     }
     if (column->is_total() && length < kLeastDivisor) {
         std::string const quantity = property.starts_with("C2") ? "c2" : cut(property, 2);
-        return row.error(kPsdLengthNeeded, "Reading %s for line_section \"%s\"", quantity.c_str(),
-                         section.label.c_str());
+        row.error(kPsdLengthNeeded, "Reading %s for line_section \"%s\"", quantity.c_str(), section.label.c_str());
+        return true;
     }
     auto const divisor = static_cast<float>((column->times_omega ? angular_frequency(frequency) : 1.0) *
                                             (column->is_total() ? length : 1.0F));
     auto const value = static_cast<float>(PsdParseTextFloat(cell) * column->factor / divisor);
     section.data.*column->value[property[1] - '0'] = std::isfinite(value) ? value : 0.0F;
+    return true;
 }
 
 bool read_line_section(TableRow const& row, PsdLineSectionDefinition& section, End& from, End& to) {
     PsdLineSectionData& data = section.data;
-    return row.read_named(
-        PsdObjectType::kLineSection, section,
-        {{"Node1Name", whole_text(from.name)},
-         {"Node1Label", whole_text(from.label, kPsdLabelLength)},
-         {"Node2Name", whole_text(to.name)},
-         {"Node2Label", whole_text(to.label, kPsdLabelLength)},
-         {"Type", keyword(section.line_technology, PsdParseLineTechnology)},
-         {"Technology", cut_text(data.technology_text)},
-         {"Geometry", cut_text(data.geometry)},
-         {"Length", number(data.length)},
-         {"ModalTransformation", keyword(data.modal_transformation, PsdParseModalTransformation)},
-         {"NominalCurrent", nominal_current(row, data.nominal_current)},
-         {"MaximumLoadCurrent", number(data.maximum_load_current)},
-         {"BackupOverloadFactor", number(data.backup_overload_factor)},
-         {"PermanentFaultRate", number(data.permanent_fault_rate)},
-         {"TransientFaultRate", number(data.transient_fault_rate)}},
-        [&](std::string_view property, std::string_view cell) { read_sequence_cell(row, property, cell, section); });
+    return row.read_named(PsdObjectType::kLineSection, section,
+                          {{"Node1Name", whole_text(from.name)},
+                           {"Node1Label", whole_text(from.label, kPsdLabelLength)},
+                           {"Node2Name", whole_text(to.name)},
+                           {"Node2Label", whole_text(to.label, kPsdLabelLength)},
+                           {"Type", keyword(section.line_technology, PsdParseLineTechnology)},
+                           {"Technology", cut_text(data.technology_text)},
+                           {"Geometry", cut_text(data.geometry)},
+                           {"Length", number(data.length)},
+                           {"ModalTransformation", keyword(data.modal_transformation, PsdParseModalTransformation)},
+                           {"NominalCurrent", nominal_current(row, data.nominal_current)},
+                           {"MaximumLoadCurrent", number(data.maximum_load_current)},
+                           {"BackupOverloadFactor", number(data.backup_overload_factor)},
+                           {"PermanentFaultRate", number(data.permanent_fault_rate)},
+                           {"TransientFaultRate", number(data.transient_fault_rate)}},
+                          [&](std::string_view property, std::string_view cell) {
+                              return read_sequence_cell(row, property, cell, section);
+                          });
 }
 
 /// Takes from mode 1 what mode 2 lacks, and all of it when there is still no inductance.
@@ -249,6 +255,7 @@ bool read_coupling(TableRow const& row, PsdSectionCouplingDefinition& coupling, 
     auto const mutual_values = [&](std::string_view property, std::string_view cell) {
         if (property == "r0m") coupling.r0m = PsdParseTextFloat(cell);
         if (property == "l0m") coupling.l0m = PsdParseTextFloat(cell);
+        return property == "r0m" || property == "l0m";
     };
     return row.read_named(PsdObjectType::kSectionCoupling, coupling,
                           {{"Branch1Name", whole_text(first.name)},

@@ -8,6 +8,7 @@
 #include "frame/flag_set.hpp"
 #include "platform/clock.hpp"
 #include "platform/text_file.hpp"
+#include "psd/creation.hpp"
 #include "psd/keywords.hpp"
 #include "psd/object_reference.hpp"
 #include "psd_io/import_version.hpp"
@@ -200,6 +201,7 @@ private:
     }
 
     Status read_rows() {
+        FileReading reading{.columns = std::vector<ColumnReading>(columns_.size()), .unposted_refusals = {}};
         for (;;) {
             // Whole, so that a NUL is posted in its cell rather than cut the line short.
             std::string_view const line = file_.next_line().value_or("");
@@ -210,10 +212,35 @@ private:
                          version_,
                          columns_,
                          split_cells(line, columns_.size()),
-                         path_ + " / line " + std::to_string(file_.line_number())};
+                         path_ + " / line " + std::to_string(file_.line_number()),
+                         &reading};
+            PsdCreationSource const source{row.context};
             if (Status const status = PsdImportTextLine(row); status != kOk) return status;
         }
+        say_unknown_columns(reading.columns);
+        if (reading.utf8_cells > 1) {
+            msg_number_printf(kPsdTextInUtf8, MsgLevel::kWarning, "%s holds %d texts that look like UTF-8",
+                              path_.c_str(), reading.utf8_cells);
+        }
+        for (auto const& [code, count] : reading.unposted_refusals) {
+            if (count > 0) {
+                msg_number_printf(code, MsgLevel::kError, "%d more rows refused for the same reason (%s)", count,
+                                  path_.c_str());
+            }
+        }
         return kOk;
+    }
+
+    /// A column whose property its object does not have, such as a misspelt one, leaves the objects at defaults.
+    void say_unknown_columns(std::vector<ColumnReading> const& readings) const {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            PsdTextColumn const& column = columns_[i];
+            if (!readings[i].offered || readings[i].known) continue;
+            msg_number_printf(
+                kPsdColumnNotRead, MsgLevel::kWarning, "%s: column %zu {%s,%s}: no %s has this property (%s / line 2)",
+                PsdImportTableKeyword(table_), i + 1, PsdObjectTypeNames[to_underlying(column.object_type)],
+                column.property.c_str(), PsdObjectTypeNames[to_underlying(column.object_type)], path_.c_str());
+        }
     }
 
     Psd& psd_;

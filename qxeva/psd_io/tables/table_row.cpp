@@ -80,14 +80,20 @@ bool TableRow::read(PsdObjectType type, std::initializer_list<Property> properti
         std::string_view const cell = cells[i];
         std::string_view const property = columns[i].property;
         if (cell.empty() || cell == "?") continue;
+        ColumnReading ignored;
+        ColumnReading& reading = file_reading != nullptr ? file_reading->columns[i] : ignored;
+        reading.offered = true;
         // A NUL ends a text in the records, and would give the object another name.
         if (cell.find('\0') != std::string_view::npos) {
             text_not_read(type, property, "holds a NUL character; it is not read");
+            reading.known = true;
             continue;
         }
+        if (looks_like_utf8(cell)) note_utf8(type, property);
         try {
-            if (!read_property(properties, property, cell) && others) others(property, cell);
+            if (read_property(properties, property, cell) || (others && others(property, cell))) reading.known = true;
         } catch (LongText const& text) {
+            reading.known = true;
             text_not_read(type, property,
                           str_printf("has %zu characters, of which %zu fit; %s", cell.size(), text.limit,
                                      text.cut ? "the rest is cut off" : "it is not read"));
@@ -113,7 +119,7 @@ bool TableRow::read(PsdObjectType type, PsdBookkeepingDefinition& bookkeeping,
         {"UpdateVersionId", integer(bookkeeping.update_version_id)},
     };
     return read(type, properties, [&](std::string_view property, std::string_view cell) {
-        if (!read_property(common, property, cell) && others) others(property, cell);
+        return read_property(common, property, cell) || (others && others(property, cell));
     });
 }
 
@@ -152,6 +158,15 @@ void TableRow::trace(int level, char const* format, ...) const {
 
 bool TableRow::refused(PostedNumber status, char const* format, ...) {
     if (status.number == kOk) return false;
+    // A full table refuses every row after it for the one cause: the file says so once, with the count.
+    bool const for_room =
+        status.number >= kPsdTooManyConfigurationVersions && status.number <= kPsdTooManyBinaryChannels;
+    if (for_room && file_reading != nullptr && file_reading->unposted_refusals.contains(status.number)) {
+        ++file_reading->unposted_refusals[status.number];
+        fatal_status = if_fatal(status.number);
+        return true;
+    }
+    if (for_room && file_reading != nullptr) file_reading->unposted_refusals[status.number] = 0;
     std::va_list arguments;
     va_start(arguments, format);
     error(status, "%s", platform::str_vprintf(format, arguments).c_str());
@@ -171,6 +186,14 @@ void TableRow::text_not_read(PsdObjectType type, std::string_view property, std:
     msg_number(kPsdTextNotRead, MsgLevel::kWarning,
                str_printf("%s: %s of the %s %s (%s)", PsdImportTableKeyword(table), std::string{property}.c_str(),
                           PsdObjectTypeNames[to_underlying(type)], why.c_str(), context.c_str()));
+}
+
+void TableRow::note_utf8(PsdObjectType type, std::string_view property) const {
+    if (file_reading != nullptr && file_reading->utf8_cells++ > 0) return;
+    msg_number(kPsdTextInUtf8, MsgLevel::kWarning,
+               str_printf("%s: %s of the %s is read as ISO-8859-1 (Windows-1252) but looks like UTF-8 (%s)",
+                          PsdImportTableKeyword(table), std::string{property}.c_str(),
+                          PsdObjectTypeNames[to_underlying(type)], context.c_str()));
 }
 
 void TableRow::complete_names(Names const& names, std::string const& introduction) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,20 @@ struct PsdTextColumn {
     PsdObjectType object_type = PsdObjectType::kUnspecified;  ///< Unspecified: the column is ignored.
     std::string property{};
     bool add = false;  ///< The object may be created.
+};
+
+/// What the rows have done with a column.
+struct ColumnReading {
+    bool offered = false;  ///< An object of its type had a cell in it.
+    bool known = false;    ///< The object knew the property.
+};
+
+/// What the rows of one file have found, for what is said once for the file.
+struct FileReading {
+    std::vector<ColumnReading> columns;
+    /// Refusals for a full table that were not posted, by code: the first of each was.
+    std::map<Status, int> unposted_refusals;
+    int utf8_cells = 0;  ///< Texts that look like UTF-8; the first was posted.
 };
 
 /// The cells between the tabs, `limit` at most. A cell loses the double quotes around it; they do not protect a tab.
@@ -107,8 +122,9 @@ struct Parents {
 };
 
 struct TableRow : Parents {
-    /// Takes the property name, as the file spells it, and the cell of a column that no `Property` names.
-    using OtherCells = std::function<void(std::string_view, std::string_view)>;
+    /// Takes the property name, as the file spells it, and the cell of a column that no `Property` names; true when it
+    /// knows the property.
+    using OtherCells = std::function<bool(std::string_view, std::string_view)>;
 
     Psd& psd;
     PsdImportTable table;
@@ -116,6 +132,7 @@ struct TableRow : Parents {
     std::span<PsdTextColumn const> columns;
     std::vector<std::string_view> cells;  ///< No more than there are columns.
     std::string context;                  ///< The file and the line.
+    FileReading* file_reading = nullptr;  ///< Kept over the rows; may be null.
     Status fatal_status = kOk;            ///< Set when the import must end.
 
     /// Reads the cells of one object type from left to right; "?" counts as empty. A cell that holds a NUL or a text
@@ -131,7 +148,7 @@ struct TableRow : Parents {
     bool read_named(PsdObjectType type, Definition& definition, std::initializer_list<Property> properties = {},
                     OtherCells const& others = {}) const {
         return read(type, definition.bookkeeping, properties, [&](std::string_view property, std::string_view cell) {
-            if (!read_name_or_label(names_of(definition), property, cell) && others) others(property, cell);
+            return read_name_or_label(names_of(definition), property, cell) || (others && others(property, cell));
         });
     }
 
@@ -169,6 +186,9 @@ private:
 
     /// Says that a cell was not read as it stands.
     void text_not_read(PsdObjectType type, std::string_view property, std::string const& why) const;
+
+    /// Says the first text of the file that looks like UTF-8, and counts the others.
+    void note_utf8(PsdObjectType type, std::string_view property) const;
 };
 
 /// Finds or creates the objects of one line, parents first. Gives the status that must end the import, if any.

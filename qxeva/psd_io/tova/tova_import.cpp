@@ -285,7 +285,7 @@ Status load_database(TovaDatabase& database, std::string const& path) {
     MessageContext const context{"LoadTovaFile"};
     QX_TRACE(1, "File name: %s\n", path.c_str());
     Status const status = tova_load_description(database, path);
-    if (status != kOk) msg_number(status, MsgLevel::kUnspecified, "tova_load_description()");
+    if (status != kOk) msg_number(status, MsgLevel::kUnspecified, path);
     return status;
 }
 
@@ -293,7 +293,7 @@ Status load_database(TovaDatabase& database, std::string const& path) {
 
 Status import_tova(Psd& psd, std::string const& path) {
     if (psd.feeders.empty()) {
-        msg_number(kTovaNoFeederToComplete, MsgLevel::kUnspecified, "import_tova()");
+        msg_number(kTovaNoFeederToComplete, MsgLevel::kUnspecified, path);
         return kTovaNoFeederToComplete;
     }
     TovaDatabase database;

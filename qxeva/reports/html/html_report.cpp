@@ -1,6 +1,7 @@
 #include "frame/messages.hpp"
 #include "frame/translation.hpp"
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 #include "reports/display.hpp"
 #include "reports/html/html_pages.hpp"
 #include "reports/reports.hpp"
@@ -114,6 +115,14 @@ Status report_html(ReportContext const& context) {
     constexpr std::pair<char const*, PageWriter> kFrames[] = {
         {"_home.html", write_frameset}, {"_upper.html", write_title_bar}, {"_left.html", write_navigation_bar}};
     std::string const& base = context.files.html.path;
+    // The pages are written all the same: they are read without their styles and images too.
+    std::string const page_folder = platform::parent_directory(base);
+    std::string const above = platform::parent_directory(page_folder);
+    if (std::string const common = above.empty() ? platform::join_path(page_folder, "../HtmlCommon")
+                                                 : platform::join_path(above, "HtmlCommon");
+        !platform::is_directory(common)) {
+        msg_number(kHtmlCommonMissing, MsgLevel::kUnspecified, common);
+    }
     // An earlier session of the same number may have left its monitoring page, which this report would not replace.
     if (std::string const earlier = base + kMonitoring.suffix;
         context.monitor_events.empty() && !platform::remove_file_if_present(earlier)) {
