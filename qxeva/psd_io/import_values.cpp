@@ -3,10 +3,46 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "platform/files.hpp"
 #include "psd/records.hpp"
+#include "psd_io/status_codes.hpp"
 
 namespace qxeva {
+
+std::string fitted_text(std::string_view text, std::size_t limit, FilePlace place, std::string_view key) {
+    if (text.size() <= limit) return std::string{text};
+    std::string fitted{text.substr(0, limit)};
+    msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning,
+                      "%s, line %d: %s is longer than %zu characters: \"%s\" is taken", std::string{place.path}.c_str(),
+                      place.line, std::string{key}.c_str(), limit, fitted.c_str());
+    return fitted;
+}
+
+void post_value_not_read(FilePlace place, std::string_view key, std::string_view value) {
+    msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s, line %d: %s=%s", std::string{place.path}.c_str(),
+                      place.line, std::string{key}.c_str(), std::string{value}.c_str());
+}
+
+void post_key_not_read(FilePlace place, std::string_view key, std::string_view spelled) {
+    msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s, line %d: the key %s is read only when written %s",
+                      std::string{place.path}.c_str(), place.line, std::string{key}.c_str(),
+                      std::string{spelled}.c_str());
+}
+
+void post_if_cut_short(platform::TextReader const& file, std::string_view path) {
+    if (file.text().empty() || file.text().ends_with('\n')) return;
+    auto const lines = std::ranges::count(file.text(), '\n') + 1;
+    msg_number_printf(kPsdFileCutShort, MsgLevel::kWarning, "%s ends inside its line %td, which has no line end",
+                      std::string{path}.c_str(), lines);
+}
+
+Status post_unreadable(PostedNumber code, char const* format_name, std::string_view path) {
+    msg_number_printf(code, MsgLevel::kUnspecified, "Opening %s file %s: %s", format_name, std::string{path}.c_str(),
+                      platform::why_unreadable(path));
+    return code.number;
+}
 
 std::string_view take_word(std::string_view& rest, std::string_view separators) {
     rest.remove_prefix(std::min(rest.find_first_not_of(separators), rest.size()));

@@ -11,6 +11,9 @@ inline constexpr Status kPsdCannotCreateFile = 3010;
 inline constexpr Status kPsdWriteFailed = 3011;
 inline constexpr Status kPsdCloseFailed = 3012;
 inline constexpr Status kPsdCannotOpenBatchFile = 3113;
+inline constexpr Status kPsdFileCutShort = 3190;
+inline constexpr Status kPsdValueNotRead = 3191;
+inline constexpr Status kPsdListTooLong = 3192;
 
 // The binary file.
 inline constexpr Status kPsdWrongSignature = 3004;
