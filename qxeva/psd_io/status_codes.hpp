@@ -19,6 +19,7 @@ inline constexpr Status kPsdListTooLong = 3192;
 inline constexpr Status kPsdWrongSignature = 3004;
 inline constexpr Status kPsdCannotOpenBinaryFile = 3007;
 inline constexpr Status kPsdBinaryFileDamaged = 3008;
+inline constexpr Status kPsdBelongingLeftOut = 3193;
 inline constexpr Status kPsdLoadingBinary = 3179;
 inline constexpr Status kPsdSavingBinary = 3180;
 
