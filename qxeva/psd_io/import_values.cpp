@@ -11,24 +11,28 @@
 
 namespace qxeva {
 
+std::string FilePlace::text() const {
+    std::string const file{path};
+    return line > 0 ? str_printf("%s, line %d", file.c_str(), line)
+                    : str_printf("%s, [%s]", file.c_str(), std::string{section}.c_str());
+}
+
 std::string fitted_text(std::string_view text, std::size_t limit, FilePlace place, std::string_view key) {
     if (text.size() <= limit) return std::string{text};
     std::string fitted{text.substr(0, limit)};
-    msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning,
-                      "%s, line %d: %s is longer than %zu characters: \"%s\" is taken", std::string{place.path}.c_str(),
-                      place.line, std::string{key}.c_str(), limit, fitted.c_str());
+    msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s is longer than %zu characters: \"%s\" is taken",
+                      place.text().c_str(), std::string{key}.c_str(), limit, fitted.c_str());
     return fitted;
 }
 
 void post_value_not_read(FilePlace place, std::string_view key, std::string_view value) {
-    msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s, line %d: %s=%s", std::string{place.path}.c_str(),
-                      place.line, std::string{key}.c_str(), std::string{value}.c_str());
+    msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: %s=%s", place.text().c_str(), std::string{key}.c_str(),
+                      std::string{value}.c_str());
 }
 
 void post_key_not_read(FilePlace place, std::string_view key, std::string_view spelled) {
-    msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s, line %d: the key %s is read only when written %s",
-                      std::string{place.path}.c_str(), place.line, std::string{key}.c_str(),
-                      std::string{spelled}.c_str());
+    msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: the key %s is read only when written %s",
+                      place.text().c_str(), std::string{key}.c_str(), std::string{spelled}.c_str());
 }
 
 void post_if_cut_short(platform::TextReader const& file, std::string_view path) {

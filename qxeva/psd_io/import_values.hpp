@@ -22,7 +22,11 @@ inline constexpr double kSecondsPerMicrosecond = 1e-6;
 /// Where a value of a description file stands, for the messages about it.
 struct FilePlace {
     std::string_view path;
-    int line = 0;  ///< from 1
+    int line = 0;                ///< from 1; 0 where the reader knows the section only
+    std::string_view section{};  ///< for a reader that knows no lines
+
+    /// As messages say it: "file, line 7" or "file, [Section]".
+    [[nodiscard]] std::string text() const;
 };
 
 /// The text, cut to `limit` characters when it is longer; a cut is posted with where the text stands, since the field

@@ -75,6 +75,30 @@ TEST_F(PeltaIni, PostsEachDefect) {
     EXPECT_EQ(PsdLoadPeltaIni(psd, directory.path("absent")), kPsdCannotOpenImport);
 }
 
+TEST_F(PeltaIni, SaysWhatItCannotTakeAsItStands) {
+    struct Case {
+        char const* from;
+        std::string to;
+        Status posted;
+        char const* detail;
+    };
+    for (auto const& [from, to, posted, detail] : {
+             Case{"ScaleFactor=0", "ScaleFactor=nan", kPsdValueNotRead, "line.ini, [AnalogChannel1]: ScaleFactor=nan"},
+             Case{"NominalVoltage=220000", "NominalVoltage=1e308", kPsdValueNotRead, "NominalVoltage=1e308"},
+             Case{"Name=A\n", "Name=A\nLabel=" + std::string(130, 'A') + "\n", kPsdTextNotRead,
+                  "line.ini, [Station1]: Label is longer than 127 characters"},
+             Case{"INCLUDE\n", "INCLUDE", kPsdFileCutShort, "line.ini ends inside its line"},
+         }) {
+        EXPECT_EQ(load(from, to), kOk) << from;
+        EXPECT_EQ(log.count(posted), 1) << from;
+        EXPECT_THAT(log.detail_of(posted), testing::HasSubstr(detail));
+    }
+    EXPECT_EQ(psd.analog_channels[0].scale_factor, 1);
+
+    EXPECT_EQ(PsdLoadPeltaIni(psd, directory.path("")), kPsdCannotOpenImport);
+    EXPECT_THAT(log.detail_of(kPsdCannotOpenImport), testing::EndsWith(": it is a folder"));
+}
+
 TEST_F(PeltaIni, WhatItWritesItReadsBack) {
     ASSERT_EQ(load(), kOk);
     ASSERT_EQ(PsdExportPeltaIni(psd, directory.path("first.ini")), kOk);

@@ -263,10 +263,9 @@ private:
         auto const [earlier, is_new] = names_written_.try_emplace(name, written, number);
         if (is_new || earlier->second.first == written) return true;
         msg_number_printf(kPsdTextNotRead, MsgLevel::kError,
-                          "%s, line %d: the name of device %u cut to %zu characters is that of device %u, \"%s\", so "
-                          "device %u is not imported",
-                          std::string{place.path}.c_str(), place.line, number, kPsdNameLength, earlier->second.second,
-                          name.c_str(), number);
+                          "%s: the name of device %u cut to %zu characters is that of device %u, \"%s\", so device %u "
+                          "is not imported",
+                          place.text().c_str(), number, kPsdNameLength, earlier->second.second, name.c_str(), number);
         return false;
     }
 

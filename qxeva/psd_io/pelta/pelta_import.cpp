@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "frame/configuration.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "platform/ini_profile.hpp"
+#include "platform/text_file.hpp"
 #include "psd/channel_vocabulary.hpp"
 #include "psd/creation.hpp"
 #include "psd/keywords.hpp"
@@ -23,6 +25,10 @@ namespace {
 struct Accepted {
     FloatRange range;
     float otherwise;
+
+    [[nodiscard]] float taken(std::optional<float> given) const {
+        return given && range.holds(*given) ? *given : otherwise;
+    }
 };
 
 constexpr FloatRange kVoltage{380, 1'500'000};
@@ -48,15 +54,24 @@ struct Element {
     int number;
     int count;
 
+    /// A cut is posted, since the field then holds another text than the file.
     [[nodiscard]] std::string text(std::string_view key, std::size_t limit = kPsdLabelLength) const {
-        return cut(file.find(section, key).value_or(""), limit);
+        return fitted_text(file.find(section, key).value_or(""), limit, place(), key);
     }
+    [[nodiscard]] FilePlace place() const { return {file.path(), 0, section}; }
     [[nodiscard]] std::string name(std::string_view key = "Name") const { return text(key, kPsdNameLength); }
     [[nodiscard]] std::string label(std::string_view key = "Label") const { return text(key); }
 
+    /// A value that is no number a float can hold, not-a-number and infinities included, is posted.
+    [[nodiscard]] std::optional<float> float_value(std::string_view key) const {
+        std::string const given = text(key);
+        auto const read = scan_float(given);
+        if (!read && !given.empty()) post_value_not_read(place(), key, given);
+        return read;
+    }
+
     [[nodiscard]] float value(std::string_view key, Accepted const& accepted) const {
-        auto const given = scan_float(text(key));
-        return given && accepted.range.holds(*given) ? *given : accepted.otherwise;
+        return accepted.taken(float_value(key));
     }
 
     /// Posts a refusal as "Creating <what> 3 of 7 (<which>)".
@@ -128,7 +143,7 @@ float read_nominal_voltage(Element const& in) {
         msg_number_printf(code, MsgLevel::kUnspecified, "Network name='%s', label='%s' : %s", in.name().c_str(),
                           in.label().c_str(), what.c_str());
     };
-    auto const volts = scan_float(in.text("NominalVoltage"));
+    auto const volts = in.float_value("NominalVoltage");
     if (!volts) {
         post(kPeltaVoltageMissing, "missing nominal voltage adjusted to 10 kV");
         return kVoltageIfMissing;
@@ -217,7 +232,8 @@ PsdLineSectionData read_line_data(Element const& in) {
     float const nominal_current = in.value("NominalCurrent", kSectionCurrent);
     return {.technology_text = in.name("Technology"),
             .geometry = in.name("Geometry"),
-            .length = in.value("Length", kLength),
+            // Whether a length can be used is for the description's check to say.
+            .length = kLength.taken(scan_float(in.text("Length"))),
             .modal_transformation = PsdParseModalTransformation(in.text("ModalTransformation")),
             .r0 = in.value("r0", kResistance),
             .l0 = in.value("l0", kInductance),
@@ -314,8 +330,8 @@ PsdAnalogChannelData read_channel_data(Element const& in) {
             .phase = signal.phase,
             .base_frequency = in.value("BaseFrequency", kBaseFrequency),
             .harmonic = harmonic >= 0 && harmonic <= kHighestHarmonic ? harmonic : 1,
-            .time_skew = scan_float(in.text("TimeSkew")).value_or(0),
-            .scale_factor = usable_scale_factor(scan_float(in.text("ScaleFactor")).value_or(1))};
+            .time_skew = in.float_value("TimeSkew").value_or(0),
+            .scale_factor = usable_scale_factor(in.float_value("ScaleFactor").value_or(1))};
 }
 
 Status read_analog_channel(Element const& in) {
@@ -393,10 +409,9 @@ Status read_elements(Psd& psd, platform::IniProfile const& file, PsdConfiguratio
 
 Status PsdLoadPeltaIni(Psd& psd, std::string const& path) {
     msg_number_printf(kPeltaImporting, MsgLevel::kStatement, "File name: '%s'", path.c_str());
-    if (!platform::is_readable_file(path)) {
-        msg_number_printf(kPsdCannotOpenImport, MsgLevel::kUnspecified, "Opening PELTA INI file %s", path.c_str());
-        return kPsdCannotOpenImport;
-    }
+    auto const text = platform::TextReader::open(path);
+    if (!text || platform::is_directory(path)) return post_unreadable(kPsdCannotOpenImport, "PELTA INI", path);
+    post_if_cut_short(*text, path);
     platform::IniProfile const file{path};
     std::string const format = cut(file.get_string("General", "Version"), kPsdPathLength);
     if (format != "2.0" && format != "1.10") {

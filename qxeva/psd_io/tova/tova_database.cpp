@@ -299,9 +299,9 @@ private:
         auto const [earlier, is_new] = names.try_emplace(name, Written{std::string{written}, place.line});
         if (is_new || earlier->second.name == written) return true;
         msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning,
-                          "%s, line %d: the name cut to %zu characters is that of the record of line %d, so this "
-                          "record is left out",
-                          path_.c_str(), place.line, kPsdNameLength, earlier->second.line);
+                          "%s: the name cut to %zu characters is that of the record of line %d, so this record is left "
+                          "out",
+                          place.text().c_str(), kPsdNameLength, earlier->second.line);
         return false;
     }
 
