@@ -42,10 +42,14 @@ void post_if_cut_short(platform::TextReader const& file, std::string_view path) 
                       std::string{path}.c_str(), lines);
 }
 
-Status post_unreadable(PostedNumber code, char const* format_name, std::string_view path) {
-    msg_number_printf(code, MsgLevel::kUnspecified, "Opening %s file %s: %s", format_name, std::string{path}.c_str(),
+Status post_unreadable(PostedNumber code, char const* format_name, std::string_view path, MsgLevel level) {
+    msg_number_printf(code, level, "Opening %s file %s: %s", format_name, std::string{path}.c_str(),
                       platform::why_unreadable(path));
     return code.number;
+}
+
+std::string why_binary_not_opened(Status status, std::string_view path) {
+    return status == kPsdCannotOpenBinaryFile ? std::string{": "} + platform::why_unreadable(path) : "";
 }
 
 std::string_view take_word(std::string_view& rest, std::string_view separators) {

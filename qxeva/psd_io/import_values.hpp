@@ -44,7 +44,12 @@ void post_key_not_read(FilePlace place, std::string_view key, std::string_view s
 void post_if_cut_short(platform::TextReader const& file, std::string_view path);
 
 /// Posts a file that cannot be read, with the reason, and returns `code`.
-Status post_unreadable(PostedNumber code, char const* format_name, std::string_view path);
+Status post_unreadable(PostedNumber code, char const* format_name, std::string_view path,
+                       MsgLevel level = MsgLevel::kUnspecified);
+
+/// For the callers of the binary file's loader, which leaves its message to them: ": " and why the file cannot be
+/// read when the status says so, else nothing.
+std::string why_binary_not_opened(Status status, std::string_view path);
 
 /// Takes the next word from the front of `rest`, with the one separator behind it.
 std::string_view take_word(std::string_view& rest, std::string_view separators);

@@ -60,6 +60,12 @@ TEST_F(Settings, ALongLineIsReadWholeSoNoPieceOfItCountsAsAKey) {
     EXPECT_THAT(log.detail_of(kConfigurationWrong), HasSubstr("[General] Version not found"));
 }
 
+TEST_F(Settings, AFolderInPlaceOfTheFileIsNamed) {
+    configuration = Configuration{directory.path()};
+    EXPECT_EQ(LoadConfiguration(configuration, options), kConfigurationNotOpened);
+    EXPECT_THAT(log.detail_of(kConfigurationNotOpened), testing::EndsWith(": it is a folder"));
+}
+
 TEST_F(Settings, AFaultEndsItsBlockOnly) {
     ASSERT_EQ(load({{"\\[Session\\]", "[Other]"},
                     {"ZWeightToZn=0.0", "ZWeightToZn=x"},
