@@ -33,7 +33,6 @@ public:
     /// The first 1000 positive numbers of a list; more are posted. A list may be far longer than other lines.
     [[nodiscard]] std::vector<std::uint32_t> numbers(std::string_view section, std::string_view key) const;
 
-    [[nodiscard]] std::string const& path() const { return path_; }
     /// The place of the line last read.
     [[nodiscard]] FilePlace place() const { return {path_, text_.line_number()}; }
 
