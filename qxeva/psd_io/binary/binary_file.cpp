@@ -6,7 +6,6 @@
 #include <set>
 #include <span>
 #include <type_traits>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -115,17 +114,15 @@ public:
     [[nodiscard]] bool intact() const { return intact_ && in_.ok(); }
     [[nodiscard]] std::vector<PendingReference> const& pending() const { return pending_; }
 
-    /// Reads a record that is left out, so that what needs it is left out as well.
+    /// Passes over a record that is left out, keeping its id, so that what needs it is left out as well. Records
+    /// begin with their id, if they have one, and their sizes keep the next one aligned.
     template <typename Record>
-    void skip(PsdTable<Record> const& table) {
-        bool const intact = intact_;
-        std::size_t const pending = pending_.size();
-        Record left_out{};
-        binary_layout::record(*this, left_out);
-        intact_ = intact;
-        orphan_ = false;
-        pending_.resize(pending);
-        if constexpr (requires { left_out.id; }) left_out_.emplace(&table, left_out.id);
+    void skip(PsdTable<Record> const& table, std::uint32_t record_size) {
+        if constexpr (requires(Record record) { record.id; }) {
+            left_out_.emplace(&table, number<std::uint32_t>());
+            record_size -= sizeof(std::uint32_t);
+        }
+        in_.skip(record_size);
     }
 
     /// True when the record just read needs one that was left out; it is then left out, and so is what needs it.
@@ -141,24 +138,11 @@ private:
     template <typename Record>
     void needs(std::uint32_t id, Record const* link) {
         if (link != nullptr) return;
-        bool const was_left_out = for_table<Record>([&](auto const& table) {
-            return left_out_.contains({&table, id});
-        });
-        if (id != 0 && was_left_out) {
+        if (id != 0 && left_out_.contains({linked_table_, id})) {
             orphan_ = true;
         } else {
             intact_ = false;
         }
-    }
-
-    /// What `use` gives for the table of this record type.
-    template <typename Record, typename Use>
-    bool for_table(Use use) const {
-        bool result = false;
-        for_each_table(psd_, [&]<typename Held>(PsdTable<Held> const& table, PsdTableFacts) {
-            if constexpr (std::is_same_v<Held, Record>) result = use(table);
-        });
-        return result;
     }
 
     template <platform::BinaryField Number>
@@ -177,7 +161,10 @@ private:
         auto const id = number<std::uint32_t>();
         link = nullptr;
         for_each_table(psd_, [&]<typename Held>(PsdTable<Held> const& table, PsdTableFacts) {
-            if constexpr (std::is_same_v<Held, Record>) link = id != 0 ? table.with_id(id) : nullptr;
+            if constexpr (std::is_same_v<Held, Record>) {
+                link = id != 0 ? table.with_id(id) : nullptr;
+                linked_table_ = &table;
+            }
         });
         return id;
     }
@@ -187,6 +174,7 @@ private:
     Psd const& psd_;
     bool intact_ = true;
     bool orphan_ = false;
+    void const* linked_table_ = nullptr;  ///< the table of the link read last
     std::vector<PendingReference> pending_;
     std::set<std::pair<void const*, std::uint32_t>> left_out_;  ///< the table and the id of each record left out
 };
@@ -206,18 +194,19 @@ bool read_table(FieldReader& file, PsdTable<Record>& table, PsdTableFacts facts,
         QX_TRACE(3, "  %8u bytes for %u %s (%u needed)\n", room * facts.record_size, room, facts.name, count);
         psd.bytes_allocated += room * facts.record_size;
     }
-    std::unordered_set<Record const*> orphans;
+    std::size_t orphans = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (i >= kept) {
-            file.skip(table);
+            file.skip(table, facts.record_size);
             table.count_refused();
             continue;
         }
         Record& record = table.append({});
         binary_layout::record(file, record);
-        if (file.left_out(table, record)) orphans.insert(&record);
+        if (!file.left_out(table, record)) continue;
+        table.pop_back();
+        ++orphans;
     }
-    if (!orphans.empty()) table.erase_if([&](Record const& record) { return orphans.contains(&record); });
     if (count == 0 && (std::is_same_v<Record, PsdDevice> || std::is_base_of_v<PsdChannel, Record>)) {
         QX_TRACE(3, "  No %s\n", facts.name);
     }
@@ -225,9 +214,9 @@ bool read_table(FieldReader& file, PsdTable<Record>& table, PsdTableFacts facts,
         msg_number_printf(facts.when_full, MsgLevel::kError, "%s: only the first %u of its %u %s are read",
                           path.c_str(), kept, count, facts.name);
     }
-    if (!orphans.empty()) {
+    if (orphans > 0) {
         msg_number_printf(kPsdBelongingLeftOut, MsgLevel::kError, "%s: %zu %s are left out with what they belong to",
-                          path.c_str(), orphans.size(), facts.name);
+                          path.c_str(), orphans, facts.name);
     }
     return file.intact();
 }

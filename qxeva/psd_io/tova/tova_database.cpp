@@ -316,11 +316,11 @@ private:
             }
         } else if (type == "NOEUD") {
             bool const taken = takes_name(node_names_, name, written, place);
-            node_ = {taken ? name : kNoOwner};
+            node_ = {taken ? name : no_owner()};
             if (taken) read_attributes(database_.nodes, TovaNode{.name = name});
         } else if (type == "SEGMENT") {
             bool const taken = takes_name(segment_names_, name, written, place);
-            segment_ = {taken ? name : kNoOwner};
+            segment_ = {taken ? name : no_owner()};
             if (taken) read_attributes(database_.segments, TovaSegment{.name = name});
         } else if (type == "TRONCON") {
             read_attributes(database_.sections, TovaSection{.segment_name = segment_.name, .number = segment_.count++});
@@ -346,7 +346,7 @@ private:
     }
 
     /// The owner of the sections or loads of a node or segment that was left out: longer than any name.
-    static inline std::string const kNoOwner = std::string(kPsdNameLength + 1, '?');
+    static std::string no_owner() { return std::string(kPsdNameLength + 1, '?'); }
 
     /// The last segment or node, to which a section or load belongs unless it names another.
     struct Owner {
