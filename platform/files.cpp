@@ -117,6 +117,12 @@ bool is_directory(std::string_view path) {
     return status && S_ISDIR(status->st_mode);
 }
 
+char const* why_unreadable(std::string_view path) {
+    auto const status = status_of(path);
+    if (!status) return "it does not exist";
+    return S_ISDIR(status->st_mode) ? "it is a folder" : "it cannot be read";
+}
+
 std::optional<std::uint64_t> file_size(std::string_view path) {
     auto const status = status_of(path);
     if (!status) return std::nullopt;

@@ -16,8 +16,8 @@ std::string heading_of(std::string_view section) { return '[' + std::string{sect
 }  // namespace
 
 std::optional<std::string_view> ini_read_line(platform::TextReader& file) {
-    constexpr std::size_t kLongestLine = 255;
-    auto const line = file.next_line(kLongestLine);
+    // Whole lines: a piece of a long comment or value would be read as a section or a key of its own.
+    auto const line = file.next_line();
     if (!line) return std::nullopt;
     return trim(*line);
 }

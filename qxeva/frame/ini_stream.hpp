@@ -13,7 +13,7 @@
 
 namespace qxeva {
 
-/// The next line without blanks and tabs at its ends; a line over 255 characters comes in pieces.
+/// The next line, whole, without blanks and tabs at its ends.
 std::optional<std::string_view> ini_read_line(platform::TextReader& file);
 
 /// Leaves the file behind the first line from `from` on that begins with the section's name in brackets.
@@ -26,7 +26,7 @@ std::optional<std::string_view> ini_read_key(platform::TextReader& file, std::st
 /// The rest of the line behind the key and "=", if the line begins so.
 std::optional<std::string_view> ini_key_value(std::string_view line, std::string_view key);
 
-/// The lines of a file trimmed as `ini_read_line` gives them, but whole, from its start, read once, for a reader that
+/// The lines of a file as `ini_read_line` gives them, from its start, read once, for a reader that
 /// looks up many keys: the views last as long as the file's reader.
 class IniLines {
 public:

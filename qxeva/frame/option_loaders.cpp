@@ -6,6 +6,7 @@
 #include "frame/messages.hpp"
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
+#include "platform/files.hpp"
 
 namespace qxeva {
 namespace {
@@ -429,7 +430,7 @@ Status LoadConfiguration(Configuration const& configuration, Options& options) {
 
     auto file = TextReader::open(path);
     if (!file) {
-        msg_number(kConfigurationNotOpened, MsgLevel::kWarning, path);
+        msg_number_printf(kConfigurationNotOpened, MsgLevel::kWarning, "%s: %s", path, platform::why_unreadable(path));
         return kConfigurationNotOpened;
     }
     if (!has_identity(*file, path)) return kConfigurationWrong;

@@ -77,32 +77,33 @@ struct Psd {
 struct PsdTableFacts {
     char const* name;
     std::uint32_t record_size;  ///< bytes in the binary file
+    Status when_full;           ///< the code of a record refused for room
 };
 
 /// Calls `visit(table, facts)` for the 21 tables, in the order of the binary file.
 template <typename Description, typename Visitor>
 void for_each_table(Description& psd, Visitor&& visit) {
-    visit(psd.configuration_versions, PsdTableFacts{"configuration_versions", 584});
-    visit(psd.regions, PsdTableFacts{"regions", 196});
-    visit(psd.spots, PsdTableFacts{"spots", 232});
-    visit(psd.families, PsdTableFacts{"families", 340});
-    visit(psd.relationships, PsdTableFacts{"relationships", 176});
-    visit(psd.stations, PsdTableFacts{"stations", 348});
-    visit(psd.bays, PsdTableFacts{"bays", 344});
-    visit(psd.cubicles, PsdTableFacts{"cubicles", 340});
-    visit(psd.lines, PsdTableFacts{"lines", 344});
-    visit(psd.networks, PsdTableFacts{"networks", 436});
-    visit(psd.nodes, PsdTableFacts{"nodes", 372});
-    visit(psd.branches, PsdTableFacts{"branches", 376});
-    visit(psd.busbars, PsdTableFacts{"busbars", 8});
-    visit(psd.feeders, PsdTableFacts{"feeders", 40});
-    visit(psd.switches, PsdTableFacts{"switches", 248});
-    visit(psd.loads, PsdTableFacts{"loads", 92});
-    visit(psd.line_sections, PsdTableFacts{"line sections", 212});
-    visit(psd.section_couplings, PsdTableFacts{"section couplings", 360});
-    visit(psd.devices, PsdTableFacts{"devices", 1140});
-    visit(psd.analog_channels, PsdTableFacts{"analog channels", 644});
-    visit(psd.binary_channels, PsdTableFacts{"binary channels", 560});
+    visit(psd.configuration_versions, PsdTableFacts{"configuration_versions", 584, kPsdTooManyConfigurationVersions});
+    visit(psd.regions, PsdTableFacts{"regions", 196, kPsdTooManyRegions});
+    visit(psd.spots, PsdTableFacts{"spots", 232, kPsdTooManySpots});
+    visit(psd.families, PsdTableFacts{"families", 340, kPsdTooManyFamilies});
+    visit(psd.relationships, PsdTableFacts{"relationships", 176, kPsdTooManyRelationships});
+    visit(psd.stations, PsdTableFacts{"stations", 348, kPsdTooManyStations});
+    visit(psd.bays, PsdTableFacts{"bays", 344, kPsdTooManyBays});
+    visit(psd.cubicles, PsdTableFacts{"cubicles", 340, kPsdTooManyCubicles});
+    visit(psd.lines, PsdTableFacts{"lines", 344, kPsdTooManyLines});
+    visit(psd.networks, PsdTableFacts{"networks", 436, kPsdTooManyNetworks});
+    visit(psd.nodes, PsdTableFacts{"nodes", 372, kPsdTooManyNodes});
+    visit(psd.branches, PsdTableFacts{"branches", 376, kPsdTooManyBranches});
+    visit(psd.busbars, PsdTableFacts{"busbars", 8, kPsdTooManyBusbars});
+    visit(psd.feeders, PsdTableFacts{"feeders", 40, kPsdTooManyFeeders});
+    visit(psd.switches, PsdTableFacts{"switches", 248, kPsdTooManySwitches});
+    visit(psd.loads, PsdTableFacts{"loads", 92, kPsdTooManyLoads});
+    visit(psd.line_sections, PsdTableFacts{"line sections", 212, kPsdTooManyLineSections});
+    visit(psd.section_couplings, PsdTableFacts{"section couplings", 360, kPsdTooManySectionCouplings});
+    visit(psd.devices, PsdTableFacts{"devices", 1140, kPsdTooManyDevices});
+    visit(psd.analog_channels, PsdTableFacts{"analog channels", 644, kPsdTooManyAnalogChannels});
+    visit(psd.binary_channels, PsdTableFacts{"binary channels", 560, kPsdTooManyBinaryChannels});
 }
 
 /// Opens an empty description for imports: resets the id counters and creates the initial configuration version

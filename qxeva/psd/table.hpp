@@ -82,6 +82,12 @@ public:
         return back();
     }
 
+    /// Erases the last record. Links to it are the caller's affair.
+    void pop_back() {
+        records_.pop_back();
+        forget_indexes();
+    }
+
     /// Erases the records for which `doomed` holds, asking in table order. Links to them are the caller's affair.
     template <typename Predicate>
     void erase_if(Predicate doomed) {

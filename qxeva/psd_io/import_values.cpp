@@ -3,10 +3,54 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "platform/files.hpp"
 #include "psd/records.hpp"
+#include "psd_io/status_codes.hpp"
 
 namespace qxeva {
+
+std::string FilePlace::text() const {
+    std::string const file{path};
+    return line > 0 ? str_printf("%s, line %d", file.c_str(), line)
+                    : str_printf("%s, [%s]", file.c_str(), std::string{section}.c_str());
+}
+
+std::string fitted_text(std::string_view text, std::size_t limit, FilePlace place, std::string_view key) {
+    if (text.size() <= limit) return std::string{text};
+    std::string fitted{text.substr(0, limit)};
+    msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s is longer than %zu characters: \"%s\" is taken",
+                      place.text().c_str(), std::string{key}.c_str(), limit, fitted.c_str());
+    return fitted;
+}
+
+void post_value_not_read(FilePlace place, std::string_view key, std::string_view value) {
+    msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: %s=%s", place.text().c_str(), std::string{key}.c_str(),
+                      std::string{value}.c_str());
+}
+
+void post_key_not_read(FilePlace place, std::string_view key, std::string_view spelled) {
+    msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: the key %s is read only when written %s",
+                      place.text().c_str(), std::string{key}.c_str(), std::string{spelled}.c_str());
+}
+
+void post_if_cut_short(platform::TextReader const& file, std::string_view path) {
+    if (file.text().empty() || file.text().ends_with('\n')) return;
+    auto const lines = std::ranges::count(file.text(), '\n') + 1;
+    msg_number_printf(kPsdFileCutShort, MsgLevel::kWarning, "%s ends inside its line %td, which has no line end",
+                      std::string{path}.c_str(), lines);
+}
+
+Status post_unreadable(PostedNumber code, char const* format_name, std::string_view path, MsgLevel level) {
+    msg_number_printf(code, level, "Opening %s file %s: %s", format_name, std::string{path}.c_str(),
+                      platform::why_unreadable(path));
+    return code.number;
+}
+
+std::string why_binary_not_opened(Status status, std::string_view path) {
+    return status == kPsdCannotOpenBinaryFile ? std::string{": "} + platform::why_unreadable(path) : "";
+}
 
 std::string_view take_word(std::string_view& rest, std::string_view separators) {
     rest.remove_prefix(std::min(rest.find_first_not_of(separators), rest.size()));

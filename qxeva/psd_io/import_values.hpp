@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "frame/messages.hpp"
+#include "platform/text_file.hpp"
+
 namespace qxeva {
 
 /// The flags of a record for which its source gives none.
@@ -15,6 +18,38 @@ inline constexpr std::int32_t kAllFlags = -1;
 inline constexpr float kDefaultNominalCurrent = 1000.0F;
 
 inline constexpr double kSecondsPerMicrosecond = 1e-6;
+
+/// Where a value of a description file stands, for the messages about it.
+struct FilePlace {
+    std::string_view path;
+    int line = 0;                ///< from 1; 0 where the reader knows the section only
+    std::string_view section{};  ///< for a reader that knows no lines
+
+    /// As messages say it: "file, line 7" or "file, [Section]".
+    [[nodiscard]] std::string text() const;
+};
+
+/// The text, cut to `limit` characters when it is longer; a cut is posted with where the text stands, since the field
+/// then holds another text than the file.
+std::string fitted_text(std::string_view text, std::size_t limit, FilePlace place, std::string_view key);
+
+/// Posts a value that is not read, since it is no number or none that its field can hold.
+void post_value_not_read(FilePlace place, std::string_view key, std::string_view value);
+
+/// Posts a key that is not read, since the format spells it otherwise.
+void post_key_not_read(FilePlace place, std::string_view key, std::string_view spelled);
+
+/// Posts a file whose last line has no line end, since the file may have been cut short: what it lacks is not said
+/// by anything else.
+void post_if_cut_short(platform::TextReader const& file, std::string_view path);
+
+/// Posts a file that cannot be read, with the reason, and returns `code`.
+Status post_unreadable(PostedNumber code, char const* format_name, std::string_view path,
+                       MsgLevel level = MsgLevel::kUnspecified);
+
+/// For the callers of the binary file's loader, which leaves its message to them: ": " and why the file cannot be
+/// read when the status says so, else nothing.
+std::string why_binary_not_opened(Status status, std::string_view path);
 
 /// Takes the next word from the front of `rest`, with the one separator behind it.
 std::string_view take_word(std::string_view& rest, std::string_view separators);

@@ -12,11 +12,15 @@ inline constexpr Status kPsdWriteFailed = 3011;
 inline constexpr Status kPsdCloseFailed = 3012;
 inline constexpr Status kPsdCannotOpenBatchFile = 3113;
 inline constexpr Status kPsdBatchLineNotRun = 3197;
+inline constexpr Status kPsdFileCutShort = 3190;
+inline constexpr Status kPsdValueNotRead = 3191;
+inline constexpr Status kPsdListTooLong = 3192;
 
 // The binary file.
 inline constexpr Status kPsdWrongSignature = 3004;
 inline constexpr Status kPsdCannotOpenBinaryFile = 3007;
 inline constexpr Status kPsdBinaryFileDamaged = 3008;
+inline constexpr Status kPsdBelongingLeftOut = 3193;
 inline constexpr Status kPsdLoadingBinary = 3179;
 inline constexpr Status kPsdSavingBinary = 3180;
 

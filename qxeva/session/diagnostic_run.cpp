@@ -16,6 +16,7 @@
 #include "psd/check.hpp"
 #include "psd_io/batch/batch_file.hpp"
 #include "psd_io/binary/binary_file.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/pelta/pelta_ini.hpp"
 #include "records/status_codes.hpp"
 #include "session/answer_notes.hpp"
@@ -186,7 +187,8 @@ Status QxSession::read_description() {
             Trace(str_printf("Reading power system description from '%s' (%s)\n", path.c_str(), source.format_name));
             QX_TRACE(3, "%s file name: %s\n", source.trace_label, path.c_str());
             if (Status const status = source.load(psd_, path)) {
-                msg_number_printf(status, MsgLevel::kError, "%s '%s'", source.activity, path.c_str());
+                msg_number_printf(status, MsgLevel::kError, "%s '%s'%s", source.activity, path.c_str(),
+                                  why_binary_not_opened(status, path).c_str());
                 // Without its batch file the description is merely empty, which the run then reports.
                 return status == kDescriptionBatchMissing ? kOk : status;
             }

@@ -49,6 +49,24 @@ TEST_F(Settings, AForeignFileLeavesEveryDefault) {
     EXPECT_FALSE(options.session.RunZep);
 }
 
+TEST_F(Settings, ALongLineIsReadWholeSoNoPieceOfItCountsAsAKey) {
+    for (std::size_t const length : {255, 256, 511, 2000}) {
+        std::string const comment = ';' + std::string(length - 1, 'x');
+        EXPECT_EQ(load({{"Version=3.1", (comment + "\nVersion=3.1").c_str()}}), kOk) << length;
+        EXPECT_THAT(log.codes(), ElementsAre()) << length;
+    }
+    // Were the line cut at 255 characters, its rest would be a line of its own: a section's heading or a key.
+    EXPECT_EQ(load({{"Version=3.1", (";" + std::string(254, '-') + "[note]\nVersion=3.1").c_str()}}), kOk);
+    EXPECT_EQ(load({{"Version=3.1", (";" + std::string(254, '-') + "Version=3.1").c_str()}}), kConfigurationWrong);
+    EXPECT_THAT(log.detail_of(kConfigurationWrong), HasSubstr("[General] Version not found"));
+}
+
+TEST_F(Settings, AFolderInPlaceOfTheFileIsNamed) {
+    configuration = Configuration{directory.path()};
+    EXPECT_EQ(LoadConfiguration(configuration, options), kConfigurationNotOpened);
+    EXPECT_THAT(log.detail_of(kConfigurationNotOpened), testing::EndsWith(": it is a folder"));
+}
+
 TEST_F(Settings, AMissingSectionEndsItsBlockOnly) {
     ASSERT_EQ(load({{"\\[Session\\]", "[Other]"}, {"RunSEFL=1", "  RunSEFL=0\r"}, {"Icc_mono=200.0", "Icc_mono=50"}}),
               kOk);

@@ -9,6 +9,7 @@
 #include "platform/files.hpp"
 #include "psd_io/batch/batch_line.hpp"
 #include "psd_io/status_codes.hpp"
+#include "psd_io/tova/status_codes.hpp"
 #include "support/files.hpp"
 #include "support/host.hpp"
 #include "support/message_log.hpp"
@@ -84,7 +85,8 @@ TEST_F(BatchFile, PassesOverCommentsInSilenceAndWarnsOfEachLineThatIsNoCommand) 
 
 TEST_F(BatchFile, PostsAFailureAndGoesOn) {
     ASSERT_EQ(run("load binary 100%s $table.bin\nsave rights missing/rights.xml\nsave xml last.xml\n"), kOk);
-    EXPECT_EQ(log.detail_of(kPsdCannotOpenBinaryFile), "Loading PSD objects from binary file 100%s $table.bin");
+    EXPECT_EQ(log.detail_of(kPsdCannotOpenBinaryFile),
+              "Loading PSD objects from binary file 100%s $table.bin: it does not exist");
     EXPECT_EQ(log.count(kPsdCannotCreateExport), 1);
     EXPECT_TRUE(is_well_formed_xml(directory.path("network/last.xml")));
 
@@ -100,6 +102,14 @@ TEST_F(BatchFile, OfSeveralInOtherLetterCasesNoneIsTakenForTheOneNamed) {
     EXPECT_EQ(PsdProcessBatchFile(psd, directory.path("LOAD.TXT")), kPsdCannotOpenBatchFile);
     EXPECT_EQ(PsdProcessBatchFile(psd, directory.path("load.txt")), kOk);
     EXPECT_TRUE(platform::is_readable_file(directory.path("second.xml")));
+}
+
+TEST_F(BatchFile, NamesAFolderGivenForAFile) {
+    std::filesystem::create_directories(directory.path("network/folder"));
+    ASSERT_EQ(run("load binary folder\nload text folder\nload tova folder\nload kadel folder\n"), kOk);
+    for (Status const code : {kPsdCannotOpenBinaryFile, kPsdCannotOpenTable, kTovaCannotOpen, kPsdCannotOpenImport}) {
+        EXPECT_TRUE(log.detail_of(code).ends_with("folder: it is a folder")) << code << ": " << log.detail_of(code);
+    }
 }
 
 TEST_F(BatchFile, ExportsTheRightsOfEachFamily) {

@@ -177,6 +177,36 @@ TEST_F(BinaryDescription, ASectionWithoutLengthIsNamedWithItsPlaceInTheFile) {
     }
 }
 
+TEST_F(BinaryDescription, WhatPassesATablesCapacityIsLeftOutWithOneMessage) {
+    Psd big;
+    for (std::uint32_t id = 1; id <= 2000; ++id) add(big.stations, id, "S");
+    for (std::uint32_t id = 1; id <= 101; ++id) add(big.networks, id, "N");
+    PsdNode& kept = add(big.nodes, 1, "kept");
+    kept.network = &big.networks[0];
+    PsdNode& lost = add(big.nodes, 2, "lost");
+    lost.network = &big.networks[100];
+    big.feeders.append({{lost.id, &lost}, {}});
+    big.feeders.append({{kept.id, &kept}, {}});
+    bytes = saved(big);
+
+    ASSERT_EQ(load(bytes), kOk);
+    EXPECT_EQ(psd.stations.size(), 700U);
+    EXPECT_EQ(psd.stations.refused(), 1300U) << "for the answer's note";
+    EXPECT_EQ(log.count(kPsdTooManyStations), 1);
+    EXPECT_THAT(log.detail_of(kPsdTooManyStations),
+                testing::EndsWith("only the first 700 of its 2000 stations are read"));
+    EXPECT_EQ(psd.networks.size(), 100U);
+    ASSERT_EQ(psd.nodes.size(), 1U);
+    EXPECT_EQ(psd.nodes[0].name, "kept");
+    ASSERT_EQ(psd.feeders.size(), 1U);
+    EXPECT_EQ(psd.feeders[0].node, &psd.nodes[0]);
+    EXPECT_EQ(log.count(kPsdBelongingLeftOut), 2) << "the node and its feeder";
+
+    EXPECT_EQ(PsdSaveBinary(psd, path), kOk);
+    ASSERT_EQ(PsdLoadBinary(psd, path, true), kOk);
+    EXPECT_EQ(psd.stations.size(), 700U);
+}
+
 TEST_F(BinaryDescription, AFailedSaveIsReported) {
     EXPECT_EQ(PsdSaveBinary(psd, directory.path("absent/psd.bin")), kPsdCannotCreateFile);
     EXPECT_EQ(PsdSaveBinary(psd, "/dev/full"), kPsdWriteFailed);

@@ -4,6 +4,7 @@
 
 #include "frame/status_codes.hpp"
 #include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "psd_io/kadel/status_codes.hpp"
 #include "psd_io/status_codes.hpp"
 #include "support/files.hpp"
@@ -15,9 +16,11 @@ namespace {
 
 struct KadelImport : testing::Test {
     /// Imports the sample a second later than the last time, with one passage replaced.
-    Status import(std::string const& from = "", std::string const& to = "") {
+    Status import(std::string const& from = "", std::string const& to = "") { return import({{from, to}}); }
+
+    Status import(std::initializer_list<std::pair<std::string, std::string>> changes) {
         std::string text = test::contents(test::source_path("fuzz/corpus/kadel_export/recorders.txt"));
-        text.replace(text.find(from), from.size(), to);
+        for (auto const& [from, to] : changes) text.replace(text.find(from), from.size(), to);
         platform::sleep_ms(1000);
         log.clear();
         return PsdImportKadel(psd, directory.write("export.txt", text), "plant", true);
@@ -79,6 +82,45 @@ TEST_F(KadelImport, ReadsListsLongerThanALineAndCutsLongNames) {
     EXPECT_EQ(psd.analog_channels.size(), 2U);
     ASSERT_EQ(import("REC North", std::string(200, 'x')), kOk);
     EXPECT_EQ(psd.devices.back().key_id, std::string(63, 'x'));
+    EXPECT_THAT(log.detail_of(kPsdTextNotRead), testing::HasSubstr("line 5: name is longer than 63 characters"));
+}
+
+TEST_F(KadelImport, ReadsLongLinesWholeSoNoPieceOfOneIsASectionOrAKey) {
+    std::string const filler(254, '-');
+    ASSERT_EQ(import("[Global]\n", "[Global]\n;" + filler + "[Device 3]\n"), kOk);
+    ASSERT_EQ(psd.devices.size(), 1U);
+    EXPECT_EQ(psd.devices[0].name, "REC North");
+    ASSERT_EQ(import("family=", ";" + filler + "family=ProtectionRelay\nfamily="), kOk);
+    EXPECT_EQ(log.count(kKadelRelayNotImported), 1) << "device 1 only";
+
+    // The list is longer than the buffer that once held it, and device 1 behind it is still read.
+    ASSERT_EQ(import("deviceList=3,1 2", "deviceList=3," + std::string(6000, ' ') + "1 2"), kOk);
+    EXPECT_EQ(log.count(kKadelRelayNotImported), 1);
+}
+
+TEST_F(KadelImport, SaysWhatItCannotTakeAsItStands) {
+    std::string const alike(63, 'R');
+    ASSERT_EQ(
+        import({{"REC North", alike + " North"}, {"name=Relay\nfamily=ProtectionRelay", "name=" + alike + " South"}}),
+        kOk);
+    EXPECT_EQ(psd.devices.size(), 1U);
+    EXPECT_EQ(log.count(kPsdTextNotRead), 3) << "two cuts and the refusal";
+    EXPECT_THAT(log.lines(), testing::HasSubstr("device 1 is not imported"));
+
+    std::string list = "deviceList=3";
+    for (int i = 0; i < 1000; ++i) list += ",7";
+    EXPECT_EQ(import("deviceList=3,1 2", list), kIniNotFound);
+    EXPECT_THAT(log.detail_of(kPsdListTooLong), testing::HasSubstr("1001 numbers; only the first 1000 are read"));
+
+    ASSERT_EQ(import({{"skew=25", "skew=nan"}, {"quantity=CURRENT", "Quantity=CURRENT"}, {"Led\n", "Led"}}), kOk);
+    EXPECT_THAT(log.codes(), testing::IsSupersetOf({kPsdValueNotRead, kPsdValueNotRead, kPsdFileCutShort}));
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING),
+                testing::HasSubstr("line 20: the key Quantity is read only when written quantity"));
+    EXPECT_THAT(log.detail_of(kPsdFileCutShort), testing::HasSubstr("ends inside its line 32"));
+
+    platform::make_directory(directory.path("folder"));
+    EXPECT_EQ(PsdImportKadel(psd, directory.path("folder"), "", false), kPsdCannotOpenImport);
+    EXPECT_THAT(log.detail_of(kPsdCannotOpenImport), testing::EndsWith("folder: it is a folder"));
 }
 
 TEST_F(KadelImport, RefusesDamagedFiles) {

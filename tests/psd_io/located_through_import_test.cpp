@@ -33,7 +33,7 @@ TEST(LocatedThroughImport, ALineFromTheViewersIniFileWhoseLengthWasNotTakenSaysW
         test::Host host;
         host.set("Psd", "IniFileName", directory.write("line.ini", ini));
         test::Diagnosis const diagnosis = host.diagnose(test::demo_records());
-        EXPECT_THAT(host.messages.detail_of(posted), testing::HasSubstr("line.ini [LineSection1]"));
+        EXPECT_THAT(host.messages.detail_of(posted), testing::HasSubstr("line.ini, [LineSection1]"));
         EXPECT_THAT(diagnosis.notes, testing::HasSubstr(assumed));
         if (diagnosis.distance < 0) continue;
         EXPECT_NEAR(diagnosis.distance, 18.084, 5);

@@ -29,7 +29,11 @@ struct PeltaIni : testing::Test {
 TEST_F(PeltaIni, LoadsALineAndFillsInWhatIsMissing) {
     ASSERT_EQ(load(), kOk);
     // The second section has no length, and takes the default, which is said.
-    EXPECT_THAT(log.codes(), testing::ElementsAre(kPeltaImporting, kPsdDefaultNameSet, kPsdValueReplaced));
+    // Out of their ranges: the operating voltage, the strong overcurrents and a coupling's l0m. The second section
+    // has no length. Each default is said.
+    EXPECT_THAT(log.codes(),
+                testing::ElementsAre(kPeltaImporting, kPsdValueReplaced, kPsdValueReplaced, kPsdValueReplaced,
+                                     kPsdDefaultNameSet, kPsdValueReplaced, kPsdValueReplaced));
     EXPECT_EQ(psd.stations[0].creation_version->source_label, "Survey");
     EXPECT_EQ(psd.networks[0].operating_voltage, 220e3F);
     EXPECT_EQ(psd.networks[0].nominal_frequency, 16.7F);
@@ -90,15 +94,40 @@ TEST_F(PeltaIni, ALengthIsReplacedOnlyAboveItsLimitOrUnreadAndNeverUnsaid) {
         SCOPED_TRACE(given);
         ASSERT_EQ(load("length = 40", given), kOk);
         EXPECT_EQ(psd.line_sections[0].length, length);
-        EXPECT_THAT(psd.line_sections[0].described_at, testing::EndsWith("line.ini [LineSection1]"));
-        std::string const said = log.detail_of(kPsdValueReplaced);
-        if (replaced) {
-            EXPECT_THAT(said,
-                        testing::MatchesRegex("Length='.*' replaced by 100 km \\(.*line.ini \\[LineSection1\\]\\)"));
-        } else {
-            EXPECT_THAT(said, testing::HasSubstr("[LineSection2]")) << "the second section has no length at all";
-        }
+        EXPECT_THAT(psd.line_sections[0].described_at, testing::EndsWith("line.ini, [LineSection1]"));
+        std::string const said = log.lines(QX_SEVERITY_STATEMENT);
+        EXPECT_THAT(said, testing::HasSubstr("Length='' replaced by 100 km (" + directory.path("line.ini") +
+                                             ", [LineSection2])"))
+            << "the second section has no length at all";
+        EXPECT_EQ(said.find("[LineSection1]") != std::string::npos, replaced) << said;
     }
+}
+
+TEST_F(PeltaIni, SaysWhatItCannotTakeAsItStands) {
+    struct Case {
+        char const* from;
+        std::string to;
+        Status posted;
+        char const* detail;
+    };
+    for (auto const& [from, to, posted, detail] : {
+             Case{"ScaleFactor=0", "ScaleFactor=nan", kPsdValueNotRead, "line.ini, [AnalogChannel1]: ScaleFactor=nan"},
+             Case{"NominalVoltage=220000", "NominalVoltage=1e308", kPsdValueNotRead, "NominalVoltage=1e308"},
+             Case{"Name=A\n", "Name=A\nLabel=" + std::string(130, 'A') + "\n", kPsdTextNotRead,
+                  "line.ini, [Station1]: Label is longer than 127 characters"},
+             Case{"INCLUDE\n", "INCLUDE", kPsdFileCutShort, "line.ini ends inside its line"},
+         }) {
+        EXPECT_EQ(load(from, to), kOk) << from;
+        EXPECT_EQ(log.count(posted), 1) << from;
+        EXPECT_THAT(log.detail_of(posted), testing::HasSubstr(detail));
+    }
+    EXPECT_EQ(psd.analog_channels[0].scale_factor, 1);
+    ASSERT_EQ(load("l1=0.001", "l1=0.02"), kOk);
+    EXPECT_THAT(log.lines(QX_SEVERITY_STATEMENT), testing::HasSubstr("l1='0.02' replaced by 0.0012 (" +
+                                                                     directory.path("line.ini") + ", [LineSection1])"));
+
+    EXPECT_EQ(PsdLoadPeltaIni(psd, directory.path("")), kPsdCannotOpenImport);
+    EXPECT_THAT(log.detail_of(kPsdCannotOpenImport), testing::EndsWith(": it is a folder"));
 }
 
 TEST_F(PeltaIni, WhatItWritesItReadsBack) {

@@ -5,8 +5,11 @@
 #include <gmock/gmock.h>
 
 #include "numerics/angles.hpp"
+#include "platform/files.hpp"
 #include "psd/lookup.hpp"
+#include "psd_io/status_codes.hpp"
 #include "psd_io/tova/status_codes.hpp"
+#include "psd_io/tova/tova_database.hpp"
 #include "support/files.hpp"
 #include "support/message_log.hpp"
 #include "support/small_station.hpp"
@@ -17,8 +20,12 @@ namespace {
 using testing::ElementsAre;
 
 struct TovaImport : testing::Test {
-    Status import(std::string const& more = "") {
-        std::string const sample = test::contents(test::source_path("fuzz/corpus/tova_database/feeder.txt"));
+    Status import(std::string const& more = "") { return import({}, more); }
+
+    /// The sample with passages replaced and more behind it.
+    Status import(std::initializer_list<std::pair<std::string, std::string>> changes, std::string const& more = "") {
+        std::string sample = test::contents(test::source_path("fuzz/corpus/tova_database/feeder.txt"));
+        for (auto const& [from, to] : changes) sample.replace(sample.find(from), from.size(), to);
         return import_tova(psd, directory.write("topology.txt", sample + more));
     }
 
@@ -85,10 +92,50 @@ TEST_F(TovaImport, TakesRingsLoneSwitchesLongNamesAndCrLf) {
     ASSERT_EQ(import("CREER SEGMENT " + long_name + "\r\n\tN-1=N3\r\n\tN-2=F1\r\nCREER TRONCON\r\nCREER TRONCON\r\n" +
                      "CREER NOEUD N4\nCREER CHARGE\n\tCOS=1.5\nCREER SEGMENT GATE\n\tN-1=N3\n\tN-2=N4\n\tOC2=DRR"),
               kOk);
-    EXPECT_EQ(log.lines(QX_SEVERITY_WARNING), "");
+    EXPECT_THAT(log.codes(), ElementsAre(kPsdTextNotRead, kPsdFileCutShort)) << log.lines(QX_SEVERITY_WARNING);
     EXPECT_EQ(psd.line_sections.size(), 6U);
     EXPECT_EQ(ends_of("GATE/S2"), "N4 GATE/T0");
     EXPECT_EQ(psd.loads.back().reactive_power, 0);
+}
+
+TEST_F(TovaImport, ReadsLongLinesWholeSoACommentChangesNoValue) {
+    for (std::size_t const length : {300, 511, 512, 1100}) {
+        psd = test::small_station();
+        ASSERT_EQ(import({{"\tLON(m)=100", ';' + std::string(length - 1, '-') + "\n\tLON(m)=100"}}), kOk);
+        EXPECT_FLOAT_EQ(PsdFindLineSectionByName(psd, "TRUNK/1")->length, 0.1F) << length;
+        EXPECT_FLOAT_EQ(PsdFindLineSectionByName(psd, "TRUNK/1")->r1, 0.2F) << length;
+        EXPECT_EQ(log.lines(QX_SEVERITY_WARNING), "");
+    }
+}
+
+TEST_F(TovaImport, SaysWhatItCannotTakeAsItStands) {
+    std::string const alike(63, 'N');
+    ASSERT_EQ(
+        import({{"RES=0.2", "RES=nan"}, {"REA=0.4", "REA=1e308"}, {"COY=500\nCREER NOEUD N2", "Coy=5\nCREER NOEUD N2"}},
+               "CREER NOEUD " + alike + "1\n\tLIB=First\nCREER NOEUD " + alike + "2\n\tLIB=Second\nCREER CHARGE\n"),
+        kOk);
+    EXPECT_THAT(log.codes(), ElementsAre(kPsdValueNotRead, kPsdValueNotRead, kPsdValueNotRead, kPsdTextNotRead,
+                                         kPsdTextNotRead, kPsdTextNotRead))
+        << log.lines(QX_SEVERITY_WARNING);
+    EXPECT_THAT(log.detail_of(kPsdValueNotRead),
+                testing::EndsWith("topology.txt, line 9: the key Coy is read only when written COY"));
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), testing::HasSubstr("line 33: RES=nan"));
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), testing::HasSubstr("line 34: REA=1e308"));
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING),
+                testing::HasSubstr("line 53: the name cut to 63 characters is that of the record of line 51"));
+    EXPECT_FLOAT_EQ(PsdFindLineSectionByName(psd, "TRUNK/1")->r1, 0.0F);
+    EXPECT_FLOAT_EQ(PsdFindNodeByName(psd, "F1")->y, 0);
+    TovaDatabase database;
+    ASSERT_EQ(tova_load_description(database, directory.path("topology.txt")), kOk);
+    EXPECT_EQ(database.nodes.back().label, "First");
+    EXPECT_EQ(database.loads.back().node_name, std::string(kPsdNameLength + 1, '?')) << "belongs to no node";
+
+    EXPECT_EQ(import("CREER NOEUD N9"), kOk);
+    EXPECT_THAT(log.detail_of(kPsdFileCutShort),
+                testing::EndsWith("topology.txt ends inside its line 51, which has no line end"));
+    platform::make_directory(directory.path("folder"));
+    EXPECT_EQ(import_tova(psd, directory.path("folder")), kTovaCannotOpen);
+    EXPECT_THAT(log.detail_of(kTovaCannotOpen), testing::EndsWith("folder: it is a folder"));
 }
 
 TEST_F(TovaImport, PostsAFeederThatIsCutOffAndKeepsItsWholeSegments) {
@@ -113,7 +160,8 @@ TEST_F(TovaImport, RefusesWhatItCannotComplete) {
     EXPECT_EQ(log.detail_of(kTovaUnknownFeederNode), "F9");
     EXPECT_TRUE(psd.branches.empty());
     EXPECT_EQ(import_tova(psd, directory.path("absent")), kTovaCannotOpen);
-    EXPECT_EQ(log.detail_of(kTovaCannotOpen), directory.path("absent")) << "the file, not a function";
+    EXPECT_THAT(log.detail_of(kTovaCannotOpen), testing::EndsWith(directory.path("absent") + ": it does not exist"))
+        << "the file, not a function";
     psd = {};
     EXPECT_EQ(import(), kTovaNoFeederToComplete);
 }

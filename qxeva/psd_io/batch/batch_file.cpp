@@ -4,12 +4,14 @@
 
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/text_file.hpp"
 #include "psd/check.hpp"
 #include "psd/keywords.hpp"
 #include "psd_io/batch/batch_line.hpp"
 #include "psd_io/binary/binary_file.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/kadel/kadel_import.hpp"
 #include "psd_io/rename/rename_commands.hpp"
 #include "psd_io/status_codes.hpp"
@@ -105,7 +107,8 @@ void run_line(Psd& psd, BatchLine const& line, std::string_view text, std::strin
     MessageContext const context{command->context};
     QX_TRACE(3, "%s\n", filled_in(command->announcement, line).c_str());
     if (Status const status = command->run(psd, line); status != kOk) {
-        msg_number(status, MsgLevel::kError, filled_in(command->failure, line));
+        msg_number(status, MsgLevel::kError,
+                   filled_in(command->failure, line) + why_binary_not_opened(status, line.file));
     }
 }
 
@@ -119,8 +122,9 @@ Status PsdProcessBatchFile(Psd& psd, std::string const& path) {
     if (!reader) {
         platform::PathParts const parts = platform::split_path(path);
         msg_number_printf(kPsdCannotOpenBatchFile, MsgLevel::kError,
-                          "Processing PSD batch file '%s' from directory '%s'", (parts.name + parts.extension).c_str(),
-                          (parts.drive + parts.directory).c_str());
+                          "Processing PSD batch file '%s' from directory '%s': %s",
+                          (parts.name + parts.extension).c_str(), (parts.drive + parts.directory).c_str(),
+                          platform::why_unreadable(path));
         return kPsdCannotOpenBatchFile;
     }
     // Whole lines: a file name cut at a length would be another file, and the rest of the line another command.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -65,7 +66,8 @@ struct PendingReference {
 };
 
 /// Every link but those of relationships leads to an earlier table, and is restored as it is read. One whose record
-/// does not exist becomes empty; where a record cannot do without it, the file counts as damaged.
+/// does not exist becomes empty; where a record cannot do without it, the file counts as damaged, unless the record
+/// was left out for want of room: then the record that needs it is left out too.
 class FieldReader {
 public:
     FieldReader(std::string_view bytes, Psd const& psd) : in_{bytes}, size_{bytes.size()}, psd_{psd} {}
@@ -83,8 +85,8 @@ public:
 
     template <typename Record>
     void required(Record const*& link) {
-        get(link);
-        intact_ = intact_ && link != nullptr;
+        auto const stored = get(link);
+        needs(stored, link);
     }
     /// The id is stored twice; the link's counts.
     template <typename Record>
@@ -94,8 +96,10 @@ public:
     }
     template <typename Record>
     void own(std::uint32_t& id, Record const*& link) {
-        id_and_link(id, link);
-        intact_ = intact_ && link != nullptr;
+        get(id);
+        auto const stored = get(link);
+        id = id_of(link);
+        needs(stored, link);
     }
     void target(PsdObjectReference& reference) {
         auto const id = number<std::uint32_t>();
@@ -111,7 +115,37 @@ public:
     [[nodiscard]] bool intact() const { return intact_ && in_.ok(); }
     [[nodiscard]] std::vector<PendingReference> const& pending() const { return pending_; }
 
+    /// Passes over a record that is left out, keeping its id, so that what needs it is left out as well. Records
+    /// begin with their id, if they have one, and their sizes keep the next one aligned.
+    template <typename Record>
+    void skip(PsdTable<Record> const& table, std::uint32_t record_size) {
+        if constexpr (requires(Record record) { record.id; }) {
+            left_out_.emplace(&table, number<std::uint32_t>());
+            record_size -= sizeof(std::uint32_t);
+        }
+        in_.skip(record_size);
+    }
+
+    /// True when the record just read needs one that was left out; it is then left out, and so is what needs it.
+    template <typename Record>
+    bool left_out(PsdTable<Record> const& table, Record const& record) {
+        if (!std::exchange(orphan_, false)) return false;
+        if constexpr (requires { record.id; }) left_out_.emplace(&table, record.id);
+        return true;
+    }
+
 private:
+    /// A record that lacks a link it needs is damage, or left out with the record that it links to.
+    template <typename Record>
+    void needs(std::uint32_t id, Record const* link) {
+        if (link != nullptr) return;
+        if (id != 0 && left_out_.contains({linked_table_, id})) {
+            orphan_ = true;
+        } else {
+            intact_ = false;
+        }
+    }
+
     template <platform::BinaryField Number>
     void get(Number& value) {
         value = number<Number>();
@@ -122,36 +156,68 @@ private:
         value = number<float>();
         if (!std::isfinite(value)) value = 0.0F;
     }
+    /// Returns the id that the file holds.
     template <typename Record>
-    void get(Record const*& link) {
+    std::uint32_t get(Record const*& link) {
         auto const id = number<std::uint32_t>();
         link = nullptr;
         for_each_table(psd_, [&]<typename Held>(PsdTable<Held> const& table, PsdTableFacts) {
-            if constexpr (std::is_same_v<Held, Record>) link = id != 0 ? table.with_id(id) : nullptr;
+            if constexpr (std::is_same_v<Held, Record>) {
+                link = id != 0 ? table.with_id(id) : nullptr;
+                linked_table_ = &table;
+            }
         });
+        return id;
     }
 
     platform::ByteReader in_;
     std::size_t size_;
     Psd const& psd_;
     bool intact_ = true;
+    bool orphan_ = false;
+    void const* linked_table_ = nullptr;  ///< the table of the link read last
     std::vector<PendingReference> pending_;
+    std::set<std::pair<void const*, std::uint32_t>> left_out_;  ///< the table and the id of each record left out
 };
 
 /// False when the file is cut or damaged. The count is held against the rest of the file before it is believed.
+/// Records beyond the table's capacity are left out, with those that need them, and posted once for each table.
 template <typename Record>
-bool read_table(FieldReader& file, PsdTable<Record>& table, PsdTableFacts facts, bool full_capacity, Psd& psd) {
+bool read_table(FieldReader& file, PsdTable<Record>& table, PsdTableFacts facts, bool full_capacity, Psd& psd,
+                std::string const& path) {
     auto const count = file.number<std::uint32_t>();
     if (!file.intact() || count > file.remaining() / facts.record_size) return false;
 
-    std::uint32_t const room = std::max(count, full_capacity ? static_cast<std::uint32_t>(table.capacity()) : 0);
+    auto const capacity = static_cast<std::uint32_t>(table.capacity());
+    std::uint32_t const kept = std::min(count, capacity);
+    std::uint32_t const room = std::max(kept, full_capacity ? capacity : 0);
     if (room != 0) {
         QX_TRACE(3, "  %8u bytes for %u %s (%u needed)\n", room * facts.record_size, room, facts.name, count);
         psd.bytes_allocated += room * facts.record_size;
     }
-    for (std::uint32_t i = 0; i < count; ++i) binary_layout::record(file, table.append({}));
+    std::size_t orphans = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i >= kept) {
+            file.skip(table, facts.record_size);
+            table.count_refused();
+            continue;
+        }
+        Record& record = table.append({});
+        binary_layout::record(file, record);
+        if (!file.left_out(table, record)) continue;
+        table.pop_back();
+        ++orphans;
+    }
     if (count == 0 && (std::is_same_v<Record, PsdDevice> || std::is_base_of_v<PsdChannel, Record>)) {
         QX_TRACE(3, "  No %s\n", facts.name);
+    }
+    if (count > kept) {
+        msg_number_printf(facts.when_full, MsgLevel::kError, "%s: only the first %u of its %u %s are read",
+                          path.c_str(), kept, count, facts.name);
+    }
+    if (orphans > 0) {
+        msg_number_printf(kPsdBelongingLeftOut, MsgLevel::kError, "%s: %zu %s are left out with what they belong to",
+                          path.c_str(), orphans, facts.name);
     }
     return file.intact();
 }
@@ -194,12 +260,12 @@ Status check_header(std::string_view bytes) {
     return kPsdWrongSignature;
 }
 
-Status read_tables(Psd& psd, std::string_view bytes, bool full_capacity) {
+Status read_tables(Psd& psd, std::string_view bytes, bool full_capacity, std::string const& path) {
     QX_TRACE(3, "Memory allocation on loading PSD binary file:\n");
     FieldReader file{bytes, psd};
     bool intact = true;
     for_each_table(psd, [&](auto& table, PsdTableFacts facts) {
-        intact = intact && read_table(file, table, facts, full_capacity, psd);
+        intact = intact && read_table(file, table, facts, full_capacity, psd, path);
     });
     if (!intact) return kPsdBinaryFileDamaged;
 
@@ -236,7 +302,7 @@ Status PsdLoadBinary(Psd& psd, std::string const& path, bool full_capacity) {
     if (Status const status = check_header(*bytes); status != kOk) return status;
 
     PsdFree(psd);
-    Status const status = read_tables(psd, std::string_view{*bytes}.substr(kHeaderSize), full_capacity);
+    Status const status = read_tables(psd, std::string_view{*bytes}.substr(kHeaderSize), full_capacity, path);
     if (status != kOk) {
         PsdFree(psd);
         return status;

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "frame/ini_stream.hpp"
+#include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "platform/paths.hpp"
+#include "psd_io/status_codes.hpp"
 
 namespace qxeva {
 
@@ -16,13 +18,15 @@ std::optional<KadelFile> KadelFile::open(std::string const& path) {
     return KadelFile{std::move(*text), on_disk};
 }
 
-KadelFile::KadelFile(platform::TextReader text, std::string const& path) : text_{std::move(text)}, lists_{path} {
+KadelFile::KadelFile(platform::TextReader text, std::string const& path)
+    : path_{path}, text_{std::move(text)}, lists_{path} {
     while (auto const line = ini_read_line(text_)) {
         if (!line->starts_with('[')) continue;
         if (auto const end = line->find(']'); end != std::string_view::npos) {
             sections_[std::string{line->substr(1, end - 1)}].push_back(text_.position());
         }
     }
+    post_if_cut_short(text_, path_);
 }
 
 std::optional<KadelFile::Section> KadelFile::find_section(std::string const& name, Section after) const {
@@ -35,15 +39,42 @@ std::optional<KadelFile::Section> KadelFile::find_section(std::string const& nam
 
 std::string KadelFile::value(Section section, std::string_view key, std::size_t limit) {
     text_.seek(section);
-    return cut(ini_read_key(text_, key).value_or(""), limit);
+    auto const value = ini_read_key(text_, key);
+    if (value) return fitted_text(*value, limit, place(), key);
+    post_if_spelled_otherwise(section, key);
+    return {};
 }
 
-std::vector<std::uint32_t> KadelFile::numbers(std::string_view section, std::string_view key, std::size_t limit) const {
+void KadelFile::post_if_spelled_otherwise(Section section, std::string_view key) {
+    text_.seek(section);
+    while (auto const line = ini_read_line(text_)) {
+        if (line->starts_with('[')) return;
+        auto const spelled = line->substr(0, line->find('='));
+        if (spelled.size() < line->size() && equals_ignoring_case(spelled, key)) {
+            post_key_not_read(place(), spelled, key);
+            return;
+        }
+    }
+}
+
+std::vector<std::uint32_t> KadelFile::numbers(std::string_view section, std::string_view key) const {
     constexpr std::size_t kMostNumbers = 1000;
     std::vector<std::uint32_t> found;
-    for (auto const word : tokens(lists_.find(section, key).value_or("").substr(0, limit), ", \r\n")) {
+    std::size_t more = 0;
+    for (auto const word : tokens(lists_.find(section, key).value_or(""), ", \r\n")) {
         auto const number = scan_int(word).value_or(0);
-        if (number > 0 && found.size() < kMostNumbers) found.push_back(static_cast<std::uint32_t>(number));
+        if (number <= 0) continue;
+        if (found.size() < kMostNumbers) {
+            found.push_back(static_cast<std::uint32_t>(number));
+        } else {
+            ++more;
+        }
+    }
+    if (more > 0) {
+        msg_number_printf(kPsdListTooLong, MsgLevel::kError,
+                          "%s, [%s] %s: %zu numbers; only the first %zu are read, %zu are left out", path_.c_str(),
+                          std::string{section}.c_str(), std::string{key}.c_str(), found.size() + more, kMostNumbers,
+                          more);
     }
     return found;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/ini_profile.hpp"
 #include "platform/text_file.hpp"
+#include "psd_io/import_values.hpp"
 
 namespace qxeva {
 
@@ -25,17 +26,22 @@ public:
     /// The first section of exactly this name that stands behind `after`.
     [[nodiscard]] std::optional<Section> find_section(std::string const& name, Section after = {}) const;
 
-    /// The value of a key, spelled exactly so, cut to `limit` characters; empty when the section lacks the key.
+    /// The value of a key, spelled exactly so, cut to `limit` characters; empty when the section lacks the key. A cut
+    /// and a key spelled in another letter case are posted.
     std::string value(Section section, std::string_view key, std::size_t limit);
 
-    /// The first 1000 positive numbers within the first `limit` characters of a list. A list may be far longer than
-    /// other lines.
-    [[nodiscard]] std::vector<std::uint32_t> numbers(std::string_view section, std::string_view key,
-                                                     std::size_t limit) const;
+    /// The first 1000 positive numbers of a list; more are posted. A list may be far longer than other lines.
+    [[nodiscard]] std::vector<std::uint32_t> numbers(std::string_view section, std::string_view key) const;
+
+    /// The place of the line last read.
+    [[nodiscard]] FilePlace place() const { return {path_, text_.line_number()}; }
 
 private:
     KadelFile(platform::TextReader text, std::string const& path);
 
+    void post_if_spelled_otherwise(Section section, std::string_view key);
+
+    std::string path_;
     platform::TextReader text_;
     platform::IniProfile lists_;
     std::unordered_map<std::string, std::vector<Section>> sections_;  ///< by name, in file order

@@ -1,7 +1,9 @@
 #include "psd_io/kadel/kadel_import.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "frame/flag_set.hpp"
 #include "frame/messages.hpp"
@@ -20,9 +22,8 @@ namespace {
 
 using Section = KadelFile::Section;
 
-constexpr std::size_t kLongestValue = 255;
-constexpr std::size_t kLongestDeviceList = 4999;
-constexpr std::size_t kLongestChannelList = 8999;
+/// A value that is only compared or traced is taken whole.
+constexpr std::size_t kWholeValue = std::string::npos;
 
 constexpr Keyword<PsdQuantity> kQuantities[] = {
     {"VOLTAGE", PsdQuantity::kVoltage},         {"CURRENT", PsdQuantity::kCurrent},
@@ -206,7 +207,7 @@ private:
 
     Status import_devices() {
         Section previous{};
-        for (auto const number : file_.numbers("Global", "deviceList", kLongestDeviceList)) {
+        for (auto const number : file_.numbers("Global", "deviceList")) {
             Recorder recorder{"Device " + std::to_string(number)};
             auto const section = file_.find_section(recorder.section_name, previous);
             if (!section) return kIniNotFound;
@@ -224,15 +225,18 @@ private:
 
     /// Nothing for a device that is not imported.
     std::optional<PsdDeviceDefinition> read_device(std::uint32_t number, Section section) {
-        std::string const name = file_.value(section, "name", kPsdNameLength);
+        std::string const written = file_.value(section, "name", kWholeValue);
+        FilePlace const place = file_.place();
+        std::string const name = fitted_text(written, kPsdNameLength, place, "name");
         if (equals_ignoring_case(name, "zz_Modem_Led")) {
             QX_TRACE(3, "Device %s discarded: this is a fictitious device.\n", name.c_str());
             return std::nullopt;
         }
+        if (!takes_name(name, written, number, place)) return std::nullopt;
         if (tracing(2)) trace_identity(number, name, section);
 
         auto const* station = read_station(name, section);
-        auto const type = device_type_of(file_.value(section, "family", kLongestValue));
+        auto const type = device_type_of(file_.value(section, "family", kWholeValue));
         if (type == PsdDeviceType::kProtection) {
             msg_number_printf(kKadelRelayNotImported, MsgLevel::kUnspecified, "Device \"%s\"", name.c_str());
             return std::nullopt;
@@ -254,9 +258,20 @@ private:
         return definition;
     }
 
+    /// False when the name, cut to its field, is that of another device of this file: both would be one.
+    bool takes_name(std::string const& name, std::string const& written, std::uint32_t number, FilePlace place) {
+        auto const [earlier, is_new] = names_written_.try_emplace(name, written, number);
+        if (is_new || earlier->second.first == written) return true;
+        msg_number_printf(kPsdTextNotRead, MsgLevel::kError,
+                          "%s: the name of device %u cut to %zu characters is that of device %u, \"%s\", so device %u "
+                          "is not imported",
+                          place.text().c_str(), number, kPsdNameLength, earlier->second.second, name.c_str(), number);
+        return false;
+    }
+
     void trace_identity(std::uint32_t number, std::string const& name, Section section) {
         msg_number_printf(kKadelReadingDevice, MsgLevel::kUnspecified, "KADEL device %u: \"%s\"", number, name.c_str());
-        std::string uid = file_.value(section, "uniqueDeviceId", kLongestValue);
+        std::string uid = file_.value(section, "uniqueDeviceId", kWholeValue);
         if (uid.ends_with('|')) uid.pop_back();
         trace_printf(true, "  Talven recorder UID is \"%s\" (discarded by the application)\n", uid.c_str());
     }
@@ -317,7 +332,7 @@ private:
 
     template <class Kind>
     Status import_channels(ChannelUpdate<Kind>& channels, Recorder& recorder) {
-        for (auto const number : file_.numbers(recorder.section_name, Kind::kListKey, kLongestChannelList)) {
+        for (auto const number : file_.numbers(recorder.section_name, Kind::kListKey)) {
             ChannelPlace const place = Kind::place_of(number);
             auto const section =
                 file_.find_section(recorder.section_name + ' ' + place.section_name, recorder.last_channel);
@@ -340,7 +355,7 @@ private:
 
     void read_channel(Section section, PsdDevice const& device, PsdAnalogChannelDefinition& channel) {
         auto const read_word = [&](char const* key, auto const& table, Status unknown, char const* what) {
-            std::string const word = file_.value(section, key, kLongestValue);
+            std::string const word = file_.value(section, key, kWholeValue);
             auto const* const row = std::ranges::find_if(table, [&](auto const& each) { return each.word == word; });
             if (row == std::end(table) && !word.empty() && tracing(2)) {
                 msg_number_printf(unknown, MsgLevel::kUnspecified,
@@ -357,7 +372,10 @@ private:
         if (auto const* row = read_phases_ ? read_word("acdc", kPhaseWords, kKadelUnknownPhase, "phase") : nullptr) {
             channel.data.phase = channel.data.quantity == PsdQuantity::kCurrent ? row->of_current : row->of_others;
         }
-        float const skew = scan_float(file_.value(section, "skew", kLongestValue)).value_or(0);
+        std::string const skew_text = file_.value(section, "skew", kWholeValue);
+        auto const skew_read = scan_float(skew_text);
+        if (!skew_read && !skew_text.empty()) post_value_not_read(file_.place(), "skew", skew_text);
+        float const skew = skew_read.value_or(0);
         channel.data.time_skew = static_cast<float>(skew * kSecondsPerMicrosecond);
         channel.data.scale_factor = 1;
     }
@@ -379,6 +397,8 @@ private:
     bool read_phases_;
     ChannelUpdate<Analog> analog_{psd_, version_};
     ChannelUpdate<Binary> binary_{psd_, version_};
+    /// The devices of this file by their names as stored: the name as written and the device's number.
+    std::unordered_map<std::string, std::pair<std::string, std::uint32_t>> names_written_;
 };
 
 Status check_version(KadelFile& file, std::string const& path) {
@@ -387,7 +407,7 @@ Status check_version(KadelFile& file, std::string const& path) {
         msg_number_printf(kKadelWrongVersion, MsgLevel::kUnspecified, "[Global] not found in file %s", path.c_str());
         return kKadelWrongVersion;
     }
-    std::string const version = file.value(*global, "version", kLongestValue);
+    std::string const version = file.value(*global, "version", kWholeValue);
     if (version == "3.1" || version == "4.0") return kOk;
     msg_number_printf(kKadelWrongVersion, MsgLevel::kUnspecified,
                       "'3.1' or '4.0' expected in file %s [Global] version, \"%s\" found", path.c_str(),
@@ -417,10 +437,7 @@ void mark_vanished_devices(Psd& psd, PsdConfigurationVersion const& version) {
 Status PsdImportKadel(Psd& psd, std::string const& path, std::string const& source_label, bool read_phases) {
     msg_number_printf(kKadelImporting, MsgLevel::kStatement, "File name: \"%s\"", path.c_str());
     auto file = KadelFile::open(path);
-    if (!file) {
-        msg_number_printf(kPsdCannotOpenImport, MsgLevel::kUnspecified, "Opening KADEL TXT file %s", path.c_str());
-        return kPsdCannotOpenImport;
-    }
+    if (!file) return post_unreadable(kPsdCannotOpenImport, "KADEL TXT", path);
     if (Status const status = check_version(*file, path); status != kOk) return status;
 
     PsdConfigurationVersion const* version = nullptr;

@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "frame/configuration.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "platform/ini_profile.hpp"
+#include "platform/text_file.hpp"
 #include "psd/channel_vocabulary.hpp"
 #include "psd/creation.hpp"
 #include "psd/keywords.hpp"
@@ -23,6 +25,10 @@ namespace {
 struct Accepted {
     FloatRange range;
     float otherwise;
+
+    [[nodiscard]] float taken(std::optional<float> given) const {
+        return given && range.holds(*given) ? *given : otherwise;
+    }
 };
 
 constexpr FloatRange kVoltage{380, 1'500'000};
@@ -48,19 +54,35 @@ struct Element {
     int number;
     int count;
 
+    /// A cut is posted, since the field then holds another text than the file.
     [[nodiscard]] std::string text(std::string_view key, std::size_t limit = kPsdLabelLength) const {
-        return cut(file.find(section, key).value_or(""), limit);
+        return fitted_text(file.find(section, key).value_or(""), limit, place(), key);
     }
+    [[nodiscard]] FilePlace place() const { return {file.path(), 0, section}; }
     [[nodiscard]] std::string name(std::string_view key = "Name") const { return text(key, kPsdNameLength); }
     [[nodiscard]] std::string label(std::string_view key = "Label") const { return text(key); }
 
-    [[nodiscard]] float value(std::string_view key, Accepted const& accepted) const {
-        auto const given = scan_float(text(key));
-        return given && accepted.range.holds(*given) ? *given : accepted.otherwise;
+    /// A value that is no number a float can hold, not-a-number and infinities included, is posted.
+    [[nodiscard]] std::optional<float> float_value(std::string_view key) const {
+        std::string const given = text(key);
+        auto const read = scan_float(given);
+        if (!read && !given.empty()) post_value_not_read(place(), key, given);
+        return read;
     }
 
-    /// Where a key of this element stands, for a finding.
-    [[nodiscard]] std::string place() const { return file.path() + " [" + section + "]"; }
+    /// A number outside the key's range is replaced by its default, and that is said where it stands: what is used is
+    /// then not what the file holds.
+    [[nodiscard]] float value(std::string_view key, Accepted const& accepted) const {
+        auto const read = float_value(key);
+        float const taken = accepted.taken(read);
+        if (read && *read != taken) post_replaced(key, str_printf("%g", *read), taken, "");
+        return taken;
+    }
+
+    void post_replaced(std::string_view key, std::string const& given, float taken, char const* unit) const {
+        msg_number_printf(kPsdValueReplaced, MsgLevel::kUnspecified, "%s='%s' replaced by %g%s (%s)",
+                          std::string{key}.c_str(), given.c_str(), taken, unit, place().text().c_str());
+    }
 
     /// Posts a refusal as "Creating <what> 3 of 7 (<which>)".
     void post(Status status, MsgLevel level, char const* what, std::string const& which) const {
@@ -131,7 +153,7 @@ float read_nominal_voltage(Element const& in) {
         msg_number_printf(code, MsgLevel::kUnspecified, "Network name='%s', label='%s' : %s", in.name().c_str(),
                           in.label().c_str(), what.c_str());
     };
-    auto const volts = scan_float(in.text("NominalVoltage"));
+    auto const volts = in.float_value("NominalVoltage");
     if (!volts) {
         post(kPeltaVoltageMissing, "missing nominal voltage adjusted to 10 kV");
         return kVoltageIfMissing;
@@ -219,11 +241,11 @@ Status provide_end_node(Element const& in, PsdLineSectionDefinition const& secti
 /// A length that cannot be read or lies above the limit is replaced as for any key, but a distance along the
 /// section depends on it, so the replacement is said and kept with the section.
 void read_length(Element const& in, PsdLineSectionData& data) {
-    data.length = in.value("Length", kLength);
     std::string const given = in.text("Length");
-    if (auto const read = scan_float(given); !read || *read != data.length) {
-        msg_number_printf(kPsdValueReplaced, MsgLevel::kUnspecified, "Length='%s' replaced by %g km (%s)",
-                          given.c_str(), data.length, in.place().c_str());
+    auto const read = scan_float(given);
+    data.length = kLength.taken(read);
+    if (!read || *read != data.length) {
+        in.post_replaced("Length", given, data.length, " km");
         data.length_assumed = true;
     }
 }
@@ -256,7 +278,7 @@ Status read_line_section(Element const& in) {
                                      .network_name = in.name("Network"),
                                      .line_name = in.name("Line"),
                                      .data = read_line_data(in)};
-    section.data.described_at = in.place();
+    section.data.described_at = in.place().text();
     read_length(in, section.data);
     if (Status const status = provide_end_node(in, section, 1, section.node1_name); status != kOk) return status;
     if (Status const status = provide_end_node(in, section, 2, section.node2_name); status != kOk) return status;
@@ -330,8 +352,8 @@ PsdAnalogChannelData read_channel_data(Element const& in) {
             .phase = signal.phase,
             .base_frequency = in.value("BaseFrequency", kBaseFrequency),
             .harmonic = harmonic >= 0 && harmonic <= kHighestHarmonic ? harmonic : 1,
-            .time_skew = scan_float(in.text("TimeSkew")).value_or(0),
-            .scale_factor = usable_scale_factor(scan_float(in.text("ScaleFactor")).value_or(1))};
+            .time_skew = in.float_value("TimeSkew").value_or(0),
+            .scale_factor = usable_scale_factor(in.float_value("ScaleFactor").value_or(1))};
 }
 
 Status read_analog_channel(Element const& in) {
@@ -409,10 +431,9 @@ Status read_elements(Psd& psd, platform::IniProfile const& file, PsdConfiguratio
 
 Status PsdLoadPeltaIni(Psd& psd, std::string const& path) {
     msg_number_printf(kPeltaImporting, MsgLevel::kStatement, "File name: '%s'", path.c_str());
-    if (!platform::is_readable_file(path)) {
-        msg_number_printf(kPsdCannotOpenImport, MsgLevel::kUnspecified, "Opening PELTA INI file %s", path.c_str());
-        return kPsdCannotOpenImport;
-    }
+    auto const text = platform::TextReader::open(path);
+    if (!text || platform::is_directory(path)) return post_unreadable(kPsdCannotOpenImport, "PELTA INI", path);
+    post_if_cut_short(*text, path);
     platform::IniProfile const file{path};
     std::string const format = cut(file.get_string("General", "Version"), kPsdPathLength);
     if (format != "2.0" && format != "1.10") {

@@ -11,6 +11,7 @@
 #include "psd/creation.hpp"
 #include "psd/keywords.hpp"
 #include "psd/object_reference.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/import_version.hpp"
 #include "psd_io/status_codes.hpp"
 #include "psd_io/tables/handlers.hpp"
@@ -267,10 +268,7 @@ Status PsdImportTextLine(TableRow& row) {
 Status PsdImportText(Psd& psd, std::string const& path, std::string const& label) {
     msg_number_printf(kPsdImportingTable, MsgLevel::kStatement, "File name: \"%s\"", path.c_str());
     auto file = platform::TextReader::open(path);
-    if (!file) {
-        msg_number_printf(kPsdCannotOpenTable, MsgLevel::kError, "Opening file %s", path.c_str());
-        return kPsdCannotOpenTable;
-    }
+    if (!file) return post_unreadable(kPsdCannotOpenTable, "table", path, MsgLevel::kError);
     return tables::TableImport{psd, path, std::move(*file)}.run(label);
 }
 

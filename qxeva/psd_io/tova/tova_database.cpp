@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 #include <optional>
+#include <span>
+#include <unordered_map>
 
 #include "frame/flag_set.hpp"
 #include "frame/messages.hpp"
@@ -11,12 +13,12 @@
 #include "platform/text_file.hpp"
 #include "psd/records.hpp"
 #include "psd_io/import_values.hpp"
+#include "psd_io/status_codes.hpp"
 #include "psd_io/tova/status_codes.hpp"
 
 namespace qxeva {
 namespace {
 
-constexpr std::size_t kLongestLine = 511;
 constexpr float kProducerCosPhi = 0.928F;
 constexpr float kVaPerKva = 1000;
 
@@ -48,7 +50,6 @@ constexpr Keyword<TovaPriority> kPriorities[] = {
 
 /// These keys are known by their beginning, since files append units to them: "LON(m)".
 constexpr Keyword<float TovaSection::*> kSectionNumbers[] = {
-    {"LON", &TovaSection::length},
     {"SEC", &TovaSection::cross_section},
     {"INT", &TovaSection::current_rating},
     {"RES", &TovaSection::r},
@@ -58,21 +59,66 @@ constexpr Keyword<float TovaSection::*> kSectionNumbers[] = {
     {"TXD", &TovaSection::txd_rate},
 };
 
-/// One attribute line. A value that does not fit its field leaves the field as it is.
+/// A key that a record knows, whole or, for a prefix, by its beginning.
+struct KnownKey {
+    std::string_view word;
+    bool prefix = false;
+
+    [[nodiscard]] bool matches(std::string_view key) const { return prefix ? key.starts_with(word) : key == word; }
+};
+
+constexpr KnownKey kStationKeys[] = {{"TYP"}, {"LIB"}, {"COX"}, {"COY"}};
+constexpr KnownKey kNodeKeys[] = {{"TYP"}, {"POS"}, {"LIB"}, {"COX"}, {"COY"}, {"SYM"}};
+constexpr KnownKey kSegmentKeys[] = {{"N-1"}, {"N-2"}, {"LIB"}, {"COX[", true}, {"COY[", true}, {"OC1"}, {"OC2"},
+                                     {"ET1"}, {"ET2"}, {"MA1"}, {"MA2"},        {"EI1"},        {"EI2"}};
+constexpr KnownKey kSectionKeys[] = {{"SEG"},       {"NUM"},       {"LON", true}, {"NAT"},       {"MET"},
+                                     {"SEC", true}, {"INT", true}, {"RES", true}, {"REA", true}, {"CAP", true},
+                                     {"CSS", true}, {"TXD", true}, {"ANC", true}, {"TEC"}};
+constexpr KnownKey kLoadKeys[] = {{"NOE"},       {"NUM"}, {"LIB"},       {"TYP"},       {"PUI", true},
+                                  {"COS", true}, {"CLI"}, {"NBT", true}, {"FOI", true}, {"PRI"}};
+
+constexpr std::span<KnownKey const> known_keys(TovaStation const&) { return kStationKeys; }
+constexpr std::span<KnownKey const> known_keys(TovaNode const&) { return kNodeKeys; }
+constexpr std::span<KnownKey const> known_keys(TovaSegment const&) { return kSegmentKeys; }
+constexpr std::span<KnownKey const> known_keys(TovaSection const&) { return kSectionKeys; }
+constexpr std::span<KnownKey const> known_keys(TovaLoad const&) { return kLoadKeys; }
+
+bool is_known(std::span<KnownKey const> keys, std::string_view key) {
+    return std::ranges::any_of(keys, [key](KnownKey const& known) { return known.matches(key); });
+}
+
+/// One attribute line. A value that is no number its field can hold is posted and leaves the field as it is.
 struct Attribute {
     std::string_view key;
     std::string_view value;
+    FilePlace place;
 
-    [[nodiscard]] std::string name() const { return cut(value, kPsdNameLength); }
+    [[nodiscard]] std::string name() const { return fitted_text(value, kPsdNameLength, place, key); }
     [[nodiscard]] std::string label() const {
-        return cut(value.substr(0, value.find_last_not_of(' ') + 1), kPsdLabelLength);
+        return fitted_text(value.substr(0, value.find_last_not_of(' ') + 1), kPsdLabelLength, place, key);
     }
-    void store(float& field) const { field = scan_float(value).value_or(field); }
-    void store(int& field) const { field = scan_int(value).value_or(field); }
+    void store(float& field) const {
+        if (auto const number = scan_float(value)) {
+            field = *number;
+        } else {
+            post_value_not_read(place, key, value);
+        }
+    }
+    void store(int& field) const {
+        if (auto const number = scan_int(value)) {
+            field = *number;
+        } else {
+            post_value_not_read(place, key, value);
+        }
+    }
 
     /// The file counts from 1.
     void store_position(int& field) const {
-        if (auto const number = scan_int(value)) field = std::max(*number, 0) - 1;
+        if (auto const number = scan_int(value)) {
+            field = std::max(*number, 0) - 1;
+        } else {
+            post_value_not_read(place, key, value);
+        }
     }
 
     template <class Value, std::size_t N>
@@ -133,6 +179,8 @@ void apply_attribute(TovaSection& section, Attribute const& attribute) {
     if (key == "MET") section.metal = attribute.name();
     if (key == "TEC") section.technique = attribute.name();
     if (key.starts_with("ANC")) attribute.store(section.year);
+    // Whether a length can be used is for the description's check to say.
+    if (key.starts_with("LON")) section.length = scan_float(attribute.value).value_or(section.length);
     for (auto const& [prefix, field] : kSectionNumbers) {
         if (key.starts_with(prefix)) attribute.store(section.*field);
     }
@@ -153,7 +201,11 @@ void apply_attribute(TovaLoad& load, Attribute const& attribute) {
     if (key.starts_with("FOI")) attribute.store(load.foi_factor);
     if (key.starts_with("PUI")) {
         auto const kva = scan_float(attribute.value);
-        if (kva && std::isfinite(*kva * kVaPerKva)) load.power = *kva * kVaPerKva;
+        if (kva && std::isfinite(*kva * kVaPerKva)) {
+            load.power = *kva * kVaPerKva;
+        } else {
+            post_value_not_read(attribute.place, key, attribute.value);
+        }
     }
 }
 
@@ -211,37 +263,65 @@ void trace_table(char const* what, std::size_t count, double bytes_per_record) {
 
 class Reader {
 public:
-    Reader(TovaDatabase& database, platform::TextReader& file) : database_{database}, file_{file} {}
+    Reader(TovaDatabase& database, platform::TextReader& file, std::string const& path)
+        : database_{database}, file_{file}, path_{path} {}
 
     void read_all() {
         advance();
         while (line_) {
             std::string_view rest = *line_;
+            int const line = file_.line_number();
             advance();
-            if (!rest.starts_with('\t') && take_word(rest, " \t") == "CREER") read_record(rest);
+            if (!rest.starts_with('\t') && take_word(rest, " \t") == "CREER") read_record(rest, line);
         }
+        post_if_cut_short(file_, path_);
     }
 
 private:
-    /// Moves on to the next line that is no comment.
+    /// Moves on to the next line that is no comment. Lines are read whole, so that no piece of one is taken for a
+    /// line of its own and ends a record.
     void advance() {
-        while ((line_ = file_.next_line(kLongestLine))) {
+        while ((line_ = file_.next_line())) {
             QX_TRACE(4, "...%s\n", std::string{*line_}.c_str());
             if (!line_->starts_with(';')) return;
         }
     }
 
-    void read_record(std::string_view rest) {
+    /// A name as it is written, and the line of its record.
+    struct Written {
+        std::string name;
+        int line = 0;
+    };
+    using NamesWritten = std::unordered_map<std::string, Written>;
+
+    /// False when the name, cut to its field, is that of a record with another name: both would be one.
+    bool takes_name(NamesWritten& names, std::string const& name, std::string_view written, FilePlace place) {
+        auto const [earlier, is_new] = names.try_emplace(name, Written{std::string{written}, place.line});
+        if (is_new || earlier->second.name == written) return true;
+        msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning,
+                          "%s: the name cut to %zu characters is that of the record of line %d, so this record is left "
+                          "out",
+                          place.text().c_str(), kPsdNameLength, earlier->second.line);
+        return false;
+    }
+
+    void read_record(std::string_view rest, int line) {
+        FilePlace const place{path_, line};
         auto const type = take_word(rest, " \t=");
-        std::string const name = cut(take_word(rest, "\t"), kPsdNameLength);
+        std::string_view const written = take_word(rest, "\t");
+        std::string const name = fitted_text(written, kPsdNameLength, place, "The name");
         if (type == "POSTE") {
-            read_attributes(database_.stations, TovaStation{.name = name});
+            if (takes_name(station_names_, name, written, place)) {
+                read_attributes(database_.stations, TovaStation{.name = name});
+            }
         } else if (type == "NOEUD") {
-            node_ = {name};
-            read_attributes(database_.nodes, TovaNode{.name = name});
+            bool const taken = takes_name(node_names_, name, written, place);
+            node_ = {taken ? name : no_owner()};
+            if (taken) read_attributes(database_.nodes, TovaNode{.name = name});
         } else if (type == "SEGMENT") {
-            segment_ = {name};
-            read_attributes(database_.segments, TovaSegment{.name = name});
+            bool const taken = takes_name(segment_names_, name, written, place);
+            segment_ = {taken ? name : no_owner()};
+            if (taken) read_attributes(database_.segments, TovaSegment{.name = name});
         } else if (type == "TRONCON") {
             read_attributes(database_.sections, TovaSection{.segment_name = segment_.name, .number = segment_.count++});
         } else if (type == "CHARGE") {
@@ -253,12 +333,20 @@ private:
     void read_attributes(std::vector<Record>& table, Record record) {
         for (; line_ && line_->starts_with('\t'); advance()) {
             std::string_view rest = *line_;
-            Attribute const attribute{take_word(rest, "\t="), take_word(rest, "\t=")};
-            if (!attribute.value.empty()) apply_attribute(record, attribute);
+            Attribute const attribute{take_word(rest, "\t="), take_word(rest, "\t="), {path_, file_.line_number()}};
+            if (attribute.value.empty()) continue;
+            if (is_known(known_keys(record), attribute.key)) {
+                apply_attribute(record, attribute);
+            } else if (std::string const spelled = to_upper(attribute.key); is_known(known_keys(record), spelled)) {
+                post_key_not_read(attribute.place, attribute.key, spelled);
+            }
         }
         trace_record(record);
         table.push_back(std::move(record));
     }
+
+    /// The owner of the sections or loads of a node or segment that was left out: longer than any name.
+    static std::string no_owner() { return std::string(kPsdNameLength + 1, '?'); }
 
     /// The last segment or node, to which a section or load belongs unless it names another.
     struct Owner {
@@ -268,9 +356,13 @@ private:
 
     TovaDatabase& database_;
     platform::TextReader& file_;
+    std::string const& path_;
     std::optional<std::string_view> line_;
     Owner segment_;
     Owner node_;
+    NamesWritten station_names_;
+    NamesWritten node_names_;
+    NamesWritten segment_names_;
 };
 
 }  // namespace
@@ -279,7 +371,7 @@ Status tova_load_description(TovaDatabase& database, std::string const& path) {
     try {
         auto file = platform::TextReader::open(path);
         if (!file) return kTovaCannotOpen;
-        Reader{database, *file}.read_all();
+        Reader{database, *file, path}.read_all();
     } catch (std::bad_alloc const&) {
         return kTovaNoMemoryForRecord;
     }

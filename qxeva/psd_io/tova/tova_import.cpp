@@ -7,6 +7,7 @@
 #include "numerics/angles.hpp"
 #include "psd/creation.hpp"
 #include "psd/lookup.hpp"
+#include "psd_io/import_values.hpp"
 #include "psd_io/tova/status_codes.hpp"
 #include "psd_io/tova/tova_walk.hpp"
 
@@ -285,6 +286,7 @@ Status load_database(TovaDatabase& database, std::string const& path) {
     MessageContext const context{"LoadTovaFile"};
     QX_TRACE(1, "File name: %s\n", path.c_str());
     Status const status = tova_load_description(database, path);
+    if (status == kTovaCannotOpen) return post_unreadable(status, "TOVA", path);
     if (status != kOk) msg_number(status, MsgLevel::kUnspecified, path);
     return status;
 }
