@@ -230,9 +230,13 @@ Status msg_post_printf(std::string_view text, PostedNumber number, MsgLevel leve
 Status msg_number_printf(PostedNumber number, MsgLevel level, char const* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
-    Status const status = post_formatted({}, number, level, format, arguments);
+    Status const status = msg_number_vprintf(number, level, format, arguments);
     va_end(arguments);
     return status;
+}
+
+Status msg_number_vprintf(PostedNumber number, MsgLevel level, char const* format, std::va_list arguments) {
+    return post_formatted({}, number, level, format, arguments);
 }
 
 Status msg_text_printf(MsgLevel level, std::string_view text, char const* format, ...) {

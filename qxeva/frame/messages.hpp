@@ -1,6 +1,7 @@
 // The process-wide layer through which the engine reports: messages, trace, processing contexts and progress.
 #pragma once
 
+#include <cstdarg>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ Status msg_text(MsgLevel level, std::string_view text, MessageDetail detail = {}
 [[gnu::format(printf, 4, 5)]] Status msg_post_printf(std::string_view text, PostedNumber number, MsgLevel level,
                                                      char const* format, ...);
 [[gnu::format(printf, 3, 4)]] Status msg_number_printf(PostedNumber number, MsgLevel level, char const* format, ...);
+/// msg_number_printf() for a caller that takes its own variable arguments.
+[[gnu::format(printf, 3, 0)]] Status msg_number_vprintf(PostedNumber number, MsgLevel level, char const* format,
+                                                        std::va_list arguments);
 [[gnu::format(printf, 3, 4)]] Status msg_text_printf(MsgLevel level, std::string_view text, char const* format, ...);
 
 /// Counted since the library was loaded. Fatal errors count as errors.

@@ -21,7 +21,7 @@ bool rereading = false;
     if (rereading) return;
     std::va_list arguments;
     va_start(arguments, format);
-    msg_number(code, level, platform::str_vprintf(format, arguments));
+    msg_number_vprintf(code, level, format, arguments);
     va_end(arguments);
 }
 
