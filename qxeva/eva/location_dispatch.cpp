@@ -66,7 +66,7 @@ bool follows_a_change_at_the_end(AnalysisContext const& context, StateIndex stat
     for (QueuedFile const* record : context.preprocessed.usable_records) {
         auto const change = change_before_end(*record);
         double const dt = record->times.sample_interval;
-        double const end = common_origin(*record) + record->analysed_sample_count * dt;
+        double const end = common_time(*record, record->analysed_sample_count);
         if (!change || start < *change - dt || start >= end) continue;
         QX_TRACE(1, "No fault location in state %d: record %s ends within the first cycle after t=%.4f s\n", state + 1,
                  record->path.c_str(), *change);

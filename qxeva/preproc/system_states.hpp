@@ -21,10 +21,15 @@ struct TimeSpan {
 /// Where the record's first sample lies on the common time axis.
 inline double common_origin(QueuedFile const& record) { return record.time_offset + record.times.first_sample_time; }
 
+/// Seconds on the common time axis of the sample, counted from 0 in its record.
+inline double common_time(QueuedFile const& record, double sample) {
+    return common_origin(record) + sample * record.times.sample_interval;
+}
+
 /// Where the record ends within the first cycle after a change: the change's time on the common axis.
 inline std::optional<double> change_before_end(QueuedFile const& record) {
     if (record.change_at_end < 0) return std::nullopt;
-    return common_origin(record) + record.change_at_end * record.times.sample_interval;
+    return common_time(record, record.change_at_end);
 }
 
 /// Where one of the record's states lies on the common time axis.

@@ -23,29 +23,24 @@ void add(std::vector<std::string>& notes, std::string_view note) {
 
 std::string record_name(QueuedFile const& record) { return platform::file_name(record.path); }
 
-/// Seconds on the common time axis of the sample, counted from 0 in its record.
-double time_of_sample(QueuedFile const& record, double sample) {
-    return common_origin(record) + sample * record.times.sample_interval;
-}
-
 void note_samples_limit(QueuedFile const& record, std::vector<std::string>& notes) {
     if (record.analysed_sample_count >= record.sample_count) return;
     add(notes, transl_sprintf("{|Record %s: only samples 1 to %d of %d were analysed, from t=%.3f to %.3f s.|}",
                               record_name(record).c_str(), record.analysed_sample_count, record.sample_count,
-                              time_of_sample(record, 0), time_of_sample(record, record.analysed_sample_count)));
+                              common_time(record, 0), common_time(record, record.analysed_sample_count)));
 }
 
 void note_states_ran_out(QueuedFile const& record, PstConfig const& pst, std::vector<std::string>& notes) {
     if (record.states_ran_out_at < 0) return;
     add(notes,
         transl_sprintf("{|Record %s: its %d system states ran out at t=%.3f s; no later transient was taken.|}",
-                       record_name(record).c_str(), pst.MaxNbStates, time_of_sample(record, record.states_ran_out_at)));
+                       record_name(record).c_str(), pst.MaxNbStates, common_time(record, record.states_ran_out_at)));
 }
 
 void note_change_at_end(QueuedFile const& record, std::vector<std::string>& notes) {
     auto const change = change_before_end(record);
     if (!change) return;
-    double const end = time_of_sample(record, record.analysed_sample_count);
+    double const end = common_time(record, record.analysed_sample_count);
     add(notes, transl_sprintf("{|Record %s ends %.1f ms after a change at t=%.3f s, within the change's first cycle: "
                               "what followed it is too short to analyse or locate.|}",
                               record_name(record).c_str(), (end - *change) * 1000, *change));
