@@ -203,9 +203,7 @@ private:
             changes.push_back(last_start);
         if (too_late_at >= 0) changes.push_back(too_late_at);
         // A jump within the last state's first samples belongs to the change that began it.
-        int const least_state =
-            truncated_count(options_.pst.MinimumSystemStateDuration * estimator_.samples_per_cycle());
-        if (late_jump_ >= last_start + least_state) changes.push_back(late_jump_);
+        if (late_jump_ >= last_start + estimator_.least_state_samples()) changes.push_back(late_jump_);
         if (!changes.empty()) record_.change_at_end = std::ranges::min(changes);
     }
 

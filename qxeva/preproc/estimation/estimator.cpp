@@ -37,6 +37,10 @@ int truncated_count(double samples) { return static_cast<int>(bounded(samples));
 
 int SignalEstimator::cycle_samples() const { return std::max(1, nearest_count(samples_per_cycle())); }
 
+int SignalEstimator::least_state_samples() const {
+    return truncated_count(config.MinimumSystemStateDuration * samples_per_cycle());
+}
+
 bool SignalEstimator::detects(DetectorFlags detections) const { return has_any(config.detector_mask, detections); }
 
 Status SignalEstimator::check_ready() const {

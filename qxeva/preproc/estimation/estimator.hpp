@@ -43,6 +43,8 @@ struct SignalEstimator {
     [[nodiscard]] float samples_per_cycle() const { return signal.sampling_frequency / frequency; }
     /// `samples_per_cycle` as a count of at least 1.
     [[nodiscard]] int cycle_samples() const;
+    /// The fewest samples of a system state, `MinimumSystemStateDuration` cycles, truncated.
+    [[nodiscard]] int least_state_samples() const;
     /// True when the configuration enables any of these detections.
     [[nodiscard]] bool detects(DetectorFlags detections) const;
     /// `kOk` while the estimator is initialised and not monitoring.

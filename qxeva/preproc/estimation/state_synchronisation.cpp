@@ -66,8 +66,7 @@ Status pst_synchronize_states(SignalEstimator const& estimator, ChannelTransitio
                               std::vector<SystemTransition>& transitions, int* ran_out_at, int* too_late_at) {
     if (Status const status = estimator.check_ready(); status != kOk) return status;
     int const nb_samples = estimator.signal.nb_samples;
-    int const least_length =
-        std::max(1, truncated_count(estimator.config.MinimumSystemStateDuration * estimator.samples_per_cycle()));
+    int const least_length = std::max(1, estimator.least_state_samples());
     if (tracing(4)) trace_channel_states(channels, nb_samples);
 
     transitions.clear();
