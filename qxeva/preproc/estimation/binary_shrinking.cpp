@@ -17,13 +17,12 @@ ShrunkChannel pst_shrink_channel(SignalEstimator const& estimator, std::span<std
     for (; k < count; ++k) {
         BinaryState& current = states.back();
         if (samples[k] == current.value) continue;
+        float const time = time_of(k - 1);
         if (std::ssize(states) >= limit) {
-            msg_number_printf(kPstTooManyStates, MsgLevel::kError,
-                              "Too many binary states in PHASESTI/pst_shrink_channel(), limit is %d states", limit);
-            shrunk.left_out_from = time_of(k - 1);
+            msg_number_printf(kPstTooManyStates, MsgLevel::kError, "Too many binary states, limit is %d states", limit);
+            shrunk.left_out_from = time;
             break;
         }
-        float const time = time_of(k - 1);
         QX_TRACE(4, " state change (%d -> %d) at time: %.2f ms\n", current.value, samples[k], time * 1000.0);
         current.last_sample = k - 1;
         current.duration = time - current.start_time;

@@ -69,8 +69,7 @@ void new_trigger_pulse(PulseTable& pulses, TriggerPulse const& pulse) {
     if (std::ssize(pulses) < kPulseTableSize) {
         pulses.push_back(pulse);
     } else {
-        msg_number_printf(kPstTooManyPulses, MsgLevel::kUnspecified,
-                          "Trigger pulse vector overflow in PHASESTI/new_trigger_pulse(), limit is %d pulses",
+        msg_number_printf(kPstTooManyPulses, MsgLevel::kUnspecified, "Too many trigger pulses, limit is %d pulses",
                           kPulseTableSize);
     }
 }
