@@ -15,7 +15,6 @@ namespace {
 constexpr std::size_t kTimeTextLength = 19;
 constexpr int kLeadingToZeros = 2;
 constexpr int kRemoveTrailing = 3;
-constexpr std::string_view kDigits = "0123456789";
 
 /// The phases of one half of a fault type: bit 0 is N, the bits 1 to 3 are L1 to L3.
 std::string phases_text(std::uint32_t bits) {
@@ -86,7 +85,8 @@ void require_time_text(char const* name, std::string_view text, bool millisecond
     std::string_view tail = text.substr(date_and_time.size());
     // A comma and digits: a recording has room for four, which time_msec holds, and from 1000 on a new one fails its
     // range test.
-    if (milliseconds && tail.size() > 1 && tail.front() == ',' && tail.find_first_not_of(kDigits, 1) == tail.npos)
+    if (milliseconds && tail.size() > 1 && tail.front() == ',' &&
+        std::ranges::all_of(tail.substr(1), platform::is_digit))
         tail = {};
     std::tm const fields = fields_of(date_and_time);
     // Fields beyond their range would carry over into another day. The hour that spring skips stays readable, as

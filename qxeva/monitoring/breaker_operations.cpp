@@ -86,8 +86,7 @@ OperationTimes::OperationTimes(CircuitBreakerEvent const& operation)
       operating_time{delay(command, last_current_change)},
       shortest_contact_delay{delay(command, first_contact)},
       longest_contact_delay{delay(command, last_contact)},
-      largest_current{largest(operation.current)},
-      start{command ? command : first_contact} {}
+      largest_current{largest(operation.current)} {}
 
 void follow_breaker_operations(std::span<MicroEvent const> events,
                                FunctionRef<void(CircuitBreakerEvent const&)> evaluate) {

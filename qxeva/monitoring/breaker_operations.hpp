@@ -33,9 +33,10 @@ struct OperationTimes {
     std::optional<float> shortest_contact_delay;
     std::optional<float> longest_contact_delay;
     std::optional<float> largest_current;
-    std::optional<float> start;  ///< The command, or without one the first contact that moved.
-
     explicit OperationTimes(CircuitBreakerEvent const& operation);
+
+    /// The command, or without one the first contact that moved.
+    [[nodiscard]] std::optional<float> start() const { return command ? command : first_contact; }
 };
 
 /// Groups sorted micro-events into operations and hands each to `evaluate` when it is over. A command or a contact in

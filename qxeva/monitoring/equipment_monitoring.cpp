@@ -194,7 +194,7 @@ private:
         withhold_times_past_the_cap(times);
         trace_operation(operation, times);
         MessageListEntry const shared{.message_class = MessageClass::kSingle,
-                                      .relative_time = times.start,
+                                      .relative_time = times.start(),
                                       .group = groups_.draw(),
                                       .code = to_underlying(operation.type),
                                       .importance = 1.0F,
