@@ -9,16 +9,25 @@
 namespace qxeva {
 namespace {
 
+/// The XML report of a session on the records.
+std::string diagnosed_xml(test::Host& host, std::vector<std::string> const& records) {
+    EXPECT_EQ(host.diagnose(records).status, kOk) << host.messages.lines();
+    return test::contents(host.output("Qx000001.xml"));
+}
+
+/// The numbers that follow `label` in the XML.
+std::vector<double> numbers_after(std::string_view xml, std::string_view label) {
+    std::vector<double> numbers;
+    for (auto at = xml.find(label); at != std::string::npos; at = xml.find(label, at + 1)) {
+        numbers.push_back(scan_double(xml.substr(at + label.size())).value_or(0));
+    }
+    return numbers;
+}
+
 /// The numbers that follow `label` in the XML report of a session on the records, by default the demo's event.
 std::vector<double> reported(test::Host& host, std::string_view label,
                              std::vector<std::string> const& records = test::demo_records()) {
-    EXPECT_EQ(host.diagnose(records).status, kOk) << host.messages.lines();
-    std::string const xml = test::contents(host.output("Qx000001.xml"));
-    std::vector<double> numbers;
-    for (auto at = xml.find(label); at != std::string::npos; at = xml.find(label, at + 1)) {
-        numbers.push_back(scan_double(std::string_view{xml}.substr(at + label.size())).value_or(0));
-    }
-    return numbers;
+    return numbers_after(diagnosed_xml(host, records), label);
 }
 
 TEST(MonitoredSession, ReportsTheBreakTimesAndAlarmsOnlyOnASlowBreaker) {
@@ -28,8 +37,9 @@ TEST(MonitoredSession, ReportsTheBreakTimesAndAlarmsOnlyOnASlowBreaker) {
     test::Host host;
     host.describe(test::demo_description());
     // Read from the waveforms: from the trip command to the last current zero, at stations A and B.
-    EXPECT_THAT(reported(host, "Break time: "), ElementsAre(DoubleNear(44.5, 3), DoubleNear(46, 3)));
-    EXPECT_THAT(reported(host, kAlarm), ElementsAre());
+    std::string const xml = diagnosed_xml(host, test::demo_records());
+    EXPECT_THAT(numbers_after(xml, "Break time: "), ElementsAre(DoubleNear(44.5, 3), DoubleNear(46, 3)));
+    EXPECT_THAT(numbers_after(xml, kAlarm), ElementsAre());
 
     std::filesystem::copy(test::source_path("examples/demo/description"), host.home.path("strict"));
     std::string switches = test::contents(host.home.path("strict/switches.txt"));
@@ -49,20 +59,18 @@ TEST(MonitoredSession, EachClosingOfAReclosingIsReportedAtItsInstant) {
     test::Host host;
     host.describe(test::source_path("tests/accuracy/events/line220/description/load.txt"));
     constexpr std::string_view kClosing = "Code=\"2\" Text=\"Circuit breaker closing\"";
-    std::string const xml = [&] {
-        EXPECT_EQ(host.diagnose({event("A"), event("B")}).status, kOk) << host.messages.lines();
-        return test::contents(host.output("Qx000001.xml"));
-    }();
+    std::string const xml = diagnosed_xml(host, {event("A"), event("B")});
     std::vector<double> closings;
     for (auto at = xml.find(kClosing); at != std::string::npos; at = xml.find(kClosing, at + 1)) {
-        auto const start = xml.rfind("RelativeTime=\"", at);
-        ASSERT_NE(start, std::string::npos);
+        // The instant of this message, not one of a message before it.
+        auto const message = xml.rfind("<MESSAGE ", at);
+        auto const start = xml.find("RelativeTime=\"", message);
+        ASSERT_LT(start, at);
         closings.push_back(scan_double(std::string_view{xml}.substr(start + 14)).value_or(0));
     }
     EXPECT_THAT(closings, ElementsAre(DoubleNear(0.562, 0.002), DoubleNear(0.642, 0.002)));
     // From the trip command to the last current zero, read from the waveforms.
-    EXPECT_THAT(reported(host, "Break time: ", {event("A"), event("B")}),
-                ElementsAre(DoubleNear(38.8, 1), DoubleNear(43.6, 1)));
+    EXPECT_THAT(numbers_after(xml, "Break time: "), ElementsAre(DoubleNear(38.8, 1), DoubleNear(43.6, 1)));
 }
 
 TEST(MonitoredSession, ABreakTimeEndsWithTheLastCurrentOfTheRecord) {
