@@ -207,6 +207,19 @@ TEST_F(BinaryDescription, WhatPassesATablesCapacityIsLeftOutWithOneMessage) {
     EXPECT_EQ(psd.stations.size(), 700U);
 }
 
+TEST_F(BinaryDescription, ASectionIsNamedByItsPlaceInTheFileWhenOneBeforeItIsLeftOut) {
+    Psd big;
+    for (std::uint32_t id = 1; id <= 101; ++id) add(big.networks, id, "N");
+    for (std::uint32_t const network : {101U, 1U}) {
+        PsdBranch& branch = add(big.branches, network, "Q");
+        branch.network = &big.networks[network - 1];
+        big.line_sections.append({{branch.id, &branch}, {}});
+    }
+    ASSERT_EQ(load(saved(big)), kOk);
+    ASSERT_EQ(psd.line_sections.size(), 1U);
+    EXPECT_THAT(psd.line_sections[0].described_at, testing::EndsWith("psd.bin / line section 2"));
+}
+
 TEST_F(BinaryDescription, AFailedSaveIsReported) {
     EXPECT_EQ(PsdSaveBinary(psd, directory.path("absent/psd.bin")), kPsdCannotCreateFile);
     EXPECT_EQ(PsdSaveBinary(psd, "/dev/full"), kPsdWriteFailed);

@@ -204,6 +204,10 @@ bool read_table(FieldReader& file, PsdTable<Record>& table, PsdTableFacts facts,
         }
         Record& record = table.append({});
         binary_layout::record(file, record);
+        // Numbered as the file holds them, whatever is left out before.
+        if constexpr (std::is_same_v<Record, PsdLineSection>) {
+            record.described_at = str_printf("%s / line section %u", path.c_str(), i + 1);
+        }
         if (!file.left_out(table, record)) continue;
         table.pop_back();
         ++orphans;
@@ -303,15 +307,8 @@ Status PsdLoadBinary(Psd& psd, std::string const& path, bool full_capacity) {
 
     PsdFree(psd);
     Status const status = read_tables(psd, std::string_view{*bytes}.substr(kHeaderSize), full_capacity, path);
-    if (status != kOk) {
-        PsdFree(psd);
-        return status;
-    }
-    std::size_t number = 0;
-    for (auto& section : psd.line_sections) {
-        section.described_at = str_printf("%s / line section %zu", path.c_str(), ++number);
-    }
-    return kOk;
+    if (status != kOk) PsdFree(psd);
+    return status;
 }
 
 }  // namespace qxeva
