@@ -60,7 +60,9 @@ bool has_lower_id(PsdConfigurationVersion const& a, PsdConfigurationVersion cons
     return static_cast<std::int32_t>(a.id) < static_cast<std::int32_t>(b.id);
 }
 
-PsdObjectReference resolve_side(Psd const& psd, int side, std::string const& name, PsdObjectType type) {
+}  // namespace
+
+PsdObjectReference PsdResolveRelationshipSide(Psd const& psd, int side, std::string const& name, PsdObjectType type) {
     auto const reference = PsdResolveObjectReference(psd, name, type);
     if (is_dangling(reference)) {
         msg_number_printf(kPsdObjectNotFound, MsgLevel::kError, "Object%d not found: name='%s'%s", side, name.c_str(),
@@ -68,8 +70,6 @@ PsdObjectReference resolve_side(Psd const& psd, int side, std::string const& nam
     }
     return reference;
 }
-
-}  // namespace
 
 Status PsdCreateConfigurationVersion(Psd& psd, PsdConfigurationVersion const& definition, std::size_t* position) {
     auto& versions = psd.configuration_versions;
@@ -124,8 +124,8 @@ Status PsdCreateRelationship(Psd& psd, PsdRelationshipDefinition const& definiti
     if (refused_for_room(psd.relationships)) return kPsdTooManyRelationships;
     if (PsdFindRelationship(psd, definition)) return kPsdDuplicateRelationship;
     PsdRelationship relationship;
-    relationship.object1 = resolve_side(psd, 1, definition.object1_name, definition.object1_type);
-    relationship.object2 = resolve_side(psd, 2, definition.object2_name, definition.object2_type);
+    relationship.object1 = PsdResolveRelationshipSide(psd, 1, definition.object1_name, definition.object1_type);
+    relationship.object2 = PsdResolveRelationshipSide(psd, 2, definition.object2_name, definition.object2_type);
     relationship.relationship_type = definition.relationship_type;
     relationship.operation = definition.operation;
     set_bookkeeping(relationship, psd, definition.bookkeeping);

@@ -36,6 +36,8 @@ Status PsdCreateFamily(Psd& psd, PsdFamilyDefinition const& definition, std::siz
 
 /// An object that cannot be found is posted as an error, and the relationship is created all the same.
 Status PsdCreateRelationship(Psd& psd, PsdRelationshipDefinition const& definition, std::size_t* position = nullptr);
+/// The object that side 1 or 2 of a relationship names; one that is not found is posted, with the creation's source.
+PsdObjectReference PsdResolveRelationshipSide(Psd const& psd, int side, std::string const& name, PsdObjectType type);
 
 Status PsdCreateStation(Psd& psd, PsdStationDefinition const& definition, std::size_t* position = nullptr);
 Status PsdCreateBay(Psd& psd, PsdBayDefinition const& definition, std::size_t* position = nullptr);

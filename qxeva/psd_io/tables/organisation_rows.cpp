@@ -105,11 +105,8 @@ bool read_names_only(TableRow const& row, PsdObjectType type, Names const& names
     return row.read(type, {{"Name", whole_text(names.name)}, {"Label", whole_text(names.label, kPsdLabelLength)}});
 }
 
-bool is_resolvable(TableRow const& row, int side, std::string const& name, PsdObjectType type) {
-    if (!is_dangling(PsdResolveObjectReference(row.psd, name, type))) return true;
-    msg_number_printf(kPsdObjectNotFound, MsgLevel::kError, "Object%d not found: name='%s' (%s)", side, name.c_str(),
-                      row.context.c_str());
-    return false;
+bool is_resolvable(Psd const& psd, int side, std::string const& name, PsdObjectType type) {
+    return !is_dangling(PsdResolveRelationshipSide(psd, side, name, type));
 }
 
 }  // namespace
@@ -283,8 +280,8 @@ void PsdImportTextRelationship(TableRow& row) {
                   {"RelationShipType", noting(has_operation, keyword(right.operation, PsdParseOperationType))},
                   {"Operation", keyword(right.relationship_type, PsdParseRelationshipType)}});
     if (right.object1_name.empty() && right.object2_name.empty() && !has_operation) return;
-    if (!is_resolvable(row, 1, right.object1_name, right.object1_type) ||
-        !is_resolvable(row, 2, right.object2_name, right.object2_type) || PsdFindRelationship(psd, right)) {
+    if (!is_resolvable(psd, 1, right.object1_name, right.object1_type) ||
+        !is_resolvable(psd, 2, right.object2_name, right.object2_type) || PsdFindRelationship(psd, right)) {
         return;
     }
     std::string const objects =
