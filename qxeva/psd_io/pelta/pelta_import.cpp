@@ -432,7 +432,7 @@ Status read_elements(Psd& psd, platform::IniProfile const& file, PsdConfiguratio
 Status PsdLoadPeltaIni(Psd& psd, std::string const& path) {
     msg_number_printf(kPeltaImporting, MsgLevel::kStatement, "File name: '%s'", path.c_str());
     auto const text = platform::TextReader::open(path);
-    if (!text || platform::is_directory(path)) return post_unreadable(kPsdCannotOpenImport, "PELTA INI", path);
+    if (!text) return post_unreadable(kPsdCannotOpenImport, "PELTA INI", path);
     post_if_cut_short(*text, path);
     platform::IniProfile const file{path};
     std::string const format = cut(file.get_string("General", "Version"), kPsdPathLength);
