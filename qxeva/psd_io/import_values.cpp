@@ -30,6 +30,18 @@ void post_value_not_read(FilePlace place, std::string_view key, std::string_view
                       std::string{value}.c_str());
 }
 
+std::optional<float> read_float(std::string_view text, FilePlace place, std::string_view key) {
+    auto const read = scan_float(text);
+    if (!read && !text.empty()) post_value_not_read(place, key, text);
+    return read;
+}
+
+std::optional<std::int32_t> read_int(std::string_view text, FilePlace place, std::string_view key) {
+    auto const read = scan_int(text);
+    if (!read && !text.empty()) post_value_not_read(place, key, text);
+    return read;
+}
+
 void post_key_not_read(FilePlace place, std::string_view key, std::string_view spelled) {
     msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: the key %s is read only when written %s",
                       place.text().c_str(), std::string{key}.c_str(), std::string{spelled}.c_str());

@@ -36,6 +36,10 @@ std::string fitted_text(std::string_view text, std::size_t limit, FilePlace plac
 /// Posts a value that is not read, since it is no number or none that its field can hold.
 void post_value_not_read(FilePlace place, std::string_view key, std::string_view value);
 
+/// The number that `text` holds; a text that is not empty and holds none that the type can is posted as not read.
+std::optional<float> read_float(std::string_view text, FilePlace place, std::string_view key);
+std::optional<std::int32_t> read_int(std::string_view text, FilePlace place, std::string_view key);
+
 /// Posts a key that is not read, since the format spells it otherwise.
 void post_key_not_read(FilePlace place, std::string_view key, std::string_view spelled);
 

@@ -372,10 +372,9 @@ private:
         if (auto const* row = read_phases_ ? read_word("acdc", kPhaseWords, kKadelUnknownPhase, "phase") : nullptr) {
             channel.data.phase = channel.data.quantity == PsdQuantity::kCurrent ? row->of_current : row->of_others;
         }
+        // Read before the place is taken, which is the line that the reading reached.
         std::string const skew_text = file_.value(section, "skew", kWholeValue);
-        auto const skew_read = scan_float(skew_text);
-        if (!skew_read && !skew_text.empty()) post_value_not_read(file_.place(), "skew", skew_text);
-        float const skew = skew_read.value_or(0);
+        float const skew = read_float(skew_text, file_.place(), "skew").value_or(0);
         channel.data.time_skew = static_cast<float>(skew * kSecondsPerMicrosecond);
         channel.data.scale_factor = 1;
     }

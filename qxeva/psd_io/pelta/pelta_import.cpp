@@ -64,10 +64,7 @@ struct Element {
 
     /// A value that is no number a float can hold, not-a-number and infinities included, is posted.
     [[nodiscard]] std::optional<float> float_value(std::string_view key) const {
-        std::string const given = text(key);
-        auto const read = scan_float(given);
-        if (!read && !given.empty()) post_value_not_read(place(), key, given);
-        return read;
+        return read_float(text(key), place(), key);
     }
 
     /// A number outside the key's range is replaced by its default, and that is said where it stands: what is used is

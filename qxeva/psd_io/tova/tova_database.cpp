@@ -98,27 +98,15 @@ struct Attribute {
         return fitted_text(value.substr(0, value.find_last_not_of(' ') + 1), kPsdLabelLength, place, key);
     }
     void store(float& field) const {
-        if (auto const number = scan_float(value)) {
-            field = *number;
-        } else {
-            post_value_not_read(place, key, value);
-        }
+        if (auto const number = read_float(value, place, key)) field = *number;
     }
     void store(int& field) const {
-        if (auto const number = scan_int(value)) {
-            field = *number;
-        } else {
-            post_value_not_read(place, key, value);
-        }
+        if (auto const number = read_int(value, place, key)) field = *number;
     }
 
     /// The file counts from 1.
     void store_position(int& field) const {
-        if (auto const number = scan_int(value)) {
-            field = std::max(*number, 0) - 1;
-        } else {
-            post_value_not_read(place, key, value);
-        }
+        if (auto const number = read_int(value, place, key)) field = std::max(*number, 0) - 1;
     }
 
     template <class Value, std::size_t N>
