@@ -214,7 +214,7 @@ private:
                          columns_,
                          split_cells(line, columns_.size()),
                          path_ + " / line " + std::to_string(file_.line_number()),
-                         &reading};
+                         reading};
             PsdCreationSource const source{row.context};
             if (Status const status = PsdImportTextLine(row); status != kOk) return status;
         }

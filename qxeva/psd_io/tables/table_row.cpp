@@ -80,8 +80,7 @@ bool TableRow::read(PsdObjectType type, std::initializer_list<Property> properti
         std::string_view const cell = cells[i];
         std::string_view const property = columns[i].property;
         if (cell.empty() || cell == "?") continue;
-        ColumnReading ignored;
-        ColumnReading& reading = file_reading != nullptr ? file_reading->columns[i] : ignored;
+        ColumnReading& reading = file_reading.columns[i];
         reading.offered = true;
         // A NUL ends a text in the records, and would give the object another name.
         if (cell.find('\0') != std::string_view::npos) {
@@ -161,12 +160,14 @@ bool TableRow::refused(PostedNumber status, char const* format, ...) {
     // A full table refuses every row after it for the one cause: the file says so once, with the count.
     bool const for_room =
         status.number >= kPsdTooManyConfigurationVersions && status.number <= kPsdTooManyBinaryChannels;
-    if (for_room && file_reading != nullptr && file_reading->unposted_refusals.contains(status.number)) {
-        ++file_reading->unposted_refusals[status.number];
-        fatal_status = if_fatal(status.number);
-        return true;
+    if (for_room) {
+        auto const [unposted, first] = file_reading.unposted_refusals.try_emplace(status.number, 0);
+        if (!first) {
+            ++unposted->second;
+            fatal_status = if_fatal(status.number);
+            return true;
+        }
     }
-    if (for_room && file_reading != nullptr) file_reading->unposted_refusals[status.number] = 0;
     std::va_list arguments;
     va_start(arguments, format);
     error(status, "%s", platform::str_vprintf(format, arguments).c_str());
@@ -189,7 +190,7 @@ void TableRow::text_not_read(PsdObjectType type, std::string_view property, std:
 }
 
 void TableRow::note_utf8(PsdObjectType type, std::string_view property) const {
-    if (file_reading != nullptr && file_reading->utf8_cells++ > 0) return;
+    if (file_reading.utf8_cells++ > 0) return;
     msg_number(kPsdTextInUtf8, MsgLevel::kWarning,
                str_printf("%s: %s of the %s is read as ISO-8859-1 (Windows-1252) but looks like UTF-8 (%s)",
                           PsdImportTableKeyword(table), std::string{property}.c_str(),

@@ -132,7 +132,7 @@ struct TableRow : Parents {
     std::span<PsdTextColumn const> columns;
     std::vector<std::string_view> cells;  ///< No more than there are columns.
     std::string context;                  ///< The file and the line.
-    FileReading* file_reading = nullptr;  ///< Kept over the rows; may be null.
+    FileReading& file_reading;            ///< Kept over the rows.
     Status fatal_status = kOk;            ///< Set when the import must end.
 
     /// Reads the cells of one object type from left to right; "?" counts as empty. A cell that holds a NUL or a text
