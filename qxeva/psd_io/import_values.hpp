@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "frame/messages.hpp"
 #include "platform/text_file.hpp"
@@ -39,6 +41,22 @@ void post_value_not_read(FilePlace place, std::string_view key, std::string_view
 /// The number that `text` holds; a text that is not empty and holds none that the type can is posted as not read.
 std::optional<float> read_float(std::string_view text, FilePlace place, std::string_view key);
 std::optional<std::int32_t> read_int(std::string_view text, FilePlace place, std::string_view key);
+
+/// A file's records by their names as stored, each with the name as written and where it stands, so that two names
+/// that the cut to their field makes one are told apart.
+class CutNames {
+public:
+    /// Where the earlier record stands when `name` is that of one written otherwise; else nothing, and the name is
+    /// taken for this record.
+    std::optional<std::uint32_t> clash(std::string const& name, std::string_view written, std::uint32_t where) {
+        auto const [earlier, is_new] = taken_.try_emplace(name, std::string{written}, where);
+        if (is_new || earlier->second.first == written) return std::nullopt;
+        return earlier->second.second;
+    }
+
+private:
+    std::unordered_map<std::string, std::pair<std::string, std::uint32_t>> taken_;
+};
 
 /// Posts a key that is not read, since the format spells it otherwise.
 void post_key_not_read(FilePlace place, std::string_view key, std::string_view spelled);

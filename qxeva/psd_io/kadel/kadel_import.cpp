@@ -260,12 +260,12 @@ private:
 
     /// False when the name, cut to its field, is that of another device of this file: both would be one.
     bool takes_name(std::string const& name, std::string const& written, std::uint32_t number, FilePlace place) {
-        auto const [earlier, is_new] = names_written_.try_emplace(name, written, number);
-        if (is_new || earlier->second.first == written) return true;
+        auto const earlier = names_written_.clash(name, written, number);
+        if (!earlier) return true;
         msg_number_printf(kPsdTextNotRead, MsgLevel::kError,
                           "%s: the name of device %u cut to %zu characters is that of device %u, \"%s\", so device %u "
                           "is not imported",
-                          place.text().c_str(), number, kPsdNameLength, earlier->second.second, name.c_str(), number);
+                          place.text().c_str(), number, kPsdNameLength, *earlier, name.c_str(), number);
         return false;
     }
 
@@ -396,8 +396,8 @@ private:
     bool read_phases_;
     ChannelUpdate<Analog> analog_{psd_, version_};
     ChannelUpdate<Binary> binary_{psd_, version_};
-    /// The devices of this file by their names as stored: the name as written and the device's number.
-    std::unordered_map<std::string, std::pair<std::string, std::uint32_t>> names_written_;
+    /// The devices of this file by their names as stored, with their numbers.
+    CutNames names_written_;
 };
 
 Status check_version(KadelFile& file, std::string const& path) {

@@ -5,7 +5,6 @@
 #include <new>
 #include <optional>
 #include <span>
-#include <unordered_map>
 
 #include "frame/flag_set.hpp"
 #include "frame/messages.hpp"
@@ -275,21 +274,14 @@ private:
         }
     }
 
-    /// A name as it is written, and the line of its record.
-    struct Written {
-        std::string name;
-        int line = 0;
-    };
-    using NamesWritten = std::unordered_map<std::string, Written>;
-
     /// False when the name, cut to its field, is that of a record with another name: both would be one.
-    bool takes_name(NamesWritten& names, std::string const& name, std::string_view written, FilePlace place) {
-        auto const [earlier, is_new] = names.try_emplace(name, Written{std::string{written}, place.line});
-        if (is_new || earlier->second.name == written) return true;
+    static bool takes_name(CutNames& names, std::string const& name, std::string_view written, FilePlace place) {
+        auto const earlier_line = names.clash(name, written, static_cast<std::uint32_t>(place.line));
+        if (!earlier_line) return true;
         msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning,
-                          "%s: the name cut to %zu characters is that of the record of line %d, so this record is left "
+                          "%s: the name cut to %zu characters is that of the record of line %u, so this record is left "
                           "out",
-                          place.text().c_str(), kPsdNameLength, earlier->second.line);
+                          place.text().c_str(), kPsdNameLength, *earlier_line);
         return false;
     }
 
@@ -348,9 +340,9 @@ private:
     std::optional<std::string_view> line_;
     Owner segment_;
     Owner node_;
-    NamesWritten station_names_;
-    NamesWritten node_names_;
-    NamesWritten segment_names_;
+    CutNames station_names_;
+    CutNames node_names_;
+    CutNames segment_names_;
 };
 
 }  // namespace
