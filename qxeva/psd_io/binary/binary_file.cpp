@@ -139,7 +139,7 @@ private:
     template <typename Record>
     void needs(std::uint32_t id, Record const* link) {
         if (link != nullptr) return;
-        if (id != 0 && left_out_.contains({linked_table_, id})) {
+        if (id != 0 && left_out_.contains({table_of<Record>(), id})) {
             orphan_ = true;
         } else {
             intact_ = false;
@@ -156,17 +156,21 @@ private:
         value = number<float>();
         if (!std::isfinite(value)) value = 0.0F;
     }
+    /// The description's table of the records, or null.
+    template <typename Record>
+    PsdTable<Record> const* table_of() const {
+        PsdTable<Record> const* found = nullptr;
+        for_each_table(psd_, [&]<typename Held>(PsdTable<Held> const& table, PsdTableFacts) {
+            if constexpr (std::is_same_v<Held, Record>) found = &table;
+        });
+        return found;
+    }
     /// Returns the id that the file holds.
     template <typename Record>
     std::uint32_t get(Record const*& link) {
         auto const id = number<std::uint32_t>();
-        link = nullptr;
-        for_each_table(psd_, [&]<typename Held>(PsdTable<Held> const& table, PsdTableFacts) {
-            if constexpr (std::is_same_v<Held, Record>) {
-                link = id != 0 ? table.with_id(id) : nullptr;
-                linked_table_ = &table;
-            }
-        });
+        auto const* const table = table_of<Record>();
+        link = id != 0 && table != nullptr ? table->with_id(id) : nullptr;
         return id;
     }
 
@@ -175,7 +179,6 @@ private:
     Psd const& psd_;
     bool intact_ = true;
     bool orphan_ = false;
-    void const* linked_table_ = nullptr;  ///< the table of the link read last
     std::vector<PendingReference> pending_;
     std::set<std::pair<void const*, std::uint32_t>> left_out_;  ///< the table and the id of each record left out
 };
