@@ -60,16 +60,9 @@ TEST(LocatedThroughImport, NotAlongASectionWhoseLengthIsNoPositiveNumber) {
     for (char const* const length : {"LON=-3000", "LON=nan", "LON=1e308", "Lon=3000", "LON=0"}) {
         SCOPED_TRACE(length);
         test::TempDirectory const directory;
-        for (char const* const table : {"load.txt", "networks.txt", "stations.txt", "busbars.txt", "feeders.txt",
-                                        "switches.txt", "devices.txt", "transients_analog_channels.txt"}) {
-            directory.write(table, test::contents(test::source_path("tests/psd_io/radial/") + table));
-        }
-        std::string topology = test::contents(test::source_path("tests/psd_io/radial/topology.txt"));
-        topology.replace(topology.find("LON=3000"), 8, length);
-        directory.write("topology.txt", topology);
-
         test::Host host;
-        host.describe(directory.path("load.txt"));
+        host.describe(
+            test::changed_description(directory, "tests/psd_io/radial", {{"topology.txt", "LON=3000", length}}));
         test::Diagnosis const diagnosis = host.diagnose({test::source_path("tests/psd_io/radial/fault.cfg")});
         ASSERT_EQ(diagnosis.status, kOk);
         EXPECT_EQ(host.messages.count(kLengthNotPositive), 1);

@@ -35,8 +35,9 @@ std::vector<std::string> demo_records() {
     return {source_path("examples/demo/e01_A.cfg"), source_path("examples/demo/e01_B.cfg")};
 }
 
-std::string changed_demo_description(TempDirectory const& directory, std::vector<TableChange> const& changes) {
-    for (auto const& file : std::filesystem::directory_iterator{source_path("examples/demo/description")}) {
+std::string changed_description(TempDirectory const& directory, std::string_view folder,
+                                std::vector<TableChange> const& changes) {
+    for (auto const& file : std::filesystem::directory_iterator{source_path(folder)}) {
         std::string const name = file.path().filename().string();
         std::string table = contents(file.path().string());
         for (auto const& [changed, from, to] : changes) {
@@ -45,6 +46,10 @@ std::string changed_demo_description(TempDirectory const& directory, std::vector
         directory.write("description/" + name, table);
     }
     return directory.path("description/load.txt");
+}
+
+std::string changed_demo_description(TempDirectory const& directory, std::vector<TableChange> const& changes) {
+    return changed_description(directory, "examples/demo/description", changes);
 }
 
 Host::Host(std::string_view language, bool test_mode) {

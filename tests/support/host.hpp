@@ -25,8 +25,11 @@ struct TableChange {
     std::string to;
 };
 
-/// A copy of the demo's description in `directory`, with each change made where its text first occurs; the path of its
-/// batch file.
+/// A copy of the description in the source folder, such as "tests/psd_io/radial", in `directory`, with each change
+/// made where its text first occurs; the path of its batch file.
+std::string changed_description(TempDirectory const& directory, std::string_view folder,
+                                std::vector<TableChange> const& changes);
+/// The same of the demo's description.
 std::string changed_demo_description(TempDirectory const& directory, std::vector<TableChange> const& changes);
 
 /// DiagnosticResults as a value.
