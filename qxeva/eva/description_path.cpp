@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "eva/feeder_registration.hpp"
+#include "eva_algorithms/path_sections.hpp"
 #include "frame/messages.hpp"
-#include "psd/lookup.hpp"
 #include "psd/topology.hpp"
 
 namespace qxeva {
@@ -226,11 +226,8 @@ char const* path_gap_text(PathGap gap) {
 }
 
 PsdLineSection const* section_without_length(Psd const& psd, std::span<std::uint32_t const> branches) {
-    for (std::uint32_t const position : branches) {
-        PsdBranch const& branch = psd.branches[position];
-        if (branch.branch_kind != PsdBranchKind::kLineSection) continue;
-        PsdLineSection const* const section = PsdFindLineSectionById(psd, branch.id);
-        if (section && !has_length(*section)) return section;
+    for (PathSection const& path_section : path_sections(psd, branches)) {
+        if (!has_length(*path_section.section)) return path_section.section;
     }
     return nullptr;
 }
