@@ -80,7 +80,7 @@ constexpr bool is_separator(char c) { return is_padding(c) || is_delimiter(c); }
 class Fields {
 public:
     explicit Fields(std::string_view line) : rest_{line} {
-        rest_.remove_prefix(std::min(rest_.find_first_not_of(" \t,;"), rest_.size()));
+        rest_.remove_prefix(static_cast<std::size_t>(std::ranges::find_if_not(rest_, is_separator) - rest_.begin()));
     }
 
     /// Empty for an empty field; none after the last.
