@@ -8,11 +8,14 @@ namespace platform {
 namespace {
 
 constexpr char kEndOfText = 26;
+/// The UTF-8 byte order mark that editors and spreadsheets put before a text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 TextReader::TextReader(std::string text) : text_{std::move(text)} {
     text_.resize(std::min(text_.find(kEndOfText), text_.size()));
+    if (text_.starts_with(kByteOrderMark)) text_.erase(0, kByteOrderMark.size());
 }
 
 std::optional<TextReader> TextReader::open(std::string_view path) {
@@ -23,19 +26,19 @@ std::optional<TextReader> TextReader::open(std::string_view path) {
 
 std::optional<std::string_view> TextReader::next_line(std::size_t limit) {
     if (at_end()) return std::nullopt;
-    if (at_.offset == 0 || text_[at_.offset - 1] == '\n') ++at_.line;
+    // A piece of a long line ends inside it, never behind a line end.
+    if (at_.offset == 0 || text_[at_.offset - 1] == '\n' || text_[at_.offset - 1] == '\r') ++at_.line;
 
-    // One more than the limit is looked at, since the CR of a line end does not count.
-    auto const rest = text().substr(at_.offset, limit == std::string_view::npos ? limit : limit + 1);
-    auto const line_feed = rest.find('\n');
-    auto line = rest.substr(0, line_feed);
-    if (line_feed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-
+    auto const rest = text().substr(at_.offset);
+    auto const end = rest.find_first_of("\r\n");
+    auto const line = rest.substr(0, end);
     if (line.size() >= limit) {
         at_.offset += limit;
         return line.substr(0, limit);
     }
-    at_.offset += line_feed == std::string_view::npos ? rest.size() : line_feed + 1;
+    std::size_t ending = 0;
+    if (end != std::string_view::npos) ending = rest.substr(end, 2) == "\r\n" ? 2 : 1;
+    at_.offset += line.size() + ending;
     return line;
 }
 

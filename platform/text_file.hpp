@@ -1,4 +1,5 @@
-// Text files: readers accept LF and CR LF and stop at byte 26, writers end lines with CR LF.
+// Text files: readers accept LF, CR LF and CR, pass over a UTF-8 byte order mark and stop at byte 26; writers end
+// lines with CR LF.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +20,7 @@ public:
     static std::optional<TextReader> open(std::string_view path);
 
     /// The next line without its line end, or nothing at the end. The view lasts while the reader stays where it is
-    /// in memory. With a limit, a longer line comes in pieces of that many characters, its line feed counted.
+    /// in memory. With a limit, a line of that many characters or more comes in pieces of that many.
     std::optional<std::string_view> next_line(std::size_t limit = std::string_view::npos);
 
     /// The number, from 1, of the line last read from; 0 before the first.
@@ -34,7 +35,7 @@ public:
     [[nodiscard]] Position position() const { return at_; }
     void seek(Position place) { at_ = place; }
 
-    /// The whole text as the file has it, up to byte 26.
+    /// The whole text as the file has it, behind a byte order mark and up to byte 26.
     [[nodiscard]] std::string_view text() const { return text_; }
 
 private:

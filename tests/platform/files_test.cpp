@@ -340,9 +340,18 @@ TEST(Files, CopyOntoItselfKeepsTheContent) {
     EXPECT_EQ(contents(path), "text");
 }
 
-TEST(TextFiles, ReaderTakesBothLineEndsAndStopsAtByte26) {
-    EXPECT_THAT(lines_of("a\r\n\nb\rc\nlast\032hidden\n"), ElementsAre("a", "", "b\rc", "last"));
+TEST(TextFiles, ReaderTakesEveryLineEndPassesOverAByteOrderMarkAndStopsAtByte26) {
+    EXPECT_THAT(lines_of("a\r\n\nb\rc\nlast\032hidden\n"), ElementsAre("a", "", "b", "c", "last"));
+    EXPECT_THAT(lines_of("\xEF\xBB\xBFa\rb\r"), ElementsAre("a", "b"));
+    EXPECT_THAT(lines_of("a\xEF\xBB\xBF"), ElementsAre("a\xEF\xBB\xBF")) << "only in front of the text";
     EXPECT_THAT(lines_of("abcde\r\nab\r\nabc\r\n", 3), ElementsAre("abc", "de", "ab", "abc", ""));
+
+    for (std::string const ending : {"\n", "\r\n", "\r"}) {
+        TextReader reader{"one" + ending + ending + "three" + ending};
+        std::vector<int> numbers;
+        while (reader.next_line(2)) numbers.push_back(reader.line_number());
+        EXPECT_THAT(numbers, ElementsAre(1, 1, 2, 3, 3, 3)) << "a line's pieces share its number";
+    }
 }
 
 TEST(TextFiles, WriterEndsLinesWithCrLfAndReportsAFullDisk) {
