@@ -59,7 +59,7 @@ public:
     /// what the short window of the last one found quiet: that is the ringing of the recorder's filter behind a zero.
     void find_drops(double open_current, double ratio, MicroEvents& events) const {
         for (int k = 0, next_allowed = 0, quiet_until = -1; k <= last_position(); k += step_) {
-            if (k < next_allowed || !(rms(k) > open_current && peak_to_peak(k) < ratio * rms(k))) continue;
+            if (k < next_allowed || !(true_rms(k) > open_current && peak_to_peak(k) < ratio * true_rms(k))) continue;
             int const end = end_of_current(k, open_current);
             if (end <= quiet_until) continue;
             add(Kind::kCurrentDrop, k, end, events);
@@ -86,12 +86,19 @@ private:
 
     [[nodiscard]] int last_position() const { return channel_.nb_samples() - period_ - short_window_; }
 
-    /// The standard deviation of the period that starts at k.
+    /// The standard deviation of the period that starts at k: the rms of its alternating part, which is what a pole
+    /// breaks and what a closing makes.
     [[nodiscard]] double rms(int k) const {
         double const mean = (sums_[k + period_].values - sums_[k].values) / period_;
-        double const mean_square = (sums_[k + period_].squares - sums_[k].squares) / period_;
-        return std::sqrt(std::max(0.0, mean_square - mean * mean));
+        return std::sqrt(std::max(0.0, mean_square(k) - mean * mean));
     }
+
+    /// The rms of the period that starts at k, its mean included. A pole that carries a one-sided current after the
+    /// others opened has little alternating part, and its quiet window is held against the whole of what it carried:
+    /// held against the alternating part alone, the noise of the open pole would hide where it stopped.
+    [[nodiscard]] double true_rms(int k) const { return std::sqrt(std::max(0.0, mean_square(k))); }
+
+    [[nodiscard]] double mean_square(int k) const { return (sums_[k + period_].squares - sums_[k].squares) / period_; }
 
     /// The range of the short window behind that period, zero included.
     [[nodiscard]] double peak_to_peak(int k) const {

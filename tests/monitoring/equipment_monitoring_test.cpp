@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "frame/strings.hpp"
+#include "numerics/angles.hpp"
 #include "support/element_bench.hpp"
 #include "support/message_log.hpp"
 #include "support/recording_bench.hpp"
@@ -127,6 +128,12 @@ TEST_F(BreakerMonitoring, APoleBreaksWhereItsCurrentLastCeased) {
          1},
         {"2 kA, then three samples of ringing", switched(cosine(2000, 90), 0.15, alternating(80, 0.15, 0.1515)), 50,
          0.25},
+        // Its alternating part is 21 A rms, 9 % of which lies below the noise of the open pole; all of it is 105 A.
+        {"a one-sided current decaying from 150 A, never crossing zero, then 3 A of noise",
+         switched(cosine(1000, 90), 0.15,
+                  switched([](double t) { return -150 * std::exp(-(t - 0.15) / 0.08) + 30 * std::sin(100 * kPi * t); },
+                           0.206, alternating(3, 0.206, 1))),
+         106, 1},
     };
     for (auto const& [shape, current, break_time_ms, tolerance_ms] : cases) {
         elements.switchgear[0].binary_channels.clear();
