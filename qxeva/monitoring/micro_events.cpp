@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "frame/messages.hpp"
+#include "monitoring/status_codes.hpp"
 #include "numerics/angles.hpp"
 #include "preproc/estimation/estimator.hpp"
 #include "preproc/system_states.hpp"
@@ -139,6 +140,32 @@ private:
 
 void trace_skipped(char const* reason) { QX_TRACE(4, "  %s -> skipped for micro-event analysis\n", reason); }
 
+/// The contacts of a breaker travel for 10 ms and more, so a contact that changes again sooner does not follow them.
+constexpr double kFastestOperation = 0.01;
+/// A contact that bounces as it settles changes a few times within that. More changes in a row are a chattering
+/// contact, which says nothing about what the breaker did.
+constexpr std::size_t kMostBounces = 4;
+
+/// The changes [first, last] of a contact, each less than an operation after the one before.
+struct ChangeRun {
+    std::size_t first = 0;
+    std::size_t last = 0;
+
+    [[nodiscard]] std::size_t count() const { return last - first + 1; }
+};
+
+/// The runs of changes that make a chattering contact. The first entry is the state in which the record began.
+std::vector<ChangeRun> chattering_runs(std::span<BinaryChange const> changes) {
+    std::vector<ChangeRun> runs;
+    for (std::size_t first = 1; first < changes.size();) {
+        std::size_t last = first;
+        while (last + 1 < changes.size() && changes[last + 1].start - changes[last].start < kFastestOperation) ++last;
+        if (last - first + 1 > kMostBounces) runs.push_back({first, last});
+        first = last + 1;
+    }
+    return runs;
+}
+
 }  // namespace
 
 char const* micro_event_name(MicroEventKind kind) {
@@ -174,8 +201,19 @@ void collect_binary_events(BinaryChannel const& channel, MicroEvents& events) {
     ContactMeaning const meaning = meaning_of(channel.information_code);
     if (meaning.set == Kind::kUndefined) return trace_skipped("No supported information code");
 
+    auto const chatter = chattering_runs(channel.changes);
+    for (auto const& run : chatter) {
+        double const from = channel.changes[run.first].start;
+        msg_number_printf(kChatteringContact, MsgLevel::kUnspecified, "%s: %zu changes within %.3f s from t=%.3f s",
+                          channel.label.c_str(), run.count(), channel.changes[run.last].start - from, from);
+    }
+    auto const chattering = [&](std::size_t j) {
+        return std::ranges::any_of(chatter, [j](ChangeRun const& run) { return j >= run.first && j <= run.last; });
+    };
+
     // The first entry is the state in which the record began.
     for (std::size_t j = 1; j < channel.changes.size() && events.size() < kMostMicroEvents; ++j) {
+        if (chattering(j)) continue;
         BinaryChange const& change = channel.changes[j];
         MicroEvent const event{static_cast<float>(change.start), change.state == 1 ? meaning.set : meaning.cleared,
                                phase_of(channel)};
