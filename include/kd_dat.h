@@ -915,7 +915,8 @@ int32_t InfoDialogProc(void* window, uint32_t message, uintptr_t first, intptr_t
 
 /** Sets the access (1 read only, 2 or 3 read and write) and the isolation level (0 to 3) until the next save_db. */
 KdStatus beginTransaction(int16_t access, int16_t isolation_level);
-/** KD_COMMIT or KD_ROLLBACK. A commit is on the disk when this gives KD_OK. */
+/** KD_COMMIT or KD_ROLLBACK. A commit is on the disk, in the file that the database's path names, when this gives
+    KD_OK. */
 KdStatus save_db(int16_t mode);
 /** Whether beginTransaction was given an odd access code since the last save_db. */
 int16_t IsWriteTransactionOpen(void);
