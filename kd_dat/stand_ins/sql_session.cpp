@@ -62,11 +62,18 @@ SqlSession::SqlSession(std::string const& path, std::chrono::milliseconds patien
     database_.reset(database);
     if (result != SQLITE_OK) throw SqlFailure{status_for(result), "cannot open the database file " + path};
     sqlite3_busy_timeout(database, static_cast<int>(patience.count()));
-    // Anything less than FULL lets a power cut take back a commit.
-    run_script(platform::str_printf("PRAGMA synchronous = FULL; PRAGMA journal_size_limit = %lld;",
-                                    static_cast<long long>(kLogBytesKept)));
-    // The first read opens the log and its index, which stay open with the file until the session ends.
-    ask("PRAGMA schema_version");
+    // The first statement reads the file and opens the log and its index, which stay open with it until the session
+    // ends. Anything less than FULL lets a power cut take back a commit.
+    try {
+        run_script(platform::str_printf("PRAGMA synchronous = FULL; PRAGMA journal_size_limit = %lld;",
+                                        static_cast<long long>(kLogBytesKept)));
+        ask("SELECT count(*) FROM sqlite_schema");
+    } catch (SqlFailure const& failure) {
+        if (!read_only_medium_ || is_no_database(failure)) throw;
+        throw SqlFailure{failure.status, "the database " + path + " is on a read-only medium, where its log " + path +
+                                             "-wal can be read only beside its index " + path +
+                                             "-shm: " + failure.what()};
+    }
     files_ = files();
 }
 

@@ -283,6 +283,19 @@ TEST_F(Connection, ADatabaseOnAReadOnlyMediumIsReadAndNeverWritten) {
     if (result == 77) GTEST_SKIP() << "no process may mount here";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(int_setting("ConnectCounter32", -1), 0);
+
+    // Copied while a client was connected, with commits in the log and without the log's index.
+    write_setting("SchemaPath", path(""));
+    ASSERT_OK(connect_db());
+    ASSERT_OK(store_recording(2));
+    ASSERT_OK(save_db(KD_COMMIT));
+    ASSERT_TRUE(platform::copy_file(database(), path("medium/KADEL_P.db")));
+    ASSERT_TRUE(platform::copy_file(database() + "-wal", path("medium/KADEL_P.db-wal")));
+    ASSERT_OK(disconnect_db());
+    write_setting("SchemaPath", path("medium"));
+    EXPECT_EQ(on_read_only_medium(path("medium"),
+                                  [] { return connect_db() == KD_SQL_ERROR && message_says("-wal can be read only"); }),
+              0);
 }
 
 TEST_F(Connection, TheCountersDecideWhetherAnEndWasIrregular) {
