@@ -903,6 +903,7 @@ KdHandle GlobalFree(KdHandle handle);
 
 /* ---- Connection, transactions and administration ---------------------------------------------------------------- */
 
+/** A database on a medium mounted read-only is opened for reading; every write to it gives KD_SQL_ERROR. */
 KdStatus connect_db(void);
 /** With a non-zero flag an irregular end of an earlier client always leads to a check and repair of the database. */
 KdStatus connect_db_ex(int16_t flag);
@@ -913,9 +914,12 @@ KdStatus adminServer(int16_t operation, int16_t unused);
 /** The procedure of the information window. It handles nothing. */
 int32_t InfoDialogProc(void* window, uint32_t message, uintptr_t first, intptr_t second);
 
-/** Sets the access (1 read only, 2 or 3 read and write) and the isolation level (0 to 3) until the next save_db. */
+/** Sets the access (1 read only, 2 or 3 read and write) and the isolation level (0 to 3) until the next save_db. At the
+    levels 2 and 3 the reads share one snapshot, which keeps the writers' log from shrinking while it lasts; one older
+    than the setting LongestReadTransaction fails every statement with KD_SQL_ERROR until save_db. */
 KdStatus beginTransaction(int16_t access, int16_t isolation_level);
-/** KD_COMMIT or KD_ROLLBACK. A commit is on the disk when this gives KD_OK. */
+/** KD_COMMIT or KD_ROLLBACK. A commit is on the disk, in the file that the database's path names, when this gives
+    KD_OK. */
 KdStatus save_db(int16_t mode);
 /** Whether beginTransaction was given an odd access code since the last save_db. */
 int16_t IsWriteTransactionOpen(void);

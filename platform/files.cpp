@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/paths.hpp"
@@ -43,6 +44,17 @@ bool is_regular(int descriptor) {
 }
 
 }  // namespace
+
+std::optional<FileIdentity> file_identity(std::string const& exact_path) {
+    struct stat status {};
+    if (::stat(exact_path.c_str(), &status) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool is_on_read_only_medium(std::string_view path) {
+    struct statvfs medium {};
+    return ::statvfs(path_on_disk(path).c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
+}
 
 File::File(std::string_view path, OpenMode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end; a device could be read without end.

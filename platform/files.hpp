@@ -61,6 +61,19 @@ char const* why_unreadable(std::string_view path);
 
 std::optional<std::uint64_t> file_size(std::string_view path);
 
+/// Which file a path names. Two paths name one file when their identities are equal.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(FileIdentity const&, FileIdentity const&) = default;
+};
+/// The file that the path names as it is spelled, for it asks about the very file that was opened by that name;
+/// nothing when there is none. One stat().
+std::optional<FileIdentity> file_identity(std::string const& exact_path);
+
+/// Whether the file system that holds the path is mounted read-only, so that nothing there can change.
+bool is_on_read_only_medium(std::string_view path);
+
 std::optional<std::string> read_file(std::string_view path);
 [[nodiscard]] bool write_file(std::string_view path, std::string_view bytes);
 

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
 #include "kd_dat/frame/info_window.hpp"
 #include "kd_dat/frame/irregular_abort.hpp"
 #include "kd_dat/frame/server_start.hpp"
@@ -11,9 +15,12 @@ using namespace kd_dat;
 namespace {
 
 constexpr int kSchemaVersion = 4301;
+constexpr int kMsPerSecond = 1000;
 
 /// Gives the schema's version.
 int open_schema(std::string const& schema) {
+    int const longest_read_s = std::max(int_setting("LongestReadTransaction", 0), 0);
+    DqSetLongestReadTransaction(std::chrono::milliseconds{std::int64_t{longest_read_s} * kMsPerSecond});
     execute("CONNECT SCHEMA " + schema + ";");
     trace_line("Check segment call");
     send("CHECK segment FOR " + schema + " CURRENT SIZE;");
@@ -45,7 +52,15 @@ KdStatus connect_db_ex(int16_t flag) {
             fail(result);
         }
         adminServer(kCreateTask, flag);  // Its failure shows in the next step.
-        if (open_schema(schema) != kSchemaVersion) {
+        int version = 0;
+        try {
+            version = open_schema(schema);
+        } catch (...) {
+            // A client that never connected cannot have ended irregularly, so the next one is told the cause itself.
+            decrementConnectCounter();
+            throw;
+        }
+        if (version != kSchemaVersion) {
             disconnect_db();
             fail(KD_WRONG_VERSION);
         }

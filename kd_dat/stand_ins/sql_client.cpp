@@ -75,6 +75,8 @@ CursorHandle open_cursor(std::string_view text, InputList inputs) {
 
 void DqSetSchemaDirectory(std::string directory) { client.task.schema_directory = std::move(directory); }
 
+void DqSetLongestReadTransaction(std::chrono::milliseconds longest) { client.task.longest_snapshot = longest; }
+
 SqlStatus DqConnectServer(std::string_view /*descriptor_name*/, ServerHandle& server) {
     return recorded([&] {
         server = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,6 +22,8 @@ using CursorHandle = std::uint32_t;
 
 /// Tells the client where the schemas' files are.
 void DqSetSchemaDirectory(std::string directory);
+/// How long a read transaction may keep its snapshot, for the schemas connected from now on. Zero for no limit.
+void DqSetLongestReadTransaction(std::chrono::milliseconds longest);
 /// No program has to run: the server answers to any name as soon as the schema directory exists.
 SqlStatus DqConnectServer(std::string_view descriptor_name, ServerHandle& server);
 /// Replaces the task that there was, and rolls back its open transaction.

@@ -31,10 +31,26 @@ void expect_ok(SqlSession& session, std::string const& check) {
     if (finding != "ok") throw SqlFailure{kSqlDamaged, finding};
 }
 
+/// An empty file would read as a database without tables; a file of another kind fails its first read.
+void expect_database(SqlSession& session, std::string const& path) {
+    if (session.ask("PRAGMA page_count") == "0")
+        throw SqlFailure{kSqlNoDatabase, "the file " + path + " is empty: it is no database"};
+    if (session.ask("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'global'") == "0") {
+        throw SqlFailure{kSqlNoDatabase, "the file " + path + " is no database of recordings: it has no table global"};
+    }
+}
+
 void connect_schema(SqlTask& task, std::string_view arguments) {
     std::string const path = database_path(task.schema_directory, name_in(arguments, " FOR CHECK"));
     task.disconnect();
-    task.open_schema.emplace(path, kLockPatience);
+    try {
+        expect_database(task.open_schema.emplace(path, kLockPatience), path);
+    } catch (SqlFailure const& failure) {
+        task.open_schema.reset();
+        if (!is_no_database(failure)) throw;
+        throw SqlFailure{failure.status, "the file " + path + " is no database, or a damaged one: " + failure.what()};
+    }
+    task.open_schema->set_longest_snapshot(task.longest_snapshot);
 }
 
 void set_transaction(SqlTask& task, std::string_view arguments) {

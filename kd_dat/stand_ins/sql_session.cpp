@@ -2,10 +2,15 @@
 
 #include <sqlite3.h>
 
+#include "platform/clock.hpp"
+#include "platform/strings.hpp"
+
 namespace kd_dat {
 namespace {
 
 constexpr int kPrimaryCodeMask = 0xFF;
+constexpr char const* kFileSuffixes[] = {"", "-wal", "-shm"};
+constexpr std::int64_t kMsPerSecond = 1000;
 
 SqlStatus status_for(int extended_code) {
     if (extended_code == SQLITE_CONSTRAINT_PRIMARYKEY || extended_code == SQLITE_CONSTRAINT_UNIQUE) {
@@ -18,9 +23,22 @@ SqlFailure transaction_lost() {
     return {kSqlTransactionLost, "the transaction was rolled back after an earlier error"};
 }
 
+/// A path as the file name of a URI, whose '?', '#' and '%' would mean something else.
+std::string uri_of(std::string const& path) {
+    std::string uri = "file:";
+    for (char const c : path) {
+        uri += c == '?' || c == '#' || c == '%' ? platform::str_printf("%%%02X", c) : std::string(1, c);
+    }
+    return uri;
+}
+
 }  // namespace
 
 bool is_busy(SqlFailure const& failure) { return failure.status == status_for(SQLITE_BUSY); }
+
+bool is_no_database(SqlFailure const& failure) {
+    return failure.status == status_for(SQLITE_NOTADB) || failure.status == status_for(SQLITE_CORRUPT);
+}
 
 void PreparedStatement::Finalise::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
@@ -31,17 +49,36 @@ void ReturnStatement::operator()(PreparedStatement* statement) const {
 
 void SqlSession::Close::operator()(sqlite3* database) const { sqlite3_close_v2(database); }
 
-SqlSession::SqlSession(std::string const& path, std::chrono::milliseconds patience) {
+SqlSession::SqlSession(std::string const& path, std::chrono::milliseconds patience)
+    : path_{path}, read_only_medium_{platform::is_on_read_only_medium(path)} {
+    // There the log and its index cannot be made, and without a log every commit is in the file, which nothing can
+    // change. A log that is there is read through its index.
+    bool const as_it_stands = read_only_medium_ && platform::file_size(path + "-wal").value_or(0) == 0;
+    int const flags =
+        SQLITE_OPEN_NOMUTEX | (as_it_stands ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE);
     sqlite3* database = nullptr;
-    int const result = sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int const result = sqlite3_open_v2(as_it_stands ? (uri_of(path) + "?immutable=1").c_str() : path.c_str(), &database,
+                                       flags, nullptr);
     database_.reset(database);
     if (result != SQLITE_OK) throw SqlFailure{status_for(result), "cannot open the database file " + path};
     sqlite3_busy_timeout(database, static_cast<int>(patience.count()));
-    // Anything less than FULL lets a power cut take back a commit.
-    run_script("PRAGMA synchronous = FULL;");
+    // The first statement reads the file and opens the log and its index, which stay open with it until the session
+    // ends. Anything less than FULL lets a power cut take back a commit.
+    try {
+        run_script(platform::str_printf("PRAGMA synchronous = FULL; PRAGMA journal_size_limit = %lld;",
+                                        static_cast<long long>(kLogBytesKept)));
+        ask("SELECT count(*) FROM sqlite_schema");
+    } catch (SqlFailure const& failure) {
+        if (!read_only_medium_ || is_no_database(failure)) throw;
+        throw SqlFailure{failure.status, "the database " + path + " is on a read-only medium, where its log " + path +
+                                             "-wal can be read only beside its index " + path +
+                                             "-shm: " + failure.what()};
+    }
+    files_ = files();
 }
 
 Statement SqlSession::prepare(std::string_view text) {
+    if (transaction_ == Transaction::kSnapshot || transaction_ == Transaction::kExpired) expect_young_snapshot();
     Statement statement = lend(text);
     if (statement->writes) {
         if (mode_.read_only) throw SqlFailure{kSqlReadOnly, "the transaction is read-only"};
@@ -49,6 +86,7 @@ Statement SqlSession::prepare(std::string_view text) {
     } else if (transaction_ == Transaction::kNone && mode_.isolation_level >= kRepeatableRead) {
         run("BEGIN");
         transaction_ = Transaction::kSnapshot;
+        snapshot_begun_ms_ = platform::now_ms();
     }
     return statement;
 }
@@ -73,9 +111,15 @@ std::string SqlSession::ask(std::string const& query) {
 
 void SqlSession::take_write_lock() {
     if (transaction_ == Transaction::kWriting) return;
+    if (read_only_medium_) {
+        throw SqlFailure{kSqlReadOnly,
+                         "the database " + path_ + " is on a read-only medium: it can be read, not changed"};
+    }
     if (transaction_ == Transaction::kLost) throw transaction_lost();
+    if (transaction_ == Transaction::kExpired) expect_young_snapshot();
     if (transaction_ == Transaction::kSnapshot) run("COMMIT");
     transaction_ = Transaction::kNone;
+    expect_own_files();
     run("BEGIN IMMEDIATE");
     transaction_ = Transaction::kWriting;
 }
@@ -83,7 +127,12 @@ void SqlSession::take_write_lock() {
 void SqlSession::commit() {
     try {
         if (transaction_ == Transaction::kLost) throw transaction_lost();
-        if (transaction_ != Transaction::kNone) run("COMMIT");
+        // Pages that go to a file which the path no longer names are lost with it; the second look is for a
+        // removal while the commit runs.
+        bool const wrote = transaction_ == Transaction::kWriting;
+        if (wrote) expect_own_files();
+        if (wrote || transaction_ == Transaction::kSnapshot) run("COMMIT");
+        if (wrote) expect_own_files();
     } catch (SqlFailure const&) {
         rollback();  // A failed commit ends the transaction too, so that the write lock is not left behind.
         throw;
@@ -125,6 +174,38 @@ Statement SqlSession::lend(std::string_view text) {
 }
 
 void SqlSession::run(std::string_view text) { step(*lend(text)); }
+
+SqlSession::Files SqlSession::files() const {
+    Files identities;
+    for (std::size_t i = 0; i < identities.size(); ++i) {
+        identities[i] = platform::file_identity(path_ + kFileSuffixes[i]);
+    }
+    return identities;
+}
+
+void SqlSession::expect_own_files() const {
+    Files const now = files();
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (!files_[i] || now[i] == files_[i]) continue;
+        throw SqlFailure{kSqlFileReplaced, "the file " + path_ + kFileSuffixes[i] +
+                                               " was removed or replaced while the database was open, and this "
+                                               "connection can store nothing more: connect again"};
+    }
+}
+
+void SqlSession::expect_young_snapshot() {
+    bool const too_old = longest_snapshot_.count() > 0 && transaction_ == Transaction::kSnapshot &&
+                         platform::now_ms() - snapshot_begun_ms_ > longest_snapshot_.count();
+    if (too_old) {
+        run("COMMIT");  // gives the log back to the writers
+        transaction_ = Transaction::kExpired;
+    }
+    if (transaction_ != Transaction::kExpired) return;
+    throw SqlFailure{kSqlSnapshotTooOld,
+                     platform::str_printf("the read transaction lasted longer than the %lld s that "
+                                          "LongestReadTransaction allows and was ended: roll back and begin again",
+                                          static_cast<long long>(longest_snapshot_.count() / kMsPerSecond))};
+}
 
 void SqlSession::fail() {
     if (sqlite3_get_autocommit(database_.get()) != 0) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "kd_dat/stand_ins/sql_types.hpp"
+#include "platform/files.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,15 +47,27 @@ struct TransactionMode {
     int isolation_level = kReadCommitted;
 };
 
+/// How much of its file the log keeps once every reader has moved past it. It only grows beyond this while a read
+/// transaction holds an old snapshot, whose pages the log must keep until it ends.
+inline constexpr std::int64_t kLogBytesKept = 16 << 20;
+
 /// One open database file, its prepared statements and its transaction. Closing it rolls back.
 ///
 /// One process at a time holds the write lock, from its first write to its commit; readers never wait. At the levels 0
 /// and 1 each read sees all that is committed. At 2 and 3 the reads share one snapshot until the first write, which
 /// exchanges it for the write lock: to refuse the write because others have committed since could lose a recording.
+///
+/// A commit succeeds only when its pages went to the files that the path names: a file removed or replaced while the
+/// session is open fails every write from then on. A database on a read-only medium is read as it stands and never
+/// written.
 class SqlSession {
 public:
     /// `patience` is how long a statement waits for another process's lock. The file must exist.
     SqlSession(std::string const& path, std::chrono::milliseconds patience);
+
+    /// A snapshot older than this fails the statement that would read from it, and those behind it until the
+    /// transaction ends. Zero for no limit.
+    void set_longest_snapshot(std::chrono::milliseconds longest) { longest_snapshot_ = longest; }
 
     /// Lends the statement for this text, with the transaction begun that it needs.
     Statement prepare(std::string_view text);
@@ -76,8 +92,11 @@ private:
         kNone,
         kSnapshot,
         kWriting,
-        kLost,  ///< SQLite has rolled back by itself (a full disk); a commit must not look like a success
+        kLost,     ///< SQLite has rolled back by itself (a full disk); a commit must not look like a success
+        kExpired,  ///< the snapshot was ended for its age; the reads of the transaction can no longer agree
     };
+    /// The database file, its log and the log's index, as far as they are there.
+    using Files = std::array<std::optional<platform::FileIdentity>, 3>;
     struct Close {
         void operator()(sqlite3* database) const;
     };
@@ -90,8 +109,17 @@ private:
     Statement lend(std::string_view text);
     void run(std::string_view text);
     [[noreturn]] void fail();
+    [[nodiscard]] Files files() const;
+    /// Fails when one of the files that the session has open is no longer the one that its path names.
+    void expect_own_files() const;
+    void expect_young_snapshot();
 
+    std::string path_;
+    bool read_only_medium_;
     std::unique_ptr<sqlite3, Close> database_;
+    Files files_;
+    std::chrono::milliseconds longest_snapshot_{0};
+    std::int64_t snapshot_begun_ms_ = 0;
     std::unordered_multimap<std::string, PreparedStatement, TextHash, std::equal_to<>> statements_;
     TransactionMode mode_;
     Transaction transaction_ = Transaction::kNone;
@@ -99,5 +127,7 @@ private:
 
 /// Whether a failure only means that another process holds a lock.
 bool is_busy(SqlFailure const& failure);
+/// Whether a failure means that the file holds no database, or a damaged one.
+bool is_no_database(SqlFailure const& failure);
 
 }  // namespace kd_dat

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@ namespace kd_dat {
 /// What statements run on: at most one open schema, with its cursors and blobs.
 struct SqlTask {
     std::string schema_directory;
+    std::chrono::milliseconds longest_snapshot{0};
     std::optional<SqlSession> open_schema;
     std::map<CursorHandle, Statement> cursors;  // after the session, so that they end before it
     StagedBlobs blobs;

@@ -19,6 +19,9 @@ inline constexpr SqlStatus kSqlReadOnly = -13;
 inline constexpr SqlStatus kSqlTransactionLost = -14;
 inline constexpr SqlStatus kSqlDamaged = -15;
 inline constexpr SqlStatus kSqlIllegalCursor = -16;
+inline constexpr SqlStatus kSqlNoDatabase = -17;
+inline constexpr SqlStatus kSqlFileReplaced = -18;
+inline constexpr SqlStatus kSqlSnapshotTooOld = -19;
 /// Any other error of SQLite is this, less its primary result code.
 inline constexpr SqlStatus kSqlEngineErrors = -100;
 inline constexpr SqlStatus kSqlDuplicateKey = -1024;

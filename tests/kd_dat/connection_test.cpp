@@ -2,6 +2,9 @@
 #include <csignal>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include "kd_dat/frame/server_start.hpp"
@@ -22,6 +25,16 @@ KdStatus store_recording(int second, std::size_t bytes = 2000) {
     Recording recording{time_text(1000000 + second) + ",000", noise(bytes)};
     return storeRecording(&recording, kWholeRecording);
 }
+
+/// Whether the steps succeed in a process of their own, which ends without disconnecting.
+bool in_another_process(std::function<bool()> const& steps) {
+    pid_t const id = ::fork();
+    if (id == 0) ::_exit(steps() ? 0 : 1);
+    int status = -1;
+    return ::waitpid(id, &status, 0) == id && status == 0;
+}
+
+bool message_says(std::string_view words) { return DqGetMessages().find(words) != std::string::npos; }
 
 TEST_F(Connection, IsRefusedForAnotherVersionAMissingFileOrASchemaNameThatIsAPathOrTooLong) {
     sql("UPDATE global SET version = 4300");
@@ -143,6 +156,146 @@ TEST_F(Connection, AFullDiskFailsTheStoreAndItsCommitAndLeavesTheDatabaseWhole) 
     }};
     EXPECT_TRUE(writer.run());
     EXPECT_EQ(sql("PRAGMA integrity_check; SELECT time_sec FROM recording"), "ok 1000001 1000005");
+}
+
+TEST_F(Connection, NoCommitIsAcknowledgedAfterItsFilesWereRemovedOrReplaced) {
+    ASSERT_OK(connect_db());
+    ASSERT_OK(store_recording(1));
+    ASSERT_OK(save_db(KD_COMMIT));
+    ASSERT_OK(disconnect_db());  // the last connection leaves no log behind
+    ASSERT_TRUE(platform::copy_file(database(), path("backup.db")));
+    struct Case {
+        std::vector<std::string> removed;
+        bool backup_put_back;
+    };
+    for (Case const& c :
+         {Case{{"", "-wal", "-shm"}, false}, Case{{"-wal", "-shm"}, false}, Case{{"-wal", "-shm"}, true}}) {
+        SCOPED_TRACE(c.removed.size() + (c.backup_put_back ? 10 : 0));
+        ASSERT_OK(connect_db());
+        ASSERT_OK(store_recording(2));
+        for (std::string const& suffix : c.removed) ASSERT_TRUE(platform::remove_file(database() + suffix));
+        if (c.backup_put_back) {
+            ASSERT_TRUE(platform::copy_file(path("backup.db"), path("put_back.db")));
+            ASSERT_TRUE(platform::rename_file(path("put_back.db"), database()));
+        }
+        EXPECT_EQ(save_db(KD_COMMIT), KD_SQL_ERROR);
+        EXPECT_TRUE(message_says("was removed or replaced while the database was open"));
+        EXPECT_EQ(store_recording(3), KD_SQL_ERROR);  // and so is every write behind it
+        ASSERT_OK(disconnect_db());
+        if (!platform::is_readable_file(database())) {
+            EXPECT_EQ(connect_db(), KD_SQL_ERROR);
+            ASSERT_TRUE(platform::copy_file(path("backup.db"), database()));
+        }
+        EXPECT_EQ(sql("SELECT time_sec FROM recording"), "1000001");
+        EXPECT_EQ(int_setting("ConnectCounter32", -1), 0);
+    }
+}
+
+TEST_F(Connection, AFileThatIsNoDatabaseIsSaidSoToEveryClientAndNeverTakenForACrash) {
+    ASSERT_TRUE(platform::copy_file(database(), path("backup.db")));
+    std::string const text_of_another_kind = "[KD_DAT]\r\nDebug=1\r\n";
+    std::vector<std::pair<std::string, std::string>> const cases = {
+        {"", "is empty: it is no database"},
+        {noise(8192), "is no database, or a damaged one: file is not a database"},
+        {text_of_another_kind, "is no database, or a damaged one"},
+        {"other schema", "is no database of recordings: it has no table global"},
+    };
+    for (auto const& [contents, cause] : cases) {
+        SCOPED_TRACE(cause);
+        if (contents == "other schema") {
+            sql("DROP TABLE global");
+        } else {
+            ASSERT_TRUE(platform::write_file(database(), contents));
+        }
+        EXPECT_TRUE(in_another_process([&] { return connect_db() == KD_SQL_ERROR && message_says(cause); }));
+        std::string const trace = trace_of([] { EXPECT_EQ(connect_db(), KD_SQL_ERROR); });
+        EXPECT_THAT(trace, HasSubstr(cause));
+        EXPECT_THAT(trace, Not(HasSubstr("Check device")));
+        EXPECT_EQ(int_setting("IrregularAborts", 0), 0);
+        EXPECT_EQ(int_setting("ConnectCounter32", -1), 0);
+        ASSERT_TRUE(platform::copy_file(path("backup.db"), database()));
+    }
+}
+
+TEST_F(Connection, AReadTransactionHeldPastItsLimitIsEndedAndTheLogShrinksBehindIt) {
+    auto const writer = [](int first, int count) {
+        return [=] {
+            for (int second = first; second < first + count; ++second) {
+                if (store_recording(second, 200'000) != KD_OK || save_db(KD_COMMIT) != KD_OK) return false;
+            }
+            return true;
+        };
+    };
+    OtherProcess const busy{writer(0, 100)};
+    OtherProcess const later{writer(100, 3)};
+    write_setting("LongestReadTransaction", 5);
+    platform::FakeClock const clock{1000000};  // in this process only
+    ASSERT_OK(connect_db());
+    ASSERT_OK(beginTransaction(KD_READ_ONLY, 3));
+    EXPECT_EQ(countUser(), 0);  // takes the snapshot
+    EXPECT_TRUE(busy.run());
+    EXPECT_GT(platform::file_size(database() + "-wal").value_or(0), kLogBytesKept);
+    platform::sleep_ms(4000);
+    EXPECT_EQ(countUser(), 0);
+    platform::sleep_ms(2000);
+    EXPECT_THAT(trace_of([] { EXPECT_EQ(countUser(), KD_SQL_ERROR); }), HasSubstr("lasted longer than the 5 s"));
+    EXPECT_EQ(countUser(), KD_SQL_ERROR);  // the transaction's reads would no longer agree
+    ASSERT_OK(save_db(KD_COMMIT));
+    EXPECT_EQ(countUser(), 0);
+
+    EXPECT_TRUE(later.run());
+    EXPECT_LE(platform::file_size(database() + "-wal").value_or(0), kLogBytesKept);
+    EXPECT_EQ(sql("SELECT count(*) FROM recording"), "103");
+}
+
+/// Runs the steps in a process that sees the directory as a read-only medium. Gives its exit code, 77 when the
+/// system lets no process mount.
+int on_read_only_medium(std::string const& directory, std::function<bool()> const& steps) {
+    pid_t const id = ::fork();
+    if (id == 0) {
+        std::string const uid_map = "0 " + std::to_string(::getuid()) + " 1";
+        bool const mounted =
+            ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && platform::write_file("/proc/self/uid_map", uid_map) &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+            ::mount(nullptr, directory.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        ::_exit(!mounted ? 77 : steps() ? 0 : 1);
+    }
+    int status = -1;
+    return ::waitpid(id, &status, 0) == id && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Connection, ADatabaseOnAReadOnlyMediumIsReadAndNeverWritten) {
+    ASSERT_OK(connect_db());
+    ASSERT_OK(store_recording(1));
+    ASSERT_OK(save_db(KD_COMMIT));
+    ASSERT_OK(disconnect_db());
+    ASSERT_TRUE(platform::make_directory(path("medium")));
+    ASSERT_TRUE(platform::copy_file(database(), path("medium/KADEL_P.db")));
+    write_setting("SchemaPath", path("medium"));
+    int const result = on_read_only_medium(path("medium"), [] {
+        Recording stored{1};
+        return connect_db() == KD_OK && loadRecording(&stored, kWholeRecording) == KD_OK &&
+               stored.time_sec == 1000001 && store_recording(2) == KD_SQL_ERROR &&
+               message_says("is on a read-only medium: it can be read, not changed") && save_db(KD_COMMIT) == KD_OK &&
+               disconnect_db() == KD_OK;
+    });
+    if (result == 77) GTEST_SKIP() << "no process may mount here";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(int_setting("ConnectCounter32", -1), 0);
+
+    // Copied while a client was connected, with commits in the log and without the log's index.
+    write_setting("SchemaPath", path(""));
+    ASSERT_OK(connect_db());
+    ASSERT_OK(store_recording(2));
+    ASSERT_OK(save_db(KD_COMMIT));
+    ASSERT_TRUE(platform::copy_file(database(), path("medium/KADEL_P.db")));
+    ASSERT_TRUE(platform::copy_file(database() + "-wal", path("medium/KADEL_P.db-wal")));
+    ASSERT_OK(disconnect_db());
+    write_setting("SchemaPath", path("medium"));
+    EXPECT_EQ(on_read_only_medium(path("medium"),
+                                  [] { return connect_db() == KD_SQL_ERROR && message_says("-wal can be read only"); }),
+              0);
 }
 
 TEST_F(Connection, TheCountersDecideWhetherAnEndWasIrregular) {
