@@ -160,6 +160,8 @@ TEST_F(Settings, ALineThatIsReadAsNothingIsSaidWithItsLineAndTheFirstOfTwoCounts
     }
     ASSERT_EQ(load({{"SeflMethod=2", "RunSEFL=0"}}), kOk);
     EXPECT_TRUE(options.zep.RunSEFL) << "the first counts";
+    ASSERT_EQ(load({{"LastGroupOfTalvenFacts=0", "RunSEFL=0"}}), kOk);
+    EXPECT_TRUE(options.zep.RunSEFL) << "not read from another section";
     ASSERT_EQ(load({{"\\[Monitoring\\]", "[Zep]"}, {"LastGroupOfTalvenFacts=0", "SeflMethod=1"}}), kOk);
     EXPECT_EQ(options.zep.SeflMethod, 2) << "not read from a second [Zep]";
 
