@@ -1,4 +1,4 @@
-// "Diagnose.ini" through both of its readers, and its patterns for directory names.
+// "Diagnose.ini" through the check of its identity and the reading of its keys, and its patterns for directory names.
 #include "frame/option_loaders.hpp"
 #include "session/output_names.hpp"
 #include "support/files.hpp"

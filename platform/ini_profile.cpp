@@ -1,5 +1,7 @@
 #include "platform/ini_profile.hpp"
 
+#include <algorithm>
+
 #include "platform/files.hpp"
 #include "platform/strings.hpp"
 #include "platform/text_file.hpp"
@@ -24,7 +26,15 @@ IniLine parse_line(std::string_view line) {
     if (line.starts_with('[')) return {IniLine::Kind::kSection, trim(line.substr(1, line.find(']') - 1)), {}};
     auto const equals = line.find('=');
     if (line.starts_with(';') || equals == std::string_view::npos) return {};
-    return {IniLine::Kind::kKey, trim(line.substr(0, equals)), unquoted(trim(line.substr(equals + 1)))};
+    std::string_view const name = trim(line.substr(0, equals));
+    if (name.empty()) return {};
+    return {IniLine::Kind::kKey, name, unquoted(trim(line.substr(equals + 1)))};
+}
+
+/// Neither a heading nor a key, a comment nor empty.
+bool is_stray(std::string_view line) {
+    line = trim(line);
+    return !line.empty() && !line.starts_with(';');
 }
 
 /// The text with the key's line replaced, or added behind the last key of its section.
@@ -59,13 +69,25 @@ std::string with_key(std::string const& original, std::string_view section, std:
 
 IniProfile::IniProfile(std::string file_path) : path_{std::move(file_path)} { reload(); }
 
+IniProfile::Section const* IniProfile::find_section(std::string_view name) const {
+    auto const place = section_places_.find(to_upper(name));
+    return place != section_places_.end() ? &sections_[place->second] : nullptr;
+}
+
+bool IniProfile::has_section(std::string_view section) const { return find_section(section) != nullptr; }
+
+IniProfile::Key const* IniProfile::find_key(std::string_view section, std::string_view key) const {
+    Section const* const keys = find_section(section);
+    if (keys == nullptr) return nullptr;
+    auto const found =
+        std::ranges::find_if(keys->keys, [&](Key const& k) { return equals_ignoring_case(k.name, key); });
+    return found != keys->keys.end() ? &*found : nullptr;
+}
+
 std::optional<std::string_view> IniProfile::find(std::string_view section, std::string_view key) const {
-    auto const keys = sections_.find(to_upper(section));
-    if (keys == sections_.end()) return std::nullopt;
-    for (auto const& [name, value] : keys->second) {
-        if (equals_ignoring_case(name, key)) return value;
-    }
-    return std::nullopt;
+    Key const* const found = find_key(section, key);
+    if (found == nullptr) return std::nullopt;
+    return found->value;
 }
 
 std::string IniProfile::get_string(std::string_view section, std::string_view key, std::string_view fallback) const {
@@ -103,15 +125,40 @@ void IniProfile::reload() {
 
 void IniProfile::parse(std::string text) {
     sections_.clear();
+    section_places_.clear();
+    unread_.clear();
     TextReader reader{std::move(text)};
-    Keys* keys = nullptr;
-    while (auto const raw = reader.next_line()) {
+    Section* section = nullptr;
+    std::string section_name;  // as written, also for a section given again
+    bool in_a_section = false;
+    for (std::size_t number = 1; auto const raw = reader.next_line(); ++number) {
         auto const line = parse_line(*raw);
+        using Why = Unread::Why;
         if (line.kind == IniLine::Kind::kSection) {
-            auto const [section, is_new] = sections_.try_emplace(to_upper(line.name));
-            keys = is_new ? &section->second : nullptr;
-        } else if (line.kind == IniLine::Kind::kKey && keys != nullptr) {
-            keys->emplace_back(line.name, line.value);
+            auto const [place, is_new] = section_places_.try_emplace(to_upper(line.name), sections_.size());
+            in_a_section = true;
+            section_name = line.name;
+            if (is_new) {
+                section = &sections_.emplace_back(Section{std::string{line.name}, number, {}});
+            } else {
+                section = nullptr;
+                Section const& first = sections_[place->second];
+                unread_.push_back({Why::kSectionAgain, number, first.name, std::string{line.name}, first.line});
+            }
+        } else if (line.kind == IniLine::Kind::kKey) {
+            if (!in_a_section) {
+                unread_.push_back({Why::kOutsideSection, number, {}, std::string{line.name}, 0});
+            } else if (section != nullptr) {
+                auto const first = std::ranges::find_if(
+                    section->keys, [&](Key const& key) { return equals_ignoring_case(key.name, line.name); });
+                if (first != section->keys.end()) {
+                    unread_.push_back({Why::kKeyAgain, number, section->name, std::string{line.name}, first->line});
+                } else {
+                    section->keys.push_back({std::string{line.name}, std::string{line.value}, number});
+                }
+            }
+        } else if (is_stray(*raw)) {
+            unread_.push_back({Why::kNoKey, number, section_name, std::string{trim(*raw)}, 0});
         }
     }
 }

@@ -15,6 +15,32 @@ namespace platform {
 /// names and values, and quotes around a value, are dropped. Lines that begin with ";" are comments.
 class IniProfile {
 public:
+    /// Lines are counted from 1.
+    struct Key {
+        std::string name;
+        std::string value;
+        std::size_t line = 0;
+    };
+    struct Section {
+        std::string name;
+        std::size_t line = 0;
+        std::vector<Key> keys;
+    };
+    /// A line that gives no key, other than a blank line or a comment.
+    struct Unread {
+        enum class Why {
+            kNoKey,           ///< neither a section's heading nor a key with "="
+            kOutsideSection,  ///< a key above the first section
+            kSectionAgain,    ///< the heading of a section given before, whose keys are therefore not read
+            kKeyAgain,        ///< a key given before in its section
+        };
+        Why why = Why::kNoKey;
+        std::size_t line = 0;
+        std::string section;         ///< the name as written where the line belongs to one
+        std::string name;            ///< of the section or key given again
+        std::size_t first_line = 0;  ///< of the section or key that counts
+    };
+
     IniProfile() = default;
     /// A file that cannot be read gives an empty profile.
     explicit IniProfile(std::string file_path);
@@ -22,10 +48,18 @@ public:
     [[nodiscard]] std::string const& path() const { return path_; }
 
     [[nodiscard]] std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
+    /// The key with the number of its line.
+    [[nodiscard]] Key const* find_key(std::string_view section, std::string_view key) const;
+    [[nodiscard]] bool has_section(std::string_view section) const;
     [[nodiscard]] std::string get_string(std::string_view section, std::string_view key,
                                          std::string_view fallback = {}) const;
     /// The integer that the value begins with; the fallback when there is none.
     [[nodiscard]] std::int32_t get_int(std::string_view section, std::string_view key, std::int32_t fallback) const;
+
+    /// The sections that count, in the order of the file, each with the keys that count.
+    [[nodiscard]] std::vector<Section> const& sections() const { return sections_; }
+    /// In the order of the file.
+    [[nodiscard]] std::vector<Unread> const& unread() const { return unread_; }
 
     /// Sets the key in the file as it is now, under the file's lock. File, section and key are created when missing,
     /// and all other lines stay. A name or value with a line break is refused.
@@ -35,14 +69,15 @@ public:
     void reload();
 
 private:
-    using Keys = std::vector<std::pair<std::string, std::string>>;
-
     void parse(std::string text);
+    [[nodiscard]] Section const* find_section(std::string_view name) const;
 
     std::string path_;
-    /// The keys and values of each section, by its name in upper case. Sections are short, and searching one in place
-    /// is far kinder to the cache than a table of all keys.
-    std::unordered_map<std::string, Keys> sections_;
+    /// Sections are short, and searching one in place is far kinder to the cache than a table of all keys.
+    std::vector<Section> sections_;
+    /// The place of each section in `sections_`, by its name in upper case.
+    std::unordered_map<std::string, std::size_t> section_places_;
+    std::vector<Unread> unread_;
 };
 
 }  // namespace platform

@@ -91,40 +91,73 @@ std::vector<std::string_view> tokens(std::string_view text, std::string_view sep
     return found;
 }
 
-std::optional<std::int32_t> scan_int(std::string_view text) {
+namespace {
+
+/// What a scan read, and where it stopped.
+template <class Number>
+struct Scanned {
+    std::optional<Number> value;
+    char const* stop = nullptr;
+};
+
+Scanned<std::int32_t> scan_int_at(std::string_view text) {
     using Limits = std::numeric_limits<std::int32_t>;
     text = number_start(text);
     std::int32_t value = 0;
-    auto const error = std::from_chars(text.data(), text.data() + text.size(), value).ec;
-    if (error == std::errc::invalid_argument) return std::nullopt;
-    if (error == std::errc::result_out_of_range) return text.starts_with('-') ? Limits::min() : Limits::max();
-    return value;
+    auto const [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::invalid_argument) return {std::nullopt, stop};
+    if (error == std::errc::result_out_of_range) return {text.starts_with('-') ? Limits::min() : Limits::max(), stop};
+    return {value, stop};
 }
 
-std::optional<std::uint32_t> scan_unsigned(std::string_view text) {
+Scanned<std::uint32_t> scan_unsigned_at(std::string_view text) {
     text = number_start(text);
     bool const negative = text.starts_with('-') && !text.starts_with("-+");
     if (negative) text.remove_prefix(1);
     std::uint32_t magnitude = 0;
-    auto const error = std::from_chars(text.data(), text.data() + text.size(), magnitude).ec;
-    if (error == std::errc::invalid_argument) return std::nullopt;
-    if (error == std::errc::result_out_of_range) return std::numeric_limits<std::uint32_t>::max();
-    return negative ? 0U - magnitude : magnitude;
+    auto const [stop, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error == std::errc::invalid_argument) return {std::nullopt, stop};
+    if (error == std::errc::result_out_of_range) return {std::numeric_limits<std::uint32_t>::max(), stop};
+    return {negative ? 0U - magnitude : magnitude, stop};
 }
 
-std::optional<double> scan_double(std::string_view text) {
+Scanned<double> scan_double_at(std::string_view text) {
     text = number_start(text);
     double value = 0;
-    auto const error = std::from_chars(text.data(), text.data() + text.size(), value).ec;
-    if (error != std::errc{} || !std::isfinite(value)) return std::nullopt;
-    return value;
+    auto const [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || !std::isfinite(value)) return {std::nullopt, stop};
+    return {value, stop};
 }
 
-std::optional<float> scan_float(std::string_view text) {
-    auto const value = scan_double(text);
+std::optional<float> narrowed(std::optional<double> value) {
     if (!value || std::abs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
     return static_cast<float>(*value);
 }
+
+/// The value of a scan that took the whole text; blanks and tabs around it do not count.
+template <class Number>
+std::optional<Number> whole(std::string_view text, Scanned<Number> (*scan)(std::string_view)) {
+    text = trim(text);
+    auto const scanned = scan(text);
+    if (scanned.stop != text.data() + text.size()) return std::nullopt;
+    return scanned.value;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> scan_int(std::string_view text) { return scan_int_at(text).value; }
+
+std::optional<std::uint32_t> scan_unsigned(std::string_view text) { return scan_unsigned_at(text).value; }
+
+std::optional<double> scan_double(std::string_view text) { return scan_double_at(text).value; }
+
+std::optional<float> scan_float(std::string_view text) { return narrowed(scan_double(text)); }
+
+std::optional<std::int32_t> whole_int(std::string_view text) { return whole(text, scan_int_at); }
+
+std::optional<std::uint32_t> whole_unsigned(std::string_view text) { return whole(text, scan_unsigned_at); }
+
+std::optional<float> whole_float(std::string_view text) { return narrowed(whole(text, scan_double_at)); }
 
 void copy_to_field(std::span<char> field, std::string_view text) {
     if (field.empty()) return;

@@ -52,6 +52,12 @@ std::optional<std::uint32_t> scan_unsigned(std::string_view text);
 std::optional<double> scan_double(std::string_view text);
 std::optional<float> scan_float(std::string_view text);
 
+/// The same numbers when they are the whole text, blanks and tabs around them aside: "15ms", "100abc" and, for the
+/// integers, "1e2" are none. The float takes an exponent.
+std::optional<std::int32_t> whole_int(std::string_view text);
+std::optional<std::uint32_t> whole_unsigned(std::string_view text);
+std::optional<float> whole_float(std::string_view text);
+
 /// Fills a fixed-size field with as much of the text as fits before a terminator, and zeros.
 void copy_to_field(std::span<char> field, std::string_view text);
 

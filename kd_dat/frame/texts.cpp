@@ -13,6 +13,8 @@ namespace kd_dat {
 namespace {
 
 constexpr std::size_t kTimeTextLength = 19;
+/// A recording holds whole milliseconds.
+constexpr std::size_t kFractionDigits = 3;
 constexpr int kLeadingToZeros = 2;
 constexpr int kRemoveTrailing = 3;
 
@@ -79,13 +81,24 @@ std::string time_text(std::int32_t seconds) {
     return written(platform::eastern_time(seconds >= 0 ? seconds : platform::now()));
 }
 
+std::int32_t milliseconds_of(std::string_view date_and_time) {
+    std::string_view const tail = date_and_time.substr(std::min(kTimeTextLength, date_and_time.size()));
+    if (!tail.starts_with(',')) return 0;
+    std::string_view const digits = tail.substr(1, kFractionDigits);
+    auto const count = static_cast<std::size_t>(std::ranges::find_if_not(digits, platform::is_digit) - digits.begin());
+    std::int32_t milliseconds = 0;
+    for (std::size_t place = 0; place < kFractionDigits; ++place) {
+        milliseconds = 10 * milliseconds + (place < count ? digits[place] - '0' : 0);
+    }
+    return milliseconds;
+}
+
 void require_time_text(char const* name, std::string_view text, bool milliseconds) {
     if (text.empty()) return;
     std::string_view const date_and_time = text.substr(0, kTimeTextLength);
     std::string_view tail = text.substr(date_and_time.size());
-    // A comma and digits: a recording has room for four, which time_msec holds, and from 1000 on a new one fails its
-    // range test.
-    if (milliseconds && tail.size() > 1 && tail.front() == ',' &&
+    // A fourth digit would name a part of a millisecond, which a recording cannot hold.
+    if (milliseconds && tail.size() > 1 && tail.size() <= kFractionDigits + 1 && tail.front() == ',' &&
         std::ranges::all_of(tail.substr(1), platform::is_digit))
         tail = {};
     std::tm const fields = fields_of(date_and_time);
@@ -94,7 +107,8 @@ void require_time_text(char const* name, std::string_view text, bool millisecond
     if (!tail.empty() || date_and_time.size() < kTimeTextLength ||
         written(platform::utc_time(platform::utc_seconds(fields))) != date_and_time) {
         refuse_time_text(KD_WRONG_PARAMETER, name, text,
-                         "names no instant of the form DD.MM.YYYY hh:mm:ss" + std::string{milliseconds ? ",mmm" : ""});
+                         "names no instant of the form DD.MM.YYYY hh:mm:ss" +
+                             std::string{milliseconds ? ",mmm (one to three digits of the second)" : ""});
     }
     if (!fits_into_32_bits(platform::eastern_seconds(fields))) {
         refuse_time_text(

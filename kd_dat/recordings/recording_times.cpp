@@ -9,7 +9,6 @@
 namespace kd_dat {
 namespace {
 
-constexpr std::size_t kMillisecondsPosition = 20;
 constexpr int kMillisecondsPerSecond = 1000;
 
 Moment split(double seconds, double rounding) {
@@ -25,8 +24,7 @@ Moment split(double seconds, double rounding) {
 
 Moment moment_of(std::span<char const> time_field) {
     std::string_view const text = field_text(time_field);
-    return {seconds_of(text),
-            platform::scan_int(text.substr(std::min(kMillisecondsPosition, text.size()))).value_or(0)};
+    return {seconds_of(text), milliseconds_of(text)};
 }
 
 Moment trigger_moment(RecordingRecord const& recording) {

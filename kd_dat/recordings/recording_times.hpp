@@ -13,7 +13,7 @@ struct Moment {
     std::int32_t milliseconds = 0;
 };
 
-/// Of DD.MM.YYYY hh:mm:ss,mmm. The milliseconds are not tested for their range.
+/// Of DD.MM.YYYY hh:mm:ss,mmm, whose digits behind the comma are a fraction of the second.
 Moment moment_of(std::span<char const> time_field);
 
 /// Of the recording's time text. In the hour that autumn repeats a text names two instants: time_sec chooses between

@@ -1,6 +1,10 @@
 #include "frame/option_loaders.hpp"
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "frame/ini_stream.hpp"
 #include "frame/messages.hpp"
@@ -18,32 +22,29 @@ constexpr char const* kVersion = "3.1";
 constexpr std::size_t kLongestSubDirectory = 8;
 constexpr int kHighestRecordGrouping = 4;
 
-// One value
+// One key
 
-template <class Field, class Number>
-Status store(std::optional<Number> number, Field& field) {
-    if (!number) return kIniBadValue;
-    field = static_cast<Field>(*number);
-    return kOk;
+/// One key of one section, read through the configuration.
+struct Setting {
+    Configuration const& configuration;
+    char const* section;
+    char const* key;
+};
+
+void read(Setting const& setting, bool& field) {
+    if (auto const value = setting.configuration.read_int(setting.section, setting.key)) field = *value != 0;
 }
 
-Status parse(std::string_view text, bool& field) { return store(scan_int(text), field); }
-Status parse(std::string_view text, int& field) { return store(scan_int(text), field); }
-Status parse(std::string_view text, std::uint32_t& field) { return store(scan_unsigned(text), field); }
-Status parse(std::string_view text, float& field) { return store(scan_float(text), field); }
-Status parse(std::string_view text, std::string& field) { return store(std::optional{text}, field); }
-
-/// The letters stand in the order of the levels. Any other character leaves the level as it is.
-void ParseMessageLevelLetter(char letter, MsgLevel& level) {
-    auto const index = std::string_view{"OSWEF"}.find(letter);
-    if (index != std::string_view::npos) level = static_cast<MsgLevel>(index);
+template <class Field, class Value>
+void store(std::optional<Value> value, Field& field) {
+    if (value) field = static_cast<Field>(*value);
 }
 
-Status parse(std::string_view text, MsgLevel& field) {
-    if (text.empty()) return kIniBadValue;
-    ParseMessageLevelLetter(text.front(), field);
-    return kOk;
-}
+void read(Setting const& s, int& field) { store(s.configuration.read_int(s.section, s.key), field); }
+void read(Setting const& s, std::uint32_t& field) { store(s.configuration.read_unsigned(s.section, s.key), field); }
+void read(Setting const& s, float& field) { store(s.configuration.read_float(s.section, s.key), field); }
+void read(Setting const& s, std::string& field) { store(s.configuration.read_text(s.section, s.key), field); }
+void read(Setting const& s, MsgLevel& field) { store(s.configuration.read_level(s.section, s.key), field); }
 
 // One section
 
@@ -61,7 +62,7 @@ constexpr Share<Block> share(float Block::*field) {
 template <class Block>
 struct Key {
     /// For a key with a rule of its own.
-    using Parser = Status (*)(std::string_view text, Block& block);
+    using Parser = void (*)(Setting const& setting, Block& block);
 
     char const* name;
     std::variant<bool Block::*, int Block::*, std::uint32_t Block::*, float Block::*, std::string Block::*,
@@ -70,71 +71,71 @@ struct Key {
 };
 
 template <class Block>
-struct KeyParser {
-    char const* section;
-    char const* key;
-    std::string_view text;
+struct KeyReader {
+    Setting setting;
     Block& block;
 
     template <class Field>
-    Status operator()(Field Block::*field) const {
-        return parse(text, block.*field);
+    void operator()(Field Block::*field) const {
+        read(setting, block.*field);
     }
 
-    Status operator()(Share<Block> target) const {
-        if (Status const status = parse(text, block.*target.field)) return status;
-        if (block.*target.field < 0 || block.*target.field > 1) {
-            msg_number_printf(kOptionRefused, MsgLevel::kUnspecified, "%s/%s", section, key);
+    void operator()(Share<Block> target) const {
+        float& field = block.*target.field;
+        auto const value = setting.configuration.read_float(setting.section, setting.key);
+        if (!value) return;
+        field = *value;
+        if (field < 0 || field > 1) {
+            msg_number_printf(kOptionRefused, MsgLevel::kUnspecified, "%s/%s", setting.section, setting.key);
         }
-        return kOk;
     }
 
-    Status operator()(typename Key<Block>::Parser parser) const { return parser(text, block); }
+    void operator()(typename Key<Block>::Parser parser) const { parser(setting, block); }
 };
 
 /// A value that cannot be read is posted where it stands and leaves its key as it was; the keys after it are read.
 template <class Block, std::size_t N>
-Status load_section(IniLines const& file, char const* section, Key<Block> const (&keys)[N], Block& block) {
-    auto const lines = file.section(section);
-    if (!lines) return kIniNotFound;
-    for (auto const& key : keys) {
-        auto const value = file.find_key(*lines, key.name);
-        if (!value) continue;
-        if (std::visit(KeyParser<Block>{section, key.name, value->text, block}, key.target) == kIniBadValue) {
-            msg_number_printf(kIniBadValue, MsgLevel::kUnspecified, "%s, line %zu: [%s] %s=%s", file.path().c_str(),
-                              value->line, section, key.name, std::string{value->text}.c_str());
-        }
+Status load_section(Configuration const& configuration, char const* section, Key<Block> const (&keys)[N],
+                    Block& block) {
+    if (!configuration.has_section(section)) {
+        msg_number_printf(kIniNotFound, MsgLevel::kUnspecified, "[%s] not found in %s", section,
+                          configuration.path().c_str());
+        return kIniNotFound;
     }
+    for (auto const& key : keys) std::visit(KeyReader<Block>{{configuration, section, key.name}, block}, key.target);
     return kOk;
 }
 
 // Keys with rules of their own
 
-Status parse_sub_directory(std::string_view text, SessionOptions& block) {
-    if (text.size() <= kLongestSubDirectory) return parse(text, block.OutputSubDirectory);
-    return msg_number(kOptionRefused, MsgLevel::kUnspecified, "Session/OutputSubDirectory");
-}
-
-Status parse_record_grouping(std::string_view text, PreProcessingOptions& block) {
-    auto const grouping = scan_int(text);
-    if (grouping && (*grouping < 0 || *grouping > kHighestRecordGrouping)) {
-        return msg_number_printf(kOptionRefused, MsgLevel::kUnspecified, "PreProcessing/RecordGrouping=%d", *grouping);
+void read_sub_directory(Setting const& setting, SessionOptions& block) {
+    auto const text = setting.configuration.read_text(setting.section, setting.key);
+    if (!text) return;
+    if (text->size() <= kLongestSubDirectory) {
+        block.OutputSubDirectory = *text;
+    } else {
+        msg_number(kOptionRefused, MsgLevel::kUnspecified, "Session/OutputSubDirectory");
     }
-    return store(grouping, block.RecordGrouping);
 }
 
-/// An empty value does not end the section.
-Status parse_adc_saturation(std::string_view text, VerifyInputsOptions& block) {
-    parse(text, block.DetectADCSaturationMsg);
-    return kOk;
-}
-
-Status parse_minimization(std::string_view text, ZepOptions& block) {
-    if (text != "Simplex" && text != "Powell") {
-        return msg_number(kOptionRefused, MsgLevel::kUnspecified, "Zep/MinimizationMethod=" + std::string{text});
+void read_record_grouping(Setting const& setting, PreProcessingOptions& block) {
+    auto const grouping = setting.configuration.read_int(setting.section, setting.key);
+    if (!grouping) return;
+    if (*grouping < 0 || *grouping > kHighestRecordGrouping) {
+        msg_number_printf(kOptionRefused, MsgLevel::kUnspecified, "PreProcessing/RecordGrouping=%d", *grouping);
+    } else {
+        block.RecordGrouping = *grouping;
     }
-    block.MinimizationMethod = text == "Simplex" ? ZepMinimization::kSimplex : ZepMinimization::kPowell;
-    return kOk;
+}
+
+void read_minimization(Setting const& setting, ZepOptions& block) {
+    auto const text = setting.configuration.read_text(setting.section, setting.key);
+    if (!text) return;
+    if (*text == "Simplex" || *text == "Powell") {
+        block.MinimizationMethod = *text == "Simplex" ? ZepMinimization::kSimplex : ZepMinimization::kPowell;
+    } else {
+        msg_number(kOptionRefused, MsgLevel::kUnspecified, "Zep/MinimizationMethod=" + std::string{*text});
+    }
 }
 
 // The keys, in the order in which they are read
@@ -149,7 +150,7 @@ constexpr Key<SessionOptions> kSessionKeys[] = {
     {"EraseFilesOnFailure", &SessionOptions::EraseFilesOnFailure},
     {"EraseTmpFilesOnExit", &SessionOptions::EraseTmpFilesOnExit},
     {"OutputRootDirectory", &SessionOptions::OutputRootDirectory},
-    {"OutputSubDirectory", parse_sub_directory},
+    {"OutputSubDirectory", read_sub_directory},
     {"ClearDatQueueAfterDiagnostic", &SessionOptions::ClearDatQueueAfterDiagnostic},
 };
 
@@ -164,7 +165,7 @@ constexpr Key<SessionOptions> kReportKeys[] = {
 };
 
 constexpr Key<VerifyInputsOptions> kVerifyInputsKeys[] = {
-    {"DetectADCSaturationMsg", parse_adc_saturation},
+    {"DetectADCSaturationMsg", &VerifyInputsOptions::DetectADCSaturationMsg},
     {"VerifyResidualVoltageMsg", &VerifyInputsOptions::VerifyResidualVoltageMsg},
     {"VDiffToSum", &VerifyInputsOptions::VDiffToSum},
     {"VSumMin", &VerifyInputsOptions::VSumMin},
@@ -238,7 +239,7 @@ constexpr Key<PreProcessingOptions> kPreProcessingKeys[] = {
     {"BinaryChannelsLimit", &PreProcessingOptions::BinaryChannelsLimit},
     {"FrequencyEstimation", &PreProcessingOptions::FrequencyEstimation},
     {"AccuratePhasorEstimation", &PreProcessingOptions::AccuratePhasorEstimation},
-    {"RecordGrouping", parse_record_grouping},
+    {"RecordGrouping", read_record_grouping},
     {"GroupingTimeTreshold", &PreProcessingOptions::GroupingTimeTreshold},
     {"TerminateIfPrimaryEntryIsLost", &PreProcessingOptions::TerminateIfPrimaryEntryIsLost},
     {"MinStateDuration", &PreProcessingOptions::MinStateDuration},
@@ -290,7 +291,7 @@ constexpr Key<EvaOptions> kEvaKeys[] = {
 constexpr Key<ZepOptions> kZepKeys[] = {
     {"RunSEFL", &ZepOptions::RunSEFL},
     {"RunTEFL", &ZepOptions::RunTEFL},
-    {"MinimizationMethod", parse_minimization},
+    {"MinimizationMethod", read_minimization},
     {"AcceptanceCostMargin", &ZepOptions::AcceptanceCostMargin},
     {"ZWeightToZn", &ZepOptions::ZWeightToZn},
     {"ZWeight", &ZepOptions::ZWeight},
@@ -349,21 +350,149 @@ constexpr RangedKey kPowerQualityKeys[] = {
     {"FrequencyOutOfRangeImportance", &PowerQualitySnapshotOptions::FrequencyOutOfRangeImportance, {0, 1}},
 };
 
+/// The keys that their readers look up where they need them, through the configuration's accessors.
+enum class ValueKind { kText, kInteger, kFloat };
+
+struct AccessorKey {
+    char const* section;
+    char const* name;
+    ValueKind kind;
+};
+
+constexpr AccessorKey kAccessorKeys[] = {
+    {"General", "Contents", ValueKind::kText},
+    {"General", "Version", ValueKind::kText},
+    {"Psd", "BatchFileName", ValueKind::kText},
+    {"Psd", "FileName", ValueKind::kText},
+    {"Psd", "IniFileName", ValueKind::kText},
+    {"Debug", "DebugMode", ValueKind::kInteger},
+    {"Debug", "MinimumDebugLevel", ValueKind::kInteger},
+    {"Debug", "ForcedDebugLevel", ValueKind::kInteger},
+    {"Debug", "CreateMessageLogFile", ValueKind::kInteger},
+    {"Debug", "CreateInfoLogFile", ValueKind::kInteger},
+    {"Reports", "UsePsdObjectNamesInsteadOfLabels", ValueKind::kInteger},
+    {"MVFL", "FacteurRovet", ValueKind::kFloat},
+    {"CircuitBreakerMonitoring", "ShortWindowLength", ValueKind::kFloat},
+    {"CircuitBreakerMonitoring", "MaxRmsCurrentWhenOpen", ValueKind::kFloat},
+    {"CircuitBreakerMonitoring", "CurrentRisePeakToPeakToRms", ValueKind::kFloat},
+    {"CircuitBreakerMonitoring", "CurrentDropPeakToPeakToRms", ValueKind::kFloat},
+    {"Monitoring", "LastGroupOfTalvenFacts", ValueKind::kInteger},
+};
+
 // The file
 
-Status LoadSessionOptions(IniLines const& file, SessionOptions& block) {
-    if (Status const status = load_section(file, "Session", kSessionKeys, block)) return status;
-    return load_section(file, "Reports", kReportKeys, block);
+Status LoadSessionOptions(Configuration const& configuration, SessionOptions& block) {
+    if (Status const status = load_section(configuration, "Session", kSessionKeys, block)) return status;
+    return load_section(configuration, "Reports", kReportKeys, block);
 }
 
-Status LoadPstConfig(IniLines const& file, PstConfig& block) {
-    if (Status const status = load_section(file, "TransientMonitor", kTransientMonitorKeys, block)) return status;
-    return load_section(file, "PhasorEstimation", kPhasorEstimationKeys, block);
+Status LoadPstConfig(Configuration const& configuration, PstConfig& block) {
+    if (Status const status = load_section(configuration, "TransientMonitor", kTransientMonitorKeys, block)) {
+        return status;
+    }
+    return load_section(configuration, "PhasorEstimation", kPhasorEstimationKeys, block);
 }
 
 void LoadPowerQualitySnapshotOptions(Configuration const& configuration, PowerQualitySnapshotOptions& block) {
     for (auto const& key : kPowerQualityKeys) {
         configuration.GetProfileFloat("PowerQualitySnapshot", key.name, key.range, block.*key.field);
+    }
+}
+
+/// The readers of these keys run late in a session, or not at all: what they would find unreadable is said now.
+void read_accessor_keys(Configuration const& configuration) {
+    for (auto const& key : kAccessorKeys) {
+        if (key.kind == ValueKind::kInteger) static_cast<void>(configuration.read_int(key.section, key.name));
+        if (key.kind == ValueKind::kFloat) static_cast<void>(configuration.read_float(key.section, key.name));
+    }
+}
+
+/// A section and a key of the settings, as the tables above name them.
+struct KnownKey {
+    std::string_view section;
+    std::string_view name;
+};
+
+template <class Table>
+void add_keys(std::vector<KnownKey>& known, std::string_view section, Table const& keys) {
+    for (auto const& key : keys) known.push_back({section, key.name});
+}
+
+std::vector<KnownKey> known_keys() {
+    std::vector<KnownKey> known;
+    add_keys(known, "Session", kSessionKeys);
+    add_keys(known, "Reports", kReportKeys);
+    add_keys(known, "VerifyInputs", kVerifyInputsKeys);
+    add_keys(known, "PowerQualitySnapshot", kPowerQualityKeys);
+    add_keys(known, "FaultAnalysis", kFaultAnalysisKeys);
+    add_keys(known, "ProtectionMonitor", kProtectionMonitorKeys);
+    add_keys(known, "CircuitBreakerMonitor", kCircuitBreakerMonitorKeys);
+    add_keys(known, "AutoReclosingMonitor", kAutoReclosingMonitorKeys);
+    add_keys(known, "PreProcessing", kPreProcessingKeys);
+    add_keys(known, "TransientMonitor", kTransientMonitorKeys);
+    add_keys(known, "PhasorEstimation", kPhasorEstimationKeys);
+    add_keys(known, "Eva", kEvaKeys);
+    add_keys(known, "Zep", kZepKeys);
+    add_keys(known, "MVFL", kMvflKeys);
+    for (auto const& key : kAccessorKeys) known.push_back({key.section, key.name});
+    return known;
+}
+
+/// Lines that are read as nothing, so that a misspelt name or a second value does not pass in silence.
+std::vector<std::pair<std::size_t, std::string>> unread_lines(platform::IniProfile const& file) {
+    static std::vector<KnownKey> const kKnown = known_keys();
+    auto const known = [&](std::string_view section, std::optional<std::string_view> key) {
+        return std::ranges::any_of(kKnown, [&](KnownKey const& k) {
+            return equals_ignoring_case(k.section, section) && (!key || equals_ignoring_case(k.name, *key));
+        });
+    };
+
+    std::vector<std::pair<std::size_t, std::string>> lines;
+    for (auto const& section : file.sections()) {
+        if (!known(section.name, std::nullopt)) {
+            lines.emplace_back(section.line, str_printf("[%s] is no section of the settings; its keys are not read",
+                                                        section.name.c_str()));
+            continue;
+        }
+        for (auto const& key : section.keys) {
+            if (known(section.name, key.name)) continue;
+            lines.emplace_back(key.line, str_printf("[%s] %s is no key of this section and is not read",
+                                                    section.name.c_str(), key.name.c_str()));
+        }
+    }
+    using Why = platform::IniProfile::Unread::Why;
+    for (auto const& line : file.unread()) {
+        char const* const section = line.section.c_str();
+        char const* const name = line.name.c_str();
+        switch (line.why) {
+            case Why::kNoKey:
+                lines.emplace_back(line.line, str_printf("\"%s\" is neither a section, a key with \"=\" nor a "
+                                                         "comment, and is not read",
+                                                         name));
+                break;
+            case Why::kOutsideSection:
+                lines.emplace_back(line.line, str_printf("%s stands above the first section and is not read", name));
+                break;
+            case Why::kSectionAgain:
+                lines.emplace_back(line.line, str_printf("[%s] is given again; the keys of line %zu on count, and "
+                                                         "those under this heading are not read",
+                                                         name, line.first_line));
+                break;
+            case Why::kKeyAgain:
+                lines.emplace_back(line.line, str_printf("[%s] %s is given again; the value of line %zu counts, and "
+                                                         "this one is not read",
+                                                         section, name, line.first_line));
+                break;
+        }
+    }
+    std::ranges::stable_sort(lines, {}, &std::pair<std::size_t, std::string>::first);
+    return lines;
+}
+
+void warn_of_unread_lines(Configuration const& configuration) {
+    for (auto const& [line, what] : unread_lines(configuration.profile())) {
+        msg_number_printf(kConfigurationWrong, MsgLevel::kWarning, "%s, line %zu: %s", configuration.path().c_str(),
+                          line, what.c_str());
     }
 }
 
@@ -387,18 +516,16 @@ bool has_identity(TextReader& file, char const* path) {
     return has_general_key(file, path, "Contents", kContents) && has_general_key(file, path, "Version", kVersion);
 }
 
-void load_blocks(IniLines const& file, Configuration const& configuration, Options& options) {
-    auto const report = [&](char const* loader, Status status) {
-        if (status == kOk) return;
-        msg_number(status, MsgLevel::kUnspecified, loader);
-        msg_number(kConfigurationWrong, MsgLevel::kWarning, configuration.path());
+void load_blocks(Configuration const& configuration, Options& options) {
+    auto const report = [&](Status status) {
+        if (status != kOk) msg_number(kConfigurationWrong, MsgLevel::kWarning, configuration.path());
     };
     auto const load = [&](char const* section, auto const& keys, auto& block) {
-        report(str_printf("Load%sOptions", section).c_str(), load_section(file, section, keys, block));
+        report(load_section(configuration, section, keys, block));
     };
 
     QX_TRACE(4, "Loading session options, etc.\n");
-    report("LoadSessionOptions", LoadSessionOptions(file, options.session));
+    report(LoadSessionOptions(configuration, options.session));
     load("VerifyInputs", kVerifyInputsKeys, options.verify_inputs);
     LoadPowerQualitySnapshotOptions(configuration, options.power_quality);
     load("FaultAnalysis", kFaultAnalysisKeys, options.fault_analysis);
@@ -408,7 +535,7 @@ void load_blocks(IniLines const& file, Configuration const& configuration, Optio
 
     QX_TRACE(4, "Loading pre-processing options, etc.\n");
     load("PreProcessing", kPreProcessingKeys, options.pre_processing);
-    report("LoadPstConfig", LoadPstConfig(file, options.pst));
+    report(LoadPstConfig(configuration, options.pst));
     load("Eva", kEvaKeys, options.eva);
     load("Zep", kZepKeys, options.zep);
     load("MVFL", kMvflKeys, options.mvfl);
@@ -434,7 +561,9 @@ Status LoadConfiguration(Configuration const& configuration, Options& options) {
         return kConfigurationNotOpened;
     }
     if (!has_identity(*file, path)) return kConfigurationWrong;
-    load_blocks(IniLines{*file, path}, configuration, options);
+    warn_of_unread_lines(configuration);
+    load_blocks(configuration, options);
+    read_accessor_keys(configuration);
     return kOk;
 }
 

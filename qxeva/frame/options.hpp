@@ -29,12 +29,16 @@ struct SessionOptions {
     bool ProduceReportForPelta = false;
     float MinimumFaultLocationQuality = 0.3F;
     float MinimumFaultWeight = 0.4F;
+
+    bool operator==(SessionOptions const&) const = default;
 };
 
 /// What the text report holds. No key changes these.
 struct ReportFlags {
     bool session_section = true;
     bool observation_line = true;
+
+    bool operator==(ReportFlags const&) const = default;
 };
 
 struct PreProcessingOptions {
@@ -47,6 +51,8 @@ struct PreProcessingOptions {
     float GroupingTimeTreshold = 15.0F;
     bool TerminateIfPrimaryEntryIsLost = true;
     float MinStateDuration = 0.015F;  ///< s
+
+    bool operator==(PreProcessingOptions const&) const = default;
 };
 
 /// [TransientMonitor] and [PhasorEstimation]
@@ -71,6 +77,8 @@ struct PstConfig {
     bool ComputeH3 = false;
     float DcTimeConstant = 0.02F;
     DetectorFlags detector_mask{};  ///< what to look for; set by the diagnostic run
+
+    bool operator==(PstConfig const&) const = default;
 };
 
 struct VerifyInputsOptions {
@@ -84,6 +92,8 @@ struct VerifyInputsOptions {
     MsgLevel VoltagePhaseOrderMsg = MsgLevel::kWarning;
     MsgLevel CurrentPhaseOrderMsg = MsgLevel::kWarning;
     MsgLevel FuseFailureMsg = MsgLevel::kWarning;
+
+    bool operator==(VerifyInputsOptions const&) const = default;
 };
 
 struct PowerQualitySnapshotOptions {
@@ -118,6 +128,8 @@ struct PowerQualitySnapshotOptions {
     float BadCosinusPhiImportance = 0.5F;
     float MinCosinusPhi = 0.7F;
     float FrequencyOutOfRangeImportance = 0.5F;
+
+    bool operator==(PowerQualitySnapshotOptions const&) const = default;
 };
 
 struct FaultAnalysisOptions {
@@ -135,6 +147,8 @@ struct FaultAnalysisOptions {
     float HighFaultResistanceThreshold = 25.0F;  ///< Ohm
     MsgLevel LongFaultDurationMsg = MsgLevel::kWarning;
     float LongFaultDurationThreshold = 0.25F;  ///< s
+
+    bool operator==(FaultAnalysisOptions const&) const = default;
 };
 
 struct CircuitBreakerMonitorOptions {
@@ -149,6 +163,8 @@ struct CircuitBreakerMonitorOptions {
     float LateRecloseImportance = 0.7F;
     float MaxRecloseTime = 0.15F;  ///< s
     float TimeDelayBonus = 0.1F;
+
+    bool operator==(CircuitBreakerMonitorOptions const&) const = default;
 };
 
 struct ProtectionMonitorOptions {
@@ -165,6 +181,8 @@ struct ProtectionMonitorOptions {
     float LateTripImportance = 0.4F;
     float MaxTripTime = 0.2F;  ///< s
     float TimeDelayBonus = 0.1F;
+
+    bool operator==(ProtectionMonitorOptions const&) const = default;
 };
 
 struct AutoReclosingMonitorOptions {
@@ -173,6 +191,8 @@ struct AutoReclosingMonitorOptions {
     MsgLevel SinglePoleARMsg = MsgLevel::kStatement;
     MsgLevel UnsuccessfulARMsg = MsgLevel::kWarning;
     MsgLevel IncorrectARMsg = MsgLevel::kWarning;
+
+    bool operator==(AutoReclosingMonitorOptions const&) const = default;
 };
 
 struct EvaOptions {
@@ -192,6 +212,8 @@ struct EvaOptions {
     float BinaryTransitionTimeSpan = 0.005F;  ///< s
     float MinBinaryStateDuration = 0.06F;     ///< s
     float MaxSubstationIDiff = 0.1F;
+
+    bool operator==(EvaOptions const&) const = default;
 };
 
 enum class ZepMinimization { kSimplex = 0, kPowell = 1 };
@@ -210,12 +232,16 @@ struct ZepOptions {
     float NoflAcceptanceCost = -22.0F;
     bool TeflUseEarthMode = false;
     float TeflAcceptanceCost = -18.0F;
+
+    bool operator==(ZepOptions const&) const = default;
 };
 
 struct MVFLOptions {
     int User_trust_1_sequence_parameters = 0;
     int User_trust_0_sequence_parameters = 0;
     float Maximum_Icc_mono = 200.0F;
+
+    bool operator==(MVFLOptions const&) const = default;
 };
 
 /// All blocks of one session.
@@ -233,6 +259,8 @@ struct Options {
     EvaOptions eva;
     ZepOptions zep;
     MVFLOptions mvfl;
+
+    bool operator==(Options const&) const = default;
 };
 
 }  // namespace qxeva

@@ -7,6 +7,7 @@
 #include "frame/status_codes.hpp"
 #include "support/files.hpp"
 #include "support/message_log.hpp"
+#include "support/settings.hpp"
 
 namespace qxeva {
 namespace {
@@ -18,14 +19,34 @@ class Settings : public testing::Test {
 protected:
     /// Loads the shipped file with the first match of each pattern replaced.
     Status load(std::initializer_list<std::pair<char const*, char const*>> changes) {
-        std::string text = test::contents(test::support_path("Diagnose.ini"));
+        std::string text = shipped();
         for (auto const& [pattern, replacement] : changes) {
             text = std::regex_replace(text, std::regex{pattern}, replacement, std::regex_constants::format_first_only);
         }
+        return load_text(text);
+    }
+
+    Status load_text(std::string const& text) {
         log.clear();
         SetDefaultOptions(options);
         configuration = Configuration{directory.write("Diagnose.ini", text)};
         return LoadConfiguration(configuration, options);
+    }
+
+    static std::string shipped() { return test::contents(test::support_path("Diagnose.ini")); }
+
+    /// The details of the messages with this number.
+    [[nodiscard]] std::vector<std::string> details_of(Status number) const {
+        std::vector<std::string> details;
+        for (auto const& message : log.all) {
+            if (static_cast<Status>(message.code) == number) details.emplace_back(message.detail);
+        }
+        return details;
+    }
+
+    /// As a message begins that says something of this line.
+    [[nodiscard]] std::string at_line(std::size_t line) const {
+        return configuration.path() + ", line " + std::to_string(line) + ": ";
     }
 
     test::TempDirectory directory;
@@ -70,8 +91,9 @@ TEST_F(Settings, AFolderInPlaceOfTheFileIsNamed) {
 TEST_F(Settings, AMissingSectionEndsItsBlockOnly) {
     ASSERT_EQ(load({{"\\[Session\\]", "[Other]"}, {"RunSEFL=1", "  RunSEFL=0\r"}, {"Icc_mono=200.0", "Icc_mono=50"}}),
               kOk);
-    EXPECT_THAT(log.codes(), ElementsAre(kIniNotFound, kConfigurationWrong));
-    EXPECT_EQ(log.detail_of(kIniNotFound), "LoadSessionOptions");
+    EXPECT_THAT(log.codes(), ElementsAre(kConfigurationWrong, kIniNotFound, kConfigurationWrong));
+    EXPECT_THAT(log.all[0].detail, HasSubstr("[Other] is no section of the settings"));
+    EXPECT_EQ(log.detail_of(kIniNotFound), "[Session] not found in " + configuration.path());
     EXPECT_FALSE(options.session.ProduceTextReport) << "[Reports] goes with [Session]";
     EXPECT_FALSE(options.zep.RunSEFL);
     EXPECT_EQ(options.mvfl.Maximum_Icc_mono, 50);
@@ -103,18 +125,51 @@ TEST_F(Settings, AValueThatCannotBeReadIsSaidWhereItStandsAndTheKeysAfterItAreRe
     EXPECT_EQ(options.zep.SeflMethod, 1);
 }
 
-TEST_F(Settings, AKeyCountsWithBlanksAroundItsEqualsSignAndInTheFirstOfItsSections) {
-    ASSERT_EQ(load({{"RunSEFL=1", "RunSEFLx=1\nRunSEFL \t= 0"},
-                    {"SamplesLimit=32000", "SamplesLimit =\t100"},
-                    {"RunTEFL=1\n", ""},
-                    {"\\[MVFL\\]", "[MVFL]\nRunTEFL=0"},
-                    {"$", "\n[Zep]\nSeflMethod=1\n"}}),
-              kOk);
+TEST_F(Settings, NamesCountInAnyLetterCaseWithBlanksAroundTheirEqualsSign) {
+    ASSERT_EQ(
+        load({{"RunSEFL=1", "runsefl \t= 0"}, {"SamplesLimit=32000", "SAMPLESLIMIT =\t100"}, {"\\[Zep\\]", "[zep]"}}),
+        kOk);
     EXPECT_THAT(log.codes(), ElementsAre());
     EXPECT_FALSE(options.zep.RunSEFL);
     EXPECT_EQ(options.pre_processing.SamplesLimit, 100U);
-    EXPECT_TRUE(options.zep.RunTEFL) << "read from the next section";
-    EXPECT_EQ(options.zep.SeflMethod, 2) << "read from a second [Zep]";
+}
+
+TEST_F(Settings, ALineThatIsReadAsNothingIsSaidWithItsLineAndTheFirstOfTwoCounts) {
+    struct Case {
+        std::string_view from;
+        std::string_view to;
+        std::string_view said;  ///< behind the file and the line of `from`
+    };
+    for (auto const& [from, to, said] : {
+             Case{"SamplesLimit=32000", "SampelsLimit=100", "[PreProcessing] SampelsLimit is no key of this section"},
+             {"LastGroupOfTalvenFacts=0", "RunSEFL=0", "[Monitoring] RunSEFL is no key of this section"},
+             {"[Monitoring]", "[Monitorring]", "[Monitorring] is no section of the settings; its keys are not read"},
+             {"SeflMethod=2", "RunSEFL=0", "[Zep] RunSEFL is given again; the value of line"},
+             {"[Monitoring]", "[zep]", "[zep] is given again; the keys of line"},
+             {"MaxP1=1.0", "MaxP1 1.0", "\"MaxP1 1.0\" is neither a section, a key with \"=\" nor a comment"},
+             {"[General]", "DebugMode=1\n[General]", "DebugMode stands above the first section"},
+             {"RunTEFL=1", "RunTEFL=0 ; off", "[Zep] RunTEFL=0 ; off"},
+         }) {
+        std::string text = shipped();
+        auto const at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        auto const line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n') + 1);
+        ASSERT_EQ(load_text(text.replace(at, from.size(), to)), kOk) << to;
+        ASSERT_EQ(log.all.size(), 1U) << to << "\n" << log.lines();
+        EXPECT_THAT(log.all[0].detail, testing::StartsWith(at_line(line) + std::string{said})) << to;
+    }
+    ASSERT_EQ(load({{"SeflMethod=2", "RunSEFL=0"}}), kOk);
+    EXPECT_TRUE(options.zep.RunSEFL) << "the first counts";
+    ASSERT_EQ(load({{"LastGroupOfTalvenFacts=0", "RunSEFL=0"}}), kOk);
+    EXPECT_TRUE(options.zep.RunSEFL) << "not read from another section";
+    ASSERT_EQ(load({{"\\[Monitoring\\]", "[Zep]"}, {"LastGroupOfTalvenFacts=0", "SeflMethod=1"}}), kOk);
+    EXPECT_EQ(options.zep.SeflMethod, 2) << "not read from a second [Zep]";
+
+    ASSERT_EQ(load({{"\\[PreProcessing\\]", "[PreProcesing]"}}), kOk);
+    EXPECT_THAT(log.codes(), ElementsAre(kConfigurationWrong, kIniNotFound, kConfigurationWrong));
+    EXPECT_THAT(log.all[0].detail, HasSubstr(": [PreProcesing] is no section of the settings; its keys are not read"));
+    EXPECT_EQ(log.all[1].detail, "[PreProcessing] not found in " + configuration.path());
+    for (auto const& message : log.all) EXPECT_THAT(message.detail, testing::Not(HasSubstr("Load")));
 }
 
 TEST_F(Settings, RefusedValuesArePostedAndOnlyTheMonitorsKeepThem) {
@@ -126,16 +181,18 @@ TEST_F(Settings, RefusedValuesArePostedAndOnlyTheMonitorsKeepThem) {
                     {"FuseFailureMsg=W", "FuseFailureMsg=e"},
                     {"InrushMsg=O", "InrushMsg=Error"}}),
               kOk);
-    std::vector<std::string> details;
-    for (auto const& message : log.all) details.emplace_back(message.detail);
-    EXPECT_THAT(details, ElementsAre("Session/OutputSubDirectory", "PowerQualitySnapshot/V1Threshold: 5",
-                                     "CircuitBreakerMonitor/CloseImportance", "PreProcessing/RecordGrouping=5",
-                                     "Zep/MinimizationMethod=simplex"));
+    EXPECT_THAT(details_of(kOptionRefused),
+                ElementsAre("Session/OutputSubDirectory", "PowerQualitySnapshot/V1Threshold: 5",
+                            "CircuitBreakerMonitor/CloseImportance", "PreProcessing/RecordGrouping=5",
+                            "Zep/MinimizationMethod=simplex"));
+    EXPECT_THAT(details_of(kIniBadValue),
+                ElementsAre(HasSubstr("[VerifyInputs] FuseFailureMsg=e"), HasSubstr("[FaultAnalysis] InrushMsg=Error")))
+        << "a level is one capital letter";
     EXPECT_EQ(options.session.OutputSubDirectory, "Rep%05lu");
     EXPECT_EQ(options.power_quality.V1Threshold, 1.2F);
     EXPECT_EQ(options.circuit_breaker_monitor.CloseImportance, 1.5F);
     EXPECT_EQ(options.verify_inputs.FuseFailureMsg, MsgLevel::kWarning);
-    EXPECT_EQ(options.fault_analysis.InrushMsg, MsgLevel::kError);
+    EXPECT_EQ(options.fault_analysis.InrushMsg, MsgLevel::kOff);
 
     EXPECT_EQ(configuration.GetIniFloatInRange("mvfl", "facteurrovet", 2, 0, 10), 2);
     EXPECT_EQ(log.detail_of(kSettingOutOfRange), "mvfl/facteurrovet: value (20) is out of range [0 .. 10]");
@@ -150,6 +207,51 @@ TEST_F(Settings, LimitsTakeTheWholeUnsignedRange) {
     EXPECT_EQ(options.pre_processing.SamplesLimit, 3000000000U);
     EXPECT_EQ(options.pre_processing.AnalogChannelsLimit, UINT32_MAX) << "-1 as an unsigned number";
     EXPECT_EQ(options.pre_processing.BinaryChannelsLimit, UINT32_MAX);
+}
+
+TEST_F(Settings, EveryKeyOfTheShippedFileSaysABadValueWithItsLineAndKeepsItsDefault) {
+    auto const keys = test::shipped_number_keys();
+    ASSERT_GT(keys.size(), 150U);
+    std::string const text = shipped();
+    for (auto const& key : keys) {
+        ASSERT_EQ(load_text(test::without_key(text, key)), kOk);
+        Options const by_default = options;
+
+        std::string const bad = test::bad_value_for(key);
+        ASSERT_EQ(load_text(test::with_value(text, key, bad)), kOk);
+        std::string const where = "[" + key.section + "] " + key.name + "=" + bad;
+        EXPECT_THAT(details_of(kIniBadValue), ElementsAre(at_line(key.line) + where)) << log.lines();
+        EXPECT_EQ(log.all.size(), 1U) << where;
+        EXPECT_TRUE(options == by_default) << where;
+        // Keys that their readers look up later find nothing, and are not said again.
+        EXPECT_EQ(configuration.GetIniFloat(key.section.c_str(), key.name.c_str(), -1), -1) << where;
+        EXPECT_EQ(log.all.size(), 1U) << where;
+    }
+}
+
+TEST_F(Settings, ANumberIsTheWholeValueAndAFloatTakesAnExponent) {
+    struct Case {
+        char const* pattern;
+        char const* replacement;
+        bool said;
+    };
+    for (auto const& [pattern, replacement, said] : {Case{"MinStateDuration=0.015", "MinStateDuration=15ms", true},
+                                                     {"MinStateDuration=0.015", "MinStateDuration=1.5e-2", false},
+                                                     {"MinStateDuration=0.015", "MinStateDuration=.015", false},
+                                                     {"SamplesLimit=32000", "SamplesLimit=1e2", true},
+                                                     {"SamplesLimit=32000", "SamplesLimit=100abc", true},
+                                                     {"SamplesLimit=32000", "SamplesLimit=+32000", false},
+                                                     {"MaxNbStates=20", "MaxNbStates=20.0", true},
+                                                     {"KWhite=6.0", "KWhite=1e39", true},
+                                                     {"KWhite=6.0", "KWhite=nan", true},
+                                                     {"KWhite=6.0", "KWhite=\"6\"", false}}) {
+        ASSERT_EQ(load({{pattern, replacement}}), kOk);
+        EXPECT_EQ(details_of(kIniBadValue).size(), said ? 1U : 0U) << replacement;
+        EXPECT_EQ(options.pre_processing.MinStateDuration, 0.015F) << replacement;
+        EXPECT_EQ(options.pre_processing.SamplesLimit, 32000U) << replacement;
+        EXPECT_EQ(options.pst.MaxNbStates, 20) << replacement;
+        EXPECT_EQ(options.pst.KWhite, 6) << replacement;
+    }
 }
 
 }  // namespace

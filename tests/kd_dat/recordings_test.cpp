@@ -1,4 +1,5 @@
 #include "kd_dat/stand_ins/compression.hpp"
+#include "platform/strings.hpp"
 #include "tests/kd_dat/database_fixture.hpp"
 
 namespace kd_dat::test {
@@ -239,8 +240,10 @@ TEST_F(Recordings, WrongRecordsAreRefusedAndHarmNoStoredOne) {
     Recording good{"05.03.2009 14:22:01,100"};
     ASSERT_OK(storeRecording(&good, KD_RECORDING));
     std::memcpy(good.time, "05.03.2009 14:22:01,1000", sizeof good.time);
-    EXPECT_EQ(storeRecording(&good, KD_RECORDING), KD_WRONG_KEY);
+    EXPECT_EQ(storeRecording(&good, KD_RECORDING), KD_WRONG_PARAMETER) << "a part of a millisecond";
     EXPECT_EQ(committed("SELECT time_msec FROM recording"), "100");
+    std::memcpy(good.time, "05.03.2009 14:22:01,100", sizeof good.time);
+    ++good.record_id;  // never stored
     EXPECT_EQ(storeRecording(&good, KD_ASSIGNMENT), KD_NOT_FOUND);
     EXPECT_EQ(storeRecording(nullptr, KD_RECORDING), KD_WRONG_PARAMETER);
 
@@ -255,6 +258,25 @@ TEST_F(Recordings, WrongRecordsAreRefusedAndHarmNoStoredOne) {
     EXPECT_EQ(storeRecording(&recording, kWholeRecording), KD_OUT_OF_MEMORY);
     recording.analog().value_type = 10;
     EXPECT_EQ(storeRecording(&recording, kWholeRecording), KD_WRONG_KEY);
+}
+
+TEST_F(Recordings, TheDigitsBehindTheCommaAreAFractionOfTheSecond) {
+    struct Case {
+        char const* fraction;
+        std::int16_t milliseconds;
+    };
+    for (auto const& [fraction, milliseconds] :
+         {Case{",5", 500}, {",05", 50}, {",005", 5}, {",50", 500}, {",999", 999}, {"", 0}}) {
+        std::string const text = std::string{"05.03.2009 14:22:01"} + fraction;
+        Recording recording{text};
+        ASSERT_OK(storeRecording(&recording, KD_RECORDING)) << text;
+        EXPECT_FIELD(recording.time_msec, milliseconds) << text;
+        EXPECT_STREQ(recording.time, platform::str_printf("05.03.2009 14:22:01,%03d", milliseconds).c_str());
+
+        Recording wanted{text};  // found by the instant that its text names
+        EXPECT_OK(existInRecordingDir(&wanted)) << text;
+        ASSERT_OK(deleteRecording(recording.record_id));
+    }
 }
 
 TEST_F(Recordings, TimeTextsThatNameNoInstantAreRefusedWithTheText) {
