@@ -48,8 +48,9 @@ has taken (1 in a new home; DiaSessions.txt there notes it), skipping those that
 keeps its own reports. A run holds its number until it ends; one that asks for a number that a running one holds fails
 and changes nothing of it.
 
-Each line "note: ..." says what the diagnosis rests on where that is less than the records and the description hold:
-the part of a record that was analysed, changes left out, a description cut short, a length assumed.
+"distance_from: ..." names the station that the fault distance counts from. Each line "note: ..." says what the
+diagnosis rests on where that is less than the records and the description hold: the part of a record that was
+analysed, changes left out, a description cut short, a length assumed, a record too short for its phasors.
 Messages go to standard error. The exit status is 0 with a diagnosis, 1 on failure and 2 on bad usage.
 )";
 
