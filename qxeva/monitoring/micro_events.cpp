@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "frame/messages.hpp"
+#include "monitoring/status_codes.hpp"
 #include "numerics/angles.hpp"
 #include "preproc/estimation/estimator.hpp"
 #include "preproc/system_states.hpp"
@@ -59,7 +60,7 @@ public:
     /// what the short window of the last one found quiet: that is the ringing of the recorder's filter behind a zero.
     void find_drops(double open_current, double ratio, MicroEvents& events) const {
         for (int k = 0, next_allowed = 0, quiet_until = -1; k <= last_position(); k += step_) {
-            if (k < next_allowed || !(rms(k) > open_current && peak_to_peak(k) < ratio * rms(k))) continue;
+            if (k < next_allowed || !(true_rms(k) > open_current && peak_to_peak(k) < ratio * true_rms(k))) continue;
             int const end = end_of_current(k, open_current);
             if (end <= quiet_until) continue;
             add(Kind::kCurrentDrop, k, end, events);
@@ -86,12 +87,19 @@ private:
 
     [[nodiscard]] int last_position() const { return channel_.nb_samples() - period_ - short_window_; }
 
-    /// The standard deviation of the period that starts at k.
+    /// The standard deviation of the period that starts at k: the rms of its alternating part, which is what a pole
+    /// breaks and what a closing makes.
     [[nodiscard]] double rms(int k) const {
         double const mean = (sums_[k + period_].values - sums_[k].values) / period_;
-        double const mean_square = (sums_[k + period_].squares - sums_[k].squares) / period_;
-        return std::sqrt(std::max(0.0, mean_square - mean * mean));
+        return std::sqrt(std::max(0.0, mean_square(k) - mean * mean));
     }
+
+    /// The rms of the period that starts at k, its mean included. A pole that carries a one-sided current after the
+    /// others opened has little alternating part, and its quiet window is held against the whole of what it carried:
+    /// held against the alternating part alone, the noise of the open pole would hide where it stopped.
+    [[nodiscard]] double true_rms(int k) const { return std::sqrt(std::max(0.0, mean_square(k))); }
+
+    [[nodiscard]] double mean_square(int k) const { return (sums_[k + period_].squares - sums_[k].squares) / period_; }
 
     /// The range of the short window behind that period, zero included.
     [[nodiscard]] double peak_to_peak(int k) const {
@@ -132,6 +140,32 @@ private:
 
 void trace_skipped(char const* reason) { QX_TRACE(4, "  %s -> skipped for micro-event analysis\n", reason); }
 
+/// The contacts of a breaker travel for 10 ms and more, so a contact that changes again sooner does not follow them.
+constexpr double kFastestOperation = 0.01;
+/// A contact that bounces as it settles changes a few times within that. More changes in a row are a chattering
+/// contact, which says nothing about what the breaker did.
+constexpr std::size_t kMostBounces = 4;
+
+/// The changes [first, last] of a contact, each less than an operation after the one before.
+struct ChangeRun {
+    std::size_t first = 0;
+    std::size_t last = 0;
+
+    [[nodiscard]] std::size_t count() const { return last - first + 1; }
+};
+
+/// The runs of changes that make a chattering contact. The first entry is the state in which the record began.
+std::vector<ChangeRun> chattering_runs(std::span<BinaryChange const> changes) {
+    std::vector<ChangeRun> runs;
+    for (std::size_t first = 1; first < changes.size();) {
+        std::size_t last = first;
+        while (last + 1 < changes.size() && changes[last + 1].start - changes[last].start < kFastestOperation) ++last;
+        if (last - first + 1 > kMostBounces) runs.push_back({first, last});
+        first = last + 1;
+    }
+    return runs;
+}
+
 }  // namespace
 
 char const* micro_event_name(MicroEventKind kind) {
@@ -167,8 +201,19 @@ void collect_binary_events(BinaryChannel const& channel, MicroEvents& events) {
     ContactMeaning const meaning = meaning_of(channel.information_code);
     if (meaning.set == Kind::kUndefined) return trace_skipped("No supported information code");
 
+    auto const chatter = chattering_runs(channel.changes);
+    for (auto const& run : chatter) {
+        double const from = channel.changes[run.first].start;
+        msg_number_printf(kChatteringContact, MsgLevel::kUnspecified, "%s: %zu changes within %.3f s from t=%.3f s",
+                          channel.label.c_str(), run.count(), channel.changes[run.last].start - from, from);
+    }
+    auto const chattering = [&](std::size_t j) {
+        return std::ranges::any_of(chatter, [j](ChangeRun const& run) { return j >= run.first && j <= run.last; });
+    };
+
     // The first entry is the state in which the record began.
     for (std::size_t j = 1; j < channel.changes.size() && events.size() < kMostMicroEvents; ++j) {
+        if (chattering(j)) continue;
         BinaryChange const& change = channel.changes[j];
         MicroEvent const event{static_cast<float>(change.start), change.state == 1 ? meaning.set : meaning.cleared,
                                phase_of(channel)};

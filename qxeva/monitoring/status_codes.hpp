@@ -9,6 +9,7 @@ inline constexpr Status kProgMessSyntaxError = 5903;
 inline constexpr Status kProgMessUnknownCondition = 5904;
 
 inline constexpr Status kMonitoringOutOfMemory = 6001;
+inline constexpr Status kChatteringContact = 6002;
 
 inline constexpr Status kLongFaultDuration = 8022;
 inline constexpr Status kHighFaultResistance = 8023;

@@ -2,6 +2,7 @@
 #include <type_traits>
 
 #include "frame/messages.hpp"
+#include "frame/strings.hpp"
 #include "preproc/record_scan.hpp"
 #include "preproc/status_codes.hpp"
 #include "psd/lookup.hpp"
@@ -23,13 +24,36 @@ bool serves_analysis(PsdBinaryChannel const& described) {
     return measures_element(described) || described.monitored_device != nullptr;
 }
 
-template <typename RecordChannel>
+/// Where the record names its channel as the description names another channel of the recorder, the record's
+/// channels have moved against the description's keys, as when a channel left out shifts those behind it. The channel
+/// is still taken as its key says; what it is said to be and what it is named are both told.
+template <typename Described>
+void note_moved(PsdTable<Described> const& table, PsdDevice const& device, ChannelDescription const& recorded,
+                Described const& described, std::vector<std::string>& moved) {
+    std::string_view const name = str_trim(recorded.label);
+    if (name.empty() || equals_ignoring_case(name, str_trim(described.label))) return;
+    for (Described const& other : table) {
+        if (other.device != &device || &other == &described || !equals_ignoring_case(name, str_trim(other.label))) {
+            continue;
+        }
+        moved.push_back(
+            str_printf("channel %s is \"%.*s\", which the description gives channel %s, and is taken as "
+                       "\"%s\"",
+                       recorded.key_id.c_str(), static_cast<int>(name.size()), name.data(), other.key_id.c_str(),
+                       described.label.c_str()));
+        return;
+    }
+}
+
+template <typename Described, typename RecordChannel>
 void link_channels(Psd const& psd, PsdDevice const& device, std::vector<ChannelDescription> const& in_file,
-                   std::span<ProgrammableMessage const> messages, auto find, std::vector<RecordChannel>& channels) {
+                   std::span<ProgrammableMessage const> messages, auto find, PsdTable<Described> const& table,
+                   std::vector<RecordChannel>& channels, std::vector<std::string>& moved) {
     constexpr bool kAnalog = std::is_same_v<RecordChannel, AnalogChannel>;
     for (std::size_t position = 0; position < in_file.size(); ++position) {
-        auto const* described = find(psd, device, in_file[position], position);
+        Described const* described = find(psd, device, in_file[position], position);
         if (described == nullptr) continue;
+        note_moved(table, device, in_file[position], *described, moved);
         auto const names_it = [&](ProgrammableMessage const& message) {
             return message.analog == kAnalog &&
                    message.names(described->device->name, described->key_type, described->key_id);
@@ -64,6 +88,14 @@ void say_unrecorded(PsdTable<Described> const& described, PsdDevice const& devic
                       record.path.c_str(), missing.size(), kind, device.name.c_str(), list.c_str());
 }
 
+/// The first channel that moved tells what happened, the count how far it goes; a list would not fit a message.
+void say_moved(QueuedFile const& record, std::vector<std::string> const& moved) {
+    if (moved.empty()) return;
+    std::string const more = moved.size() > 1 ? str_printf("; %zu channels in all have moved", moved.size()) : "";
+    msg_number_printf(kRecordChannelsMoved, MsgLevel::kWarning, "%s: %s%s", record.path.c_str(), moved[0].c_str(),
+                      more.c_str());
+}
+
 void trace_verdict(QueuedFile const& record, bool usable) {
     QX_TRACE(2, "  Record #%d is %s:\n", record.id, usable ? "usable" : "UNUSABLE");
     QX_TRACE(2, "  analog channels: total=%u, useful=%u\n", record.analog_count(), record.analog_channel_count());
@@ -78,10 +110,12 @@ bool MatchRecordChannels(Psd const& psd, std::span<ProgrammableMessage const> me
     record.binary_channels.clear();
     QX_TRACE(2, "Record #%d channels:\n", record.id);
     if (auto const* device = PsdFindDeviceById(psd, record.device_id)) {
-        link_channels(psd, *device, record.analog_descriptions, messages, find_described_analog,
-                      record.analog_channels);
-        link_channels(psd, *device, record.binary_descriptions, messages, find_described_binary,
-                      record.binary_channels);
+        std::vector<std::string> moved;
+        link_channels(psd, *device, record.analog_descriptions, messages, find_described_analog, psd.analog_channels,
+                      record.analog_channels, moved);
+        link_channels(psd, *device, record.binary_descriptions, messages, find_described_binary, psd.binary_channels,
+                      record.binary_channels, moved);
+        say_moved(record, moved);
         say_unrecorded(psd.analog_channels, *device, record.analog_channels, record, "analog");
         say_unrecorded(psd.binary_channels, *device, record.binary_channels, record, "binary");
     }

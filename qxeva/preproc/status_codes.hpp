@@ -72,5 +72,6 @@ inline constexpr Status kAdcSaturated = 5343;
 inline constexpr Status kAdcOverRange = 5344;
 inline constexpr Status kChannelWithoutPosition = 5345;
 inline constexpr Status kDescribedChannelNotRecorded = 5347;
+inline constexpr Status kRecordChannelsMoved = 5348;
 
 }  // namespace qxeva

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 
 #include "frame/strings.hpp"
+#include "monitoring/status_codes.hpp"
+#include "numerics/angles.hpp"
 #include "support/element_bench.hpp"
 #include "support/message_log.hpp"
 #include "support/recording_bench.hpp"
@@ -43,9 +45,10 @@ protected:
         return registered;
     }
 
-    void add_contact(PsdBinarySignal signal, bool initial, std::initializer_list<double> edges) {
-        elements.switchgear[0].binary_channels.push_back(
-            &register_on_breaker(bench.add_contact(signal, PsdPhase::kL1L2L3, initial, edges)));
+    void add_contact(PsdBinarySignal signal, bool initial, std::vector<double> edges, std::string label = "") {
+        BinaryChannel& contact = bench.add_contact(signal, PsdPhase::kL1L2L3, initial, std::move(edges));
+        contact.label = std::move(label);
+        elements.switchgear[0].binary_channels.push_back(&register_on_breaker(contact));
     }
 
     void add_current(PsdPhase phase, test::Waveform const& value) {
@@ -127,6 +130,12 @@ TEST_F(BreakerMonitoring, APoleBreaksWhereItsCurrentLastCeased) {
          1},
         {"2 kA, then three samples of ringing", switched(cosine(2000, 90), 0.15, alternating(80, 0.15, 0.1515)), 50,
          0.25},
+        // Its alternating part is 21 A rms, 9 % of which lies below the noise of the open pole; all of it is 105 A.
+        {"a one-sided current decaying from 150 A, never crossing zero, then 3 A of noise",
+         switched(cosine(1000, 90), 0.15,
+                  switched([](double t) { return -150 * std::exp(-(t - 0.15) / 0.08) + 30 * std::sin(100 * kPi * t); },
+                           0.206, alternating(3, 0.206, 1))),
+         106, 1},
     };
     for (auto const& [shape, current, break_time_ms, tolerance_ms] : cases) {
         elements.switchgear[0].binary_channels.clear();
@@ -140,6 +149,37 @@ TEST_F(BreakerMonitoring, APoleBreaksWhereItsCurrentLastCeased) {
         EXPECT_NEAR(scan_double(std::string_view{facts[0].details}.substr(kBreakTime.size())).value_or(0),
                     break_time_ms, tolerance_ms)
             << shape << ": " << facts[0].details;
+    }
+}
+
+/// A contact that changes again sooner than a breaker can operate is said once, and none of those changes is an
+/// operation: the opening behind them stands alone. A contact that settles with a bounce or two is not chattering.
+TEST_F(BreakerMonitoring, AChatteringContactIsSaidOnceAndMakesNoOperations) {
+    struct Case {
+        int changes;  ///< From 0.02 s on, back to closed at the last.
+        double spacing;
+        bool chattering;
+    };
+    Case const cases[] = {{40, 0.002, true}, {98, 0.0008, true}, {4, 0.002, false}};
+    for (auto const [changes, spacing, chattering] : cases) {
+        SCOPED_TRACE(std::to_string(changes) + " changes " + std::to_string(spacing) + " s apart");
+        elements.switchgear[0].binary_channels.clear();
+        elements.global_channels.clear();
+        log.clear();
+        std::vector<double> edges;
+        for (int j = 0; j < changes; ++j) edges.push_back(0.02 + j * spacing);
+        edges.push_back(0.13);
+        add_contact(kBreakerOpen, false, edges, "L1 CB OPEN");
+        add_contact(kBreakerTripCmd, false, {0.1, 0.2});
+        add_current(PsdPhase::kL1, switched(cosine(1000, 90), 0.15, cosine(0)));
+        auto const operations = run();
+        EXPECT_EQ(log.count(kChatteringContact), chattering ? 1 : 0) << log.lines(QX_SEVERITY_WARNING);
+        if (!chattering) continue;
+        EXPECT_EQ(log.detail_of(kChatteringContact),
+                  str_printf("L1 CB OPEN: %d changes within %.3f s from t=0.020 s", changes, (changes - 1) * spacing));
+        EXPECT_THAT(operations,
+                    ElementsAre(::testing::EndsWith(
+                        " Circuit breaker opening: Break time: 50.0 ms, Aux. contact delay: 30.0 ms = 1.000 kA")));
     }
 }
 

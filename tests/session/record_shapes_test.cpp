@@ -1,5 +1,6 @@
 // The demo's record A in shapes that other recorders give their records. Each is the same event, so each gives the
 // diagnosis of the record as it is.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,6 +173,58 @@ TEST(RecordShapes, SayEachFaultOfTheirConfigurationOnceAndForAllTheirChannels) {
     EXPECT_EQ(host.messages.count(kCfgBadNormalState), 1);
     EXPECT_EQ(host.messages.detail_of(kCfgBadNormalState),
               "2 digital channels hold these normal states in CFG file: #1 (2), #2 (x)");
+}
+
+/// The record with analog channels left out, as a recorder set to record fewer gives it: those behind move up.
+Shape without_analog(std::vector<std::string> cfg, std::vector<std::string> dat, std::vector<std::size_t> left_out) {
+    auto const kept = [&](std::size_t k) { return std::ranges::find(left_out, k) == left_out.end(); };
+    std::vector<std::string> lines{
+        cfg[0], str_printf("%zu,%zuA,2D", kAnalogCount + 2 - left_out.size(), kAnalogCount - left_out.size())};
+    for (std::size_t k = 0; k < kAnalogCount; ++k) {
+        std::string const& line = cfg[kFirstChannelLine + k];
+        if (kept(k)) lines.push_back(std::to_string(lines.size() - 1) + line.substr(line.find(',')));
+    }
+    lines.insert(lines.end(), cfg.begin() + kFirstChannelLine + kAnalogCount, cfg.end());
+    for (auto& line : dat) {
+        auto const fields = tokens(line, ",");
+        std::string shortened;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i >= 2 && i < 2 + kAnalogCount && !kept(i - 2)) continue;
+            shortened += shortened.empty() ? "" : ",";
+            shortened += fields[i];
+        }
+        line = shortened;
+    }
+    return {"", lines, dat};
+}
+
+TEST(RecordShapes, WithChannelsLeftOutAreSaidToHaveMovedOnce) {
+    auto const cfg = lines_of("examples/demo/e01_A.cfg");
+    auto const dat = lines_of("examples/demo/e01_A.dat");
+    ASSERT_EQ(cfg[kFirstChannelLine + 3].substr(0, 8), "4,L1 I1,");
+    struct {
+        std::vector<std::size_t> left_out;
+        char const* said;
+    } const cases[] = {
+        {{3},
+         "channel 4 is \"L1 I2\", which the description gives channel 5, and is taken as \"L1 I1\"; 4 channels "
+         "in all have moved"},
+        {{0, 1},
+         "channel 1 is \"L1 U3\", which the description gives channel 3, and is taken as \"L1 U1\"; 5 "
+         "channels in all have moved"},
+    };
+    Host host;
+    host.describe(test::demo_description());
+    for (auto const& [left_out, said] : cases) {
+        SCOPED_TRACE(said);
+        test::TempDirectory const directory;
+        Shape const shape = without_analog(cfg, dat, left_out);
+        std::string const record = directory.write("A.dat", joined(shape.dat));
+        directory.write("A.cfg", joined(shape.cfg));
+        host.diagnose({record});
+        EXPECT_EQ(host.messages.count(kRecordChannelsMoved), 1);
+        EXPECT_EQ(host.messages.detail_of(kRecordChannelsMoved), record + ": " + said);
+    }
 }
 
 TEST(RecordShapes, AreToldFromTheDescriptionWhereItGivesTheirRecorderChannelsThatTheyLack) {

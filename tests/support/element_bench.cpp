@@ -57,8 +57,8 @@ StateIndex ElementBench::add_state(Terminal const& terminal, double duration) {
 }
 
 BinaryChannel& ElementBench::add_contact(PsdBinarySignal signal, PsdPhase phase, bool initial,
-                                         std::initializer_list<double> edges) {
-    std::vector<double> ends = edges;
+                                         std::vector<double> edges) {
+    std::vector<double> ends = std::move(edges);
     ends.push_back(preprocessed.system_states.back().t2);
     std::vector<BinaryChange> changes;
     double start = 0;

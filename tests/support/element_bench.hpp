@@ -2,7 +2,7 @@
 #pragma once
 
 #include <deque>
-#include <initializer_list>
+#include <vector>
 
 #include "elements/analysis_context.hpp"
 #include "elements/element_model.hpp"
@@ -38,8 +38,7 @@ struct ElementBench {
     StateIndex add_state(Terminal const& terminal = {}, double duration = 0.1);
 
     /// Gives feeder and busbar a contact that changes at `edges` (s) and lasts until the end of the last state.
-    BinaryChannel& add_contact(PsdBinarySignal signal, PsdPhase phase, bool initial,
-                               std::initializer_list<double> edges = {});
+    BinaryChannel& add_contact(PsdBinarySignal signal, PsdPhase phase, bool initial, std::vector<double> edges = {});
 
     Psd psd;
     Options options;
