@@ -299,8 +299,9 @@ TEST(AnswerNotes, AShortRecordShowsItsFaultAsTheWholeWouldAndLocatesItOnlyWhereI
                       std::string::npos,
                   short_record)
             << diagnosis.notes;
-        if (!c.located && c.summary != std::string{"Nothing special"})
+        if (!c.located && c.summary != std::string{"Nothing special"}) {
             EXPECT_THAT(diagnosis.notes, HasSubstr("too little for its phasors: the fault was not located on it."));
+        }
     }
 }
 
@@ -317,8 +318,8 @@ TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineSaysThatTheLineMayBeDescribedWron
         host.describe(test::changed_demo_description(
             directory, {{"line_sections.txt", "FORTESCUE\t100\t", std::string{"FORTESCUE\t"} + c.length + "\t"}}));
         std::vector<std::string> records;
-        for (auto const [wanted, record] : {std::pair{c.with_a, demo_records()[0]}, {c.with_b, demo_records()[1]}})
-            if (wanted) records.push_back(record);
+        if (c.with_a) records.push_back(demo_records()[0]);
+        if (c.with_b) records.push_back(demo_records()[1]);
         auto const diagnosis = host.diagnose(records);
         ASSERT_TRUE(diagnosis.valid);
         ASSERT_GE(diagnosis.distance, 0) << diagnosis.summary;
