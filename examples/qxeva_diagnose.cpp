@@ -48,8 +48,9 @@ has taken (1 in a new home; DiaSessions.txt there notes it), skipping those that
 keeps its own reports. A run holds its number until it ends; one that asks for a number that a running one holds fails
 and changes nothing of it.
 
-Each line "note: ..." says what the diagnosis rests on where that is less than the records and the description hold:
-the part of a record that was analysed, changes left out, a description cut short, a length assumed.
+"distance_from: ..." names the station that the fault distance counts from. Each line "note: ..." says what the
+diagnosis rests on where that is less than the records and the description hold: the part of a record that was
+analysed, changes left out, a description cut short, a length assumed, a record too short for its phasors.
 Messages go to standard error. The exit status is 0 with a diagnosis, 1 on failure and 2 on bad usage.
 )";
 
@@ -293,6 +294,13 @@ std::optional<fs::file_time_type> written_at(fs::path const& page) {
     return time;
 }
 
+/// The station that the fault distance counts from, which the notes name on their first line.
+std::string distance_origin(char const* notes) {
+    std::string_view const first = notes != nullptr ? std::string_view{notes}.substr(0, std::strcspn(notes, "\n")) : "";
+    return first.starts_with(QX_NOTE_DISTANCE_FROM) ? std::string{first.substr(std::strlen(QX_NOTE_DISTANCE_FROM))}
+                                                    : std::string{};
+}
+
 void print_results(DiagnosticResults const& results, std::optional<fs::path> const& html_page) {
     show_progress("");
     print_text("conclusion", results.conclusion);
@@ -307,6 +315,7 @@ void print_results(DiagnosticResults const& results, std::optional<fs::path> con
     }
     if (results.faultDistance != -1) {
         std::printf("distance_km: %.3f\n", results.faultDistance);
+        print_text("distance_from", distance_origin(results.notes).c_str());
         if (results.faultDistanceUncertainty >= 0)
             std::printf("uncertainty_km: %.3f\n", results.faultDistanceUncertainty);
         if (results.faultResistance != -1) std::printf("resistance_ohm: %.2f\n", results.faultResistance);
@@ -314,7 +323,8 @@ void print_results(DiagnosticResults const& results, std::optional<fs::path> con
     // What the answer rests on, where that is less than the records and the description hold.
     for (std::string_view notes = results.notes != nullptr ? results.notes : ""; !notes.empty();) {
         auto const end = std::min(notes.find('\n'), notes.size());
-        print_text("note", std::string{notes.substr(0, end)}.c_str());
+        std::string_view const line = notes.substr(0, end);
+        if (!line.starts_with(QX_NOTE_DISTANCE_FROM)) print_text("note", std::string{line}.c_str());
         notes.remove_prefix(std::min(end + 1, notes.size()));
     }
     print_text("report", results.textReportCopy);

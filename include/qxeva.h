@@ -126,6 +126,9 @@ typedef struct QxCalendarTime {
 
 enum { QX_PHASE_EARTH = 1, QX_PHASE_L1 = 2, QX_PHASE_L2 = 4, QX_PHASE_L3 = 8 };
 
+/* Begins the line of DiagnosticResults.notes that names the station a fault distance counts from. */
+#define QX_NOTE_DISTANCE_FROM "Distance from: "
+
 typedef struct DiagnosticResults {
     uint8_t valid; /* 1 when the record holds a conclusion */
     uint8_t padding[3];
@@ -139,10 +142,11 @@ typedef struct DiagnosticResults {
     float faultDistance;            /* km from the measuring point; -1 without a location */
     float faultDistanceUncertainty; /* km; -1 without a location */
     float faultResistance;          /* Ohm; 0 without a location */
-    /* Null when the answer rests on all that the records and the description hold and locates no fault on a radial
-     * feeder; otherwise what it rests on and what it leaves out, and the section of a radial feeder that the fault
-     * lies on, one sentence a line, each ended by a line feed. It fills the word that hosts before it saw as
-     * reserved, so the offsets of the fields around it are theirs. */
+    /* Null when the answer locates no fault and rests on all that the records and the description hold; otherwise
+     * one line each, ended by a line feed. With a fault distance the first line is QX_NOTE_DISTANCE_FROM followed by
+     * the name of the station that the distance counts from. Then, one sentence a line, what the answer rests on and
+     * what it leaves out, and the section of a radial feeder that the fault lies on. It fills the word that hosts
+     * before it saw as reserved, so the offsets of the fields around it are theirs. */
     char* notes;
     char* textReportCopy; /* the text report's copy in the client directory; null when none was made */
     char* recordUids;     /* joined by "~"; may be null */

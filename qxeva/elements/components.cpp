@@ -42,6 +42,12 @@ void component_inherit(ComponentPhase phase, ComponentKind kind, ComponentList c
     component_mask_update(target);
 }
 
+bool draws_on(ComponentList const& list, QueuedFile const& record) {
+    return std::ranges::any_of(list.components, [&record](Component const& component) {
+        return component.channel != nullptr && component.channel->owner_record == &record;
+    });
+}
+
 ChannelMask component_mask_compute(ComponentList const& list) {
     ChannelMask mask = ChannelMask::kNone;
     for (Component const& component : list.components) {

@@ -14,6 +14,7 @@
 namespace qxeva {
 
 struct AnalogChannel;
+struct QueuedFile;
 
 /// The phasors of the element model are peak values.
 inline constexpr double kPeakToRms = 0.707106781;
@@ -88,6 +89,9 @@ void add_one_component(ComponentList& list, Component const& component);
 
 /// Appends a copy, marked as inherited, of every component of that quantity, and updates the target's mask.
 void component_inherit(ComponentPhase phase, ComponentKind kind, ComponentList const& source, ComponentList& target);
+
+/// True when a measurement of the list comes from a channel of the record.
+bool draws_on(ComponentList const& list, QueuedFile const& record);
 
 /// The main phasors in the list, whatever its `mask` says.
 ChannelMask component_mask_compute(ComponentList const& list);

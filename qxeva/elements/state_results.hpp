@@ -113,6 +113,14 @@ struct CbMonitorState {
     float extinction_time = 0;  ///< of the last fault, or `kNoTime`
 };
 
+/// A record that holds too little of a fault state for its phasors.
+struct ShortRecordPart {
+    std::string record;      ///< its file name
+    double from = 0.0;       ///< where the state begins, s on the common axis
+    double length = 0.0;     ///< s of the state that the record holds
+    bool other_end = false;  ///< it records the line's other end, which the location leaves out
+};
+
 // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): the fields are grouped by topic
 struct FeederStateResult {
     // Plausibility of the measurements.
@@ -174,6 +182,7 @@ struct FeederStateResult {
     FaultDirection direction = FaultDirection::kUnset;
     bool fl_valid = false;
     FlResult fl;
+    std::optional<ShortRecordPart> short_part;  ///< set where a record held too little of the state to locate on
     LocalFaultCurrent local_current;
     bool overcurrent = false;  ///< a strong overcurrent flows in the direction of the fault
     ChannelMask overcurrent_phases = ChannelMask::kNone;
@@ -195,7 +204,7 @@ struct FeederStateResult {
 void feeder_state_fl_init(FeederStateResult& result);
 
 /// Forgets all that the algorithms concluded. What other steps have noted stays: `currents_by_model`,
-/// `waveform_blocked`, `residual_fault`, the overcurrent result, `monitor` and `explanation`.
+/// `waveform_blocked`, `residual_fault`, the overcurrent result, `monitor`, `explanation` and `short_part`.
 void feeder_state_result_init(FeederStateResult& result);
 
 inline void state_result_slot_set(FeederStateResult& result, DetectionSlot slot, bool detected, QualityLevel level) {

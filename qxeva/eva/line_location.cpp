@@ -145,7 +145,7 @@ void take_line_location(FlengResult const& found, float line_length, FeederState
 }
 
 Status run_line_location(AnalysisContext const& context, EvaElements const& elements, StateIndex state,
-                         EvaFeeder& feeder, ChannelMask unusable) {
+                         EvaFeeder& feeder, ChannelMask unusable, QueuedFile const* left_out) {
     MessageContext const step{"ZEP"};
     FeederState& faulted = feeder.states[state];
     if (!is_activated(context, feeder, faulted.components.mask & ChannelMask::kThreePhaseSet & ~unusable)) return kOk;
@@ -157,7 +157,7 @@ Status run_line_location(AnalysisContext const& context, EvaElements const& elem
     int outcome = kFlengNoLocatorRan;
     FlengResult found;
     if (Status const status = fleng_activate(context, elements.feeders, local - elements.feeders.begin(), prefault,
-                                             state, outcome, found);
+                                             state, left_out, outcome, found);
         status != kOk)
         return status;
 

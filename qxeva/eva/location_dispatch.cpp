@@ -1,5 +1,6 @@
 #include "eva/location_dispatch.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "elements/dead_channels.hpp"
@@ -10,6 +11,7 @@
 #include "eva_algorithms/fault_current_estimate.hpp"
 #include "fault_location/line_model_builder.hpp"
 #include "frame/messages.hpp"
+#include "platform/paths.hpp"
 #include "preproc/system_states.hpp"
 
 namespace qxeva {
@@ -59,20 +61,67 @@ void withhold_tolerance(AnalysisContext const& context, EvaFeeder const& feeder,
     result.fl.tolerance = kNotAvailable;
 }
 
-/// True when a record that the state draws on holds less than a cycle after the change that began the state: its
-/// phasors fit a few samples, and no locator can tell how far they are off.
-bool follows_a_change_at_the_end(AnalysisContext const& context, StateIndex state) {
-    double const start = context.system_state(state).t1;
+/// The fewest cycles of a fault state that a record must hold for phasors good enough to locate on.
+constexpr double kLeastCyclesToLocate = 1.4;
+
+/// The part of the state that the record holds, where that is too short for its phasors to locate on: less than a
+/// cycle after the change that began it before the record ends, or fewer than `kLeastCyclesToLocate` cycles. Neither
+/// the record's first cycle, where no change can be seen, nor what follows a change in its last cycle, which no state
+/// of its own could hold, counts: either may hold another state than this one.
+std::optional<ShortRecordPart> too_short_part(AnalysisContext const& context, QueuedFile const& record,
+                                              StateIndex state) {
+    SystemState const& system = context.system_state(state);
+    double const dt = record.times.sample_interval;
+    double const origin = common_origin(record);
+    double const end = common_time(record, record.analysed_sample_count);
+    double const start = std::max(system.t1, origin);
+    double const held = std::min(system.t2, end) - start;
+    if (!(held > 0.0)) return std::nullopt;  // the record does not cover the state
+
+    double const cycle = system.mean_frequency() > 0 ? 1.0 / system.mean_frequency() : 0.0;
+    auto const change = change_before_end(record);
+    bool const after_late_change = change && system.t1 >= *change - dt;
+    double usable = held;
+    if (system.t1 <= origin + dt) usable -= cycle;
+    if (change && !after_late_change) usable -= std::max(0.0, std::min(system.t2, end) - *change);
+    if (!after_late_change && usable >= kLeastCyclesToLocate * cycle) return std::nullopt;
+    QX_TRACE(1, "Record %s holds %.1f ms of state %d, too little to locate on\n", record.path.c_str(), held * 1000,
+             state + 1);
+    return ShortRecordPart{.record = platform::file_name(record.path), .from = system.t1, .length = held};
+}
+
+/// True when a measurement of the feeder in any state comes from the record: a record that ends early measures the
+/// feeder in the states before its end alone.
+bool measures(EvaFeeder const& feeder, QueuedFile const& record) {
+    return std::ranges::any_of(feeder.states,
+                               [&record](FeederState const& state) { return draws_on(state.components, record); });
+}
+
+/// The first record that measures the feeder and holds too little of the state to locate on.
+std::optional<ShortRecordPart> too_short_part(AnalysisContext const& context, EvaFeeder const& feeder,
+                                              StateIndex state) {
     for (QueuedFile const* record : context.preprocessed.usable_records) {
-        auto const change = change_before_end(*record);
-        double const dt = record->times.sample_interval;
-        double const end = common_time(*record, record->analysed_sample_count);
-        if (!change || start < *change - dt || start >= end) continue;
-        QX_TRACE(1, "No fault location in state %d: record %s ends within the first cycle after t=%.4f s\n", state + 1,
-                 record->path.c_str(), *change);
-        return true;
+        if (!measures(feeder, *record)) continue;
+        if (auto part = too_short_part(context, *record, state)) return part;
     }
-    return false;
+    return std::nullopt;
+}
+
+/// The record of the line's other end, when it holds too little of the state to locate on and the feeder's own
+/// records do not measure that end too.
+QueuedFile const* short_remote_record(AnalysisContext const& context, EvaElements const& elements,
+                                      EvaFeeder const& feeder, StateIndex state, std::optional<ShortRecordPart>& part) {
+    EvaFeeder const* const remote = find_measured_feeder(elements.feeders, feeder.remote_feeder);
+    if (remote == nullptr) return nullptr;
+    for (QueuedFile const* record : context.preprocessed.usable_records) {
+        if (!measures(*remote, *record) || measures(feeder, *record)) continue;
+        part = too_short_part(context, *record, state);
+        if (part) {
+            part->other_end = true;
+            return record;
+        }
+    }
+    return nullptr;
 }
 
 void find_directional_overcurrent(FeederStateResult& result, bool direction_agrees) {
@@ -118,12 +167,15 @@ void discard_dead_currents(EvaElements& elements) {
 Status eva_fault_location(AnalysisContext const& context, EvaElements const& elements, StateIndex state,
                           EvaFeeder& feeder) {
     FeederStateResult& result = feeder.states[state].result;
-    if (result.has_fault() && result.is_forward() && !follows_a_change_at_the_end(context, state)) {
+    if (result.has_fault() && result.is_forward()) result.short_part = too_short_part(context, feeder, state);
+    if (result.has_fault() && result.is_forward() && !result.short_part) {
+        QueuedFile const* const left_out = short_remote_record(context, elements, feeder, state, result.short_part);
         ChannelMask const unusable = run_basic_location(context, state, feeder);
         if (carries_fault_current(result)) {
             run_medium_voltage_location(context, state, feeder);
             trace_flush();
-            if (Status const status = run_line_location(context, elements, state, feeder, unusable); status != kOk)
+            if (Status const status = run_line_location(context, elements, state, feeder, unusable, left_out);
+                status != kOk)
                 return status;
             trace_flush();
         }

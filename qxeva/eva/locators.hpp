@@ -15,9 +15,10 @@ ChannelMask run_basic_location(AnalysisContext const& context, StateIndex state,
 /// Locates on a radial distribution feeder: on its topology if that is described, else with a global load model.
 void run_medium_voltage_location(AnalysisContext const& context, StateIndex state, EvaFeeder& feeder);
 
-/// Locates on a transmission line with two ends, without the voltages in `unusable`.
+/// Locates on a transmission line with two ends, without the voltages in `unusable` and the feeders that `left_out`
+/// (if given) measures.
 Status run_line_location(AnalysisContext const& context, EvaElements const& elements, StateIndex state,
-                         EvaFeeder& feeder, ChannelMask unusable);
+                         EvaFeeder& feeder, ChannelMask unusable, QueuedFile const* left_out = nullptr);
 
 /// Takes what the line locators found into a state's results. They know better than the phase selection and, when
 /// they have both ends, better than the fault detection.

@@ -175,17 +175,26 @@ private:
 }  // namespace
 
 Status fleng_activate(AnalysisContext const& context, std::span<EvaFeeder const> feeders, std::size_t local_index,
-                      StateIndex prefault_state, StateIndex fault_state, int& status, FlengResult& result) {
+                      StateIndex prefault_state, StateIndex fault_state, QueuedFile const* left_out, int& status,
+                      FlengResult& result) {
     status = kFlengNoLocatorRan;
     EvaFeeder const& local = feeders[local_index];
-    EvaFeeder const* const remote = find_measured_feeder(feeders, local.remote_feeder);
+    double const omega = angular_frequency(context.system_state(fault_state).mean_frequency());
+    LocatedLine const measured{.psd = context.psd,
+                               .feeders = feeders,
+                               .local = local,
+                               .remote = nullptr,
+                               .states = {prefault_state, fault_state},
+                               .omega = omega,
+                               .left_out = left_out};
+    EvaFeeder const* const remote = measured.measured(local.remote_feeder);
     QX_TRACE(1, "FLENG activation: local=%s/%s, remote=%s/%s, fault state #%d\n", station_label(&local),
              local.name.c_str(), station_label(remote), remote != nullptr ? remote->name.c_str() : "n/a",
              fault_state + 1);
 
     pass_fault_point(FaultPoint::kLineLocation);
-    double const omega = angular_frequency(context.system_state(fault_state).mean_frequency());
-    LocatedLine const located{context.psd, feeders, local, remote, {prefault_state, fault_state}, omega};
+    LocatedLine located = measured;
+    located.remote = remote;
     return Activation{context, located}.run(status, result);
 }
 

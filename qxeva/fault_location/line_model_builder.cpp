@@ -86,6 +86,14 @@ ComponentList const* LocatedLine::components(EvaFeeder const& feeder, Period per
     return state < 0 ? nullptr : &feeder.states[static_cast<std::size_t>(state)].components;
 }
 
+EvaFeeder const* LocatedLine::measured(PsdFeeder const* described) const {
+    EvaFeeder const* const feeder = find_measured_feeder(feeders, described);
+    if (feeder == nullptr || left_out == nullptr) return feeder;
+    bool const by_left_out = std::ranges::any_of(
+        feeder->states, [this](FeederState const& state) { return draws_on(state.components, *left_out); });
+    return by_left_out ? nullptr : feeder;
+}
+
 EvaFeeder const* find_measured_feeder(std::span<EvaFeeder const> feeders, PsdFeeder const* described) {
     auto const found = std::ranges::find(feeders, described, &EvaFeeder::psd_feeder);
     return described != nullptr && found != feeders.end() ? &*found : nullptr;

@@ -17,9 +17,14 @@ struct LocatedLine {
     EvaFeeder const* remote;       ///< Null when it is not measured.
     PerPeriod<StateIndex> states;  ///< -1 for a period that does not exist.
     double omega;                  ///< During the fault, rad/s.
+    /// A record whose feeders count as not measured, since it holds too little of the fault; null for none.
+    QueuedFile const* left_out = nullptr;
 
     /// The measurements of a feeder in a period; null when there is no such period.
     ComponentList const* components(EvaFeeder const& feeder, Period period) const;
+    /// The measured feeder that stands for a feeder of the description, unless its fault measurements come from the
+    /// record left out; null when there is none.
+    EvaFeeder const* measured(PsdFeeder const* described) const;
 };
 
 /// The measured feeder that stands for a feeder of the description; null when there is none.

@@ -88,8 +88,7 @@ Status add_couplings(LocatedLine const& located, std::size_t s, FlengSection& se
 
 void take_currents(LocatedLine const& located, bool reversed, FlengCouplingBlock& block) {
     for (LineEnd const end : kLineEnds) {
-        auto const* feeder =
-            find_measured_feeder(located.feeders, end == kSendingEnd ? block.sending : block.receiving);
+        auto const* feeder = located.measured(end == kSendingEnd ? block.sending : block.receiving);
         if (feeder == nullptr) continue;
         block.recorded_remotely[end] = feeder->psd_feeder->node->station != located.local.psd_feeder->node->station;
         for (Period const period : kPeriods) {

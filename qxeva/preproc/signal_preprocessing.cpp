@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
@@ -155,6 +156,7 @@ private:
         for (int i = 0; i < std::ssize(channel_transitions) && status == kOk; ++i) {
             status = monitor_channel(i, channel_transitions[i]);
         }
+        if (status == kOk) note_changes_seen();
         pst_tm_end(estimator_);
         if (status != kOk) return status;
 
@@ -191,6 +193,29 @@ private:
             late_jump_ = late_jump_ < 0 ? too_late_at : std::min(late_jump_, too_late_at);
         }
         return status;
+    }
+
+    /// In a record too short for two states of the usual shortest length, where changes can be found: a forward pass
+    /// confirms a change a shortest state after the start and a span before the end, a backward pass the other way.
+    void note_changes_seen() {
+        if (!estimator_.forward_filter || !estimator_.backward_filter) return;
+        int const n = selection_.nb_samples;
+        int const forward = estimator_.forward_filter->span();
+        int const backward = estimator_.backward_filter->span();
+        int const forward_state = estimator_.shortest_channel_state(forward, n);
+        int const backward_state = estimator_.shortest_channel_state(backward, n);
+        if (forward_state >= estimator_.usual_shortest_channel_state(forward) &&
+            backward_state >= estimator_.usual_shortest_channel_state(backward))
+            return;
+        int first = n;
+        int last = -1;
+        for (auto const& [from, to] : {std::pair{forward_state + 1, n - forward}, {backward, n - backward_state - 1}}) {
+            if (from > to) continue;
+            first = std::min(first, from);
+            last = std::max(last, to);
+        }
+        record_.changes_seen_from = first;
+        record_.changes_seen_to = last;
     }
 
     /// Keeps the first change after which the record holds less than a cycle: the start of a last state that short, a

@@ -86,6 +86,10 @@ struct QueuedFile {
     std::int32_t analysed_sample_count = 0;   ///< The first samples, those that pre-processing took.
     std::int32_t states_ran_out_at = -1;      ///< The sample from which no transient was taken for want of states.
     std::int32_t change_at_end = -1;          ///< The sample of a change less than a cycle before the end.
+    /// Of a record too short for two states of the usual shortest length: the first and the last sample at which a
+    /// change can be found (the first above the last where none can). Both -1 for any other record.
+    std::int32_t changes_seen_from = -1;
+    std::int32_t changes_seen_to = -1;
     /// The record against which this one's group was aligned on transients, where the triggers disagree beyond both
     /// their uncertainties, and by how many seconds.
     QueuedFile const* transients_aligned_with = nullptr;

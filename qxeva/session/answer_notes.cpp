@@ -1,6 +1,7 @@
 #include "session/answer_notes.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "elements/element_model.hpp"
 #include "frame/messages.hpp"
@@ -35,6 +36,21 @@ void note_states_ran_out(QueuedFile const& record, PstConfig const& pst, std::ve
     add(notes,
         transl_sprintf("{|Record %s: its %d system states ran out at t=%.3f s; no later transient was taken.|}",
                        record_name(record).c_str(), pst.MaxNbStates, common_time(record, record.states_ran_out_at)));
+}
+
+void note_changes_unseen(QueuedFile const& record, std::vector<std::string>& notes) {
+    if (record.changes_seen_from < 0) return;
+    double const dt = record.times.sample_interval;
+    double const length = record.analysed_sample_count * dt;
+    if (record.changes_seen_from > record.changes_seen_to) {
+        add(notes, transl_sprintf("{|Record %s holds only %.1f ms, too little to find a change in it.|}",
+                                  record_name(record).c_str(), length * 1000));
+        return;
+    }
+    add(notes, transl_sprintf("{|Record %s holds only %.1f ms: no change within %.1f ms of its start or %.1f ms of its "
+                              "end can be found.|}",
+                              record_name(record).c_str(), length * 1000, record.changes_seen_from * dt * 1000,
+                              (record.analysed_sample_count - record.changes_seen_to) * dt * 1000));
 }
 
 void note_change_at_end(QueuedFile const& record, std::vector<std::string>& notes) {
@@ -85,6 +101,16 @@ void note_assumed_lengths(EvaResults& results) {
     }
 }
 
+/// Where a line locator held the fault at a line's end: the fault fitted no point of the line as described. Within
+/// half the answer's last digit (1 m) of an end, or a millionth of a long line's length, counts as at it.
+bool held_at_line_end(FlResult const& location) {
+    constexpr double kShareOfLength = 1e-6;
+    constexpr double kLeastMargin = 0.0005;  // km
+    double const margin = std::max(kLeastMargin, kShareOfLength * location.line_length);
+    return !location.nodes_valid && location.line_length >= 0 &&
+           (location.distance <= margin || location.distance >= location.line_length - margin);
+}
+
 }  // namespace
 
 void note_description_cuts(Psd const& psd, std::vector<std::string>& notes) {
@@ -99,6 +125,7 @@ void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, st
     for (QueuedFile const* record : preprocessed.usable_records) {
         if (record->record_states.empty()) continue;
         note_samples_limit(*record, notes);
+        note_changes_unseen(*record, notes);
         note_states_ran_out(*record, pst, notes);
         note_change_at_end(*record, notes);
         note_transient_alignment(*record, notes);
@@ -108,6 +135,46 @@ void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, st
 void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results) {
     for (QueuedFile const* record : preprocessed.usable_records) note_changes_left_out(*record, results.notes);
     note_assumed_lengths(results);
+}
+
+void note_short_fault_part(EvaElements const& elements, EvaResults& results) {
+    // A located answer is told about its own fault alone; one without a location about the first fault that was not
+    // located for want of samples.
+    std::vector<std::span<FeederState const>> candidates;
+    if (!results.faults.empty() && results.faults.front().feeder) {
+        FaultRecord const& fault = results.faults.front();
+        std::span<FeederState const> const states = fault.feeder->states;
+        if (fault.first_state >= 0 && fault.last_state < std::ssize(states) && fault.first_state <= fault.last_state)
+            candidates.push_back(states.subspan(fault.first_state, fault.last_state - fault.first_state + 1));
+    }
+    if (results.faults.empty() || !has_location_to_report(results.faults.front())) {
+        for (EvaFeeder const& feeder : elements.feeders) candidates.emplace_back(feeder.states);
+    }
+    for (auto const states : candidates) {
+        for (FeederState const& state : states) {
+            auto const& part = state.result.short_part;
+            if (!part) continue;
+            std::string const head = transl_sprintf(
+                "{|Record %s holds only %.1f ms of the fault from t=%.3f s, too "
+                "little for its phasors|}",
+                part->record.c_str(), part->length * 1000, part->from);
+            add(results.notes,
+                part->other_end
+                    ? transl_sprintf("{|%s: the line's other end was not used to locate it.|}", head.c_str())
+                    : transl_sprintf("{|%s: the fault was not located on it.|}", head.c_str()));
+            return;
+        }
+    }
+}
+
+void note_location_at_line_end(EvaResults& results) {
+    if (results.faults.empty()) return;
+    FaultRecord const& fault = results.faults.front();
+    if (!has_location_to_report(fault) || !fault.feeder || !held_at_line_end(fault.fl)) return;
+    add(results.notes, transl_sprintf("{|%s: the fault location came out at or beyond an end of the line and was held "
+                                      "there (%.3f km of %.2f km); the line's described length or constants may be "
+                                      "wrong.|}",
+                                      fault.feeder->name.c_str(), fault.fl.distance, fault.fl.line_length));
 }
 
 void note_faulted_section(EvaResults& results) {

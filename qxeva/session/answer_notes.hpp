@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "elements/element_model.hpp"
 #include "elements/eva_results.hpp"
 #include "frame/options.hpp"
 #include "preproc/preprocessed.hpp"
@@ -22,6 +23,13 @@ void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, st
 
 /// Changes of a binary channel left out, and lines of an assumed length under a located fault.
 void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results);
+
+/// A record that held too little of a fault for its phasors, that of the answer first: the fault was not located on
+/// it, or located without the line's other end.
+void note_short_fault_part(EvaElements const& elements, EvaResults& results);
+
+/// A line location held at an end of the line, where the fault fitted no point of the line as described.
+void note_location_at_line_end(EvaResults& results);
 
 /// The section of a radial feeder that the located fault of the answer lies on: its distance alone could lie on any
 /// branch.

@@ -69,11 +69,19 @@ std::string joined_record_uids(RecordQueue const& queue) {
     return uids;
 }
 
-/// One line each; nothing when there is no note.
-std::optional<std::string> joined_notes(std::vector<std::string> const& notes) {
-    if (notes.empty()) return std::nullopt;
+/// The station that a reported distance counts from; empty without a location or a station.
+std::string distance_origin(EvaResults const& results) {
+    if (results.faults.empty() || !has_location_to_report(results.faults.front())) return {};
+    return results.faults.front().element.station.label;
+}
+
+/// One line each, the distance's station first; nothing when there is no note.
+std::optional<std::string> joined_notes(EvaResults const& results) {
     std::string joined;
-    for (std::string const& note : notes) joined += note + '\n';
+    if (std::string const origin = distance_origin(results); !origin.empty())
+        joined += QX_NOTE_DISTANCE_FROM + platform::on_one_line(origin) + '\n';
+    for (std::string const& note : results.notes) joined += note + '\n';
+    if (joined.empty()) return std::nullopt;
     return joined;
 }
 
@@ -117,7 +125,7 @@ DiagnosticResults results_of(QxSession const& session) {
     auto simplified = host_text(results.simplified_conclusion);
     auto report_copy = host_text(copy_text_report(session));
     auto uids = host_text(joined_record_uids(session.queue()));
-    auto notes = host_text(joined_notes(results.notes));
+    auto notes = host_text(joined_notes(results));
     record.conclusion = conclusion.release();
     record.simplifiedConclusion = simplified.release();
     record.textReportCopy = report_copy.release();

@@ -48,7 +48,7 @@ std::string run_session(Scenario const& scenario) {
     if (qx_run_diagnostic() == QX_OK && qx_produce_diagnostic_reports(".") == QX_OK &&
         qx_get_diagnostic_results(&results) == QX_OK) {
         outcome = taken(results.conclusion) + taken(results.simplifiedConclusion) + taken(results.recordUids) +
-                  taken(results.textReportCopy) + std::to_string(results.phases);
+                  taken(results.textReportCopy) + taken(results.notes) + std::to_string(results.phases);
         for (float const value : {results.faultDistance, results.faultDistanceUncertainty, results.faultResistance}) {
             outcome.append(reinterpret_cast<char const*>(&value), sizeof value);
         }

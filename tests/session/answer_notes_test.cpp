@@ -70,23 +70,9 @@ Samples read_record(std::string const& cfg_path) {
 
 using Rows = std::vector<std::vector<std::int32_t>>;
 
-/// The record with every `decimation`th sample kept, and its pre-fault made longer by repeating its first cycle, so
-/// that the fault stays the same event in a record of `samples` samples. The start time moves back by what was added.
-/// Fewer samples cut the record short. `edit` may then change the samples, a row each, analog channels first.
-std::string lengthened_record(test::TempDirectory const& directory, std::string const& name, std::string const& source,
-                              int decimation, int samples, std::function<void(Rows&)> const& edit = {}) {
-    Samples record = read_record(source);
-    std::vector<std::vector<std::int32_t>> kept;
-    for (std::size_t i = 0; i < record.rows.size(); i += decimation) kept.push_back(record.rows[i]);
-    double const rate =
-        std::stod(record.cfg[record.rate_line].substr(0, record.cfg[record.rate_line].find(','))) / decimation;
-    auto const cycle = static_cast<std::size_t>(std::lround(rate / std::stod(record.cfg[record.rate_line - 2])));
-    std::size_t const added = std::max<std::size_t>(samples, kept.size()) - kept.size();
-
-    Rows rows;
-    for (std::size_t i = 0; i < std::size_t(samples); ++i)
-        rows.push_back(i < added ? kept[i % cycle] : kept[i - added]);
-    if (edit) edit(rows);
+/// Writes the record as ASCII with these samples at this rate, its start time moved by `start_shift` seconds.
+std::string write_record(test::TempDirectory const& directory, std::string const& name, Samples record,
+                         Rows const& rows, double rate, double start_shift) {
     std::string dat;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         dat += str_printf("%zu,%lld", i + 1, std::llround(i * 1e6 / rate));
@@ -97,16 +83,49 @@ std::string lengthened_record(test::TempDirectory const& directory, std::string 
     // "dd/mm/yyyy,hh:mm:ss.ffffff"; the events start late enough in their day.
     std::string& start = record.cfg[record.rate_line + 1];
     double const seconds = std::stoi(start.substr(11, 2)) * 3600 + std::stoi(start.substr(14, 2)) * 60 +
-                           std::stod(start.substr(17)) - static_cast<double>(added) / rate;
+                           std::stod(start.substr(17)) + start_shift;
     auto const whole = static_cast<int>(seconds);
     start = start.substr(0, 11) +
             str_printf("%02d:%02d:%09.6f", whole / 3600, whole / 60 % 60, seconds - whole + whole % 60);
-    record.cfg[record.rate_line] = str_printf("%g,%d", rate, samples);
+    record.cfg[record.rate_line] = str_printf("%g,%zu", rate, rows.size());
     record.cfg[record.rate_line + 3] = "ASCII";
     std::string cfg;
     for (std::string const& line : record.cfg) cfg += line + '\n';
     directory.write(name + ".dat", dat);
     return directory.write(name + ".cfg", cfg);
+}
+
+double rate_of(Samples const& record) {
+    return std::stod(record.cfg[record.rate_line].substr(0, record.cfg[record.rate_line].find(',')));
+}
+
+/// The record with every `decimation`th sample kept, and its pre-fault made longer by repeating its first cycle, so
+/// that the fault stays the same event in a record of `samples` samples. The start time moves back by what was added.
+/// Fewer samples cut the record short. `edit` may then change the samples, a row each, analog channels first.
+std::string lengthened_record(test::TempDirectory const& directory, std::string const& name, std::string const& source,
+                              int decimation, int samples, std::function<void(Rows&)> const& edit = {}) {
+    Samples const record = read_record(source);
+    std::vector<std::vector<std::int32_t>> kept;
+    for (std::size_t i = 0; i < record.rows.size(); i += decimation) kept.push_back(record.rows[i]);
+    double const rate = rate_of(record) / decimation;
+    auto const cycle = static_cast<std::size_t>(std::lround(rate / std::stod(record.cfg[record.rate_line - 2])));
+    std::size_t const added = std::max<std::size_t>(samples, kept.size()) - kept.size();
+
+    Rows rows;
+    for (std::size_t i = 0; i < std::size_t(samples); ++i)
+        rows.push_back(i < added ? kept[i % cycle] : kept[i - added]);
+    if (edit) edit(rows);
+    return write_record(directory, name, record, rows, rate, -static_cast<double>(added) / rate);
+}
+
+/// The samples `first` to `first + count - 1` of the record, as a recorder with a shorter window would have taken
+/// them: the start time moves on by the samples left out before.
+std::string windowed_record(test::TempDirectory const& directory, std::string const& name, std::string const& source,
+                            int first, int count) {
+    Samples const record = read_record(source);
+    Rows const rows(record.rows.begin() + first, record.rows.begin() + first + count);
+    double const rate = rate_of(record);
+    return write_record(directory, name, record, rows, rate, first / rate);
 }
 
 std::string accuracy_event(std::string_view name) {
@@ -195,18 +214,24 @@ TEST(AnswerNotes, AContactThatChattersPastItsStatesIsNamedAndNoTimeIsMeasuredFro
     }
 }
 
-TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndNothingIsLocatedOnIt) {
-    // At 2 kHz the fault begins at sample 310 of A and 317 of B; a cycle is 40 samples.
-    constexpr int kInceptionA = 309;
-    constexpr int kInceptionB = 317;
-    constexpr float kTrueKm = 18.084F;
-    constexpr float kToleranceKm = 1;
+// The demo's fault at 2 kHz begins at sample 310 of A and 317 of B; a cycle is 40 samples. Its distances from either
+// end, and how near to them an answer from records cut short must come.
+constexpr int kDemoInceptionA = 309;
+constexpr int kDemoInceptionB = 317;
+constexpr float kDemoKmFromA = 18.084F;
+constexpr float kDemoKmFromB = 100 - kDemoKmFromA;
+constexpr float kCutToleranceKm = 1;
+
+TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndTheFaultIsLocatedFromTheOtherEndAlone) {
     struct Case {
         int fault_at_a, fault_at_b;  // samples of fault each record holds; 0 for all of it
         bool noted_a, noted_b;
+        char const* from;  // the station that the distance counts from; null for none
     };
-    for (Case const c : {Case{4, 4, true, true}, Case{21, 21, true, true}, Case{30, 30, true, true},
-                         Case{30, 0, true, false}, Case{100, 100, false, false}}) {
+    for (Case const c :
+         {Case{4, 4, true, true, nullptr}, Case{21, 21, true, true, nullptr}, Case{30, 30, true, true, nullptr},
+          Case{30, 0, true, false, "Southgate"}, Case{0, 30, false, true, "Northfield"},
+          Case{100, 100, false, false, "Northfield"}, Case{0, 0, false, false, "Northfield"}}) {
         SCOPED_TRACE(str_printf("%d samples of fault at A, %d at B", c.fault_at_a, c.fault_at_b));
         test::TempDirectory const directory;
         auto const record = [&](char const* end, int inception, int fault) {
@@ -217,7 +242,7 @@ TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndNothing
         Host host;
         host.describe(demo_description());
         auto const diagnosis =
-            host.diagnose({record("A", kInceptionA, c.fault_at_a), record("B", kInceptionB, c.fault_at_b)});
+            host.diagnose({record("A", kDemoInceptionA, c.fault_at_a), record("B", kDemoInceptionB, c.fault_at_b)});
         ASSERT_TRUE(diagnosis.valid);
         std::regex const note{R"(Record ([AB])[0-9]+\.cfg ends [0-9.]+ ms after a change at t=0\.15[5-7] s, within )"
                               R"(the change's first cycle: what followed it is too short to analyse or locate\.\n)"};
@@ -225,11 +250,84 @@ TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndNothing
         for (std::sregex_iterator it{diagnosis.notes.begin(), diagnosis.notes.end(), note}, end; it != end; ++it)
             noted += (*it)[1];
         EXPECT_EQ(noted, std::string{c.noted_a ? "A" : ""} + (c.noted_b ? "B" : "")) << diagnosis.notes;
-        if (c.noted_a || c.noted_b) {
+        if (c.from == nullptr) {
             EXPECT_LT(diagnosis.distance, 0) << "the phasors of less than a cycle gave " << diagnosis.distance << " km";
-        } else {
-            EXPECT_NEAR(diagnosis.distance, kTrueKm, kToleranceKm);
+            EXPECT_EQ(diagnosis.distance_from, "");
+            continue;
         }
+        EXPECT_EQ(diagnosis.distance_from, c.from);
+        EXPECT_NEAR(diagnosis.distance, c.from == std::string{"Northfield"} ? kDemoKmFromA : kDemoKmFromB,
+                    kCutToleranceKm);
+        bool const one_end_cut = c.noted_a != c.noted_b;
+        EXPECT_EQ(diagnosis.notes.find("the line's other end was not used to locate it.") != std::string::npos,
+                  one_end_cut)
+            << diagnosis.notes;
+    }
+}
+
+TEST(AnswerNotes, AShortRecordShowsItsFaultAsTheWholeWouldAndLocatesItOnlyWhereItsPartsHoldEnoughForPhasors) {
+    struct Case {
+        int before, after;  // samples of each record around its inception
+        char const* summary;
+        bool located;
+    };
+    for (Case const c :
+         {Case{30, 30, "Fault, not located", false}, Case{40, 40, "Nothing special", false},
+          Case{50, 50, "Fault, not located", false}, Case{60, 40, "Nothing special", false},
+          Case{60, 60, "Located phase to ground fault", true}, Case{50, 60, "Located phase to ground fault", true},
+          Case{120, 80, "Located phase to ground fault", true}}) {
+        SCOPED_TRACE(str_printf("%d samples before the inception and %d after", c.before, c.after));
+        test::TempDirectory const directory;
+        auto const window = [&](char const* end, int inception) {
+            return windowed_record(directory, end, test::source_path(str_printf("examples/demo/e01_%s.cfg", end)),
+                                   inception - c.before, c.before + c.after);
+        };
+        Host host;
+        host.describe(demo_description());
+        auto const diagnosis = host.diagnose({window("A", kDemoInceptionA), window("B", kDemoInceptionB)});
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_EQ(diagnosis.summary, c.summary);
+        if (c.located) {
+            EXPECT_NEAR(diagnosis.distance, diagnosis.distance_from == "Northfield" ? kDemoKmFromA : kDemoKmFromB,
+                        kCutToleranceKm);
+        } else {
+            EXPECT_LT(diagnosis.distance, 0);
+        }
+        // Under four cycles a record is too short for two states of the usual length, and the answer says so.
+        bool const short_record = c.before + c.after < 4 * 40;
+        EXPECT_EQ(diagnosis.notes.find(str_printf("Record A.cfg holds only %.1f ms", (c.before + c.after) * 0.5)) !=
+                      std::string::npos,
+                  short_record)
+            << diagnosis.notes;
+        if (!c.located && c.summary != std::string{"Nothing special"}) {
+            EXPECT_THAT(diagnosis.notes, HasSubstr("too little for its phasors: the fault was not located on it."));
+        }
+    }
+}
+
+TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineSaysThatTheLineMayBeDescribedWrong) {
+    struct Case {
+        char const* length;  // km, described for the 100 km line
+        bool with_a, with_b;
+    };
+    for (Case const c :
+         {Case{"10", true, true}, Case{"10", true, false}, Case{"10", false, true}, Case{"1e-9", true, true}}) {
+        SCOPED_TRACE(str_printf("%s km, %s", c.length, c.with_a && c.with_b ? "both ends" : c.with_a ? "A" : "B"));
+        test::TempDirectory const directory;
+        Host host;
+        host.describe(test::changed_demo_description(
+            directory, {{"line_sections.txt", "FORTESCUE\t100\t", std::string{"FORTESCUE\t"} + c.length + "\t"}}));
+        std::vector<std::string> records;
+        if (c.with_a) records.push_back(demo_records()[0]);
+        if (c.with_b) records.push_back(demo_records()[1]);
+        auto const diagnosis = host.diagnose(records);
+        ASSERT_TRUE(diagnosis.valid);
+        ASSERT_GE(diagnosis.distance, 0) << diagnosis.summary;
+        float const length = std::stof(c.length);
+        EXPECT_TRUE(diagnosis.distance <= 0.001F || diagnosis.distance >= length - 0.001F) << diagnosis.distance;
+        EXPECT_THAT(diagnosis.notes, HasSubstr("the fault location came out at or beyond an end of the line and was "
+                                               "held there"));
+        EXPECT_THAT(diagnosis.notes, HasSubstr("the line's described length or constants may be wrong."));
     }
 }
 

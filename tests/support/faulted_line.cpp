@@ -191,7 +191,7 @@ std::optional<FlengResult> FaultedLine::locate(std::size_t feeder, bool with_pre
     int status = kFlengNoLocatorRan;
     FlengResult result;
     Status const code = fleng_activate({psd, options, configuration, preprocessed}, feeders, feeder,
-                                       with_prefault ? 0 : -1, 1, status, result);
+                                       with_prefault ? 0 : -1, 1, nullptr, status, result);
     return code == kOk && status == kFlengResultValid ? std::optional{result} : std::nullopt;
 }
 

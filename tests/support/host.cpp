@@ -1,8 +1,10 @@
 #include "support/host.hpp"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/files.hpp"
 #include "platform/ini_profile.hpp"
@@ -110,6 +112,13 @@ Status Host::load(std::vector<std::string> const& records, std::uint32_t file_ty
 Diagnosis Host::results() {
     DiagnosticResults record{};
     Status const status = qx_get_diagnostic_results(&record);
+    std::string notes = take(record.notes).value_or("");
+    std::string distance_from;
+    if (notes.starts_with(QX_NOTE_DISTANCE_FROM)) {
+        std::size_t const end = notes.find('\n');
+        distance_from = notes.substr(std::strlen(QX_NOTE_DISTANCE_FROM), end - std::strlen(QX_NOTE_DISTANCE_FROM));
+        notes.erase(0, end == std::string::npos ? end : end + 1);
+    }
     return {
         .status = status,
         .valid = record.valid != 0,
@@ -121,7 +130,8 @@ Diagnosis Host::results() {
         .resistance = record.faultResistance,
         .report_copy = take(record.textReportCopy),
         .record_uids = take(record.recordUids).value_or(""),
-        .notes = take(record.notes).value_or(""),
+        .distance_from = std::move(distance_from),
+        .notes = std::move(notes),
     };
 }
 

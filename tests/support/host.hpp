@@ -44,7 +44,8 @@ struct Diagnosis {
     float resistance = 0;
     std::optional<std::string> report_copy;
     std::string record_uids;
-    std::string notes;  ///< empty when there are none
+    std::string distance_from;  ///< the station that `distance` counts from, which the notes name first
+    std::string notes;          ///< the other notes; empty when there are none
 
     bool operator==(Diagnosis const&) const = default;
 };

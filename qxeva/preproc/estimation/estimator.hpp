@@ -43,6 +43,12 @@ struct SignalEstimator {
     [[nodiscard]] float samples_per_cycle() const { return signal.sampling_frequency / frequency; }
     /// `samples_per_cycle` as a count of at least 1.
     [[nodiscard]] int cycle_samples() const;
+    /// The fewest samples of a channel state that a whitening filter of this span looks for: the filter's span and as
+    /// many again for the noise, or `MinimumChannelStateDuration` cycles if that is more. In a record too short for
+    /// two such states, half the record, but at least the span and a quarter cycle of noise.
+    [[nodiscard]] int shortest_channel_state(int span, int nb_samples) const;
+    /// The same for a record of any length.
+    [[nodiscard]] int usual_shortest_channel_state(int span) const;
     /// The fewest samples of a system state, `MinimumSystemStateDuration` cycles, truncated.
     [[nodiscard]] int least_state_samples() const;
     /// True when the configuration enables any of these detections.

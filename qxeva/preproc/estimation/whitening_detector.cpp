@@ -67,14 +67,17 @@ public:
           half_cycle_{nearest_count(estimator.samples_per_cycle() / 2.0F)},
           watch_saturation_{estimator.detects(DetectorFlags::kAdcRange)},
           echoes_{std::abs(filter.coefficients.back()) > 0.5},
-          noise_{span_, std::exp(-estimator.signal.sampling_interval / config_.VarianceForgettingTimeConstant)} {
+          forgetting_{static_cast<float>(
+              std::exp(-estimator.signal.sampling_interval / config_.VarianceForgettingTimeConstant))},
+          noise_{span_, forgetting_} {
         if (!forward()) std::ranges::reverse(x_);
         taps_.push_back({0, filter.coefficients.front()});
         for (int lag = filter.d + 1; lag <= span_; ++lag) {
             if (filter.coefficients[lag] != 0.0) taps_.push_back({lag, filter.coefficients[lag]});
         }
         QX_TRACE(4, "  TM: %s pass\n", forward() ? "forward" : "backward");
-        set_minimum_state(nearest_count(estimator.samples_per_cycle() * config_.MinimumChannelStateDuration));
+        set_minimum_state(estimator,
+                          nearest_count(estimator.samples_per_cycle() * config_.MinimumChannelStateDuration));
         set_minimum_jump(filter.largest_coefficient());
     }
 
@@ -87,7 +90,8 @@ public:
             efficiency.signal += squared(x_[k]);
             ++efficiency.count;
 
-            if (k - state_start >= minimum_state_ && noise_.ready() && is_jump(k, e) && is_transition(k, e)) {
+            if (k - state_start >= minimum_state_ && noise_.ready() && is_jump(k, e) && was_quiet(k, state_start) &&
+                is_transition(k, e)) {
                 int const sample = forward() ? k : size_ - k;
                 new_trigger_pulse(pulses, TriggerPulse::detected(direction_, sample, noise_.variance(), channel_));
                 noise_.restart();
@@ -113,12 +117,34 @@ public:
     [[nodiscard]] std::optional<int> too_late() const { return too_late_; }
 
 private:
-    void set_minimum_state(int wanted) {
-        minimum_state_ = std::max(wanted, 2 * span_);
+    /// A state holds the filter's span, whose output still sees the state before, and the samples that the noise is
+    /// measured over. A record too short for two such states holds them shorter, so that a change with a cycle and a
+    /// little more on both sides of it is found.
+    void set_minimum_state(SignalEstimator const& estimator, int wanted) {
+        minimum_state_ = estimator.usual_shortest_channel_state(span_);
         if (minimum_state_ > wanted) {
             QX_TRACE(1, "%sActual minimum state duration (%d samples) > user-specified value (%d samples)\n",
                      forward() ? "  " : "", minimum_state_, wanted);
         }
+        if (int const held = estimator.shortest_channel_state(span_, size_); held < minimum_state_) {
+            QX_TRACE(1, "%sMinimum state duration held at %d samples in a record of %d\n", forward() ? "  " : "", held,
+                     size_);
+            minimum_state_ = held;
+        }
+        noise_ = RunningNoise{std::min(span_, minimum_state_ - span_), forgetting_};
+    }
+
+    /// A state held short to fit the record measures its noise over few samples right after the filter has filled.
+    /// A change among them leaves the output loud, and a trigger on it would place the change too late; the noise
+    /// then has to lie well below the signal, as it does where the filter cancels a steady signal.
+    [[nodiscard]] bool was_quiet(int k, int state_start) const {
+        constexpr double kQuietShare = 0.001;  // of the signal's mean square: 30 dB of whitening
+        if (state_start != 0 || minimum_state_ >= 2 * span_ || k <= span_) return true;
+        double signal = 0.0;
+        for (int j = span_; j < k; ++j) signal += squared(x_[j]);
+        if (noise_.variance() <= kQuietShare * signal / (k - span_)) return true;
+        QX_TRACE(4, "    cancelled: the noise of the short first state is not quiet\n");
+        return false;
     }
 
     void set_minimum_jump(double filter_gain) {
@@ -216,6 +242,7 @@ private:
     int half_cycle_;
     bool watch_saturation_;
     bool echoes_;  ///< A spike shows in the output once more when it leaves the filter.
+    float forgetting_;
     RunningNoise noise_;
     std::vector<Tap> taps_;
     int minimum_state_ = 0;
