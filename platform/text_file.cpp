@@ -30,7 +30,11 @@ std::optional<std::string_view> TextReader::next_line(std::size_t limit) {
     if (at_.offset == 0 || text_[at_.offset - 1] == '\n' || text_[at_.offset - 1] == '\r') ++at_.line;
 
     auto const rest = text().substr(at_.offset);
-    auto const end = rest.find_first_of("\r\n");
+    // The next line feed is remembered, so that a text whose lines end in CR alone is searched for one only once.
+    if (!next_line_feed_ || *next_line_feed_ < at_.offset) next_line_feed_ = text_.find('\n', at_.offset);
+    auto const line_feed = *next_line_feed_ == std::string::npos ? *next_line_feed_ : *next_line_feed_ - at_.offset;
+    auto const carriage_return = rest.substr(0, line_feed).find('\r');
+    auto const end = carriage_return != std::string_view::npos ? carriage_return : line_feed;
     auto const line = rest.substr(0, end);
     if (line.size() >= limit) {
         at_.offset += limit;

@@ -33,7 +33,10 @@ public:
         int line = 0;
     };
     [[nodiscard]] Position position() const { return at_; }
-    void seek(Position place) { at_ = place; }
+    void seek(Position place) {
+        at_ = place;
+        next_line_feed_.reset();
+    }
 
     /// The whole text as the file has it, behind a byte order mark and up to byte 26.
     [[nodiscard]] std::string_view text() const { return text_; }
@@ -41,6 +44,8 @@ public:
 private:
     std::string text_;
     Position at_;
+    /// Where the first line feed at or behind the place last read from stands (npos: none), once it was looked for.
+    std::optional<std::size_t> next_line_feed_;
 };
 
 /// Writes text, each "\n" as CR LF. It remembers a failed write, so a writer need only test close().
