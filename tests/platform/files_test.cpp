@@ -342,7 +342,9 @@ TEST(Files, CopyOntoItselfKeepsTheContent) {
 
 TEST(TextFiles, ReaderTakesEveryLineEndPassesOverAByteOrderMarkAndStopsAtByte26) {
     EXPECT_THAT(lines_of("a\r\n\nb\rc\nlast\032hidden\n"), ElementsAre("a", "", "b", "c", "last"));
-    EXPECT_THAT(lines_of("\xEF\xBB\xBFa\rb\r"), ElementsAre("a", "b"));
+    EXPECT_THAT(lines_of("\xEF\xBB\xBF"
+                         "a\rb\r"),
+                ElementsAre("a", "b"));
     EXPECT_THAT(lines_of("a\xEF\xBB\xBF"), ElementsAre("a\xEF\xBB\xBF")) << "only in front of the text";
     EXPECT_THAT(lines_of("abcde\r\nab\r\nabc\r\n", 3), ElementsAre("abc", "de", "ab", "abc", ""));
 

@@ -111,8 +111,9 @@ TEST(Interface, OffersEveryDataSetAndPostsThoseItRefuses) {
 
 TEST(Interface, RefusesANumberThatIsHeldOrThatTheNamesCannotHoldWhole) {
     Host host;
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
     platform::NumberHold other;
-    ASSERT_EQ(other.hold(host.home.path("DiaSessions.txt"), 5), platform::NumberHold::Outcome::kHeld);
+    ASSERT_EQ(other.hold(host.home.path("Output"), 5), platform::NumberHold::Outcome::kHeld);
     EXPECT_EQ(qx_start_session(5), QX_SESSION_HELD);
     EXPECT_EQ(host.messages.detail_of(kSessionNumberHeld), "session 5 is running in " + host.home.path());
     EXPECT_EQ(qx_end_session(), QX_WRONG_STATE) << "no session is open";
@@ -127,7 +128,7 @@ TEST(Interface, RefusesANumberThatIsHeldOrThatTheNamesCannotHoldWhole) {
         EXPECT_EQ(qx_start_session(number), QX_BAD_SESSION_NUMBER);
         EXPECT_EQ(host.messages.detail_of(kSessionNumberUnusable), detail);
     }
-    EXPECT_FALSE(platform::is_directory(host.home.path("Output")));
+    EXPECT_EQ(platform::entry_names(host.home.path("Output")), std::vector<std::string>{});
     EXPECT_EQ(contents(host.home.path("DiaSessions.txt")), "") << "a refused number is not taken";
 
     host.set("Session", "OutputSubDirectory", "yyyymmdd");
@@ -152,7 +153,8 @@ TEST(Interface, StartsANewSessionAboveEveryNumberTaken) {
     }
     EXPECT_EQ(qx_start_session(100000), QX_BAD_SESSION_NUMBER);
     platform::NumberHold other;
-    ASSERT_EQ(other.hold(host.home.path("DiaSessions.txt"), 8), platform::NumberHold::Outcome::kHeld);
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
+    ASSERT_EQ(other.hold(host.home.path("Output"), 8), platform::NumberHold::Outcome::kHeld);
     EXPECT_EQ(new_session(), 9);
     EXPECT_EQ(contents(host.home.path("DiaSessions.txt")), "9\n");
     EXPECT_EQ(qx_start_new_session(nullptr), QX_OK);
