@@ -51,7 +51,7 @@ void fill_fault(FaultRecord const& fault, DiagnosticResults& record) {
 }
 
 std::optional<std::string> copy_text_report(QxSession const& session) {
-    if (session.client_directory().empty()) return std::nullopt;
+    if (session.client_directory().empty() || session.GetTextReportPath().empty()) return std::nullopt;
     std::string copy =
         platform::join_path(session.client_directory(), session_file_stem(session.GetSessionNumber()) + ".txt");
     if (!platform::copy_file(session.GetTextReportPath(), copy)) {

@@ -217,7 +217,7 @@ TEST(Session, WritesJournalAndTraceAtTheChosenLevel) {
             HasSubstr("Empty queue when starting run_diagnostic()!\r\nAbrupt end of run_diagnostic, error no. 10107")));
 }
 
-TEST(Session, CopiesTheTextReportOnlyWhenThereIsOne) {
+TEST(Session, CopiesTheTextReportOnlyWhenThereIsOneAndSaysWhereItCannot) {
     Host host;
     host.describe(demo_description());
     auto const diagnosis = host.diagnose(demo_records(), 99999);
@@ -225,8 +225,20 @@ TEST(Session, CopiesTheTextReportOnlyWhenThereIsOne) {
     EXPECT_NE(contents(*diagnosis.report_copy), "");
     EXPECT_EQ(diagnosis.record_uids, "e01_A.cfg~e01_B.cfg");
 
+    // Where the copy cannot be written, it is said, and none is named.
+    host.messages.all.clear();
+    ASSERT_EQ(qx_start_session(1), QX_OK);
+    ASSERT_EQ(Host::load(demo_records()), QX_OK);
+    ASSERT_EQ(qx_run_diagnostic(), QX_OK);
+    ASSERT_EQ(qx_produce_diagnostic_reports(host.home.path("absent").c_str()), QX_OK);
+    EXPECT_EQ(Host::results().report_copy, std::nullopt);
+    EXPECT_EQ(host.messages.detail_of(kReportCopyNotWritten),
+              host.home.path("absent/Qx000001.txt") + ": No such file or directory");
+    ASSERT_EQ(qx_end_session(), QX_OK);
+
     host.set("Reports", "ProduceTextReport", "0");
     EXPECT_EQ(host.diagnose(demo_records()).report_copy, std::nullopt);
+    EXPECT_EQ(host.messages.count(kReportCopyNotWritten), 0) << "without a text report there is nothing to copy";
 
     host.set("Session", "RunEventAnalysis", "0");
     auto const unanalysed = host.diagnose(demo_records());
