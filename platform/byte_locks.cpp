@@ -24,23 +24,39 @@ constexpr std::int64_t kRetryMs = 5;
 /// its number taken until the object closes it.
 class Openings {
 public:
-    static Openings& all() {
-        static Openings openings;
-        return openings;
+    /// The host may exit with a session open, whose openings then close after the list has gone.
+    static void add(int descriptor) {
+        if (gone) return;
+        std::scoped_lock const lock{all().guard_};
+        all().descriptors_.insert(descriptor);
+    }
+    static void remove(int descriptor) {
+        if (gone) return;
+        std::scoped_lock const lock{all().guard_};
+        all().descriptors_.erase(descriptor);
     }
 
-    void add(int descriptor) {
-        std::scoped_lock const lock{guard_};
-        descriptors_.insert(descriptor);
-    }
-    void remove(int descriptor) {
-        std::scoped_lock const lock{guard_};
-        descriptors_.erase(descriptor);
-    }
+    ~Openings() { gone = true; }
+    Openings(Openings const&) = delete;
+    Openings& operator=(Openings const&) = delete;
 
 private:
     Openings() {
-        ::pthread_atfork([] { all().guard_.lock(); }, [] { all().guard_.unlock(); }, [] { all().in_child(); });
+        ::pthread_atfork(
+            [] {
+                if (!gone) all().guard_.lock();
+            },
+            [] {
+                if (!gone) all().guard_.unlock();
+            },
+            [] {
+                if (!gone) all().in_child();
+            });
+    }
+
+    static Openings& all() {
+        static Openings openings;
+        return openings;
     }
 
     void in_child() {
@@ -52,6 +68,7 @@ private:
         guard_.unlock();
     }
 
+    static inline bool gone = false;  // outlives the list, for it needs no destruction
     std::mutex guard_;
     std::set<int> descriptors_;
 };
@@ -76,7 +93,7 @@ LockedFile::LockedFile(std::string_view path, Open how, std::uint32_t rights) {
         error_ = std::strerror(errno);
         return;
     }
-    Openings::all().add(descriptor_);
+    Openings::add(descriptor_);
 }
 
 LockedFile::~LockedFile() { close(); }
@@ -98,7 +115,7 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
 
 void LockedFile::close() {
     if (descriptor_ < 0) return;
-    Openings::all().remove(descriptor_);
+    Openings::remove(descriptor_);
     ::close(descriptor_);
     descriptor_ = -1;
 }

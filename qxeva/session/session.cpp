@@ -122,8 +122,9 @@ void QxSession::check_hold(HoldOutcome outcome, std::string const& root) const {
     switch (outcome) {
         case HoldOutcome::kHeld: return;
         case HoldOutcome::kHeldByAnother:
-            refuse(kSessionNumberHeld,
-                   str_printf("session %d is running in %s", facts_.number, facts_.host_directory.c_str()));
+            refuse(kSessionNumberHeld, str_printf("session %d is running in %s, with its reports in %s; give another "
+                                                  "number, or none",
+                                                  facts_.number, facts_.host_directory.c_str(), root.c_str()));
         case HoldOutcome::kNoFolder:
             refuse(kHomeNotWritable, str_printf("%s: %s; the session number is held in this folder", root.c_str(),
                                                 number_hold_.error().c_str()));

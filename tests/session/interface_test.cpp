@@ -115,7 +115,9 @@ TEST(Interface, RefusesANumberThatIsHeldOrThatTheNamesCannotHoldWhole) {
     platform::NumberHold other;
     ASSERT_EQ(other.hold(host.home.path("Output"), 5), platform::NumberHold::Outcome::kHeld);
     EXPECT_EQ(qx_start_session(5), QX_SESSION_HELD);
-    EXPECT_EQ(host.messages.detail_of(kSessionNumberHeld), "session 5 is running in " + host.home.path());
+    EXPECT_EQ(host.messages.detail_of(kSessionNumberHeld), "session 5 is running in " + host.home.path() +
+                                                               ", with its reports in " + host.home.path("Output") +
+                                                               "; give another number, or none");
     EXPECT_EQ(qx_end_session(), QX_WRONG_STATE) << "no session is open";
 
     std::pair<std::int32_t, char const*> const cases[] = {

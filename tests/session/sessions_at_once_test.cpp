@@ -1,7 +1,7 @@
 // Runs of the example host at once in one home.
 #include <chrono>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -23,9 +23,9 @@ using test::StartedProgram;
 using testing::HasSubstr;
 
 constexpr int kEvents = 8;
-/// Where runs might share a number, the tests of the engine's sessions make them share it at once; these rounds are
-/// what the machine's timing adds.
-constexpr int kRounds = 4;
+/// How each way of sharing a number is kept apart, the tests of the engine's sessions show one by one; these rounds
+/// show them working together.
+constexpr int kRounds = 3;
 
 std::string record_of(int event) {
     return test::source_path(str_printf("tests/accuracy/events/line220/e%02d_A.cfg", event + 1));
@@ -57,14 +57,24 @@ class SessionsAtOnce : public testing::Test {
 protected:
     SessionsAtOnce() { host_.describe(test::source_path("tests/accuracy/events/line220/description/load.txt")); }
 
-    /// Starts all, then waits for all.
-    std::vector<HostRun> run_at_once(std::vector<std::vector<std::string>> const& options_and_records) {
+    /// Starts all, then waits for all. Together, they wait at the home's guard until all have started, and then ask
+    /// for their numbers within a few milliseconds: far less than any takes for its analysis.
+    std::vector<HostRun> run_at_once(std::vector<std::vector<std::string>> const& options_and_records,
+                                     bool together = false) {
+        std::optional<SessionNote> guard;
+        if (together) {
+            guard.emplace(host_.home.path("DiaSessions.txt"));
+            EXPECT_EQ(guard->guard(), SessionNote::Guard::kGuarded);
+        }
         std::vector<StartedProgram> programs;
         for (std::size_t i = 0; i < options_and_records.size(); ++i) {
             std::vector<std::string> words{test::support_path("qxeva-diagnose"), "--home", host_.home.path()};
             words.insert(words.end(), options_and_records[i].begin(), options_and_records[i].end());
             programs.emplace_back(words, output(i, "out"), output(i, "err"));
         }
+        constexpr auto kAllWaiting = std::chrono::milliseconds{400};
+        if (together) std::this_thread::sleep_for(kAllWaiting);
+        guard.reset();
         std::vector<HostRun> runs;
         for (std::size_t i = 0; i < programs.size(); ++i) {
             HostRun run;
@@ -104,7 +114,7 @@ TEST_F(SessionsAtOnce, EachKeepsItsOwnAnswerAndReports) {
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::vector<std::string>> batch;
         for (int event = 0; event < kEvents; ++event) batch.push_back({record_of(event)});
-        auto const runs = run_at_once(batch);
+        auto const runs = run_at_once(batch, true);
         for (int event = 0; event < kEvents; ++event) {
             auto const& run = runs[event];
             SCOPED_TRACE(str_printf("round %d, event %d", round, event + 1));
@@ -124,19 +134,9 @@ TEST_F(SessionsAtOnce, AskingForOneNumberGetsItOnceAndNoOtherAnswer) {
     std::vector<HostRun> alone;
     for (int event = 0; event < kAsking; ++event) alone.push_back(run_at_once({{record_of(event)}}).front());
 
-    // All runs wait at the home's guard, and then ask for the number within a few milliseconds: far less than the one
-    // that gets it takes for its analysis.
     std::vector<std::vector<std::string>> batch;
     for (int event = 0; event < kAsking; ++event) batch.push_back({"--session", "42", record_of(event)});
-    auto guard = std::make_unique<SessionNote>(host_.home.path("DiaSessions.txt"));
-    ASSERT_EQ(guard->guard(), SessionNote::Guard::kGuarded);
-    std::thread release{[&guard] {
-        constexpr auto kAllWaiting = std::chrono::milliseconds{500};
-        std::this_thread::sleep_for(kAllWaiting);
-        guard.reset();
-    }};
-    auto const runs = run_at_once(batch);
-    release.join();
+    auto const runs = run_at_once(batch, true);
     int answered = 0;
     for (int event = 0; event < kAsking; ++event) {
         auto const& run = runs[event];
@@ -149,7 +149,9 @@ TEST_F(SessionsAtOnce, AskingForOneNumberGetsItOnceAndNoOtherAnswer) {
         } else {
             EXPECT_EQ(run.answer, "");
             EXPECT_THAT(run.errors, HasSubstr("error 10009: "));
-            EXPECT_THAT(run.errors, HasSubstr("(session 42 is running in " + host_.home.path() + ")"));
+            EXPECT_THAT(run.errors,
+                        HasSubstr("(session 42 is running in " + host_.home.path() + ", with its reports in " +
+                                  host_.home.path("Output") + "; give another number, or none)"));
         }
     }
     EXPECT_EQ(answered, 1);
@@ -159,7 +161,8 @@ TEST_F(SessionsAtOnce, AskingForOneNumberGetsItOnceAndNoOtherAnswer) {
     for (auto const& run : run_at_once(batch)) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.answer, "");
-        EXPECT_THAT(run.errors, HasSubstr("(session 42 is running in " + host_.home.path() + ")"));
+        EXPECT_THAT(run.errors, HasSubstr("(session 42 is running in " + host_.home.path() + ", with its reports in " +
+                                          host_.home.path("Output") + "; give another number, or none)"));
     }
     ASSERT_EQ(Host::load({record_of(0)}), QX_OK);
     ASSERT_EQ(qx_run_diagnostic(), QX_OK) << host_.messages.lines();
