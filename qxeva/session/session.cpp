@@ -213,8 +213,9 @@ void QxSession::create_output_directories(std::optional<std::int32_t> number) {
         take_new_number(noted.value_or(0));
     }
     bool const raises = !noted || facts_.number > *noted;
-    if ((!number || raises) && !note.write(facts_.number) && noted)
-        warn(kHomeNotWritable, note.path() + ": " + note.why());
+    if ((!number || raises) && !note.write(facts_.number) && noted) {
+        warn(kHomeNotWritable, note.path() + ": " + note.why());  // else said already
+    }
 
     if (!facts_.output_sub_directory.empty()) make_output_directory(facts_.output_directory);
     remove_leftovers();
@@ -247,8 +248,9 @@ void QxSession::take_new_number(std::int32_t noted) {
             HoldOutcome const outcome = hold_at(number);
             if (outcome == HoldOutcome::kHeld) return;
             facts_.number = number;
-            if (outcome == HoldOutcome::kNoFolder)
+            if (outcome == HoldOutcome::kNoFolder) {
                 check_hold(outcome, report_places(options_.session, facts_.host_directory, number, start_date()).root);
+            }
         }
     }
     refuse(kSessionNumberHeld, str_printf("every session number is running in %s", facts_.host_directory.c_str()));
