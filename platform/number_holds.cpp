@@ -1,13 +1,23 @@
 #include "platform/number_holds.hpp"
 
+#include "platform/paths.hpp"
+
 namespace platform {
 
 NumberHold::Outcome NumberHold::hold(std::string_view folder, std::int32_t number) {
+    using Kind = LockedFile::Kind;
+    release();
     number_ = number;
-    folder_ = LockedFile{folder, LockedFile::Open::kFolder};
+    // Where the folder cannot take a file, its own lock holds the number alone.
+    file_ = LockedFile{join_path(folder, kLockFileName), LockedFile::Open::kFileCreated};
+    if (file_.is_open() && !file_.try_lock(number, 1, Kind::kExclusive) && file_.was_held_by_other()) {
+        release();
+        return Outcome::kHeldByAnother;
+    }
     // Shared locks never conflict with each other, so the lock is taken first and then looked for beside it: of two
     // holders, the later at least finds the earlier.
-    if (folder_.is_open() && folder_.try_lock(number, 1, LockedFile::Kind::kShared)) {
+    folder_ = LockedFile{folder, LockedFile::Open::kFolder};
+    if (folder_.is_open() && folder_.try_lock(number, 1, Kind::kShared)) {
         if (!folder_.held_by_other(number, 1)) return Outcome::kHeld;
         release();
         return Outcome::kHeldByAnother;
@@ -17,6 +27,11 @@ NumberHold::Outcome NumberHold::hold(std::string_view folder, std::int32_t numbe
     return Outcome::kNoFolder;
 }
 
-bool NumberHold::others_hold() const { return folder_.held_by_other(0, 0); }
+bool NumberHold::others_hold() const { return folder_.held_by_other(0, 0) || file_.held_by_other(0, 0); }
+
+void NumberHold::release() {
+    file_.close();
+    folder_.close();
+}
 
 }  // namespace platform

@@ -9,10 +9,12 @@
 
 namespace platform {
 
-/// One number held in a folder against every other hold of that number there, in this process or another. The hold is
-/// a shared lock on the folder's byte of the number, which the system takes back however the holder ends; it rests on
-/// the folder alone, so no file of it can be removed or replaced under the hold. Two holders that take one number at
-/// the same instant may both find the other and both let it go, but never may both keep it.
+/// One number held in a folder against every other hold of that number there, in this process or another. It is held
+/// twice, and either shows it: by an exclusive lock on its byte of a lock file in the folder, which a network share
+/// keeps for all machines that use it, and by a shared lock on its byte of the folder itself, which no file that is
+/// removed or replaced under the hold takes away. The system gives both back however the holder ends. Two holders
+/// that take one number at the same instant where the file does not tell them apart may both find the other and both
+/// let it go, but never may both keep it.
 class NumberHold {
 public:
     enum class Outcome {
@@ -21,11 +23,14 @@ public:
         kNoFolder,  ///< the folder cannot be opened or locked; error() says why
     };
 
+    /// The lock file's name, which holds no data.
+    static constexpr char const* kLockFileName = "DiaSessions.lck";
+
     /// Holds the number, which is 0 or more, in the folder, which must exist.
     Outcome hold(std::string_view folder, std::int32_t number);
     /// Whether another hold of the folder holds a number.
     [[nodiscard]] bool others_hold() const;
-    void release() { folder_.close(); }
+    void release();
 
     [[nodiscard]] bool holds() const { return folder_.is_open(); }
     /// The number held, or the one tried last.
@@ -34,6 +39,7 @@ public:
     [[nodiscard]] std::string const& error() const { return error_; }
 
 private:
+    LockedFile file_;
     LockedFile folder_;
     std::int32_t number_ = 0;
     std::string error_;

@@ -1,6 +1,7 @@
 // How a session begins and ends.
 #include "session/session.hpp"
 
+#include <algorithm>
 #include <array>
 #include <ranges>
 
@@ -338,6 +339,9 @@ void QxSession::terminate() {
     // while another session of the home runs, which may be about to write into one.
     SessionNote note{numbers_file(facts_)};
     if (note.guard() != SessionNote::Guard::kBusy && !number_hold_.others_hold()) {
+        if (std::ranges::find(made_directories_, facts_.output_root) != made_directories_.end()) {
+            platform::remove_file(platform::join_path(facts_.output_root, platform::NumberHold::kLockFileName));
+        }
         for (auto const& path : std::views::reverse(made_directories_)) platform::remove_empty_directory(path);
     }
 

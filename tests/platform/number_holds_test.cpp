@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "support/files.hpp"
 
 namespace platform {
@@ -67,6 +68,20 @@ TEST(NumberHolds, ExcludeEachOtherInTheirFolderUntilTheHoldEnds) {
     first.release();
     EXPECT_FALSE(second.others_hold());
     EXPECT_EQ(NumberHold{}.hold(folder.path(), 3), Outcome::kHeld);
+}
+
+TEST(NumberHolds, AreShownByTheirLockFileAndOutliveItsRemoval) {
+    TempDirectory const folder;
+    std::string const lock_file = folder.path(NumberHold::kLockFileName);
+    LockedFile elsewhere{lock_file, LockedFile::Open::kFileCreated};  // as a hold of another machine on a share
+    ASSERT_TRUE(elsewhere.try_lock(4, 1, LockedFile::Kind::kExclusive));
+    EXPECT_EQ(NumberHold{}.hold(folder.path(), 4), Outcome::kHeldByAnother);
+    elsewhere.close();
+
+    NumberHold hold;
+    ASSERT_EQ(hold.hold(folder.path(), 4), Outcome::kHeld);
+    ASSERT_TRUE(remove_file(lock_file));
+    EXPECT_EQ(NumberHold{}.hold(folder.path(), 4), Outcome::kHeldByAnother);
 }
 
 TEST(NumberHolds, SayWhyAFolderCannotHoldThem) {

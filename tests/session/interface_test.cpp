@@ -130,7 +130,8 @@ TEST(Interface, RefusesANumberThatIsHeldOrThatTheNamesCannotHoldWhole) {
         EXPECT_EQ(qx_start_session(number), QX_BAD_SESSION_NUMBER);
         EXPECT_EQ(host.messages.detail_of(kSessionNumberUnusable), detail);
     }
-    EXPECT_EQ(platform::entry_names(host.home.path("Output")), std::vector<std::string>{});
+    EXPECT_EQ(platform::entry_names(host.home.path("Output")),
+              std::vector<std::string>{platform::NumberHold::kLockFileName});
     EXPECT_EQ(contents(host.home.path("DiaSessions.txt")), "") << "a refused number is not taken";
 
     host.set("Session", "OutputSubDirectory", "yyyymmdd");

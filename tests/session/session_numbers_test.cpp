@@ -209,7 +209,8 @@ TEST(SessionNumbers, KeepTheFolderThatTheyShareWhileAnotherSessionRuns) {
     ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
     ASSERT_EQ(running.hold(host.home.path("Output"), 7), NumberHold::Outcome::kHeld);
     EXPECT_EQ(new_session(), 1);
-    EXPECT_EQ(platform::entry_names(host.home.path("Output")).size(), 1U) << "the day's folder stays for session 7";
+    EXPECT_EQ(platform::entry_names(host.home.path("Output")).size(), 2U)
+        << "the day's folder stays for session 7, beside the lock file";
 }
 
 }  // namespace
