@@ -24,9 +24,9 @@
  *   names its report folder and files. A session holds its number in the report root, [Session]
  *   OutputRootDirectory, by locks on "DiaSessions.lck" there and on the folder, from qx_start_session until it ends,
  *   and the system lets it go when the program ends in any way; a child that the program forks does not hold it. So
- *   homes whose settings send their reports to one root keep their numbers apart too. "DiaSessions.txt" in the home notes the number that qx_start_new_session counts on;
- *   it is a hint, and the reports that the root holds decide. The home and the root need a file system whose
- *   byte-range locks work: a local one, or a share that supports them.
+ *   homes whose settings send their reports to one root keep their numbers apart too. "DiaSessions.txt" in the home
+ *   notes the number that qx_start_new_session counts on; it is a hint, and the reports that the root holds decide.
+ *   The home and the root need a file system whose byte-range locks work: a local one, or a share that keeps them.
  *
  * Ownership
  *   The library copies what it needs of its arguments before it returns. The texts of DiagnosticResults come from
