@@ -43,10 +43,14 @@ report's copy in the home and of the HTML report's home page.
                    are Rep%05lu as shipped (default: see below)
   --               ends the options: each word after it is a record, even one that begins with "-"
 
-Runs may go at once in one home. Without --session a run takes the number after the highest that any run in the home
-has taken (1 in a new home; DiaSessions.txt there notes it), skipping those that running ones hold, so that each run
-keeps its own reports. A run holds its number until it ends; one that asks for a number that a running one holds fails
-and changes nothing of it.
+Runs may go at once in one home, and in homes whose settings share a report folder. Without --session a run takes the
+lowest number above the one that DiaSessions.txt in the home notes (1 in a new home) that no running run holds and
+whose reports are not there, so that each run keeps its own reports. Past the largest number that the report names
+hold, numbering goes on from 1; once every number has reports, each run writes over the reports of the number after
+the last one taken. A run holds its number until it ends; one that asks for a number that a running one holds fails
+with error 10009 and changes nothing of it. Error 10011 says that another process has kept the home's numbers to
+itself for 10 s, and 10012 that the home or its report folder cannot be written. The home needs a local file system,
+or a share whose byte-range locks work.
 
 "distance_from: ..." names the station that the fault distance counts from. Each line "note: ..." says what the
 diagnosis rests on where that is less than the records and the description hold: the part of a record that was

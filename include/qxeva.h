@@ -20,10 +20,13 @@
  *   current directory of the process.
  *
  * Sessions at once
- *   Programs may run sessions at once in one host directory, each with its own number: a session's number names its
- *   report folder and files. A session holds its number there from qx_start_session until it ends, and the system
- *   lets it go when the program ends in any way. "DiaSessions.txt" there notes the highest number that any
- *   session has taken, which qx_start_new_session counts on.
+ *   Programs may run sessions at once in one host directory (the home), each with its own number: a session's number
+ *   names its report folder and files. A session holds its number in the report root, [Session]
+ *   OutputRootDirectory, by locks on "DiaSessions.lck" there and on the folder, from qx_start_session until it ends,
+ *   and the system lets it go when the program ends in any way; a child that the program forks does not hold it. So
+ *   homes whose settings send their reports to one root keep their numbers apart too. "DiaSessions.txt" in the home
+ *   notes the number that qx_start_new_session counts on; it is a hint, and the reports that the root holds decide.
+ *   The home and the root need a file system whose byte-range locks work: a local one, or a share that keeps them.
  *
  * Ownership
  *   The library copies what it needs of its arguments before it returns. The texts of DiagnosticResults come from
@@ -66,9 +69,13 @@ enum {
     QX_SESSION_OPEN = 10005,
     QX_NO_RESULT = 10006,
     QX_NO_DATA_SET = 10007,
-    QX_TOO_MANY_DATA_SETS = 10008, /* only as a message: the sets are loaded all the same */
-    QX_SESSION_HELD = 10009,       /* a running session of the host directory has the number */
-    QX_BAD_SESSION_NUMBER = 10010 /* negative, above 999999, too long for the report folder's name, or not to be held */
+    QX_TOO_MANY_DATA_SETS = 10008,     /* only as a message: the sets are loaded all the same */
+    QX_SESSION_HELD = 10009,           /* a running session of the home has the number */
+    QX_BAD_SESSION_NUMBER = 10010,     /* negative, above 999999, or too long for the report folder's name */
+    QX_HOME_BUSY = 10011,              /* another process has kept the home's session numbers to itself for 10 s */
+    QX_HOME_NOT_WRITABLE = 10012,      /* the report folder cannot be made or opened; as a warning, the note of the
+                                          session numbers cannot be written */
+    QX_SESSION_NOTE_UNREADABLE = 10013 /* only as a warning: the note is not read, and the report folders decide */
 };
 
 typedef struct InitOptions {
@@ -180,12 +187,16 @@ QX_API int32_t qx_init(char const* machine_name, MessageCallback callback, InitO
 /* Reads the settings and the text pool, and creates the output directory. The number, from 0 to 999999, names the
  * session's files, and its report folder unless [Session] OutputSubDirectory says otherwise. A missing or wrong file is
  * reported through the callback, and the session goes on with the defaults. A number that another running session of
- * the host directory holds gives QX_SESSION_HELD, and one that the names cannot hold whole QX_BAD_SESSION_NUMBER;
- * either is also told through the callback, with the number and the directory, and no session is open afterwards. */
+ * the home holds gives QX_SESSION_HELD, one that the names cannot hold whole QX_BAD_SESSION_NUMBER, a report root that
+ * cannot be made or opened QX_HOME_NOT_WRITABLE, and a home whose numbers another process keeps to itself for longer
+ * than 10 s QX_HOME_BUSY; each is also told through the callback, with the number and the directory, and no session
+ * is open afterwards. A note that cannot be read or written is told as a warning, and the session goes on. */
 QX_API int32_t qx_start_session(int32_t session_number);
 
-/* qx_start_session with the lowest number above every number that a session of the host directory has taken (1 in a
- * new one) and that no running session holds; it writes the number into *session_number unless that is null. */
+/* qx_start_session with the lowest number above the one noted (1 in a new home) that no running session holds and whose
+ * reports are not in the report root. Past the largest number that the names can hold, numbering goes on from the
+ * lowest such number, and once every number has reports, from the number noted, writing over the reports of that
+ * number's earlier session. It writes the number into *session_number unless that is null. */
 QX_API int32_t qx_start_new_session(int32_t* session_number);
 
 /* Queues the records of one event; the first is the primary one. A record that is refused is reported through the

@@ -1,6 +1,7 @@
 #include "platform/files.hpp"
 
 #include <cerrno>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -170,5 +171,15 @@ bool make_directory(std::string_view path) {
 }
 
 bool remove_empty_directory(std::string_view path) { return ::rmdir(path_on_disk(path).c_str()) == 0; }
+
+std::vector<std::string> entry_names(std::string_view directory) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry{path_on_disk(directory), error};
+         !error && entry != std::filesystem::directory_iterator{}; entry.increment(error)) {
+        names.push_back(entry->path().filename().string());
+    }
+    return names;
+}
 
 }  // namespace platform

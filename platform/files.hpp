@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -89,5 +90,7 @@ bool remove_file_if_present(std::string_view path);
 bool make_directory(std::string_view path);
 /// Removes a directory only when it is empty.
 bool remove_empty_directory(std::string_view path);
+/// The names of the entries of a directory; none when it cannot be read.
+std::vector<std::string> entry_names(std::string_view directory);
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_locks.hpp"
+
 namespace platform {
 
 /// Starts a program of the search path without arguments and does not wait for it. False when it cannot be started.
@@ -22,16 +24,16 @@ public:
     ProcessRoll(ProcessRoll const&) = delete;
     ProcessRoll& operator=(ProcessRoll const&) = delete;
 
-    void enter() const;
-    void leave() const;
+    void enter();
+    void leave();
     [[nodiscard]] int count_others() const;
 
     /// Mutual exclusion among the processes that share the file.
-    void lock() const;
-    void unlock() const;
+    void lock();
+    void unlock();
 
 private:
-    int descriptor_;
+    LockedFile file_;
 };
 
 }  // namespace platform

@@ -15,6 +15,8 @@ static_assert(QX_WRONG_STATE == qxeva::kCallOutOfOrder && QX_SESSION_OPEN == qxe
 static_assert(QX_NO_RESULT == qxeva::kNoDiagnosis && QX_NO_DATA_SET == qxeva::kNoDataSet);
 static_assert(QX_TOO_MANY_DATA_SETS == qxeva::kTooManyDataSets);
 static_assert(QX_SESSION_HELD == qxeva::kSessionNumberHeld && QX_BAD_SESSION_NUMBER == qxeva::kSessionNumberUnusable);
+static_assert(QX_HOME_BUSY == qxeva::kHomeBusy && QX_HOME_NOT_WRITABLE == qxeva::kHomeNotWritable &&
+              QX_SESSION_NOTE_UNREADABLE == qxeva::kSessionNoteUnreadable);
 
 bool call_in_progress = false;
 

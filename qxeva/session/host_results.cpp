@@ -1,6 +1,8 @@
 #include "session/host_results.hpp"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/clock.hpp"
@@ -10,6 +12,7 @@
 #include "reports/display.hpp"
 #include "session/output_names.hpp"
 #include "session/session.hpp"
+#include "session/status_codes.hpp"
 
 namespace qxeva {
 namespace {
@@ -48,10 +51,16 @@ void fill_fault(FaultRecord const& fault, DiagnosticResults& record) {
 }
 
 std::optional<std::string> copy_text_report(QxSession const& session) {
-    if (session.client_directory().empty()) return std::nullopt;
+    if (session.client_directory().empty() || session.GetTextReportPath().empty()) return std::nullopt;
     std::string copy =
         platform::join_path(session.client_directory(), session_file_stem(session.GetSessionNumber()) + ".txt");
-    if (!platform::copy_file(session.GetTextReportPath(), copy)) return std::nullopt;
+    if (!platform::copy_file(session.GetTextReportPath(), copy)) {
+        // No copy is named that is not there, or not whole.
+        session.ReportError("Reporting", QX_SEVERITY_WARNING, kReportCopyNotWritten,
+                            "The copy of the text report cannot be written",
+                            platform::native_path(copy) + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
     return platform::path_on_disk(copy);
 }
 

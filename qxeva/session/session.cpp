@@ -1,6 +1,7 @@
 // How a session begins and ends.
 #include "session/session.hpp"
 
+#include <algorithm>
 #include <array>
 #include <ranges>
 
@@ -18,6 +19,7 @@
 #include "preproc/preprocessing.hpp"
 #include "reports/display.hpp"
 #include "session/output_names.hpp"
+#include "session/session_numbers.hpp"
 #include "session/status_codes.hpp"
 
 namespace qxeva {
@@ -58,6 +60,19 @@ void trace_banner(SessionFacts const& facts) {
     trace_flush();
 }
 
+constexpr std::int64_t kMillisecondsPerSecond = 1000;
+
+/// The first line of a message of the start of a session.
+char const* headline(Status code) {
+    switch (code) {
+        case kSessionNumberHeld: return "Another running session of the home holds the session number";
+        case kHomeBusy: return "Another process holds the session numbers of the home";
+        case kHomeNotWritable: return "A file or folder of the home cannot be written";
+        case kSessionNoteUnreadable: return "The note of the session numbers cannot be read";
+        default: return "The session number cannot be used";
+    }
+}
+
 std::string numbers_file(SessionFacts const& facts) {
     return platform::join_path(facts.host_directory, kSessionNumbersFileName);
 }
@@ -77,7 +92,7 @@ QxSession::QxSession(HostSettings const& host, std::optional<std::int32_t> numbe
     : callback_{host.callback},
       facts_{facts_at_start(host, number.value_or(0))},
       processor_seconds_at_start_{platform::processor_seconds()} {
-    hold_number(number);
+    check_number(number);
     Progress("Initializing...");
     Trace("Initializing\n");
     support_files_ = {
@@ -92,41 +107,33 @@ QxSession::QxSession(HostSettings const& host, std::optional<std::int32_t> numbe
     Trace("Programmable messages will be read from '" + support_files_.programmable_messages + "'");
     Trace("Transient monitor filters will be read from '" + support_files_.whitening_filters + "'");
     Trace("Model signals will be read from '" + support_files_.model_signals + "'");
-    create_output_directories();
+    create_output_directories(number);
     start_message_layer();
     Progress("Initialized");
     Trace("Initialized\n");
 }
 
 /// Before anything is read or made, so that a session that is refused changes nothing.
-void QxSession::hold_number(std::optional<std::int32_t> number) {
-    if (number) {
-        if (auto const refusal = session_number_refusal({}, *number)) refuse(kSessionNumberUnusable, *refusal);
-    }
-    std::string const path = numbers_file(facts_);
-    auto const outcome = number ? number_hold_.hold(path, *number) : number_hold_.hold_new(path);
-    facts_.number = number_hold_.number();
-    check_hold(outcome);
+void QxSession::check_number(std::optional<std::int32_t> number) const {
+    if (!number) return;
+    if (auto const refusal = session_number_refusal({}, *number)) refuse(kSessionNumberUnusable, *refusal);
 }
 
-void QxSession::check_hold(HoldOutcome outcome) const {
-    std::string const path = numbers_file(facts_);
+void QxSession::check_hold(HoldOutcome outcome, std::string const& root) const {
     switch (outcome) {
         case HoldOutcome::kHeld: return;
         case HoldOutcome::kHeldByAnother:
-            refuse(kSessionNumberHeld,
-                   str_printf("session %d is running in %s", facts_.number, facts_.host_directory.c_str()));
-        case HoldOutcome::kNoFile: refuse(kSessionNumberUnusable, path + ": " + number_hold_.error());
-        case HoldOutcome::kUnreadable: refuse(kSessionNumberUnusable, path + ": it notes no number that can be read");
-        case HoldOutcome::kExhausted: refuse(kSessionNumberUnusable, path + ": no number is left above the one noted");
+            refuse(kSessionNumberHeld, str_printf("session %d is running in %s, with its reports in %s; give another "
+                                                  "number, or none",
+                                                  facts_.number, facts_.host_directory.c_str(), root.c_str()));
+        case HoldOutcome::kNoFolder:
+            refuse(kHomeNotWritable, str_printf("%s: %s; the session number is held in this folder", root.c_str(),
+                                                number_hold_.error().c_str()));
     }
 }
 
 void QxSession::refuse(Status code, std::string const& detail) const {
-    ReportError(kInitializing, QX_SEVERITY_ERROR, code,
-                code == kSessionNumberHeld ? "Another running session of the host directory holds the session number"
-                                           : "The session number cannot be used",
-                detail);
+    ReportError(kInitializing, QX_SEVERITY_ERROR, code, headline(code), detail);
     throw SessionRefused{code};
 }
 
@@ -182,24 +189,89 @@ void QxSession::choose_debug_level() {
     if (is_debug_level(forced)) set_level("Forcing", forced);
 }
 
-/// A directory that cannot be made shows when the first file is written there. A number is noted as taken only once
-/// the session can have it, and with its folders made, so that a session of the home that ends meanwhile cannot take
-/// them away as empty ones of its own.
-void QxSession::create_output_directories() {
-    if (auto const refusal = session_number_refusal(options_.session.OutputSubDirectory, facts_.number)) {
-        refuse(kSessionNumberUnusable, *refusal);
+/// A directory that cannot be made shows when the first file is written there. The number is held and its folders made
+/// under the home's guard, so that a session of the home that ends meanwhile cannot take them away as empty ones of
+/// its own.
+void QxSession::create_output_directories(std::optional<std::int32_t> number) {
+    if (number) {
+        if (auto const refusal = session_number_refusal(options_.session.OutputSubDirectory, *number)) {
+            refuse(kSessionNumberUnusable, *refusal);
+        }
     }
-    facts_.output_root = platform::absolute_path(
-        with_session_number(options_.session.OutputRootDirectory, facts_.number), facts_.host_directory);
-    facts_.output_sub_directory =
-        sub_directory_name(options_.session.OutputSubDirectory, facts_.number, platform::local_time(facts_.start_time));
-    facts_.output_directory = facts_.output_sub_directory.empty()
-                                  ? facts_.output_root
-                                  : platform::join_path(facts_.output_root, facts_.output_sub_directory);
-    check_hold(number_hold_.note([this] {
-        make_output_directory(facts_.output_root);
-        if (!facts_.output_sub_directory.empty()) make_output_directory(facts_.output_directory);
-    }));
+    SessionNote note{numbers_file(facts_)};
+    if (note.guard() == SessionNote::Guard::kBusy) {
+        refuse(kHomeBusy, str_printf("%s: another process has kept %s to itself for %lld s",
+                                     facts_.host_directory.c_str(), note.path().c_str(),
+                                     static_cast<long long>(platform::kLongestLockWaitMs / kMillisecondsPerSecond)));
+    }
+    std::optional<std::int32_t> const noted = note.read();
+    if (!noted) warn(kSessionNoteUnreadable, note.path() + ": " + note.why());
+    if (number) {
+        facts_.number = *number;
+        check_hold(hold_at(*number),
+                   report_places(options_.session, facts_.host_directory, *number, start_date()).root);
+    } else {
+        take_new_number(noted.value_or(0));
+    }
+    bool const raises = !noted || facts_.number > *noted;
+    if ((!number || raises) && !note.write(facts_.number) && noted) {
+        warn(kHomeNotWritable, note.path() + ": " + note.why());  // else said already
+    }
+
+    if (!facts_.output_sub_directory.empty()) make_output_directory(facts_.output_directory);
+    remove_leftovers();
+}
+
+std::tm QxSession::start_date() const { return platform::local_time(facts_.start_time); }
+
+QxSession::HoldOutcome QxSession::hold_at(std::int32_t number) {
+    ReportPlaces const places = report_places(options_.session, facts_.host_directory, number, start_date());
+    make_output_directory(places.root);
+    HoldOutcome const outcome = number_hold_.hold(places.root, number);
+    if (outcome != HoldOutcome::kHeld) return outcome;
+    facts_.number = number;
+    facts_.output_root = places.root;
+    facts_.output_sub_directory = places.sub_directory;
+    facts_.output_directory = places.directory;
+    return outcome;
+}
+
+/// Counts on from the number noted, round through all that the names can hold: first to one whose reports are not
+/// there, then to any that no running session holds.
+void QxSession::take_new_number(std::int32_t noted) {
+    std::int32_t const largest = largest_usable_number(options_.session.OutputSubDirectory);
+    if (largest < 1) refuse(kSessionNumberUnusable, *session_number_refusal(options_.session.OutputSubDirectory, 1));
+    std::int32_t const after_noted = noted < largest ? noted : 0;
+    for (bool const keep_reports : {true, false}) {
+        for (std::int32_t step = 1; step <= largest; ++step) {
+            std::int32_t const number = (after_noted + step - 1) % largest + 1;
+            if (keep_reports && reports_exist(options_.session, facts_.host_directory, number, start_date())) continue;
+            HoldOutcome const outcome = hold_at(number);
+            if (outcome == HoldOutcome::kHeld) return;
+            facts_.number = number;
+            if (outcome == HoldOutcome::kNoFolder) {
+                check_hold(outcome, report_places(options_.session, facts_.host_directory, number, start_date()).root);
+            }
+        }
+    }
+    refuse(kSessionNumberHeld, str_printf("every session number is running in %s", facts_.host_directory.c_str()));
+}
+
+/// Removes what a killed run left of its converted records, which it would have removed at its end: in a folder of the
+/// session's own, or in one that sessions share while no other runs.
+void QxSession::remove_leftovers() {
+    if (!options_.session.EraseTmpFilesOnExit) return;
+    bool const own_folder =
+        facts_.output_directory !=
+        report_places(options_.session, facts_.host_directory, facts_.number + 1, start_date()).directory;
+    if (!own_folder && number_hold_.others_hold()) return;
+    for (auto const& name : platform::entry_names(facts_.output_directory)) {
+        if (is_temporary_record(name)) platform::remove_file(platform::join_path(facts_.output_directory, name));
+    }
+}
+
+void QxSession::warn(Status code, std::string const& detail) const {
+    ReportError(kInitializing, QX_SEVERITY_WARNING, code, headline(code), detail);
 }
 
 void QxSession::make_output_directory(std::string const& path) {
@@ -265,9 +337,13 @@ void QxSession::terminate() {
     FrameLease::release();
     // A session that wrote nothing there leaves no empty folder behind; one that holds a file stays, and so do all
     // while another session of the home runs, which may be about to write into one.
-    number_hold_.when_alone([this] {
+    SessionNote note{numbers_file(facts_)};
+    if (note.guard() != SessionNote::Guard::kBusy && !number_hold_.others_hold()) {
+        if (std::ranges::find(made_directories_, facts_.output_root) != made_directories_.end()) {
+            platform::remove_file(platform::join_path(facts_.output_root, platform::NumberHold::kLockFileName));
+        }
         for (auto const& path : std::views::reverse(made_directories_)) platform::remove_empty_directory(path);
-    });
+    }
 
     Trace(str_printf("Total processor time for this session: %5.3f seconds\n",
                      platform::processor_seconds() - processor_seconds_at_start_));

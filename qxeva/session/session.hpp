@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,7 +30,7 @@ struct HostSettings {
     std::string directory;
 };
 
-/// The home's file of the session numbers that its sessions hold, and of the highest that any has taken.
+/// The home's note of the number that new sessions count on.
 inline constexpr char const* kSessionNumbersFileName = "DiaSessions.txt";
 
 /// Why a session was not started, when it has been told to the host.
@@ -42,8 +43,9 @@ struct SessionRefused {
 class QxSession {
 public:
     /// What goes wrong is sent to the host, and the session goes on with what it has. Only its number can stop it: one
-    /// that another session of the home holds, or that its names cannot hold whole, is sent too, and SessionRefused
-    /// thrown. Without a number the session takes one that no session of the home holds or has taken.
+    /// that another session holds in the report root, that its names cannot hold whole, or that cannot be held there
+    /// is sent too, and SessionRefused thrown. Without a number the session takes one that no session holds and,
+    /// while there are such, whose reports are not there.
     QxSession(HostSettings const& host, std::optional<std::int32_t> number);
     ~QxSession();
     QxSession(QxSession const&) = delete;
@@ -98,15 +100,20 @@ private:
 
     // Beginning and end: session.cpp
     using HoldOutcome = platform::NumberHold::Outcome;
-    void hold_number(std::optional<std::int32_t> number);
+    void check_number(std::optional<std::int32_t> number) const;
     /// Refuses the session unless the number is held.
-    void check_hold(HoldOutcome outcome) const;
+    void check_hold(HoldOutcome outcome, std::string const& root) const;
     [[noreturn]] void refuse(Status code, std::string const& detail) const;
+    void warn(Status code, std::string const& detail) const;
+    [[nodiscard]] std::tm start_date() const;
+    HoldOutcome hold_at(std::int32_t number);
+    void take_new_number(std::int32_t noted);
+    void remove_leftovers();
     [[nodiscard]] std::string MakeAbsolutePath(std::string_view path) const;
     [[nodiscard]] std::string LocateSupportFile(std::string_view name, bool required) const;
     void load_texts_and_settings();
     void choose_debug_level();
-    void create_output_directories();
+    void create_output_directories(std::optional<std::int32_t> number);
     void make_output_directory(std::string const& path);
     [[nodiscard]] std::string log_file_path(char const* key, char const* suffix, char const* announcement) const;
     void create_log_file(std::string& path, char const* failure) const;

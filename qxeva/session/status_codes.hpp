@@ -15,6 +15,9 @@ inline constexpr Status kNoDataSet = 10007;
 inline constexpr Status kTooManyDataSets = 10008;
 inline constexpr Status kSessionNumberHeld = 10009;
 inline constexpr Status kSessionNumberUnusable = 10010;
+inline constexpr Status kHomeBusy = 10011;
+inline constexpr Status kHomeNotWritable = 10012;
+inline constexpr Status kSessionNoteUnreadable = 10013;
 
 // The session
 inline constexpr Status kDescriptionHasNoNetwork = 10104;
@@ -26,5 +29,6 @@ inline constexpr Status kRunHasNoSystemState = 10109;
 inline constexpr Status kQueueBeingCleared = 10112;
 inline constexpr Status kUnknownDataSetType = 10113;
 inline constexpr Status kDescriptionBatchMissing = 10114;
+inline constexpr Status kReportCopyNotWritten = 10115;
 
 }  // namespace qxeva

@@ -1,114 +1,136 @@
 #include "platform/number_holds.hpp"
 
+#include <array>
 #include <csignal>
 
 #include <gmock/gmock.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "support/files.hpp"
 
 namespace platform {
 namespace {
 
 using Outcome = NumberHold::Outcome;
-using qxeva::test::contents;
 using qxeva::test::TempDirectory;
 
-TEST(NumberHolds, ExcludeEachOtherUntilTheHoldEnds) {
-    TempDirectory const directory;
-    std::string const file = directory.path("numbers.txt");
-    NumberHold first;
-    NumberHold second;
-    ASSERT_EQ(first.hold(file, 3), Outcome::kHeld);
-    EXPECT_EQ(second.hold(file, 3), Outcome::kHeldByAnother) << "also within one process";
-    EXPECT_FALSE(second.holds());
-    EXPECT_EQ(second.hold(file, 4), Outcome::kHeld);
-    first = NumberHold{};
-    EXPECT_EQ(NumberHold{}.hold(file, 3), Outcome::kHeld);
-    EXPECT_EQ(contents(file), "") << "a number held is not noted until it is taken";
-}
-
-TEST(NumberHolds, GiveNewNumbersAboveTheHighestNotedAndSkipThoseHeld) {
-    TempDirectory const directory;
-    std::string const file = directory.path("numbers.txt");
-    NumberHold first;
-    ASSERT_EQ(first.hold_new(file), Outcome::kHeld);
-    EXPECT_EQ(first.number(), 1);
-    ASSERT_EQ(first.note(), Outcome::kHeld);
-    EXPECT_EQ(contents(file), "1\n");
-
-    NumberHold unnoted;
-    ASSERT_EQ(unnoted.hold(file, 2), Outcome::kHeld);
-    NumberHold second;
-    ASSERT_EQ(second.hold_new(file), Outcome::kHeld);
-    EXPECT_EQ(second.number(), 3);
-
-    NumberHold high;
-    ASSERT_EQ(high.hold(file, 7), Outcome::kHeld);
-    ASSERT_EQ(high.note(), Outcome::kHeld);
-    ASSERT_EQ(second.note(), Outcome::kHeld);
-    EXPECT_EQ(contents(file), "7\n") << "a lower number leaves the note as it is";
-    NumberHold third;
-    ASSERT_EQ(third.hold_new(file), Outcome::kHeld);
-    EXPECT_EQ(third.number(), 8);
-}
-
-TEST(NumberHolds, TellWhetherTheyAreAlone) {
-    TempDirectory const directory;
-    std::string const file = directory.path("numbers.txt");
-    NumberHold first;
-    ASSERT_EQ(first.hold(file, 0), Outcome::kHeld);
-    int done = 0;
-    auto const work = [&done] { ++done; };
-    {
-        NumberHold second;
-        ASSERT_EQ(second.hold(file, 9), Outcome::kHeld);
-        EXPECT_FALSE(first.when_alone(work));
-        EXPECT_FALSE(second.when_alone(work));
-        ASSERT_EQ(second.note(work), Outcome::kHeld);
-        EXPECT_EQ(done, 1);
+/// A child process that runs `work`, tells the parent that it has, and waits to be killed.
+class Child {
+public:
+    template <typename Work>
+    explicit Child(Work work) {
+        std::array<int, 2> told{};
+        if (::pipe(told.data()) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            char const done = work() ? 'y' : 'n';
+            [[maybe_unused]] auto const written = ::write(told[1], &done, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        [[maybe_unused]] auto const read = ::read(told[0], &done_, 1);
+        ::close(told[0]);
+        ::close(told[1]);
     }
-    EXPECT_TRUE(first.when_alone(work));
-    EXPECT_EQ(done, 2);
+    ~Child() { kill(); }
+    Child(Child const&) = delete;
+    Child& operator=(Child const&) = delete;
+
+    [[nodiscard]] bool did() const { return done_ == 'y'; }
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    char done_ = 0;
+};
+
+TEST(NumberHolds, ExcludeEachOtherInTheirFolderUntilTheHoldEnds) {
+    TempDirectory const folder;
+    TempDirectory const other_folder;
+    NumberHold first;
+    NumberHold second;
+    ASSERT_EQ(first.hold(folder.path(), 3), Outcome::kHeld);
+    EXPECT_FALSE(first.others_hold());
+    EXPECT_EQ(second.hold(folder.path(), 3), Outcome::kHeldByAnother);
+    EXPECT_FALSE(second.holds());
+    EXPECT_EQ(second.hold(other_folder.path(), 3), Outcome::kHeld) << "another folder, another number";
+    EXPECT_EQ(second.hold(folder.path(), 4), Outcome::kHeld);
+    EXPECT_TRUE(first.others_hold());
+    EXPECT_TRUE(second.others_hold());
+    first.release();
+    EXPECT_FALSE(second.others_hold());
+    EXPECT_EQ(NumberHold{}.hold(folder.path(), 3), Outcome::kHeld);
 }
 
-TEST(NumberHolds, SayWhatIsWrongWithTheirFile) {
-    TempDirectory const directory;
+TEST(NumberHolds, AreShownByTheirLockFileAndOutliveItsRemoval) {
+    TempDirectory const folder;
+    std::string const lock_file = folder.path(NumberHold::kLockFileName);
+    LockedFile elsewhere{lock_file, LockedFile::Open::kFileCreated};  // as a hold of another machine on a share
+    ASSERT_TRUE(elsewhere.try_lock(4, 1, LockedFile::Kind::kExclusive));
+    EXPECT_EQ(NumberHold{}.hold(folder.path(), 4), Outcome::kHeldByAnother);
+    elsewhere.close();
+
     NumberHold hold;
-    EXPECT_EQ(hold.hold_new(directory.path("absent/numbers.txt")), Outcome::kNoFile);
-    EXPECT_EQ(hold.error(), "No such file or directory");
-    EXPECT_EQ(hold.hold_new(directory.write("words.txt", "seven\n")), Outcome::kUnreadable);
-    EXPECT_EQ(hold.hold_new(directory.write("negative.txt", "-4\n")), Outcome::kUnreadable);
-    EXPECT_EQ(hold.hold_new(directory.write("last.txt", "2147483647\r\n")), Outcome::kExhausted);
-    EXPECT_FALSE(hold.holds());
-    EXPECT_EQ(hold.hold(directory.path("words.txt"), 1), Outcome::kHeld);
-    EXPECT_EQ(hold.note(), Outcome::kUnreadable) << "the note stays for the user to mend";
-    EXPECT_EQ(contents(directory.path("words.txt")), "seven\n");
+    ASSERT_EQ(hold.hold(folder.path(), 4), Outcome::kHeld);
+    ASSERT_TRUE(remove_file(lock_file));
+    EXPECT_EQ(NumberHold{}.hold(folder.path(), 4), Outcome::kHeldByAnother);
+}
+
+TEST(NumberHolds, SayWhyAFolderCannotHoldThem) {
+    TempDirectory const directory;
+    directory.write("file.txt", "");
+    for (auto const& [folder, words] : {std::pair{directory.path("absent"), "No such file or directory"},
+                                        std::pair{directory.path("file.txt"), "Not a directory"}}) {
+        NumberHold hold;
+        EXPECT_EQ(hold.hold(folder, 1), Outcome::kNoFolder);
+        EXPECT_EQ(hold.error(), words);
+        EXPECT_FALSE(hold.holds());
+    }
 }
 
 TEST(NumberHolds, AreTakenBackFromAProcessThatEndsWithoutLettingGo) {
+    TempDirectory const folder;
+    NumberHold held_in_child;
+    Child holder{[&] { return held_in_child.hold(folder.path(), 5) == Outcome::kHeld; }};
+    ASSERT_TRUE(holder.did());
+    EXPECT_EQ(NumberHold{}.hold(folder.path(), 5), Outcome::kHeldByAnother);
+    holder.kill();
+    EXPECT_EQ(NumberHold{}.hold(folder.path(), 5), Outcome::kHeld);
+}
+
+TEST(NumberHolds, AreNotKeptByAChildOfTheHolder) {
+    TempDirectory const folder;
+    NumberHold hold;
+    ASSERT_EQ(hold.hold(folder.path(), 5), Outcome::kHeld);
+    Child const child{[] { return true; }};  // lives on with copies of the parent's descriptors
+    ASSERT_TRUE(child.did());
+    hold.release();
+    EXPECT_EQ(NumberHold{}.hold(folder.path(), 5), Outcome::kHeld);
+}
+
+TEST(LockedFiles, WaitForAnotherOpeningNoLongerThanTheBound) {
     TempDirectory const directory;
-    std::string const file = directory.path("numbers.txt");
-    std::array<int, 2> held{};
-    ASSERT_EQ(::pipe(held.data()), 0);
-    pid_t const child = ::fork();
-    if (child == 0) {
-        NumberHold hold;
-        char const done = hold.hold(file, 5) == Outcome::kHeld ? 'y' : 'n';
-        [[maybe_unused]] auto const written = ::write(held[1], &done, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char done = 0;
-    ASSERT_EQ(::read(held[0], &done, 1), 1);
-    ASSERT_EQ(done, 'y');
-    EXPECT_EQ(NumberHold{}.hold(file, 5), Outcome::kHeldByAnother);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(NumberHold{}.hold(file, 5), Outcome::kHeld);
-    ::close(held[0]);
-    ::close(held[1]);
+    FakeClock const clock{1'000'000'000};
+    LockedFile holder{directory.path("locks"), LockedFile::Open::kFileCreated};
+    LockedFile waiter{directory.path("locks"), LockedFile::Open::kFileCreated};
+    ASSERT_TRUE(holder.try_lock(7, 1, LockedFile::Kind::kExclusive));
+    std::int64_t const start = now_ms();
+    EXPECT_FALSE(waiter.lock(7, 1, LockedFile::Kind::kExclusive, kLongestLockWaitMs));
+    EXPECT_TRUE(waiter.was_held_by_other());
+    EXPECT_GE(now_ms() - start, kLongestLockWaitMs);
+    EXPECT_LT(now_ms() - start, kLongestLockWaitMs + 100);
+    EXPECT_TRUE(waiter.lock(9, 1, LockedFile::Kind::kExclusive, kLongestLockWaitMs)) << "another byte is free";
+    holder.unlock(7, 1);
+    EXPECT_TRUE(waiter.lock(7, 1, LockedFile::Kind::kExclusive, kLongestLockWaitMs));
+    EXPECT_EQ(holder.count_others(0, 100), 2);
 }
 
 }  // namespace

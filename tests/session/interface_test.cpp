@@ -111,10 +111,13 @@ TEST(Interface, OffersEveryDataSetAndPostsThoseItRefuses) {
 
 TEST(Interface, RefusesANumberThatIsHeldOrThatTheNamesCannotHoldWhole) {
     Host host;
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
     platform::NumberHold other;
-    ASSERT_EQ(other.hold(host.home.path("DiaSessions.txt"), 5), platform::NumberHold::Outcome::kHeld);
+    ASSERT_EQ(other.hold(host.home.path("Output"), 5), platform::NumberHold::Outcome::kHeld);
     EXPECT_EQ(qx_start_session(5), QX_SESSION_HELD);
-    EXPECT_EQ(host.messages.detail_of(kSessionNumberHeld), "session 5 is running in " + host.home.path());
+    EXPECT_EQ(host.messages.detail_of(kSessionNumberHeld), "session 5 is running in " + host.home.path() +
+                                                               ", with its reports in " + host.home.path("Output") +
+                                                               "; give another number, or none");
     EXPECT_EQ(qx_end_session(), QX_WRONG_STATE) << "no session is open";
 
     std::pair<std::int32_t, char const*> const cases[] = {
@@ -127,7 +130,8 @@ TEST(Interface, RefusesANumberThatIsHeldOrThatTheNamesCannotHoldWhole) {
         EXPECT_EQ(qx_start_session(number), QX_BAD_SESSION_NUMBER);
         EXPECT_EQ(host.messages.detail_of(kSessionNumberUnusable), detail);
     }
-    EXPECT_FALSE(platform::is_directory(host.home.path("Output")));
+    EXPECT_EQ(platform::entry_names(host.home.path("Output")),
+              std::vector<std::string>{platform::NumberHold::kLockFileName});
     EXPECT_EQ(contents(host.home.path("DiaSessions.txt")), "") << "a refused number is not taken";
 
     host.set("Session", "OutputSubDirectory", "yyyymmdd");
@@ -152,7 +156,8 @@ TEST(Interface, StartsANewSessionAboveEveryNumberTaken) {
     }
     EXPECT_EQ(qx_start_session(100000), QX_BAD_SESSION_NUMBER);
     platform::NumberHold other;
-    ASSERT_EQ(other.hold(host.home.path("DiaSessions.txt"), 8), platform::NumberHold::Outcome::kHeld);
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
+    ASSERT_EQ(other.hold(host.home.path("Output"), 8), platform::NumberHold::Outcome::kHeld);
     EXPECT_EQ(new_session(), 9);
     EXPECT_EQ(contents(host.home.path("DiaSessions.txt")), "9\n");
     EXPECT_EQ(qx_start_new_session(nullptr), QX_OK);
@@ -215,7 +220,7 @@ TEST(Session, WritesJournalAndTraceAtTheChosenLevel) {
             HasSubstr("Empty queue when starting run_diagnostic()!\r\nAbrupt end of run_diagnostic, error no. 10107")));
 }
 
-TEST(Session, CopiesTheTextReportOnlyWhenThereIsOne) {
+TEST(Session, CopiesTheTextReportOnlyWhenThereIsOneAndSaysWhereItCannot) {
     Host host;
     host.describe(demo_description());
     auto const diagnosis = host.diagnose(demo_records(), 99999);
@@ -223,8 +228,20 @@ TEST(Session, CopiesTheTextReportOnlyWhenThereIsOne) {
     EXPECT_NE(contents(*diagnosis.report_copy), "");
     EXPECT_EQ(diagnosis.record_uids, "e01_A.cfg~e01_B.cfg");
 
+    // Where the copy cannot be written, it is said, and none is named.
+    host.messages.all.clear();
+    ASSERT_EQ(qx_start_session(1), QX_OK);
+    ASSERT_EQ(Host::load(demo_records()), QX_OK);
+    ASSERT_EQ(qx_run_diagnostic(), QX_OK);
+    ASSERT_EQ(qx_produce_diagnostic_reports(host.home.path("absent").c_str()), QX_OK);
+    EXPECT_EQ(Host::results().report_copy, std::nullopt);
+    EXPECT_EQ(host.messages.detail_of(kReportCopyNotWritten),
+              host.home.path("absent/Qx000001.txt") + ": No such file or directory");
+    ASSERT_EQ(qx_end_session(), QX_OK);
+
     host.set("Reports", "ProduceTextReport", "0");
     EXPECT_EQ(host.diagnose(demo_records()).report_copy, std::nullopt);
+    EXPECT_EQ(host.messages.count(kReportCopyNotWritten), 0) << "without a text report there is nothing to copy";
 
     host.set("Session", "RunEventAnalysis", "0");
     auto const unanalysed = host.diagnose(demo_records());

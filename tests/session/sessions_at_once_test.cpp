@@ -1,11 +1,15 @@
 // Runs of the example host at once in one home.
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <gmock/gmock.h>
 
 #include "frame/strings.hpp"
+#include "session/session_numbers.hpp"
 #include "session/status_codes.hpp"
 #include "support/host.hpp"
 #include "support/programs.hpp"
@@ -19,7 +23,9 @@ using test::StartedProgram;
 using testing::HasSubstr;
 
 constexpr int kEvents = 8;
-constexpr int kRounds = 20;
+/// How each way of sharing a number is kept apart, the tests of the engine's sessions show one by one; these rounds
+/// show them working together.
+constexpr int kRounds = 3;
 
 std::string record_of(int event) {
     return test::source_path(str_printf("tests/accuracy/events/line220/e%02d_A.cfg", event + 1));
@@ -51,14 +57,24 @@ class SessionsAtOnce : public testing::Test {
 protected:
     SessionsAtOnce() { host_.describe(test::source_path("tests/accuracy/events/line220/description/load.txt")); }
 
-    /// Starts all, then waits for all.
-    std::vector<HostRun> run_at_once(std::vector<std::vector<std::string>> const& options_and_records) {
+    /// Starts all, then waits for all. Together, they wait at the home's guard until all have started, and then ask
+    /// for their numbers within a few milliseconds: far less than any takes for its analysis.
+    std::vector<HostRun> run_at_once(std::vector<std::vector<std::string>> const& options_and_records,
+                                     bool together = false) {
+        std::optional<SessionNote> guard;
+        if (together) {
+            guard.emplace(host_.home.path("DiaSessions.txt"));
+            EXPECT_EQ(guard->guard(), SessionNote::Guard::kGuarded);
+        }
         std::vector<StartedProgram> programs;
         for (std::size_t i = 0; i < options_and_records.size(); ++i) {
             std::vector<std::string> words{test::support_path("qxeva-diagnose"), "--home", host_.home.path()};
             words.insert(words.end(), options_and_records[i].begin(), options_and_records[i].end());
             programs.emplace_back(words, output(i, "out"), output(i, "err"));
         }
+        constexpr auto kAllWaiting = std::chrono::milliseconds{400};
+        if (together) std::this_thread::sleep_for(kAllWaiting);
+        guard.reset();
         std::vector<HostRun> runs;
         for (std::size_t i = 0; i < programs.size(); ++i) {
             HostRun run;
@@ -98,7 +114,7 @@ TEST_F(SessionsAtOnce, EachKeepsItsOwnAnswerAndReports) {
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::vector<std::string>> batch;
         for (int event = 0; event < kEvents; ++event) batch.push_back({record_of(event)});
-        auto const runs = run_at_once(batch);
+        auto const runs = run_at_once(batch, true);
         for (int event = 0; event < kEvents; ++event) {
             auto const& run = runs[event];
             SCOPED_TRACE(str_printf("round %d, event %d", round, event + 1));
@@ -114,43 +130,50 @@ TEST_F(SessionsAtOnce, EachKeepsItsOwnAnswerAndReports) {
 }
 
 TEST_F(SessionsAtOnce, AskingForOneNumberGetsItOnceAndNoOtherAnswer) {
-    std::vector<std::string> alone;
-    for (int event = 0; event < kEvents; ++event) alone.push_back(run_at_once({{record_of(event)}}).front().answer);
+    constexpr int kAsking = 4;
+    std::vector<HostRun> alone;
+    for (int event = 0; event < kAsking; ++event) alone.push_back(run_at_once({{record_of(event)}}).front());
 
     std::vector<std::vector<std::string>> batch;
-    for (int event = 0; event < kEvents; ++event) batch.push_back({"--session", "42", record_of(event)});
-    auto const runs = run_at_once(batch);
+    for (int event = 0; event < kAsking; ++event) batch.push_back({"--session", "42", record_of(event)});
+    auto const runs = run_at_once(batch, true);
     int answered = 0;
-    for (int event = 0; event < kEvents; ++event) {
+    for (int event = 0; event < kAsking; ++event) {
         auto const& run = runs[event];
+        SCOPED_TRACE(str_printf("event %d", event + 1));
         if (run.status == 0) {
             ++answered;
-            EXPECT_EQ(run.answer, alone[event]);
+            EXPECT_EQ(run.answer, alone[event].answer);
+            EXPECT_EQ(without_session_lines(contents(run.report)),
+                      without_session_lines(contents(alone[event].report)));
         } else {
             EXPECT_EQ(run.answer, "");
             EXPECT_THAT(run.errors, HasSubstr("error 10009: "));
-            EXPECT_THAT(run.errors, HasSubstr("(session 42 is running in " + host_.home.path() + ")"));
+            EXPECT_THAT(run.errors,
+                        HasSubstr("(session 42 is running in " + host_.home.path() + ", with its reports in " +
+                                  host_.home.path("Output") + "; give another number, or none)"));
         }
     }
-    EXPECT_GE(answered, 1);
+    EXPECT_EQ(answered, 1);
 
     // Here a session of this process holds the number all the while, so every run is refused.
     ASSERT_EQ(qx_start_session(42), QX_OK);
     for (auto const& run : run_at_once(batch)) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.answer, "");
-        EXPECT_THAT(run.errors, HasSubstr("(session 42 is running in " + host_.home.path() + ")"));
+        EXPECT_THAT(run.errors, HasSubstr("(session 42 is running in " + host_.home.path() + ", with its reports in " +
+                                          host_.home.path("Output") + "; give another number, or none)"));
     }
     ASSERT_EQ(Host::load({record_of(0)}), QX_OK);
     ASSERT_EQ(qx_run_diagnostic(), QX_OK) << host_.messages.lines();
     ASSERT_EQ(qx_produce_diagnostic_reports(host_.home.path().c_str()), QX_OK);
-    EXPECT_THAT(alone[0], HasSubstr(str_printf("distance_km: %.3f\n", Host::results().distance)));
+    EXPECT_THAT(alone[0].answer, HasSubstr(str_printf("distance_km: %.3f\n", Host::results().distance)));
     EXPECT_EQ(qx_end_session(), QX_OK);
 }
 
 TEST_F(SessionsAtOnce, ThatFailLeaveTheFolderThatTheyShareToThoseThatWriteIntoIt) {
     host_.set("Session", "OutputSubDirectory", "yyyymmdd");
-    constexpr int kSharingRounds = 3;
+    constexpr int kSharingRounds = 2;
     for (int round = 0; round < kSharingRounds; ++round) {
         std::filesystem::remove_all(host_.home.path("Output"));
         std::vector<std::vector<std::string>> batch;

@@ -1,0 +1,61 @@
+// Locks on byte ranges of a file or folder that processes share.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// How long a wait for a lock that another process holds lasts at most, in milliseconds of the platform clock.
+inline constexpr std::int64_t kLongestLockWaitMs = 10'000;
+
+/// A file or folder opened for locks on its byte ranges. A lock belongs to this opening: it conflicts with the locks
+/// of every other opening, in this process or another, and a process that ends in any way gives it back. A child of
+/// fork() does not share the openings of its parent, so it holds none of their locks. A folder takes only shared
+/// locks, which exclusive ones, such as the probes of holds_other(), conflict with.
+class LockedFile {
+public:
+    enum class Kind { kShared, kExclusive };
+    enum class Open { kFileCreated, kFolder };
+
+    LockedFile() = default;
+    /// A file that is made gets the rights, narrowed by the umask. is_open() and error() tell how it went.
+    LockedFile(std::string_view path, Open how, std::uint32_t rights = 0666);
+    ~LockedFile();
+    LockedFile(LockedFile&& other) noexcept;
+    LockedFile& operator=(LockedFile&& other) noexcept;
+    LockedFile(LockedFile const&) = delete;
+    LockedFile& operator=(LockedFile const&) = delete;
+
+    [[nodiscard]] bool is_open() const { return descriptor_ >= 0; }
+    /// The system's words for the last failure.
+    [[nodiscard]] std::string const& error() const { return error_; }
+    /// For reading and writing the file's bytes; -1 when it is not open.
+    [[nodiscard]] int descriptor() const { return descriptor_; }
+
+    /// Takes the lock at once; false when another opening holds one in its way, or on failure (error() then says why).
+    bool try_lock(std::int64_t start, std::int64_t length, Kind kind);
+    /// Waits for the lock, at most `bound_ms`, or without end when none is given. False when another opening held it
+    /// all the while, or on failure.
+    bool lock(std::int64_t start, std::int64_t length, Kind kind, std::optional<std::int64_t> bound_ms);
+    void unlock(std::int64_t start, std::int64_t length);
+    /// Whether another opening holds a lock on a byte of the range; a length of 0 reaches to the end of all bytes.
+    [[nodiscard]] bool held_by_other(std::int64_t start, std::int64_t length) const;
+    /// How many locks of other openings lie in the range, counting each lock once.
+    [[nodiscard]] int count_others(std::int64_t start, std::int64_t end) const;
+    /// Whether the last try_lock() or lock() failed because another opening held the range.
+    [[nodiscard]] bool was_held_by_other() const { return held_by_other_; }
+
+    void close();
+
+private:
+    bool set(std::int64_t start, std::int64_t length, short type, bool wait);
+
+    int descriptor_ = -1;
+    bool held_by_other_ = false;
+    std::string error_;
+};
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// The home's note of the session numbers, and where a number's reports go.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frame/options.hpp"
+#include "platform/byte_locks.hpp"
+
+namespace qxeva {
+
+/// The note "DiaSessions.txt" of a home: the number that a new session of the home took last, or a higher one that a
+/// session was given. It is a hint, from which new numbers count on; what the report folders hold decides. Its guard,
+/// a lock on a byte far behind the text, keeps the numbering of the home to one session at a time.
+class SessionNote {
+public:
+    enum class Guard { kGuarded, kBusy, kUnguarded };
+
+    explicit SessionNote(std::string path);
+
+    /// Waits at most platform::kLongestLockWaitMs for another process's guard. kUnguarded when the note cannot be
+    /// opened for writing: then the holds alone keep the numbers apart.
+    Guard guard();
+    /// The number noted; 0 when there is no note yet or it is blank. Nothing when it notes none that can be read, and
+    /// why() then says why.
+    std::optional<std::int32_t> read();
+    /// False when it cannot be written, and why() then says why.
+    bool write(std::int32_t number);
+
+    [[nodiscard]] std::string const& path() const { return path_; }
+    [[nodiscard]] std::string const& why() const { return why_; }
+
+private:
+    std::string path_;
+    platform::LockedFile file_;
+    std::string why_;
+};
+
+/// Where the reports of a session go, by its settings.
+struct ReportPlaces {
+    std::string root;
+    std::string sub_directory;
+    std::string directory;
+};
+
+ReportPlaces report_places(SessionOptions const& options, std::string_view home, std::int32_t number,
+                           std::tm const& start);
+
+/// The largest number whose names its report folder and files can hold whole; -1 when there is none.
+std::int32_t largest_usable_number(std::string_view sub_directory_pattern);
+
+/// Whether a session of the number has left reports where it would write its own.
+bool reports_exist(SessionOptions const& options, std::string_view home, std::int32_t number, std::tm const& start);
+
+/// Whether a file is one that a session makes for a converted record while it runs: "TEMP0001.BIN".
+bool is_temporary_record(std::string_view file_name);
+
+}  // namespace qxeva

@@ -1,0 +1,217 @@
+// How sessions find their numbers and hold them against each other.
+#include "session/session_numbers.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include "frame/strings.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+#include "platform/number_holds.hpp"
+#include "session/status_codes.hpp"
+#include "support/host.hpp"
+
+namespace qxeva {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::NumberHold;
+using test::contents;
+using test::Host;
+using testing::HasSubstr;
+
+std::int32_t new_session() {
+    std::int32_t number = -1;
+    EXPECT_EQ(qx_start_new_session(&number), QX_OK);
+    EXPECT_EQ(qx_end_session(), QX_OK);
+    return number;
+}
+
+/// Reports of an earlier session, as far as the numbering sees them.
+void leave_reports(std::string const& root, std::int32_t number) {
+    fs::create_directories(fs::path{root} / str_printf("Rep%05d", number));
+    std::ofstream{fs::path{root} / str_printf("Rep%05d/Qx%06d.txt", number, number)} << "report\n";
+}
+
+TEST(SessionNumbers, GoOnFromTheLowestFreeNumberPastTheLargestThatTheNamesHold) {
+    Host host;
+    ASSERT_EQ(qx_start_session(99999), QX_OK);
+    ASSERT_EQ(qx_end_session(), QX_OK);
+    EXPECT_EQ(new_session(), 1);
+    EXPECT_EQ(new_session(), 2);
+    EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
+
+    // Once every number has reports, each new session writes over those of the number after the last one taken.
+    host.set("Session", "OutputSubDirectory", "Report%u");  // Report99 is the last whole name
+    for (int number = 1; number <= 99; ++number) {
+        fs::create_directories(host.home.path(str_printf("Output/Report%d", number)));
+    }
+    host.home.write("DiaSessions.txt", "98\n");
+    EXPECT_EQ(new_session(), 99);
+    EXPECT_EQ(new_session(), 1);
+    NumberHold running;
+    ASSERT_EQ(running.hold(host.home.path("Output"), 2), NumberHold::Outcome::kHeld);
+    EXPECT_EQ(new_session(), 3);
+    EXPECT_EQ(contents(host.home.path("DiaSessions.txt")), "3\n");
+}
+
+TEST(SessionNumbers, ReadTheNoteAsAHintAndSayOnceWhatIsWrongWithIt) {
+    struct Case {
+        char const* note;  ///< a folder when null
+        std::int32_t number;
+        char const* warning;  ///< empty: none
+    };
+    Case const cases[] = {
+        {"7", 8, ""},
+        {" 5", 6, ""},
+        {"5\r\n\n", 6, ""},
+        {"\n", 3, ""},
+        {"", 3, ""},
+        {"seven\n", 3, "DiaSessions.txt: it holds no session number"},
+        {"-4\n", 3, "DiaSessions.txt: it holds no session number"},
+        {"99999999999\n", 3, "DiaSessions.txt: it holds no session number"},
+        {nullptr, 3, "DiaSessions.txt: it is a folder"},
+    };
+    Host host;
+    std::string const note = host.home.path("DiaSessions.txt");
+    auto const lay_note = [&](char const* text) {
+        fs::remove_all(note);
+        if (text != nullptr) host.home.write("DiaSessions.txt", text);
+        if (text == nullptr) fs::create_directory(note);
+    };
+    for (std::int32_t const earlier : {1, 2}) leave_reports(host.home.path("Output"), earlier);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.note != nullptr ? c.note : "a folder");
+        lay_note(c.note);
+        host.messages.all.clear();
+        EXPECT_EQ(new_session(), c.number);
+        EXPECT_EQ(host.messages.count(kSessionNoteUnreadable), *c.warning != '\0' ? 1 : 0);
+        EXPECT_THAT(host.messages.detail_of(kSessionNoteUnreadable), HasSubstr(c.warning));
+        EXPECT_EQ(host.messages.count(kHomeNotWritable), 0) << "a note is said once";
+        if (c.note != nullptr) {
+            EXPECT_EQ(contents(note), str_printf("%d\n", c.number)) << "the note is mended";
+        }
+
+        // A number asked for needs no note.
+        lay_note(c.note);
+        EXPECT_EQ(qx_start_session(9), QX_OK);
+        EXPECT_EQ(qx_end_session(), QX_OK);
+    }
+}
+
+TEST(SessionNumbers, SayWhereTheyCannotBeNotedOrHeld) {
+    Host host;
+    // A note that cannot be written, even by the superuser.
+    ASSERT_EQ(::symlink("/proc/sys/kernel/ngroups_max", host.home.path("DiaSessions.txt").c_str()), 0);
+    EXPECT_GT(new_session(), 0);
+    EXPECT_EQ(host.messages.count(kHomeNotWritable), 1);
+    EXPECT_EQ(host.messages.detail_of(kHomeNotWritable), host.home.path("DiaSessions.txt") + ": Permission denied");
+    EXPECT_EQ(host.messages.count(kSessionNumberUnusable), 0);
+
+    host.home.write("plain.txt", "");
+    host.set("Session", "OutputRootDirectory", host.home.path("plain.txt/Output"));
+    host.messages.all.clear();
+    std::int32_t number = -1;
+    EXPECT_EQ(qx_start_new_session(&number), QX_HOME_NOT_WRITABLE);
+    EXPECT_THAT(host.messages.detail_of(kHomeNotWritable), HasSubstr(host.home.path("plain.txt/Output") + ": "));
+    EXPECT_EQ(qx_start_session(4), QX_HOME_NOT_WRITABLE);
+    EXPECT_EQ(qx_end_session(), QX_WRONG_STATE);
+}
+
+TEST(SessionNumbers, AreNeverHandedOutAgainWhileHeldWhateverBecomesOfTheNote) {
+    Host host;
+    std::string const note = host.home.path("DiaSessions.txt");
+    EXPECT_EQ(new_session(), 1);
+    leave_reports(host.home.path("Output"), 1);
+    NumberHold running;  // as a session of another program that took 2 and runs on
+    ASSERT_EQ(running.hold(host.home.path("Output"), 2), NumberHold::Outcome::kHeld);
+    host.home.write("DiaSessions.txt", "2\n");
+
+    ASSERT_TRUE(platform::remove_file(note));
+    EXPECT_EQ(new_session(), 3);
+    host.home.write("renamed.txt", "");
+    ASSERT_TRUE(platform::rename_file(host.home.path("renamed.txt"), note)) << "replaced by an empty note";
+    EXPECT_EQ(new_session(), 4) << "the folder of 3 stays while 2 runs";
+    host.home.write("DiaSessions.txt", "1\n");
+    EXPECT_EQ(qx_start_session(2), QX_SESSION_HELD);
+    EXPECT_EQ(new_session(), 5);
+}
+
+TEST(SessionNumbers, AreKeptApartByHomesThatShareAReportRoot) {
+    test::TempDirectory const shared;
+    std::string const root = shared.path("Output");
+    {
+        Host first;
+        first.set("Session", "OutputRootDirectory", root);
+        EXPECT_EQ(new_session(), 1);
+        leave_reports(root, 1);
+    }
+    Host second;
+    second.set("Session", "OutputRootDirectory", root);
+    NumberHold running;  // a session of the first home
+    ASSERT_EQ(running.hold(root, 2), NumberHold::Outcome::kHeld);
+    EXPECT_EQ(new_session(), 3) << "1 has the first home's reports, and 2 runs";
+    EXPECT_EQ(qx_start_session(2), QX_SESSION_HELD);
+}
+
+TEST(SessionNumbers, RemoveWhatAKilledRunLeftInTheirReportFolder) {
+    Host host;
+    std::string const folder = host.home.path("Output/Rep00001");
+    fs::create_directories(folder);
+    for (char const* name : {"TEMP0001.BIN", "TEMP0002.BIN", "Qx000001.txt", "TEMP1.BIN", "TEMP0003.CFG"}) {
+        host.home.write(std::string{"Output/Rep00001/"} + name, "");
+    }
+    ASSERT_EQ(qx_start_session(1), QX_OK);
+    auto names = platform::entry_names(folder);
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Qx000001.txt", "TEMP0003.CFG", "TEMP1.BIN"}));
+    ASSERT_EQ(qx_end_session(), QX_OK);
+
+    // In a folder that sessions share, those of a running session stay.
+    host.set("Session", "OutputSubDirectory", "");
+    host.home.write("Output/TEMP0001.BIN", "");
+    NumberHold running;
+    ASSERT_EQ(running.hold(host.home.path("Output"), 7), NumberHold::Outcome::kHeld);
+    ASSERT_EQ(qx_start_session(1), QX_OK);
+    ASSERT_EQ(qx_end_session(), QX_OK);
+    EXPECT_TRUE(platform::file_size(host.home.path("Output/TEMP0001.BIN")));
+    running.release();
+    ASSERT_EQ(qx_start_session(1), QX_OK);
+    ASSERT_EQ(qx_end_session(), QX_OK);
+    EXPECT_FALSE(platform::file_size(host.home.path("Output/TEMP0001.BIN")));
+}
+
+TEST(SessionNumbers, WaitNoLongerThanTheBoundForAnotherProcessOfTheHome) {
+    Host host;
+    SessionNote other{host.home.path("DiaSessions.txt")};
+    ASSERT_EQ(other.guard(), SessionNote::Guard::kGuarded);
+    {
+        platform::FakeClock const clock{1'000'000'000};
+        std::int32_t number = -1;
+        EXPECT_EQ(qx_start_new_session(&number), QX_HOME_BUSY);
+        EXPECT_EQ(qx_start_session(5), QX_HOME_BUSY);
+    }
+    EXPECT_THAT(host.messages.detail_of(kHomeBusy),
+                HasSubstr(host.home.path() + ": another process has kept " + host.home.path("DiaSessions.txt") +
+                          " to itself for 10 s"));
+    other = SessionNote{host.home.path("DiaSessions.txt")};
+    EXPECT_EQ(new_session(), 1);
+}
+
+TEST(SessionNumbers, KeepTheFolderThatTheyShareWhileAnotherSessionRuns) {
+    Host host;
+    host.set("Session", "OutputSubDirectory", "yyyymmdd");
+    NumberHold running;
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
+    ASSERT_EQ(running.hold(host.home.path("Output"), 7), NumberHold::Outcome::kHeld);
+    EXPECT_EQ(new_session(), 1);
+    EXPECT_EQ(platform::entry_names(host.home.path("Output")).size(), 2U)
+        << "the day's folder stays for session 7, beside the lock file";
+}
+
+}  // namespace
+}  // namespace qxeva
