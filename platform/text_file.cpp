@@ -42,6 +42,16 @@ std::optional<std::string_view> TextReader::next_line(std::size_t limit) {
     return line;
 }
 
+int TextReader::line_count() const {
+    int count = 0;
+    for (std::size_t at = 0; at < text_.size(); ++count) {
+        at = text_.find_first_of("\r\n", at);
+        if (at == std::string::npos) return count + 1;
+        at += text_.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+    }
+    return count;
+}
+
 bool TextWriter::write(std::string_view text) {
     for (auto end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
         file_.write(text.substr(0, end));

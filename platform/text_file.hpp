@@ -35,6 +35,13 @@ public:
     [[nodiscard]] Position position() const { return at_; }
     void seek(Position place) { at_ = place; }
 
+    /// Whether the last line has a line end; true for an empty text.
+    [[nodiscard]] bool ends_with_line_end() const {
+        return text_.empty() || text_.ends_with('\n') || text_.ends_with('\r');
+    }
+    /// How many lines the text has, whatever their line ends.
+    [[nodiscard]] int line_count() const;
+
     /// The whole text as the file has it, behind a byte order mark and up to byte 26.
     [[nodiscard]] std::string_view text() const { return text_; }
 

@@ -48,10 +48,9 @@ void post_key_not_read(FilePlace place, std::string_view key, std::string_view s
 }
 
 void post_if_cut_short(platform::TextReader const& file, std::string_view path) {
-    if (file.text().empty() || file.text().ends_with('\n')) return;
-    auto const lines = std::ranges::count(file.text(), '\n') + 1;
-    msg_number_printf(kPsdFileCutShort, MsgLevel::kWarning, "%s ends inside its line %td, which has no line end",
-                      std::string{path}.c_str(), lines);
+    if (file.ends_with_line_end()) return;
+    msg_number_printf(kPsdFileCutShort, MsgLevel::kWarning, "%s ends inside its line %d, which has no line end",
+                      std::string{path}.c_str(), file.line_count());
 }
 
 Status post_unreadable(PostedNumber code, char const* format_name, std::string_view path, MsgLevel level) {

@@ -342,7 +342,9 @@ TEST(Files, CopyOntoItselfKeepsTheContent) {
 
 TEST(TextFiles, ReaderTakesEveryLineEndPassesOverAByteOrderMarkAndStopsAtByte26) {
     EXPECT_THAT(lines_of("a\r\n\nb\rc\nlast\032hidden\n"), ElementsAre("a", "", "b", "c", "last"));
-    EXPECT_THAT(lines_of("\xEF\xBB\xBFa\rb\r"), ElementsAre("a", "b"));
+    EXPECT_THAT(lines_of("\xEF\xBB\xBF"
+                         "a\rb\r"),
+                ElementsAre("a", "b"));
     EXPECT_THAT(lines_of("a\xEF\xBB\xBF"), ElementsAre("a\xEF\xBB\xBF")) << "only in front of the text";
     EXPECT_THAT(lines_of("abcde\r\nab\r\nabc\r\n", 3), ElementsAre("abc", "de", "ab", "abc", ""));
 
@@ -351,6 +353,11 @@ TEST(TextFiles, ReaderTakesEveryLineEndPassesOverAByteOrderMarkAndStopsAtByte26)
         std::vector<int> numbers;
         while (reader.next_line(2)) numbers.push_back(reader.line_number());
         EXPECT_THAT(numbers, ElementsAre(1, 1, 2, 3, 3, 3)) << "a line's pieces share its number";
+        EXPECT_EQ(reader.line_count(), 3);
+        EXPECT_TRUE(reader.ends_with_line_end());
+        TextReader const cut_short{"one" + ending + "tw"};
+        EXPECT_EQ(cut_short.line_count(), 2);
+        EXPECT_FALSE(cut_short.ends_with_line_end());
     }
 }
 
