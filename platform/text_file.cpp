@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/paths.hpp"
 #include "platform/strings.hpp"
 
 namespace platform {
@@ -22,6 +23,14 @@ std::optional<TextReader> TextReader::open(std::string_view path) {
     auto bytes = read_file(path);
     if (!bytes) return std::nullopt;
     return TextReader{std::move(*bytes)};
+}
+
+std::optional<TextReader> TextReader::open_named(std::string_view path, std::string* on_disk) {
+    std::string found = named_path_on_disk(path);
+    if (found.empty()) return std::nullopt;
+    auto reader = open(found);
+    if (on_disk != nullptr) *on_disk = std::move(found);
+    return reader;
 }
 
 std::optional<std::string_view> TextReader::next_line(std::size_t limit) {

@@ -18,6 +18,9 @@ public:
 
     /// Nothing when the file cannot be read.
     static std::optional<TextReader> open(std::string_view path);
+    /// The file that a record, a description or a setting names, found by named_path_on_disk(); `on_disk` receives
+    /// where, for what else is read of the same file.
+    static std::optional<TextReader> open_named(std::string_view path, std::string* on_disk = nullptr);
 
     /// The next line without its line end, or nothing at the end. The view lasts while the reader stays where it is
     /// in memory. With a limit, a line of that many characters or more comes in pieces of that many.

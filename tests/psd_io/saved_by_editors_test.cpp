@@ -15,6 +15,9 @@
 #include "psd_io/kadel/kadel_import.hpp"
 #include "psd_io/pelta/pelta_ini.hpp"
 #include "psd_io/rename/rename_commands.hpp"
+#include "psd_io/status_codes.hpp"
+#include "psd_io/tables/table_reader.hpp"
+#include "psd_io/tova/status_codes.hpp"
 #include "psd_io/tova/tova_import.hpp"
 #include "support/files.hpp"
 #include "support/host.hpp"
@@ -118,6 +121,49 @@ TEST_F(SavedByEditors, SettingsReadEachLineEndAndAByteOrderMarkAlike) {
         Configuration const settings{directory.write("Diagnose.ini", saved_as(text, form))};
         EXPECT_EQ(settings.GetIniString("General", "Version"), "3.1") << form.name;
         EXPECT_EQ(settings.GetIniString("General", "Contents"), "Event diagnostic configuration settings") << form.name;
+    }
+}
+
+TEST_F(SavedByEditors, EveryDescriptionFileIsFoundInItsOnlyOtherLetterCaseAndNoneOfSeveral) {
+    struct Case {
+        char const* format;
+        char const* sample;
+        std::function<Status(Psd&, std::string const&)> reader;
+        Status not_opened;
+        Psd (*start)();
+    };
+    std::vector<Case> const cases{
+        {"table", "examples/demo/description/stations.txt",
+         [](Psd& psd, std::string const& path) { return PsdImportText(psd, path, ""); }, kPsdCannotOpenTable,
+         small_station},
+        {"topology database", "fuzz/corpus/tova_database/feeder.txt", import_tova, kTovaCannotOpen, small_station},
+        {"recorder-system export", "fuzz/corpus/kadel_export/recorders.txt",
+         [](Psd& psd, std::string const& path) { return PsdImportKadel(psd, path, "plant", true); },
+         kPsdCannotOpenImport, small_station},
+        {"viewer INI", "fuzz/corpus/pelta_ini/line.ini", PsdLoadPeltaIni, kPsdCannotOpenImport, empty},
+    };
+    // A decoy that no reader takes for its format.
+    constexpr std::string_view kDecoy = "[Global]\nversion=0\n";
+    for (auto const& [format, sample, reader, not_opened, start] : cases) {
+        TempDirectory const folder;
+        std::string const text = contents(source_path(sample));
+        auto const read = [&, &reader = reader, start = start](char const* named) {
+            Psd psd = start();
+            log.clear();
+            return reader(psd, folder.path(named));
+        };
+        folder.copy_in("Named.txt", text);
+        EXPECT_EQ(read("named.txt"), kOk) << format << ": the only other spelling";
+
+        folder.copy_in("NAMED.txt", kDecoy);
+        EXPECT_EQ(read("named.txt"), not_opened) << format << ": of two other spellings, neither";
+        EXPECT_THAT(log.lines(),
+                    testing::HasSubstr(folder.path("named.txt") + ": it is there only in several other "
+                                                                  "letter cases, and none is taken for it"))
+            << format;
+
+        folder.copy_in("named.txt", text);
+        EXPECT_EQ(read("named.txt"), kOk) << format << ": the name as spelled";
     }
 }
 

@@ -267,7 +267,7 @@ Status PsdImportTextLine(TableRow& row) {
 
 Status PsdImportText(Psd& psd, std::string const& path, std::string const& label) {
     msg_number_printf(kPsdImportingTable, MsgLevel::kStatement, "File name: \"%s\"", path.c_str());
-    auto file = platform::TextReader::open(path);
+    auto file = platform::TextReader::open_named(path);
     if (!file) return post_unreadable(kPsdCannotOpenTable, "table", path, MsgLevel::kError);
     return tables::TableImport{psd, path, std::move(*file)}.run(label);
 }

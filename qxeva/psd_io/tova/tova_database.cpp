@@ -349,7 +349,7 @@ private:
 
 Status tova_load_description(TovaDatabase& database, std::string const& path) {
     try {
-        auto file = platform::TextReader::open(path);
+        auto file = platform::TextReader::open_named(path);
         if (!file) return kTovaCannotOpen;
         Reader{database, *file, path}.read_all();
     } catch (std::bad_alloc const&) {
