@@ -18,6 +18,13 @@ std::string FilePlace::text() const {
 }
 
 std::string fitted_text(std::string_view text, std::size_t limit, FilePlace place, std::string_view key) {
+    if (auto const nul = text.find('\0'); nul != std::string_view::npos && limit != std::string_view::npos) {
+        // Where the field ends at the NUL, as every reader of a stored name does.
+        std::string fitted{text.substr(0, std::min(nul, limit))};
+        msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s holds a NUL character: \"%s\" is taken",
+                          place.text().c_str(), std::string{key}.c_str(), fitted.c_str());
+        return fitted;
+    }
     if (text.size() <= limit) return std::string{text};
     std::string fitted{text.substr(0, limit)};
     msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s is longer than %zu characters: \"%s\" is taken",

@@ -263,8 +263,8 @@ private:
         auto const earlier = names_written_.clash(name, written, number);
         if (!earlier) return true;
         msg_number_printf(kPsdTextNotRead, MsgLevel::kError,
-                          "%s: the name of device %u cut to %zu characters is that of device %u, \"%s\", so device %u "
-                          "is not imported",
+                          "%s: the name of device %u, as its field of %zu characters takes it, is that of device %u, "
+                          "\"%s\", so device %u is not imported",
                           place.text().c_str(), number, kPsdNameLength, *earlier, name.c_str(), number);
         return false;
     }

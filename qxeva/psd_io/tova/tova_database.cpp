@@ -279,8 +279,8 @@ private:
         auto const earlier_line = names.clash(name, written, static_cast<std::uint32_t>(place.line));
         if (!earlier_line) return true;
         msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning,
-                          "%s: the name cut to %zu characters is that of the record of line %u, so this record is left "
-                          "out",
+                          "%s: the name, as its field of %zu characters takes it, is that of the record of line %u, so "
+                          "this record is left out",
                           place.text().c_str(), kPsdNameLength, *earlier_line);
         return false;
     }
