@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frame/messages.hpp"
+#include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "psd/records.hpp"
@@ -33,6 +34,9 @@ std::string fitted_text(std::string_view text, std::size_t limit, FilePlace plac
 }
 
 void post_value_not_read(FilePlace place, std::string_view key, std::string_view value) {
+    std::string const where = place.text();
+    std::string const what = "values of " + std::string{key} + " that are not read";
+    if (!RepeatedCauses::first_time(kPsdValueNotRead, MsgLevel::kWarning, key, what, where)) return;
     msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: %s=%s", place.text().c_str(), std::string{key}.c_str(),
                       std::string{value}.c_str());
 }
@@ -50,6 +54,11 @@ std::optional<std::int32_t> read_int(std::string_view text, FilePlace place, std
 }
 
 void post_key_not_read(FilePlace place, std::string_view key, std::string_view spelled) {
+    std::string const where = place.text();
+    std::string const what = "keys written " + std::string{key} + " that are not read";
+    if (!RepeatedCauses::first_time(kPsdValueNotRead, MsgLevel::kWarning, "key " + std::string{key}, what, where)) {
+        return;
+    }
     msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: the key %s is read only when written %s",
                       place.text().c_str(), std::string{key}.c_str(), std::string{spelled}.c_str());
 }

@@ -1,5 +1,6 @@
 #include "psd_io/tova/tova_import.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gmock/gmock.h>
@@ -45,6 +46,17 @@ TEST_F(TovaImport, ANameEndsAtANulWithAWordAndTwoThatItMakesOneAreNotBothRead) {
     EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), testing::HasSubstr("name holds a NUL character: \"N2\" is taken"));
     EXPECT_THAT(log.lines(QX_SEVERITY_WARNING),
                 testing::HasSubstr("is that of the record of line 10, so this record is left out"));
+}
+
+TEST_F(TovaImport, AValueThatIsNotReadAgainAndAgainIsSaidOnceWithItsCount) {
+    std::string sections;
+    for (int i = 0; i < 3000; ++i) sections += "CREER TRONCON\n\tRES=x\n";
+    ASSERT_EQ(import(sections), kOk);
+    EXPECT_EQ(log.count(kPsdValueNotRead), 2) << log.lines(QX_SEVERITY_WARNING);
+    std::string const first =
+        directory.path("topology.txt") + ", line " +
+        std::to_string(std::ranges::count(test::contents(directory.path("topology.txt")), '\n') - 2 * 3000 + 2);
+    EXPECT_EQ(log.all.back().detail, "2999 more values of RES that are not read, the first at " + first);
 }
 
 TEST_F(TovaImport, BuildsARadialFeederThatEndsAtTheBusbar) {

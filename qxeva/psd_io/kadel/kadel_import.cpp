@@ -7,6 +7,7 @@
 
 #include "frame/flag_set.hpp"
 #include "frame/messages.hpp"
+#include "frame/repeated_causes.hpp"
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
 #include "psd/creation.hpp"
@@ -435,6 +436,7 @@ void mark_vanished_devices(Psd& psd, PsdConfigurationVersion const& version) {
 
 Status PsdImportKadel(Psd& psd, std::string const& path, std::string const& source_label, bool read_phases) {
     msg_number_printf(kKadelImporting, MsgLevel::kStatement, "File name: \"%s\"", path.c_str());
+    RepeatedCauses const repeated;
     auto file = KadelFile::open(path);
     if (!file) return post_unreadable(kPsdCannotOpenImport, "KADEL TXT", path);
     if (Status const status = check_version(*file, path); status != kOk) return status;

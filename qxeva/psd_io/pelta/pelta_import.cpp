@@ -4,6 +4,7 @@
 
 #include "frame/configuration.hpp"
 #include "frame/messages.hpp"
+#include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "platform/ini_profile.hpp"
@@ -428,6 +429,7 @@ Status read_elements(Psd& psd, platform::IniProfile const& file, PsdConfiguratio
 
 Status PsdLoadPeltaIni(Psd& psd, std::string const& path) {
     msg_number_printf(kPeltaImporting, MsgLevel::kStatement, "File name: '%s'", path.c_str());
+    RepeatedCauses const repeated;
     // Found once, so that both readings come from one file.
     std::string on_disk;
     auto const text = platform::TextReader::open_named(path, &on_disk);

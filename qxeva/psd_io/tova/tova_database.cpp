@@ -8,6 +8,7 @@
 
 #include "frame/flag_set.hpp"
 #include "frame/messages.hpp"
+#include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
 #include "platform/text_file.hpp"
 #include "psd/records.hpp"
@@ -351,6 +352,7 @@ Status tova_load_description(TovaDatabase& database, std::string const& path) {
     try {
         auto file = platform::TextReader::open_named(path);
         if (!file) return kTovaCannotOpen;
+        RepeatedCauses const repeated;
         Reader{database, *file, path}.read_all();
     } catch (std::bad_alloc const&) {
         return kTovaNoMemoryForRecord;
