@@ -118,6 +118,7 @@ bool is_directory(std::string_view path) {
 }
 
 char const* why_unreadable(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return "its name holds a NUL character";
     auto const status = status_of(path);
     if (!status) return "it does not exist";
     if (named_path_on_disk(path).empty())

@@ -56,8 +56,8 @@ private:
 /// True for a regular file that can be opened for reading.
 bool is_readable_file(std::string_view path);
 bool is_directory(std::string_view path);
-/// Why a file cannot be read, in words for a message: "it does not exist", "it is a folder", "it cannot be read", or
-/// that the disk holds it only in several other letter cases, of which none is taken for it.
+/// Why a file cannot be read, in words for a message: "it does not exist", "it is a folder", "it cannot be read", that
+/// its name holds a NUL, or that the disk holds it only in several other letter cases, of which none is taken for it.
 char const* why_unreadable(std::string_view path);
 
 std::optional<std::uint64_t> file_size(std::string_view path);

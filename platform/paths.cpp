@@ -329,6 +329,8 @@ std::string absolute_host_path(std::string_view path) {
 namespace {
 
 std::string path_on_disk(std::string_view path, Spellings taken) {
+    // The system would take the path up to the NUL for another one.
+    if (path.find('\0') != std::string_view::npos) return {};
     std::string spelled{path};
     if (spelled.empty() || exists(spelled)) return spelled;
     if (spelled.find('\\') != std::string::npos) {
@@ -346,6 +348,7 @@ std::string path_on_disk(std::string_view path, Spellings taken) {
 std::string path_on_disk(std::string_view path) { return path_on_disk(path, Spellings::kFirst); }
 
 std::string named_path_on_disk(std::string_view path, Backslash backslash) {
+    if (path.find('\0') != std::string_view::npos) return {};
     std::string found = backslash == Backslash::kPartOfName ? in_letter_case_on_disk(path, Spellings::kOnlyOne)
                                                             : path_on_disk(path, Spellings::kOnlyOne);
     return exists(found) ? found : std::string{};

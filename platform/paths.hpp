@@ -48,7 +48,8 @@ std::string host_sibling_on_disk(std::string_view path, std::string_view extensi
 
 /// The path under which the file is found: as spelled when that exists, else with each name in the letter case that
 /// the disk has. Where a backslash is part of no name that is found, it separates, and the path is found as a native
-/// one. Names that exist in no letter case stay as spelled. Every file operation here goes through it.
+/// one. Names that exist in no letter case stay as spelled; a path that holds a NUL gives nothing. Every file
+/// operation here goes through it.
 std::string path_on_disk(std::string_view path);
 
 /// What a backslash in a path is.
