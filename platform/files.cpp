@@ -131,8 +131,11 @@ bool is_directory(std::string_view path) {
 }
 
 char const* why_unreadable(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return "its name holds a NUL character";
     auto const status = status_of(path);
     if (!status) return "it does not exist";
+    if (named_path_on_disk(path).empty())
+        return "it is there only in several other letter cases, and none is taken for it";
     return S_ISDIR(status->st_mode) ? "it is a folder" : "it cannot be read";
 }
 
@@ -143,6 +146,12 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
 }
 
 std::optional<std::string> read_file(std::string_view path) { return File{path, OpenMode::kRead}.read_rest(); }
+
+std::optional<std::string> read_named_file(std::string_view path) {
+    std::string const on_disk = named_path_on_disk(path);
+    if (on_disk.empty()) return std::nullopt;
+    return read_file(on_disk);
+}
 
 bool write_file(std::string_view path, std::string_view bytes) {
     File file{path, OpenMode::kWrite};

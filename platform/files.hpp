@@ -57,7 +57,8 @@ private:
 /// True for a regular file that can be opened for reading.
 bool is_readable_file(std::string_view path);
 bool is_directory(std::string_view path);
-/// Why a file cannot be read, in words for a message: "it does not exist", "it is a folder" or "it cannot be read".
+/// Why a file cannot be read, in words for a message: "it does not exist", "it is a folder", "it cannot be read", that
+/// its name holds a NUL, or that the disk holds it only in several other letter cases, of which none is taken for it.
 char const* why_unreadable(std::string_view path);
 
 std::optional<std::uint64_t> file_size(std::string_view path);
@@ -76,6 +77,8 @@ std::optional<FileIdentity> file_identity(std::string const& exact_path);
 bool is_on_read_only_medium(std::string_view path);
 
 std::optional<std::string> read_file(std::string_view path);
+/// The file that a record, a description or a setting names, found by named_path_on_disk().
+std::optional<std::string> read_named_file(std::string_view path);
 [[nodiscard]] bool write_file(std::string_view path, std::string_view bytes);
 
 /// Replaces `to` by a copy of `from`. Copying a file onto itself leaves it as it is and succeeds.

@@ -268,14 +268,6 @@ std::string in_letter_case_on_disk(std::string_view path, Spellings taken = Spel
     return found;
 }
 
-/// The folder of a host's path as the disk spells it, up to its last slash, and the name behind it.
-std::pair<std::string, std::string_view> folder_and_name(std::string_view path) {
-    auto const slash = path.rfind('/');
-    if (slash == std::string_view::npos) return {{}, path};
-    return {slash == 0 ? "/" : in_letter_case_on_disk(path.substr(0, slash), Spellings::kOnlyOne),
-            path.substr(slash + 1)};
-}
-
 /// `extension`, with its dot, in the letter case of `model` letter by letter; behind the letters of `model`, in the
 /// case of its last letter.
 std::string spelt_like(std::string_view extension, std::string_view model) {
@@ -312,24 +304,22 @@ std::string absolute_path(std::string_view path) {
     return is_absolute(path) ? native_path(path) : join_path(current_directory(), path);
 }
 
-std::string host_path_on_disk(std::string_view path) {
-    std::string found = in_letter_case_on_disk(path, Spellings::kOnlyOne);
-    return exists(found) ? found : std::string{};
-}
-
 std::string sibling_path(std::string_view path, std::string_view extension) {
     return with_extension(path, spelt_like(extension, split_path(path).extension));
 }
 
 std::string host_sibling_on_disk(std::string_view path, std::string_view extension) {
     std::string const sibling = sibling_path(path, extension);
-    auto const [folder, spelled] = folder_and_name(sibling);
     // Asked of the disk before any listing, which may not know yet of a file that was just copied in.
-    for (std::string const& name : {std::string{spelled}, with_extension(spelled, extension)}) {
-        if (std::string found = joined(folder, name); exists(found)) return found;
+    auto const slash = sibling.rfind('/');
+    std::string const folder = slash == std::string::npos ? "" : host_path_on_disk(sibling.substr(0, slash + 1));
+    if (slash == std::string::npos || !folder.empty()) {
+        std::string_view const name = std::string_view{sibling}.substr(slash + 1);
+        for (std::string const& spelled : {std::string{name}, with_extension(name, extension)}) {
+            if (std::string found = joined(folder, spelled); exists(found)) return found;
+        }
     }
-    std::string found = joined(folder, listings().name_on_disk(folder, spelled, Spellings::kOnlyOne));
-    return exists(found) ? found : std::string{};
+    return host_path_on_disk(sibling);
 }
 
 std::string absolute_host_path(std::string_view path) {
@@ -339,6 +329,8 @@ std::string absolute_host_path(std::string_view path) {
 namespace {
 
 std::string path_on_disk(std::string_view path, Spellings taken) {
+    // The system would take the path up to the NUL for another one.
+    if (path.find('\0') != std::string_view::npos) return {};
     std::string spelled{path};
     if (spelled.empty() || exists(spelled)) return spelled;
     if (spelled.find('\\') != std::string::npos) {
@@ -355,8 +347,10 @@ std::string path_on_disk(std::string_view path, Spellings taken) {
 
 std::string path_on_disk(std::string_view path) { return path_on_disk(path, Spellings::kFirst); }
 
-std::string named_path_on_disk(std::string_view path) {
-    std::string found = path_on_disk(path, Spellings::kOnlyOne);
+std::string named_path_on_disk(std::string_view path, Backslash backslash) {
+    if (path.find('\0') != std::string_view::npos) return {};
+    std::string found = backslash == Backslash::kPartOfName ? in_letter_case_on_disk(path, Spellings::kOnlyOne)
+                                                            : path_on_disk(path, Spellings::kOnlyOne);
     return exists(found) ? found : std::string{};
 }
 

@@ -36,29 +36,36 @@ constexpr std::size_t kLongestPath = PATH_MAX - 1;
 /// and every character kept, since a backslash is part of a name here.
 std::string absolute_host_path(std::string_view path);
 
-/// The path under which a host's file is found, a backslash being part of a name: as spelled, or with names in the
-/// letter case that the disk has, where it has only one. Empty when there is no such file, so that nothing else is
-/// opened in its place.
-std::string host_path_on_disk(std::string_view path);
-
 /// The path of the file beside `path` that has its name and `extension`, spelt as the path spells its own extension,
 /// letter by letter (`rec.cfg` gives `rec.dat`, `rec.CFG` gives `rec.DAT`); a path without letters in its extension
 /// gives `extension` as it is written.
 std::string sibling_path(std::string_view path, std::string_view extension);
 
 /// Where the file beside a host's `path` that sibling_path() names is found, a backslash being part of a name: in that
-/// spelling, else with `extension` as it is written, else in the only other letter case that the disk has. Empty when
-/// there is no such file.
+/// spelling, else with `extension` as it is written, else as host_path_on_disk() finds it. Empty when there is no
+/// such file.
 std::string host_sibling_on_disk(std::string_view path, std::string_view extension);
 
 /// The path under which the file is found: as spelled when that exists, else with each name in the letter case that
 /// the disk has. Where a backslash is part of no name that is found, it separates, and the path is found as a native
-/// one. Names that exist in no letter case stay as spelled. Every file operation here goes through it.
+/// one. Names that exist in no letter case stay as spelled; a path that holds a NUL gives nothing. Every file
+/// operation here goes through it.
 std::string path_on_disk(std::string_view path);
 
-/// As path_on_disk(), for a file that a setting or a description names, where one file may be taken for another: a
-/// name that the disk holds only in several other letter cases is none of them. Empty when there is no such file.
-std::string named_path_on_disk(std::string_view path);
+/// What a backslash in a path is.
+enum class Backslash {
+    kSeparatesWhereNotFound,  ///< in a path that a description or a setting gives, perhaps written for another system
+    kPartOfName,              ///< in a path that a host gives, spelt for this system
+};
+
+/// The one rule of letter case for a file that a record, a description or a setting names: the path as spelled, else
+/// with each name in the only other letter case that the disk has. Empty when there is no such file, and when the disk
+/// holds a name in several other letter cases, since nothing tells which of them was meant: none is opened in place
+/// of the file named.
+std::string named_path_on_disk(std::string_view path, Backslash backslash = Backslash::kSeparatesWhereNotFound);
+
+/// named_path_on_disk() of a path that a host gives.
+inline std::string host_path_on_disk(std::string_view path) { return named_path_on_disk(path, Backslash::kPartOfName); }
 
 /// While it lives, the search for other letter cases reads the status of a directory through this function, so that
 /// tests can give any disk the coarse stamps of other file systems; a FakeClock gives the time that they are compared

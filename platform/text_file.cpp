@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/paths.hpp"
 #include "platform/strings.hpp"
 
 namespace platform {
@@ -24,6 +25,14 @@ std::optional<TextReader> TextReader::open(std::string_view path) {
     return TextReader{std::move(*bytes)};
 }
 
+std::optional<TextReader> TextReader::open_named(std::string_view path, std::string* on_disk) {
+    std::string found = named_path_on_disk(path);
+    if (found.empty()) return std::nullopt;
+    auto reader = open(found);
+    if (on_disk != nullptr) *on_disk = std::move(found);
+    return reader;
+}
+
 std::optional<std::string_view> TextReader::next_line(std::size_t limit) {
     if (at_end()) return std::nullopt;
     // A piece of a long line ends inside it, never behind a line end.
@@ -44,6 +53,16 @@ std::optional<std::string_view> TextReader::next_line(std::size_t limit) {
     if (end != std::string_view::npos) ending = rest.substr(end, 2) == "\r\n" ? 2 : 1;
     at_.offset += line.size() + ending;
     return line;
+}
+
+int TextReader::line_count() const {
+    int count = 0;
+    for (std::size_t at = 0; at < text_.size(); ++count) {
+        at = text_.find_first_of("\r\n", at);
+        if (at == std::string::npos) return count + 1;
+        at += text_.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+    }
+    return count;
 }
 
 bool TextWriter::write(std::string_view text) {

@@ -18,6 +18,9 @@ public:
 
     /// Nothing when the file cannot be read.
     static std::optional<TextReader> open(std::string_view path);
+    /// The file that a record, a description or a setting names, found by named_path_on_disk(); `on_disk` receives
+    /// where, for what else is read of the same file.
+    static std::optional<TextReader> open_named(std::string_view path, std::string* on_disk = nullptr);
 
     /// The next line without its line end, or nothing at the end. The view lasts while the reader stays where it is
     /// in memory. With a limit, a line of that many characters or more comes in pieces of that many.
@@ -37,6 +40,13 @@ public:
         at_ = place;
         next_line_feed_.reset();
     }
+
+    /// Whether the last line has a line end; true for an empty text.
+    [[nodiscard]] bool ends_with_line_end() const {
+        return text_.empty() || text_.ends_with('\n') || text_.ends_with('\r');
+    }
+    /// How many lines the text has, whatever their line ends.
+    [[nodiscard]] int line_count() const;
 
     /// The whole text as the file has it, behind a byte order mark and up to byte 26.
     [[nodiscard]] std::string_view text() const { return text_; }

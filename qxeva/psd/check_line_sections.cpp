@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "frame/repeated_causes.hpp"
+#include "frame/strings.hpp"
 #include "psd/check.hpp"
 #include "psd/findings.hpp"
 
@@ -211,8 +213,15 @@ void check_cable(Section& section) {
 }  // namespace
 
 void PsdCheckSectionLengths(Psd const& psd) {
+    RepeatedCauses const repeated;
     for (auto const& section : psd.line_sections) {
         if (has_length(section)) continue;
+        std::string const place = section.described_at.empty() ? str_printf("line section %s", name_of(section.branch))
+                                                               : section.described_at;
+        if (!RepeatedCauses::first_time(kPsdLengthNotPositive, MsgLevel::kUnspecified, "",
+                                        "line sections without a positive length", place)) {
+            continue;
+        }
         msg_number_printf(kPsdLengthNotPositive, MsgLevel::kUnspecified,
                           "Line section name='%s', label='%s' : Length=%g km%s%s", name_of(section.branch),
                           label_of(section.branch), section.length, section.described_at.empty() ? "" : ", ",

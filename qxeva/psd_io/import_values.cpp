@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frame/messages.hpp"
+#include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "psd/records.hpp"
@@ -18,6 +19,13 @@ std::string FilePlace::text() const {
 }
 
 std::string fitted_text(std::string_view text, std::size_t limit, FilePlace place, std::string_view key) {
+    if (auto const nul = text.find('\0'); nul != std::string_view::npos && limit != std::string_view::npos) {
+        // Where the field ends at the NUL, as every reader of a stored name does.
+        std::string fitted{text.substr(0, std::min(nul, limit))};
+        msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s holds a NUL character: \"%s\" is taken",
+                          place.text().c_str(), std::string{key}.c_str(), fitted.c_str());
+        return fitted;
+    }
     if (text.size() <= limit) return std::string{text};
     std::string fitted{text.substr(0, limit)};
     msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s is longer than %zu characters: \"%s\" is taken",
@@ -26,6 +34,9 @@ std::string fitted_text(std::string_view text, std::size_t limit, FilePlace plac
 }
 
 void post_value_not_read(FilePlace place, std::string_view key, std::string_view value) {
+    std::string const where = place.text();
+    std::string const what = "values of " + std::string{key} + " that are not read";
+    if (!RepeatedCauses::first_time(kPsdValueNotRead, MsgLevel::kWarning, key, what, where)) return;
     msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: %s=%s", place.text().c_str(), std::string{key}.c_str(),
                       std::string{value}.c_str());
 }
@@ -43,15 +54,19 @@ std::optional<std::int32_t> read_int(std::string_view text, FilePlace place, std
 }
 
 void post_key_not_read(FilePlace place, std::string_view key, std::string_view spelled) {
+    std::string const where = place.text();
+    std::string const what = "keys written " + std::string{key} + " that are not read";
+    if (!RepeatedCauses::first_time(kPsdValueNotRead, MsgLevel::kWarning, "key " + std::string{key}, what, where)) {
+        return;
+    }
     msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: the key %s is read only when written %s",
                       place.text().c_str(), std::string{key}.c_str(), std::string{spelled}.c_str());
 }
 
 void post_if_cut_short(platform::TextReader const& file, std::string_view path) {
-    if (file.text().empty() || file.text().ends_with('\n')) return;
-    auto const lines = std::ranges::count(file.text(), '\n') + 1;
-    msg_number_printf(kPsdFileCutShort, MsgLevel::kWarning, "%s ends inside its line %td, which has no line end",
-                      std::string{path}.c_str(), lines);
+    if (file.ends_with_line_end()) return;
+    msg_number_printf(kPsdFileCutShort, MsgLevel::kWarning, "%s ends inside its line %d, which has no line end",
+                      std::string{path}.c_str(), file.line_count());
 }
 
 Status post_unreadable(PostedNumber code, char const* format_name, std::string_view path, MsgLevel level) {

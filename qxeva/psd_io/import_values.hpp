@@ -31,8 +31,8 @@ struct FilePlace {
     [[nodiscard]] std::string text() const;
 };
 
-/// The text, cut to `limit` characters when it is longer; a cut is posted with where the text stands, since the field
-/// then holds another text than the file.
+/// The text, cut to `limit` characters when it is longer, and at a NUL that it holds; a cut is posted with where the
+/// text stands, since the field then holds another text than the file. Without a limit the text stays whole.
 std::string fitted_text(std::string_view text, std::size_t limit, FilePlace place, std::string_view key);
 
 /// Posts a value that is not read, since it is no number or none that its field can hold.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "frame/messages.hpp"
+#include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
 #include "records/status_codes.hpp"
 
@@ -375,7 +376,10 @@ Status decode_channel_line(std::string_view line, ComtradeConfig const& config, 
     bool const analog = channel.kind == ComtradeChannelKind::kAnalog;
     std::uint32_t stated_number = 0;
     if (!next_number(line, scan_count, stated_number)) return kCfgBadChannelNumber;
-    if (stated_number != channel.number) {
+    if (stated_number != channel.number && !rereading &&
+        RepeatedCauses::first_time(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "",
+                                   "channels whose numbers differ from their positions",
+                                   str_printf("%s channel #%u", analog ? "analog" : "digital", channel.number))) {
         say(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "%s channel #%u holds number %u in CFG file",
             analog ? "Analog" : "Digital", channel.number, stated_number);
     }
@@ -459,6 +463,8 @@ Status comtrade_decode_channel(TextReader& file, ComtradeConfig const& config, s
     file.seek({});
     if (!skip_lines(file, 2)) return kCfgCutShort;
     std::vector<std::string> odd_states;
+    std::optional<RepeatedCauses> repeated;
+    if (!rereading) repeated.emplace();
     for (std::uint32_t i = 0; i < config.channel_total; ++i) {
         auto const line = next_line(file);
         if (!line) return kCfgCutShort;

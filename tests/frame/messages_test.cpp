@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "frame/repeated_causes.hpp"
 #include "frame/status_codes.hpp"
 #include "support/files.hpp"
 #include "support/message_log.hpp"
@@ -86,6 +87,37 @@ TEST(Messages, ContextsAreBoundedAndAFailedPushPopsNothing) {
     for (int i = 0; i < 11; ++i) contexts.emplace_back(std::to_string(i));
     contexts.pop_back();
     EXPECT_EQ(msg_context_path(), "0/1/2/3/4/5/6/7/8/9");
+}
+
+TEST(Messages, ACauseMetAgainInOneReadingIsSaidOnceAndThenWithItsCount) {
+    constexpr Status kCode = 3191;
+    test::MessageLog const log;
+    auto const meet = [](char const* cause, char const* place) {
+        if (RepeatedCauses::first_time(kCode, MsgLevel::kWarning, cause, std::string{cause} + " values", place)) {
+            msg_number_printf(kCode, MsgLevel::kWarning, "%s", place);
+        }
+    };
+    meet("A", "unread: every message is said");
+    {
+        RepeatedCauses const outer;
+        meet("A", "line 1");
+        meet("B", "line 2");
+        {
+            RepeatedCauses const inner;
+            meet("A", "inner line 1");
+            meet("A", "inner line 2");
+        }
+        meet("A", "line 3");
+        meet("A", "line 4");
+    }
+    std::vector<std::string> details;
+    for (auto const& message : log.all) details.emplace_back(message.detail);
+    EXPECT_THAT(details, testing::ElementsAre("unread: every message is said", "line 1", "line 2", "inner line 1",
+                                              "1 more A values, the first at inner line 1",
+                                              "2 more A values, the first "
+                                              "at line 1"));
+    EXPECT_EQ(log.all.back().code, kCode);
+    EXPECT_EQ(log.all.back().severity, QX_SEVERITY_WARNING);
 }
 
 TEST(Trace, BelowItsLevelEvaluatesNothing) {

@@ -333,6 +333,19 @@ TEST(Files, OnlyRegularFilesAreRead) {
     }
 }
 
+TEST(Files, APathThatHoldsANulIsNoFileSinceTheSystemWouldReadAnotherOne) {
+    TempDirectory const directory;
+    std::string const path = directory.write("table", "kept");
+    std::string const with_nul = path + std::string{"\0.txt", 5};
+    EXPECT_FALSE(read_file(with_nul));
+    EXPECT_FALSE(TextReader::open_named(with_nul));
+    EXPECT_EQ(named_path_on_disk(with_nul), "");
+    EXPECT_STREQ(why_unreadable(with_nul), "its name holds a NUL character");
+    EXPECT_FALSE(write_file(with_nul, "lost"));
+    EXPECT_FALSE(remove_file(with_nul));
+    EXPECT_EQ(contents(path), "kept");
+}
+
 TEST(Files, CopyOntoItselfKeepsTheContent) {
     TempDirectory const directory;
     auto const path = directory.write("report.txt", "text");
@@ -353,6 +366,11 @@ TEST(TextFiles, ReaderTakesEveryLineEndPassesOverAByteOrderMarkAndStopsAtByte26)
         std::vector<int> numbers;
         while (reader.next_line(2)) numbers.push_back(reader.line_number());
         EXPECT_THAT(numbers, ElementsAre(1, 1, 2, 3, 3, 3)) << "a line's pieces share its number";
+        EXPECT_EQ(reader.line_count(), 3);
+        EXPECT_TRUE(reader.ends_with_line_end());
+        TextReader const cut_short{"one" + ending + "tw"};
+        EXPECT_EQ(cut_short.line_count(), 2);
+        EXPECT_FALSE(cut_short.ends_with_line_end());
     }
 }
 

@@ -144,7 +144,7 @@ TEST_F(Check, AnExportedRelayGoesAndLeavesNoLinkBehind) {
               &psd.analog_channels[1]);
 }
 
-TEST_F(Check, NamesEverySectionWithoutAPositiveLengthAndLeavesItAsItIs) {
+TEST_F(Check, NamesTheFirstSectionWithoutAPositiveLengthCountsTheOthersAndLeavesThemAsTheyAre) {
     struct Case {
         char const* name;
         float length;
@@ -164,10 +164,9 @@ TEST_F(Check, NamesEverySectionWithoutAPositiveLengthAndLeavesItAsItIs) {
     for (SessionMessage const& message : log.all) {
         if (message.code == kPsdLengthNotPositive) reported.emplace_back(message.detail);
     }
-    EXPECT_THAT(reported, ElementsAre("Line section name='zero', label='' : Length=0 km, sections.txt / line 4",
-                                      "Line section name='negative', label='' : Length=-5 km, sections.txt / line 5",
-                                      "Line section name='nan', label='' : Length=nan km, sections.txt / line 6",
-                                      "Line section name='infinite', label='' : Length=inf km, sections.txt / line 7"));
+    EXPECT_THAT(reported,
+                ElementsAre("Line section name='zero', label='' : Length=0 km, sections.txt / line 4",
+                            "3 more line sections without a positive length, the first at sections.txt / line 4"));
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         EXPECT_EQ(has_length(psd.line_sections[k]), !cases[k].reported) << cases[k].name;
         if (!std::isnan(cases[k].length)) {

@@ -335,7 +335,8 @@ TEST_F(DelimitedTables, AFullTableIsSaidOnceForTheFirstRowItRefusesAndOnceWithTh
     for (int i = 0; i < 105; ++i) rows += "R" + std::to_string(i) + '\n';
     EXPECT_THAT(import("LINES", {"Region.Name+"}, rows), ElementsAre(kPsdTooManyRegions, kPsdTooManyRegions));
     EXPECT_THAT(log.all[0].detail, HasSubstr("Creating region: name=\"R100\""));
-    EXPECT_EQ(log.all[1].detail, "4 more rows refused for the same reason (" + directory.path("table.txt") + ')');
+    EXPECT_EQ(log.all[1].detail,
+              "4 more rows refused for the same reason, the first at " + directory.path("table.txt") + " / line 104");
     EXPECT_EQ(psd.regions.size(), 100U);
 }
 
@@ -347,7 +348,7 @@ TEST_F(DelimitedTables, TextsWrittenInUtf8AreSaidOnceWithTheFirstOfThemAndTheirC
               "STATIONS: Label of the Station is read as ISO-8859-1 (Windows-1252) but looks like "
               "UTF-8 (" +
                   path + " / line 5)");
-    EXPECT_EQ(log.all[1].detail, path + " holds 2 texts that look like UTF-8");
+    EXPECT_EQ(log.all[1].detail, "1 more texts that look like UTF-8, the first at " + path + " / line 5");
     EXPECT_EQ(psd.stations[0].label, "Z\374rich");
 }
 

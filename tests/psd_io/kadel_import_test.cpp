@@ -98,6 +98,16 @@ TEST_F(KadelImport, ReadsLongLinesWholeSoNoPieceOfOneIsASectionOrAKey) {
     EXPECT_EQ(log.count(kKadelRelayNotImported), 1);
 }
 
+TEST_F(KadelImport, ANameEndsAtANulWithAWordAndTwoThatItMakesOneAreNotBothImported) {
+    using namespace std::string_literals;
+    ASSERT_EQ(import({{"REC North", "REC\0North"s}, {"name=Relay\nfamily=ProtectionRelay", "name=REC\0South"s}}), kOk);
+    ASSERT_EQ(psd.devices.size(), 1U);
+    EXPECT_EQ(psd.devices[0].name, "REC");
+    EXPECT_THAT(log.detail_of(kPsdTextNotRead),
+                testing::HasSubstr("line 5: name holds a NUL character: \"REC\" is taken"));
+    EXPECT_THAT(log.lines(), testing::HasSubstr("is that of device 3, \"REC\", so device 1 is not imported"));
+}
+
 TEST_F(KadelImport, SaysWhatItCannotTakeAsItStands) {
     std::string const alike(63, 'R');
     ASSERT_EQ(

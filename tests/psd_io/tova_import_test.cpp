@@ -1,5 +1,6 @@
 #include "psd_io/tova/tova_import.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gmock/gmock.h>
@@ -38,6 +39,25 @@ struct TovaImport : testing::Test {
     test::MessageLog log{4};
     Psd psd = test::small_station();
 };
+
+TEST_F(TovaImport, ANameEndsAtANulWithAWordAndTwoThatItMakesOneAreNotBothRead) {
+    using namespace std::string_literals;
+    ASSERT_EQ(import({{"CREER NOEUD N3", "CREER NOEUD N2\0b"s}}), kOk);
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), testing::HasSubstr("name holds a NUL character: \"N2\" is taken"));
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING),
+                testing::HasSubstr("is that of the record of line 10, so this record is left out"));
+}
+
+TEST_F(TovaImport, AValueThatIsNotReadAgainAndAgainIsSaidOnceWithItsCount) {
+    std::string sections;
+    for (int i = 0; i < 3000; ++i) sections += "CREER TRONCON\n\tRES=x\n";
+    ASSERT_EQ(import(sections), kOk);
+    EXPECT_EQ(log.count(kPsdValueNotRead), 2) << log.lines(QX_SEVERITY_WARNING);
+    std::string const first =
+        directory.path("topology.txt") + ", line " +
+        std::to_string(std::ranges::count(test::contents(directory.path("topology.txt")), '\n') - 2 * 3000 + 2);
+    EXPECT_EQ(log.all.back().detail, "2999 more values of RES that are not read, the first at " + first);
+}
 
 TEST_F(TovaImport, BuildsARadialFeederThatEndsAtTheBusbar) {
     ASSERT_EQ(import(), kOk);
@@ -122,7 +142,8 @@ TEST_F(TovaImport, SaysWhatItCannotTakeAsItStands) {
     EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), testing::HasSubstr("line 33: RES=nan"));
     EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), testing::HasSubstr("line 34: REA=1e308"));
     EXPECT_THAT(log.lines(QX_SEVERITY_WARNING),
-                testing::HasSubstr("line 53: the name cut to 63 characters is that of the record of line 51"));
+                testing::HasSubstr(
+                    "line 53: the name, as its field of 63 characters takes it, is that of the record of line 51"));
     EXPECT_FLOAT_EQ(PsdFindLineSectionByName(psd, "TRUNK/1")->r1, 0.0F);
     EXPECT_FLOAT_EQ(PsdFindNodeByName(psd, "F1")->y, 0);
     TovaDatabase database;

@@ -304,7 +304,7 @@ Status PsdSaveBinary(Psd const& psd, std::string const& path) {
 
 Status PsdLoadBinary(Psd& psd, std::string const& path, bool full_capacity) {
     msg_number_printf(kPsdLoadingBinary, MsgLevel::kStatement, "File name: '%s'", path.c_str());
-    auto const bytes = platform::read_file(path);
+    auto const bytes = platform::read_named_file(path);
     if (!bytes) return kPsdCannotOpenBinaryFile;
     if (Status const status = check_header(*bytes); status != kOk) return status;
 

@@ -7,6 +7,7 @@
 
 #include "frame/flag_set.hpp"
 #include "frame/messages.hpp"
+#include "frame/repeated_causes.hpp"
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
 #include "psd/creation.hpp"
@@ -263,8 +264,8 @@ private:
         auto const earlier = names_written_.clash(name, written, number);
         if (!earlier) return true;
         msg_number_printf(kPsdTextNotRead, MsgLevel::kError,
-                          "%s: the name of device %u cut to %zu characters is that of device %u, \"%s\", so device %u "
-                          "is not imported",
+                          "%s: the name of device %u, as its field of %zu characters takes it, is that of device %u, "
+                          "\"%s\", so device %u is not imported",
                           place.text().c_str(), number, kPsdNameLength, *earlier, name.c_str(), number);
         return false;
     }
@@ -435,6 +436,7 @@ void mark_vanished_devices(Psd& psd, PsdConfigurationVersion const& version) {
 
 Status PsdImportKadel(Psd& psd, std::string const& path, std::string const& source_label, bool read_phases) {
     msg_number_printf(kKadelImporting, MsgLevel::kStatement, "File name: \"%s\"", path.c_str());
+    RepeatedCauses const repeated;
     auto file = KadelFile::open(path);
     if (!file) return post_unreadable(kPsdCannotOpenImport, "KADEL TXT", path);
     if (Status const status = check_version(*file, path); status != kOk) return status;

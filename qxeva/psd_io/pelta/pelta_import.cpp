@@ -4,6 +4,7 @@
 
 #include "frame/configuration.hpp"
 #include "frame/messages.hpp"
+#include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "platform/ini_profile.hpp"
@@ -428,10 +429,13 @@ Status read_elements(Psd& psd, platform::IniProfile const& file, PsdConfiguratio
 
 Status PsdLoadPeltaIni(Psd& psd, std::string const& path) {
     msg_number_printf(kPeltaImporting, MsgLevel::kStatement, "File name: '%s'", path.c_str());
-    auto const text = platform::TextReader::open(path);
+    RepeatedCauses const repeated;
+    // Found once, so that both readings come from one file.
+    std::string on_disk;
+    auto const text = platform::TextReader::open_named(path, &on_disk);
     if (!text) return post_unreadable(kPsdCannotOpenImport, "PELTA INI", path);
     post_if_cut_short(*text, path);
-    platform::IniProfile const file{path};
+    platform::IniProfile const file{on_disk};
     std::string const format = cut(file.get_string("General", "Version"), kPsdPathLength);
     if (format != "2.0" && format != "1.10") {
         msg_number_printf(kPeltaWrongVersion, MsgLevel::kError,

@@ -128,7 +128,7 @@ void run_command(Psd& psd, std::string_view line) {
 }  // namespace
 
 Status RenamePSDObjects(Psd& psd, std::string const& path) {
-    auto file = platform::TextReader::open(path);
+    auto file = platform::TextReader::open_named(path);
     if (!file) return kRenameFileNotOpened;
     while (auto const line = file->next_line()) {
         if (!line->starts_with(';')) run_command(psd, *line);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "frame/flag_set.hpp"
+#include "frame/repeated_causes.hpp"
 #include "platform/clock.hpp"
 #include "platform/text_file.hpp"
 #include "psd/creation.hpp"
@@ -202,7 +203,8 @@ private:
     }
 
     Status read_rows() {
-        FileReading reading{.columns = std::vector<ColumnReading>(columns_.size()), .unposted_refusals = {}};
+        FileReading reading{.columns = std::vector<ColumnReading>(columns_.size())};
+        RepeatedCauses repeated;
         for (;;) {
             // Whole, so that a NUL is posted in its cell rather than cut the line short.
             std::string_view const line = file_.next_line().value_or("");
@@ -219,16 +221,7 @@ private:
             if (Status const status = PsdImportTextLine(row); status != kOk) return status;
         }
         say_unknown_columns(reading.columns);
-        if (reading.utf8_cells > 1) {
-            msg_number_printf(kPsdTextInUtf8, MsgLevel::kWarning, "%s holds %d texts that look like UTF-8",
-                              path_.c_str(), reading.utf8_cells);
-        }
-        for (auto const& [code, count] : reading.unposted_refusals) {
-            if (count > 0) {
-                msg_number_printf(code, MsgLevel::kError, "%d more rows refused for the same reason (%s)", count,
-                                  path_.c_str());
-            }
-        }
+        repeated.post_counts();
         return kOk;
     }
 
@@ -267,7 +260,7 @@ Status PsdImportTextLine(TableRow& row) {
 
 Status PsdImportText(Psd& psd, std::string const& path, std::string const& label) {
     msg_number_printf(kPsdImportingTable, MsgLevel::kStatement, "File name: \"%s\"", path.c_str());
-    auto file = platform::TextReader::open(path);
+    auto file = platform::TextReader::open_named(path);
     if (!file) return post_unreadable(kPsdCannotOpenTable, "table", path, MsgLevel::kError);
     return tables::TableImport{psd, path, std::move(*file)}.run(label);
 }

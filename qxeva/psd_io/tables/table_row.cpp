@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "frame/flag_set.hpp"
+#include "frame/repeated_causes.hpp"
 #include "psd/keywords.hpp"
 #include "psd/object_reference.hpp"
 #include "psd_io/import_values.hpp"
@@ -160,13 +161,10 @@ bool TableRow::refused(PostedNumber status, char const* format, ...) {
     // A full table refuses every row after it for the one cause: the file says so once, with the count.
     bool const for_room =
         status.number >= kPsdTooManyConfigurationVersions && status.number <= kPsdTooManyBinaryChannels;
-    if (for_room) {
-        auto const [unposted, first] = file_reading.unposted_refusals.try_emplace(status.number, 0);
-        if (!first) {
-            ++unposted->second;
-            fatal_status = if_fatal(status.number);
-            return true;
-        }
+    if (for_room &&
+        !RepeatedCauses::first_time(status, MsgLevel::kError, "", "rows refused for the same reason", context)) {
+        fatal_status = if_fatal(status.number);
+        return true;
     }
     std::va_list arguments;
     va_start(arguments, format);
@@ -190,7 +188,9 @@ void TableRow::text_not_read(PsdObjectType type, std::string_view property, std:
 }
 
 void TableRow::note_utf8(PsdObjectType type, std::string_view property) const {
-    if (file_reading.utf8_cells++ > 0) return;
+    if (!RepeatedCauses::first_time(kPsdTextInUtf8, MsgLevel::kWarning, "", "texts that look like UTF-8", context)) {
+        return;
+    }
     msg_number(kPsdTextInUtf8, MsgLevel::kWarning,
                str_printf("%s: %s of the %s is read as ISO-8859-1 (Windows-1252) but looks like UTF-8 (%s)",
                           PsdImportTableKeyword(table), std::string{property}.c_str(),

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,9 +32,6 @@ struct ColumnReading {
 /// What the rows of one file have found, for what is said once for the file.
 struct FileReading {
     std::vector<ColumnReading> columns;
-    /// Refusals for a full table that were not posted, by code: the first of each was.
-    std::map<Status, int> unposted_refusals;
-    int utf8_cells = 0;  ///< Texts that look like UTF-8; the first was posted.
 };
 
 /// The cells between the tabs, `limit` at most. A cell loses the double quotes around it; they do not protect a tab.

@@ -8,6 +8,7 @@
 
 #include "frame/flag_set.hpp"
 #include "frame/messages.hpp"
+#include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
 #include "platform/text_file.hpp"
 #include "psd/records.hpp"
@@ -279,8 +280,8 @@ private:
         auto const earlier_line = names.clash(name, written, static_cast<std::uint32_t>(place.line));
         if (!earlier_line) return true;
         msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning,
-                          "%s: the name cut to %zu characters is that of the record of line %u, so this record is left "
-                          "out",
+                          "%s: the name, as its field of %zu characters takes it, is that of the record of line %u, so "
+                          "this record is left out",
                           place.text().c_str(), kPsdNameLength, *earlier_line);
         return false;
     }
@@ -349,8 +350,9 @@ private:
 
 Status tova_load_description(TovaDatabase& database, std::string const& path) {
     try {
-        auto file = platform::TextReader::open(path);
+        auto file = platform::TextReader::open_named(path);
         if (!file) return kTovaCannotOpen;
+        RepeatedCauses const repeated;
         Reader{database, *file, path}.read_all();
     } catch (std::bad_alloc const&) {
         return kTovaNoMemoryForRecord;
