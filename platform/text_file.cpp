@@ -56,13 +56,12 @@ std::optional<std::string_view> TextReader::next_line(std::size_t limit) {
 }
 
 int TextReader::line_count() const {
-    int count = 0;
-    for (std::size_t at = 0; at < text_.size(); ++count) {
-        at = text_.find_first_of("\r\n", at);
-        if (at == std::string::npos) return count + 1;
-        at += text_.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+    // A CR ends a line unless a line feed follows it, which then does.
+    int ends = 0;
+    for (std::size_t at = 0; at < text_.size(); ++at) {
+        ends += text_[at] == '\n' || (text_[at] == '\r' && (at + 1 == text_.size() || text_[at + 1] != '\n'));
     }
-    return count;
+    return ends + (ends_with_line_end() ? 0 : 1);
 }
 
 bool TextWriter::write(std::string_view text) {
