@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBadUsage = 2;
+constexpr int kRecordsRefused = 3;
 
 constexpr char const* kUsage =
     "usage: qxeva-diagnose [--home DIR] [--language UK|DE|FR] [--session N] [--] RECORD...\n";
@@ -55,7 +56,9 @@ or a share whose byte-range locks work.
 "distance_from: ..." names the station that the fault distance counts from. Each line "note: ..." says what the
 diagnosis rests on where that is less than the records and the description hold: the part of a record that was
 analysed, changes left out, a description cut short, a length assumed, a record too short for its phasors.
-Messages go to standard error. The exit status is 0 with a diagnosis, 1 on failure and 2 on bad usage.
+A record that cannot be read is named and left out, and the others are analysed without it.
+Messages go to standard error. The exit status is 0 with a diagnosis of all the records, 3 with a diagnosis of those
+that could be read while others were refused, 1 on failure and 2 on bad usage.
 )";
 
 struct Arguments {
@@ -183,9 +186,10 @@ bool succeeded(std::int32_t status) {
     return fail("failed with code " + std::to_string(status) + ": " + for_terminal(text.data()));
 }
 
-/// The engine reports a record that it refuses and goes on without it. A diagnosis from fewer records than were asked
-/// for is not what the user expects, so here it is a failure.
-bool load_record(std::string const& path) {
+enum class Loaded { kRead, kRefused, kFailed };
+
+/// The engine reports a record that it refuses and goes on without it, as the analysis of the others does here.
+Loaded load_record(std::string const& path) {
     std::string const uid = fs::path{path}.stem();
     DataSetDescriptor data_set{};
     data_set.recordUid = uid.c_str();
@@ -193,8 +197,10 @@ bool load_record(std::string const& path) {
     data_set.filePath = path.c_str();
 
     int const errors_before = errors;
-    if (!succeeded(qx_load_input_data(1, &data_set))) return false;
-    return errors == errors_before || fail("the record " + path + " was refused");
+    if (!succeeded(qx_load_input_data(1, &data_set))) return Loaded::kFailed;
+    if (errors == errors_before) return Loaded::kRead;
+    fail("the record " + path + " was refused");
+    return Loaded::kRefused;
 }
 
 void print_text(char const* key, char const* text) {
@@ -335,13 +341,22 @@ void print_results(DiagnosticResults const& results, std::optional<fs::path> con
     if (html_page) print_text("html_report", html_page->c_str());
 }
 
-bool run_session(Arguments const& arguments) {
+/// Whether the session gave a diagnosis, and the records that it left out.
+struct Outcome {
+    bool diagnosed = false;
+    std::vector<std::string> refused;
+};
+
+bool run_session(Arguments const& arguments, std::vector<std::string>& refused) {
     std::int32_t session = arguments.session.value_or(0);
     if (!succeeded(arguments.session ? qx_start_session(session) : qx_start_new_session(&session))) return false;
     if (fatal_errors > 0) return fail("cannot start a session in " + arguments.home.string());
     for (auto const& record : arguments.records) {
-        if (!load_record(record)) return false;
+        Loaded const loaded = load_record(record);
+        if (loaded == Loaded::kFailed) return false;
+        if (loaded == Loaded::kRefused) refused.push_back(record);
     }
+    if (refused.size() == arguments.records.size()) return fail("no record could be read");
     if (!succeeded(qx_run_diagnostic())) {
         return fail("the settings came from " + (arguments.home / "Diagnose.ini").string() +
                     "; --home DIR takes those of another home");
@@ -368,21 +383,34 @@ fs::path default_home() {
     return home != nullptr && *home != '\0' ? fs::path{home} : fs::read_symlink("/proc/self/exe").parent_path();
 }
 
-bool diagnose(Arguments arguments) {
+Outcome diagnose(Arguments arguments) {
+    Outcome outcome;
     arguments.home = fs::absolute(arguments.home.empty() ? default_home() : arguments.home);
-    if (!fs::is_directory(arguments.home)) return fail("the home " + arguments.home.string() + " is no directory");
+    if (!fs::is_directory(arguments.home)) {
+        fail("the home " + arguments.home.string() + " is no directory");
+        return outcome;
+    }
     ::setenv("QXEVA_HOME", arguments.home.c_str(), 1);
 
     std::array<char, 256> machine{};
     ::gethostname(machine.data(), machine.size() - 1);
     InitOptions options{};
     arguments.language.copy(options.language, sizeof options.language - 1);
-    if (!succeeded(qx_init(machine.data(), on_message, &options))) return false;
+    if (!succeeded(qx_init(machine.data(), on_message, &options))) return outcome;
 
-    bool const diagnosed = run_session(arguments);
+    bool const diagnosed = run_session(arguments, outcome.refused);
     qx_end_session();
     qx_quit();
-    return diagnosed && (std::fflush(stdout) == 0 || fail("cannot write the diagnosis"));
+    outcome.diagnosed = diagnosed && (std::fflush(stdout) == 0 || fail("cannot write the diagnosis"));
+    return outcome;
+}
+
+/// A diagnosis that rests on fewer records than were given says so at its end, where it is seen.
+int exit_status(Outcome const& outcome) {
+    if (!outcome.diagnosed) return EXIT_FAILURE;
+    if (outcome.refused.empty()) return EXIT_SUCCESS;
+    for (std::string const& record : outcome.refused) fail("the diagnosis leaves out the refused record " + record);
+    return kRecordsRefused;
 }
 
 /// Memory can run out so early that not even the exception that says so can be made, and the runtime then terminates
@@ -403,7 +431,7 @@ int main(int argc, char** argv) try {
         std::printf("%s%s", kUsage, kHelp);
         return EXIT_SUCCESS;
     }
-    return diagnose(*arguments) ? EXIT_SUCCESS : EXIT_FAILURE;
+    return exit_status(diagnose(*arguments));
 } catch (std::exception const& error) {
     std::fprintf(stderr, "qxeva-diagnose: %s\n", error.what());
     return EXIT_FAILURE;

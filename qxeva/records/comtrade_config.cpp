@@ -9,6 +9,7 @@
 #include "frame/messages.hpp"
 #include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
+#include "records/delimited_text.hpp"
 #include "records/status_codes.hpp"
 
 namespace qxeva {
@@ -28,7 +29,6 @@ bool rereading = false;
 
 using platform::TextReader;
 
-constexpr std::size_t kMaxLineLength = 1199;
 constexpr std::size_t kMaxNameLength = 64;
 constexpr std::size_t kMaxRecorderIdLength = 66;
 constexpr std::size_t kMaxTimeLength = 83;
@@ -54,17 +54,27 @@ constexpr Keyword<ComtradeFileType> kFileTypes[] = {{"ASCII", ComtradeFileType::
 /// Types of the layout of 2013 whose samples are not read.
 constexpr Keyword<Status> kUnreadFileTypes[] = {{"BINARY32", kCfgBinary32NotRead}, {"FLOAT32", kCfgFloat32NotRead}};
 
-std::optional<std::string_view> next_line(TextReader& file) {
-    auto const line = file.next_line(kMaxLineLength);
-    if (!line) return std::nullopt;
-    return platform::field_text(*line);
+/// Reads the next line whole, up to the length of a data line. Writers that separate the fields of a line by tabs
+/// write no comma in it; in a line with commas a tab is part of its field, as in a name.
+Status next_line(TextReader& file, std::string& line) {
+    auto const read = file.next_line(kLongestDataLine);
+    if (!read) return kCfgCutShort;
+    if (read->size() >= kLongestDataLine) {
+        QX_TRACE(1, "Line %d of the COMTRADE configuration file has %zu characters or more\n", file.line_number(),
+                 kLongestDataLine);
+        return kCfgLineTooLong;
+    }
+    line = platform::field_text(*read);
+    if (line.find(',') == std::string::npos) std::ranges::replace(line, '\t', ',');
+    return kOk;
 }
 
-bool skip_lines(TextReader& file, std::uint32_t count) {
+Status skip_lines(TextReader& file, std::uint32_t count) {
+    std::string line;
     for (; count > 0; --count) {
-        if (!next_line(file)) return false;
+        if (Status const status = next_line(file, line); status != kOk) return status;
     }
-    return true;
+    return kOk;
 }
 
 /// The count that a field begins with; it saturates at 32 bits. A negative number is none.
@@ -80,6 +90,14 @@ std::optional<std::uint32_t> scan_count(std::string_view field) {
 template <typename Number>
 bool next_number(std::string_view& line, std::optional<Number> (*scan)(std::string_view), Number& number) {
     auto const scanned = scan(cfg_next_field(line));
+    if (scanned) number = *scanned;
+    return scanned.has_value();
+}
+
+/// A field that the record does not need, which a recorder may leave empty: it then takes its default.
+bool next_optional_number(std::string_view& line, double default_value, double& number) {
+    std::string const field = cfg_next_field(line);
+    auto const scanned = trim(field).empty() ? std::optional{default_value} : scan_double(field);
     if (scanned) number = *scanned;
     return scanned.has_value();
 }
@@ -125,8 +143,11 @@ Status decode_first_line(std::string_view line, ComtradeConfig& config) {
         config.recorder_id = cfg_next_field(line, kMaxRecorderIdLength);
         config.revision_year = kComtrade1991;
         if (commas == 2 && !line.empty()) {
-            config.revision_year = scan_int(cfg_next_field(line)).value_or(0);
-            if (!line.empty()) return kCfgBadFirstLine;
+            // Text behind the year, in its field or after it, makes the line another one.
+            std::string const field = cfg_next_field(line);
+            std::string_view const year = trim(field);
+            config.revision_year = scan_int(year).value_or(0);
+            if (!line.empty() || year.find_first_of(" \t") != std::string_view::npos) return kCfgBadFirstLine;
         }
     }
     if (config.revision_year < kComtrade1991 || config.revision_year > kLastRevisionYear) return kCfgBadRevisionYear;
@@ -186,10 +207,10 @@ Status decode_rate_lines(TextReader& file, ComtradeConfig& config) {
     int const lines = std::max(config.rate_count, 1);
     double first_rate = 0.0;
     std::uint32_t last_sample = 0;
+    std::string line;
     for (int i = 0; i < lines; ++i) {
-        auto const line = next_line(file);
-        if (!line) return kCfgCutShort;
-        if (Status const status = decode_rate(*line, config); status != kOk) return status;
+        if (Status const status = next_line(file, line); status != kOk) return status;
+        if (Status const status = decode_rate(line, config); status != kOk) return status;
         if (i == 0) first_rate = config.sampling_rate;
         if (config.sampling_rate != first_rate) {
             QX_TRACE(1, "Sorry, multiple sampling rates are not supported!\n");
@@ -226,25 +247,35 @@ Status decode_file_type(std::string_view line, ComtradeConfig& config) {
     return kOk;
 }
 
-float decode_time_multiplier(std::optional<std::string_view> line) {
-    if (!line) {
+Status decode_time_multiplier(TextReader& file, ComtradeConfig& config) {
+    config.time_multiplier = 1.0F;
+    std::string text;
+    Status const status = next_line(file, text);
+    if (status == kCfgCutShort) {
         say(kCfgBadTimeMultiplier, MsgLevel::kWarning, "%s",
             "Cannot decode the time stamp multiplier, unexpected EOF found, 1.0 assumed\n");
-        return 1.0F;
+        return kOk;
     }
-    std::string const field = cfg_next_field(*line);
-    if (auto const multiplier = scan_float(field); multiplier && *multiplier >= 0.0F) return *multiplier;
+    if (status != kOk) return status;
+    std::string_view line = text;
+    std::string const field = cfg_next_field(line);
+    if (auto const multiplier = scan_float(field); multiplier && *multiplier >= 0.0F) {
+        config.time_multiplier = *multiplier;
+        return kOk;
+    }
     say(kCfgBadTimeMultiplier, MsgLevel::kWarning, "Cannot decode the time stamp multiplier from \"%s\", 1.0 assumed\n",
         field.c_str());
-    return 1.0F;
+    return kOk;
 }
 
 using LineDecoder = Status (*)(std::string_view, ComtradeConfig&);
 
 Status decode_lines(TextReader& file, ComtradeConfig& config, std::initializer_list<LineDecoder> decoders) {
+    std::string line;
     for (LineDecoder const decode : decoders) {
-        auto const line = next_line(file);
-        if (Status const status = line ? decode(*line, config) : kCfgCutShort; status != kOk) return status;
+        Status status = next_line(file, line);
+        if (status == kOk) status = decode(line, config);
+        if (status != kOk) return status;
     }
     return kOk;
 }
@@ -332,7 +363,7 @@ Status decode_analog_fields(std::string_view line, ComtradeConfig const& config,
     if (!next_number(line, scan_double, channel.a)) return kCfgBadFactor;
     if (!next_number(line, scan_double, channel.b)) return kCfgBadOffset;
     normalise_unit(channel);
-    if (!next_number(line, scan_double, channel.skew)) return kCfgBadSkew;
+    if (!next_optional_number(line, 0.0, channel.skew)) return kCfgBadSkew;
     if (!next_number(line, scan_int, channel.min)) return kCfgBadMinimum;
     if (!next_number(line, scan_int, channel.max)) return kCfgBadMaximum;
     if (config.has_1999_layout()) {
@@ -436,7 +467,7 @@ std::string comtrade_unit_text(ComtradeChannel const& channel) {
 }
 
 std::string cfg_next_field(std::string_view& line, std::size_t capacity) {
-    std::size_t const end = std::min(line.find_first_of(",\t"), line.size());
+    std::size_t const end = std::min(line.find(','), line.size());
     std::string field = cut(line.substr(0, end), capacity);
     line.remove_prefix(std::min(end + 1, line.size()));
     return field;
@@ -446,7 +477,8 @@ Status comtrade_decode_cfg_header(TextReader& file, ComtradeConfig& config) {
     config = {};
     Status status = decode_lines(file, config, {decode_first_line, decode_channel_counts});
     if (status != kOk) return status;
-    if (!skip_lines(file, config.channel_total)) return kCfgCutShort;
+    status = skip_lines(file, config.channel_total);
+    if (status != kOk) return status;
     status = decode_lines(file, config, {decode_line_frequency, decode_rate_count});
     if (status == kOk) status = decode_rate_lines(file, config);
     if (status == kOk) {
@@ -454,25 +486,25 @@ Status comtrade_decode_cfg_header(TextReader& file, ComtradeConfig& config) {
                               {keep_time_line<&ComtradeConfig::start_text>,
                                keep_time_line<&ComtradeConfig::trigger_text>, decode_file_type});
     }
-    if (status == kOk && config.has_1999_layout()) config.time_multiplier = decode_time_multiplier(next_line(file));
+    if (status == kOk && config.has_1999_layout()) status = decode_time_multiplier(file, config);
     return status;
 }
 
 Status comtrade_decode_channel(TextReader& file, ComtradeConfig const& config, std::vector<ComtradeChannel>& channels) {
     channels.clear();
     file.seek({});
-    if (!skip_lines(file, 2)) return kCfgCutShort;
+    if (Status const status = skip_lines(file, 2); status != kOk) return status;
     std::vector<std::string> odd_states;
     std::optional<RepeatedCauses> repeated;
     if (!rereading) repeated.emplace();
+    std::string line;
     for (std::uint32_t i = 0; i < config.channel_total; ++i) {
-        auto const line = next_line(file);
-        if (!line) return kCfgCutShort;
+        if (Status const status = next_line(file, line); status != kOk) return status;
         bool const analog = i < config.analog_count;
         ComtradeChannel& channel = channels.emplace_back();
         channel.kind = analog ? ComtradeChannelKind::kAnalog : ComtradeChannelKind::kDigital;
         channel.number = 1 + (analog ? i : i - config.analog_count);
-        if (Status const status = decode_channel_line(*line, config, channel, odd_states); status != kOk) return status;
+        if (Status const status = decode_channel_line(line, config, channel, odd_states); status != kOk) return status;
     }
     say_odd_states(odd_states);
     return kOk;

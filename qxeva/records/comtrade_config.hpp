@@ -75,8 +75,9 @@ struct ComtradeChannel {
 /// The unit with its prefix, such as "kV".
 std::string comtrade_unit_text(ComtradeChannel const& channel);
 
-/// Takes the text up to the next comma or tab, and that separator, from the front of `line`. Gives at most `capacity`
-/// characters of it; blanks are kept.
+/// Takes the text up to the next comma, and that comma, from the front of `line`. Gives at most `capacity` characters
+/// of it; blanks and tabs are kept. The decoders hand it a line whose fields are separated by tabs with commas in
+/// their place.
 std::string cfg_next_field(std::string_view& line, std::size_t capacity = std::string_view::npos);
 
 /// Decodes the lines before and after the channel lines. After a failure `config` holds what was read until then.

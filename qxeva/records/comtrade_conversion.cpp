@@ -1,16 +1,17 @@
 #include "records/comtrade_conversion.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "frame/fault_points.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
-#include "platform/paths.hpp"
 #include "psd/lookup.hpp"
 #include "records/bin_file.hpp"
 #include "records/channel_links.hpp"
 #include "records/comtrade_data.hpp"
+#include "records/record_files.hpp"
 #include "records/status_codes.hpp"
 
 namespace qxeva {
@@ -24,27 +25,13 @@ struct Contents {
     std::vector<ComtradeChannel> channels;
     std::vector<ColumnValues> columns;
 
-    std::vector<std::int32_t>& time_stamps() { return std::get<std::vector<std::int32_t>>(columns.front()); }
+    std::vector<std::int64_t>& time_stamps() { return std::get<std::vector<std::int64_t>>(columns.front()); }
 };
 
 /// The caller passes only the code on, so the file at fault is named here.
 Status blame(Status status, std::string const& path) {
     if (status != kOk) msg_number(status, MsgLevel::kError, path);
     return status;
-}
-
-/// A file of a record as it was named and where it was found; a message names the file that was read, or the name.
-struct RecordFile {
-    std::string named;
-    std::string on_disk;  ///< empty when there is none
-
-    [[nodiscard]] std::string const& shown() const { return on_disk.empty() ? named : on_disk; }
-};
-
-RecordFile data_file_of(std::string const& path) {
-    std::string const extension = to_upper(platform::split_path(path).extension);
-    if (extension != ".CFG" && extension != ".INF") return {path, platform::host_path_on_disk(path)};
-    return {platform::sibling_path(path, ".DAT"), platform::host_sibling_on_disk(path, ".DAT")};
 }
 
 Status read_configuration(std::string const& path, QueuedFile const& record, Contents& contents) {
@@ -113,11 +100,27 @@ BxValueSeries<Sample, double> analog_series(ComtradeChannel const& channel, std:
     return {kAnalogKind, kDoubleFactorAndOffset, {channel.a, channel.b}, std::move(samples)};
 }
 
+/// The series holds 32-bit values, so the stamps count from the first one, which keeps those of a clock that does not
+/// begin at 0 whole. A span beyond 32 bits, more than 35 minutes of microseconds, stays at its largest value.
+std::vector<std::int32_t> time_stamps_from_first(std::vector<std::int64_t> const& stamps) {
+    using Limits = std::numeric_limits<std::int32_t>;
+    std::vector<std::int32_t> counted;
+    counted.reserve(stamps.size());
+    std::int64_t const first = stamps.empty() ? 0 : stamps.front();
+    for (std::int64_t const stamp : stamps) {
+        double const distance = static_cast<double>(stamp) - static_cast<double>(first);  // beyond 63 bits too
+        counted.push_back(static_cast<std::int32_t>(std::clamp<double>(distance, Limits::min(), Limits::max())));
+    }
+    return counted;
+}
+
 /// Empties the columns that it uses. Of each series only the encoded part is kept.
 std::vector<BxSeries> encode_series(Contents& contents, QueuedFile& record, std::string const& cfg_path) {
     std::vector<BxSeries> series;
-    series.push_back(BxValueSeries<std::int32_t, float>{
-        kTimeStampKind, kFloatFactor, {contents.config.time_multiplier}, std::move(contents.time_stamps())});
+    series.push_back(BxValueSeries<std::int32_t, float>{kTimeStampKind,
+                                                        kFloatFactor,
+                                                        {contents.config.time_multiplier},
+                                                        time_stamps_from_first(contents.time_stamps())});
 
     for (AnalogChannel& linked : record.analog_channels) {
         ComtradeChannel const& channel = contents.channels.at(linked.channel_number);
@@ -156,16 +159,22 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
     record.kind = QueuedFileKind::DFQ_BIN;
 
     Contents contents;
-    RecordFile const cfg{cfg_path, platform::host_sibling_on_disk(cfg_path, ".CFG")};
+    RecordFile const cfg = record_companion(cfg_path, ".CFG");
     if (Status const status = read_configuration(cfg.on_disk, record, contents); status != kOk) {
         return blame(status, cfg.shown());
     }
-    RecordFile const data = data_file_of(dat_path);
+    RecordFile const data = record_data_file(dat_path);
     // A record's memory grows with the samples that are read, so those that no analysis takes stay in the file.
-    contents.config.last_sample = std::min(contents.config.last_sample, sample_limit);
     pass_fault_point(FaultPoint::kConversion);
-    if (Status const status = comtrade_read_dat(data.on_disk, contents.config, contents.channels, contents.columns);
+    if (Status const status =
+            comtrade_read_dat(data.on_disk, contents.config, contents.channels, contents.columns, sample_limit);
         status != kOk) {
+        // The first line sets the fields of all, so a line that lacks a field of a channel can only be that one.
+        if (status == kDataFieldMissing) {
+            msg_number_printf(status, MsgLevel::kError, "line 1 of %s holds no field for some channels",
+                              data.shown().c_str());
+            return status;
+        }
         return blame(status, data.shown());
     }
     shorten_to(contents.time_stamps().size(), sample_limit, contents.config, data.shown(), record);
@@ -177,8 +186,6 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
     trace_links(psd, *record.device, record.binary_descriptions, find_described_binary, record.binary_channels);
     return blame(write_series(record.bin_path, encode_series(contents, record, cfg.shown())), record.bin_path);
 }
-
-std::string comtrade_data_path(std::string const& dat_path) { return data_file_of(dat_path).on_disk; }
 
 void comtrade_derive_record(QueuedFile& derived, QueuedFile const& source) {
     derived.device_id = source.device_id;

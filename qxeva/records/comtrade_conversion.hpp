@@ -18,14 +18,11 @@ namespace qxeva {
 /// `sample_count` and `last_sample_time` are lowered. A record whose device is not described gives `kOk` and no file.
 ///
 /// `dat_path` may name any file of the record: a configuration or information file stands for the ".DAT" beside it.
-/// Each file is read as its path spells it when it exists (see platform::host_sibling_on_disk()).
+/// Each file is found as record_companion() finds it.
 /// Of a longer record only the first `sample_limit` samples are read and written, since no more are analysed; its
 /// `sample_count` stays the record's.
 Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const& cfg_path, std::string const& dat_path,
                           std::uint32_t sample_limit = std::numeric_limits<std::uint32_t>::max());
-
-/// The data file that `comtrade_to_record` reads for `dat_path`, as the disk holds it; empty when there is none.
-std::string comtrade_data_path(std::string const& dat_path);
 
 /// Makes `derived` a record of the same device and on the same time axis as `source`.
 void comtrade_derive_record(QueuedFile& derived, QueuedFile const& source);

@@ -39,7 +39,7 @@ std::vector<Column> lay_out_columns(TextExtent const& extent, std::vector<Comtra
     odd.assign(columns.size(), {});
     std::vector<Column> layout;
     for (std::size_t k = 0; k < columns.size(); ++k) {
-        ColumnType const type = k == 0 ? ColumnType::kInt32 : column_type_of(channels[k - 1], k - 1);
+        ColumnType const type = k == 0 ? ColumnType::kInt64 : column_type_of(channels[k - 1], k - 1);
         columns[k] = column_values_for(type).value_or(ColumnValues{});
         std::optional<DeclaredRange> const declared =
             k == 0 ? std::nullopt : std::optional{declared_range_of(channels[k - 1])};
@@ -48,20 +48,28 @@ std::vector<Column> lay_out_columns(TextExtent const& extent, std::vector<Comtra
     return layout;
 }
 
+/// How many samples the data file holds, and where its time stamps are missing.
+struct DataExtent {
+    std::size_t sample_count = 0;
+    std::vector<std::size_t> missing_time_stamps;  ///< Rows, from 0.
+};
+
 /// A sample number or a time stamp is a number, whatever its digits, so nothing ends the data before its end.
-Status read_ascii(platform::File& file, ComtradeConfig const& config, std::vector<ComtradeChannel> const& channels,
-                  std::vector<ColumnValues>& columns, std::vector<OddFields>& odd) {
+Status read_ascii(platform::File& file, std::uint32_t wanted, std::vector<ComtradeChannel> const& channels,
+                  std::vector<ColumnValues>& columns, std::vector<OddFields>& odd, DataExtent& data) {
     EndMark const end_mark{.enabled = false};
     TextExtent extent;
     if (Status const status = jev_scan(file, 0, end_mark, extent); status != kOk) return status;
-    auto const layout = lay_out_columns(extent, channels, columns, odd);
+    auto layout = lay_out_columns(extent, channels, columns, odd);
+    layout.front().missing_rows = &data.missing_time_stamps;
     if (extent.line_count > 0 && extent.field_count == 0) return kDataFieldMissing;
-    extent.line_count = std::min<std::size_t>(extent.line_count, config.last_sample);
+    data.sample_count = extent.line_count;
+    extent.line_count = std::min<std::size_t>(extent.line_count, wanted);
     return jev_read(file, extent, layout, 1, end_mark);
 }
 
-/// Some whole samples of a BINARY file. Each is a 32-bit number, a 32-bit time stamp, a 16-bit word for each analog
-/// channel and one for every 16 digital channels, lowest bit first; all little-endian.
+/// Some whole samples of a BINARY file. Each is a 32-bit number, an unsigned 32-bit time stamp, a 16-bit word for each
+/// analog channel and one for every 16 digital channels, lowest bit first; all little-endian.
 class BinaryBlock {
 public:
     static constexpr std::size_t kTimeStampOffset = 4;
@@ -74,8 +82,8 @@ public:
     BinaryBlock(std::span<char const> bytes, ComtradeConfig const& config)
         : bytes_{bytes}, stride_{sample_size(config)}, analog_count_{config.analog_count} {}
 
-    void append_time_stamps(std::vector<std::int32_t>& column) const {
-        append<std::int32_t>(kTimeStampOffset, column, [](std::int32_t stamp) { return stamp; });
+    void append_time_stamps(std::vector<std::int64_t>& column) const {
+        append<std::uint32_t>(kTimeStampOffset, column, [](std::uint32_t stamp) { return std::int64_t{stamp}; });
     }
 
     template <typename Sample>
@@ -118,7 +126,7 @@ private:
 
 void append_block(BinaryBlock const& block, std::vector<ComtradeChannel> const& channels,
                   std::vector<ColumnValues>& columns) {
-    block.append_time_stamps(std::get<std::vector<std::int32_t>>(columns.front()));
+    block.append_time_stamps(std::get<std::vector<std::int64_t>>(columns.front()));
     for (std::size_t k = 0; k < channels.size(); ++k) {
         std::size_t const index = channels[k].number - 1;
         if (auto* const narrow = std::get_if<std::vector<std::int16_t>>(&columns[k + 1])) {
@@ -131,12 +139,13 @@ void append_block(BinaryBlock const& block, std::vector<ComtradeChannel> const& 
     }
 }
 
-Status read_binary(platform::File& file, ComtradeConfig const& config, std::vector<ComtradeChannel> const& channels,
-                   std::vector<ColumnValues>& columns) {
+Status read_binary(platform::File& file, ComtradeConfig const& config, std::uint32_t wanted,
+                   std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns, DataExtent& data) {
     constexpr std::size_t kBlockBytes = 32768;  // a block is walked once for each channel, so it stays in the cache
 
     std::size_t const sample_size = BinaryBlock::sample_size(config);
-    std::size_t const count = std::min<std::uint64_t>(config.last_sample, file.size() / sample_size);
+    data.sample_count = file.size() / sample_size;
+    std::size_t const count = std::min<std::uint64_t>(wanted, data.sample_count);
     std::vector<OddFields> none;  // a binary sample is always a whole number
     lay_out_columns({kTimeStampField + 1 + channels.size(), count}, channels, columns, none);
     for (ColumnValues& column : columns) std::visit([count](auto& values) { values.reserve(count); }, column);
@@ -171,7 +180,7 @@ std::string column_name(std::vector<ComtradeChannel> const& channels, std::size_
 
 std::string what_was_read(OddField const& field) {
     if (!field.value) return "taken as a missing sample";
-    std::string read = str_printf("read as %d", *field.value);
+    std::string read = str_printf("read as %lld", static_cast<long long>(*field.value));
     if (field.clipped)
         read += *field.value > 0 ? ", the largest sample of 32 bits" : ", the smallest sample of 32 bits";
     return read;
@@ -183,11 +192,11 @@ void report_odd_fields(std::string const& path, std::vector<ComtradeChannel> con
     for (std::size_t k = 0; k < odd.size(); ++k) {
         if (odd[k].count == 0) continue;
         OddField const& first = odd[k].first;
-        msg_number_printf(
-            kDataFieldNotWhole, MsgLevel::kUnspecified, "%s: %zu %s, the first \"%s\" on line %zu, %s, in %s",
-            column_name(channels, k).c_str(), odd[k].count,
-            odd[k].count == 1 ? "field is no whole number of 32 bits" : "fields are no whole numbers of 32 bits",
-            first.text.c_str(), first.line, what_was_read(first).c_str(), path.c_str());
+        char const* const width = k == 0 ? "" : " of 32 bits";  // a time stamp is read whole
+        msg_number_printf(kDataFieldNotWhole, MsgLevel::kUnspecified,
+                          "%s: %zu %s%s, the first \"%s\" on line %zu, %s, in %s", column_name(channels, k).c_str(),
+                          odd[k].count, odd[k].count == 1 ? "field is no whole number" : "fields are no whole numbers",
+                          width, first.text.c_str(), first.line, what_was_read(first).c_str(), path.c_str());
     }
 }
 
@@ -221,34 +230,53 @@ void report_samples_beyond_range(std::string const& path, std::vector<ComtradeCh
     }
 }
 
-Status read_columns(std::string const& path, ComtradeConfig const& config, std::vector<ComtradeChannel> const& channels,
-                    std::vector<ColumnValues>& columns, std::vector<OddFields>& odd) {
+Status read_columns(std::string const& path, ComtradeConfig const& config, std::uint32_t wanted,
+                    std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
+                    std::vector<OddFields>& odd, DataExtent& data) {
     platform::File file{path, platform::OpenMode::kRead};
     if (!file.is_open()) {
         QX_TRACE(1, "Error while opening COMTRADE data file %s!\n", path.c_str());
         return kDatNotOpened;
     }
-    return config.file_type == ComtradeFileType::kBinary ? read_binary(file, config, channels, columns)
-                                                         : read_ascii(file, config, channels, columns, odd);
+    return config.file_type == ComtradeFileType::kBinary ? read_binary(file, config, wanted, channels, columns, data)
+                                                         : read_ascii(file, wanted, channels, columns, odd, data);
+}
+
+/// Samples after the announced last one are no part of the record, but a file that holds them may not be the one that
+/// the configuration describes.
+void report_samples_beyond_count(std::string const& path, ComtradeConfig const& config, DataExtent const& data) {
+    if (data.sample_count <= config.last_sample) return;
+    msg_number_printf(kDatLongerThanAnnounced, MsgLevel::kUnspecified,
+                      "nb_samples=%u, %zu in file %s; those after sample %u are left out", config.last_sample,
+                      data.sample_count, path.c_str(), config.last_sample);
 }
 
 }  // namespace
 
 Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
-                         std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns) {
+                         std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
+                         std::uint32_t sample_limit) {
     std::vector<OddFields> odd;
-    if (Status const status = read_columns(path, config, channels, columns, odd); status != kOk) return status;
+    DataExtent data;
+    std::uint32_t const wanted = std::min(config.last_sample, sample_limit);
+    if (Status const status = read_columns(path, config, wanted, channels, columns, odd, data); status != kOk) {
+        return status;
+    }
+    report_samples_beyond_count(path, config, data);
     report_odd_fields(path, channels, odd);
     report_samples_beyond_range(path, channels, columns, odd);
     return kOk;
 }
 
-Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& config,
-                                 std::vector<std::int32_t>& stamps) {
+Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& config, TimeStamps& stamps) {
     std::vector<ColumnValues> columns;
     std::vector<OddFields> odd;
-    if (Status const status = read_columns(path, config, {}, columns, odd); status != kOk) return status;
-    stamps = std::move(std::get<std::vector<std::int32_t>>(columns.front()));
+    DataExtent data;
+    if (Status const status = read_columns(path, config, config.last_sample, {}, columns, odd, data); status != kOk) {
+        return status;
+    }
+    stamps.values = std::move(std::get<std::vector<std::int64_t>>(columns.front()));
+    stamps.missing = std::move(data.missing_time_stamps);
     return kOk;
 }
 

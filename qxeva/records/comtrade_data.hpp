@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,16 +11,23 @@
 
 namespace qxeva {
 
-/// Reads an ASCII or BINARY data file into columns of one length, which is `config.last_sample` at most. Column 0 has
-/// the time stamps in 32 bits, and column k + 1 the samples of channel k: in 16 bits when the declared range fits them,
-/// else in 32, and in bytes for a digital channel. A sample that is marked as missing repeats the one before it. An
-/// ASCII field that is no whole number of 32 bits is read as the nearest one, or as a missing sample where it is no
-/// number, and each column that has such fields is named once.
+/// Reads an ASCII or BINARY data file into columns of one length, which is `config.last_sample` and `sample_limit` at
+/// most. Column 0 has the time stamps, read whole into 64 bits, and column k + 1 the samples of channel k: in 16 bits
+/// when the declared range fits them, else in 32, and in bytes for a digital channel. A sample that is marked as
+/// missing, empty or left out of its line repeats the one before it. An ASCII field that is no whole number of its
+/// column is read as the nearest one, or as a missing sample where it is no number, and each column that has such
+/// fields is named once. Samples after the announced last one are said and left out.
 Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
-                         std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns);
+                         std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
+                         std::uint32_t sample_limit = std::numeric_limits<std::uint32_t>::max());
 
-/// Column 0 alone, as `comtrade_read_dat` reads it, without naming its odd fields: that is left to the conversion.
-Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& config,
-                                 std::vector<std::int32_t>& stamps);
+/// The time stamps of a record, as `comtrade_read_dat` reads them.
+struct TimeStamps {
+    std::vector<std::int64_t> values;
+    std::vector<std::size_t> missing;  ///< Rows, from 0, whose stamp is missing or no number.
+};
+
+/// Column 0 alone, without naming its odd fields: that is left to the conversion.
+Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& config, TimeStamps& stamps);
 
 }  // namespace qxeva

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
+#include <ranges>
 
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
@@ -11,8 +13,8 @@
 #include "platform/ini_profile.hpp"
 #include "platform/paths.hpp"
 #include "psd/keywords.hpp"
-#include "records/comtrade_conversion.hpp"
 #include "records/comtrade_data.hpp"
+#include "records/record_files.hpp"
 #include "records/status_codes.hpp"
 
 namespace qxeva {
@@ -109,7 +111,7 @@ void read_channel_sections(IniProfile const& inf, std::string const& prefix,
 }
 
 void read_enhancements(std::string const& path, QueuedFile& entry) {
-    IniProfile const inf{platform::host_sibling_on_disk(path, ".INF")};
+    IniProfile const inf{record_companion(path, ".INF").on_disk};
     entry.enhanced = is_enhanced(inf);
     if (!entry.enhanced) {
         QX_TRACE(1, "No BXETR enhancement found in COMTRADE file - default device key={%d,\"%s\"}\n",
@@ -161,51 +163,120 @@ Status describe_record(platform::TextReader& file, std::string const& path, Comt
     return kOk;
 }
 
-/// The rate of a record that states none, from its time stamps, when they lie evenly apart within one step of the
-/// recorder's clock, as a clock of that step gives them for samples taken at a fixed rate.
-Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& config) {
-    constexpr double kClockStep = 1.0;        // of the stamps
+/// How far the time stamps of a record that states no rate lie apart, in the units of the stamps.
+struct StampSpacing {
+    double mean = 0.0;
+    double allowed = 0.0;       ///< The largest distance of a step from the mean that a recorder's clock gives.
+    double worst_step = 0.0;    ///< The step farthest from the mean, per sample where stamps are missing between.
+    std::size_t worst_row = 0;  ///< Of the later stamp of that step, from 0.
+    std::size_t earlier_row = 0;
+};
+
+/// The resolution of the clock that wrote the stamps: the largest unit that they all count in, unless that is so
+/// coarse against the mean step that only a clock without jitter can have written them, where it is one unit.
+double clock_tick(std::vector<std::int64_t> const& values, std::vector<bool> const& present, std::int64_t first,
+                  double mean) {
+    constexpr double kCoarsestTick = 0.1;  // of the mean step
+    std::int64_t tick = 0;
+    for (std::size_t row = 0; row < values.size(); ++row) {
+        std::int64_t distance = 0;
+        if (!present[row]) continue;
+        // A distance beyond 63 bits is no clock's; the stamps then count in single units.
+        if (__builtin_sub_overflow(values[row], first, &distance) ||
+            distance == std::numeric_limits<std::int64_t>::min())
+            return 1.0;
+        tick = std::gcd(tick, distance);
+    }
+    return tick > 0 && static_cast<double>(tick) <= kCoarsestTick * mean ? static_cast<double>(tick) : 1.0;
+}
+
+/// Per sample, from the stamp of row `earlier` to that of row `later`; in double precision, which no pair of 64-bit
+/// stamps overflows.
+double step_between(std::vector<std::int64_t> const& values, std::ptrdiff_t earlier, std::ptrdiff_t later) {
+    return (static_cast<double>(values[later]) - static_cast<double>(values[earlier])) /
+           static_cast<double>(later - earlier);
+}
+
+/// The mean step from the first to the last stamp that is there, and the step of neighbouring stamps that lies
+/// farthest from it. A recorder that samples at a fixed rate stamps each sample with the tick of its clock nearest
+/// to it, give or take a few ticks, and its clock may run a little fast or slow against the mean.
+std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
+    constexpr double kClockTicks = 4.0;
+    constexpr double kShareOfMean = 0.01;
     constexpr double kRoundingOfMean = 1e-9;  // of a step
+
+    std::vector<bool> present(stamps.values.size(), true);
+    for (std::size_t const row : stamps.missing) present[row] = false;
+    auto const first = std::ranges::find(present, true) - present.begin();
+    auto const last = present.rend() - std::ranges::find(std::views::reverse(present), true) - 1;
+    if (first >= last) return std::nullopt;
+
+    auto const& values = stamps.values;
+    StampSpacing spacing;
+    spacing.mean = step_between(values, first, last);
+    spacing.allowed = std::max(kClockTicks * clock_tick(values, present, values[first], spacing.mean),
+                               kShareOfMean * std::abs(spacing.mean)) +
+                      kRoundingOfMean * std::abs(spacing.mean);
+    spacing.worst_step = spacing.mean;
+    for (auto row = first + 1, earlier = first; row <= last; ++row) {
+        if (!present[row]) continue;
+        double const step = step_between(values, earlier, row);
+        if (std::abs(step - spacing.mean) > std::abs(spacing.worst_step - spacing.mean)) {
+            spacing.worst_step = step;
+            spacing.worst_row = static_cast<std::size_t>(row);
+            spacing.earlier_row = static_cast<std::size_t>(earlier);
+        }
+        earlier = row;
+    }
+    return spacing;
+}
+
+/// The rate of a record that states none, from its time stamps, when they lie evenly apart as a recorder's clock gives
+/// them for samples taken at a fixed rate. Missing stamps are passed over; the conversion names them.
+Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& config, std::string& refusal) {
     constexpr double kMicrosecondsPerSecond = 1e6;
 
-    std::vector<std::int32_t> stamps;
+    TimeStamps stamps;
     if (Status const status = comtrade_read_time_stamps(dat_path, config, stamps); status != kOk) return status;
     double const step_us = config.has_1999_layout() ? config.time_multiplier : 1.0;  // the 1991 layout counts in us
-    if (stamps.size() < 2) {
-        QX_TRACE(1, "No sampling rate stated, and %zu time stamps in %s give none\n", stamps.size(), dat_path.c_str());
+    auto const spacing = spacing_of(stamps);
+    if (!spacing) {
+        refusal = str_printf("%zu time stamps in %s give none", stamps.values.size() - stamps.missing.size(),
+                             dat_path.c_str());
         return kNoRateFromTimeStamps;
     }
-    double const mean = (static_cast<double>(stamps.back()) - stamps.front()) / static_cast<double>(stamps.size() - 1);
-    if (!(mean * step_us > 0.0)) {
-        QX_TRACE(1, "No sampling rate stated, and the time stamps in %s lie %g us apart on average\n", dat_path.c_str(),
-                 mean * step_us);
+    double const mean_us = spacing->mean * step_us;
+    if (!(mean_us > 0.0)) {
+        refusal = str_printf("the time stamps in %s lie %g us apart on average", dat_path.c_str(), mean_us);
         return kNoRateFromTimeStamps;
     }
-    for (std::size_t i = 1; i < stamps.size(); ++i) {
-        double const step = static_cast<double>(stamps[i]) - stamps[i - 1];
-        if (std::abs(step - mean) <= kClockStep + kRoundingOfMean) continue;
-        QX_TRACE(1,
-                 "No sampling rate stated, and the time stamps of samples %zu and %zu in %s lie %g us apart, where "
-                 "they lie %g us apart on average\n",
-                 i, i + 1, dat_path.c_str(), step * step_us, mean * step_us);
+    if (std::abs(spacing->worst_step - spacing->mean) > spacing->allowed) {
+        std::size_t const between = spacing->worst_row - spacing->earlier_row - 1;
+        refusal = str_printf(
+            "the time stamps of samples %zu and %zu lie %.10g us apart%s, where their mean step is %.10g us and a "
+            "step may differ from it by %.3g us, in %s",
+            spacing->earlier_row + 1, spacing->worst_row + 1, spacing->worst_step * step_us * (between + 1),
+            between > 0 ? str_printf(" with %zu missing between", between).c_str() : "", mean_us,
+            spacing->allowed * step_us, dat_path.c_str());
         return kNoRateFromTimeStamps;
     }
-    config.sampling_rate = kMicrosecondsPerSecond / (mean * step_us);
-    QX_TRACE(2, "No sampling rate stated; the time stamps lie %g us apart: %g Hz\n", mean * step_us,
+    config.sampling_rate = kMicrosecondsPerSecond / mean_us;
+    QX_TRACE(2, "No sampling rate stated; the time stamps lie %.10g us apart on average: %.10g Hz\n", mean_us,
              config.sampling_rate);
     return kOk;
 }
 
 }  // namespace
 
-Status comtrade_prescan(std::string const& path, QueuedFile& entry) {
+Status comtrade_prescan(std::string const& path, QueuedFile& entry, std::string& refusal) {
     if (equals_ignoring_case(platform::split_path(path).extension, ".CFF")) return kCffNotRead;
-    auto file = platform::TextReader::open(platform::host_sibling_on_disk(path, ".CFG"));
-    if (!file) return platform::host_sibling_on_disk(path, ".CFF").empty() ? kQueueCfgNotOpened : kCffNotRead;
+    auto file = platform::TextReader::open(record_companion(path, ".CFG").on_disk);
+    if (!file) return record_companion(path, ".CFF").on_disk.empty() ? kQueueCfgNotOpened : kCffNotRead;
     ComtradeConfig config;
     if (Status const status = comtrade_decode_cfg_header(*file, config); status != kOk) return status;
     if (config.states_no_rate()) {
-        if (Status const status = take_rate_from_time_stamps(comtrade_data_path(path), config); status != kOk)
+        if (Status const status = take_rate_from_time_stamps(record_data_file(path).on_disk, config, refusal);
+            status != kOk)
             return status;
         entry.times.rate_from_time_stamps = config.sampling_rate;
     }

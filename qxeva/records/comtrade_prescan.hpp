@@ -13,7 +13,9 @@ namespace qxeva {
 ///
 /// By default the recorder goes by its id, or else its station, and a channel by its position among all channels. An
 /// information file that the installation's record processor has enhanced may replace any of these keys.
-Status comtrade_prescan(std::string const& path, QueuedFile& entry);
+///
+/// A record refused for its time stamps gets in `refusal` what they show, for the message that names its code.
+Status comtrade_prescan(std::string const& path, QueuedFile& entry, std::string& refusal);
 
 /// The same for a header that is decoded already. It also takes the nominal frequency from the configuration and drops
 /// the entry's record states.

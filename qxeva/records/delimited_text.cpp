@@ -27,20 +27,23 @@ class LineStream {
 public:
     explicit LineStream(platform::File& file) : file_{file}, block_(kBlockSize) {}
 
-    /// Without its line end, and valid until the next call. A line of `kLongestDataLine` characters or more comes in
-    /// pieces of that length.
+    /// Without its line end (LF, CR LF or CR), and valid until the next call. A line of `kLongestDataLine` characters
+    /// or more comes in pieces of that length. A UTF-8 byte order mark before the first line is no part of it.
     std::optional<std::string_view> next() {
-        std::size_t end = rest_.find('\n');
-        while (end == std::string_view::npos) {
-            std::size_t const searched = rest_.size();
+        if (!started_) pass_byte_order_mark();
+        std::size_t end = rest_.find_first_of("\r\n");
+        // A CR at the end of what is read may be the first half of CR LF.
+        while (end == std::string_view::npos || (rest_[end] == '\r' && end + 1 == rest_.size() && !exhausted_)) {
+            std::size_t const searched = end == std::string_view::npos ? rest_.size() : end;
             if (!refill()) break;
-            end = rest_.find('\n', searched);
+            end = rest_.find_first_of("\r\n", searched);
         }
         if (rest_.empty()) return std::nullopt;
 
-        std::string_view line = rest_.substr(0, end);
-        rest_.remove_prefix(std::min(line.size() + 1, rest_.size()));
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        std::string_view const line = rest_.substr(0, end);
+        std::size_t ending = 0;
+        if (end != std::string_view::npos) ending = rest_.substr(end).starts_with("\r\n") ? 2 : 1;
+        rest_.remove_prefix(std::min(line.size() + ending, rest_.size()));
         return line;
     }
 
@@ -65,10 +68,19 @@ private:
         return true;
     }
 
+    void pass_byte_order_mark() {
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        started_ = true;
+        while (rest_.size() < kByteOrderMark.size() && !exhausted_ && refill()) {
+        }
+        if (rest_.starts_with(kByteOrderMark)) rest_.remove_prefix(kByteOrderMark.size());
+    }
+
     platform::File& file_;
     std::vector<char> block_;
     std::string_view rest_;
     bool exhausted_ = false;
+    bool started_ = false;
 };
 
 /// Blanks and tabs only pad a field; a comma or a semicolon ends it.
@@ -76,16 +88,17 @@ constexpr bool is_padding(char c) { return c == ' ' || c == '\t'; }
 constexpr bool is_delimiter(char c) { return c == ',' || c == ';'; }
 constexpr bool is_separator(char c) { return is_padding(c) || is_delimiter(c); }
 
-/// The fields of a line, from the first.
+/// The fields of a line, from the first. Padding before the first field begins none, but a delimiter there ends an
+/// empty one, as a delimiter at the end begins one: a sample number or a last sample that the writer left out.
 class Fields {
 public:
     explicit Fields(std::string_view line) : rest_{line} {
-        rest_.remove_prefix(static_cast<std::size_t>(std::ranges::find_if_not(rest_, is_separator) - rest_.begin()));
+        rest_.remove_prefix(static_cast<std::size_t>(std::ranges::find_if_not(rest_, is_padding) - rest_.begin()));
     }
 
     /// Empty for an empty field; none after the last.
     std::optional<std::string_view> next() {
-        if (rest_.empty()) return std::nullopt;
+        if (rest_.empty()) return std::exchange(empty_last_, false) ? std::optional{std::string_view{}} : std::nullopt;
         char const* const end = rest_.data() + rest_.size();
         char const* last = rest_.data();
         while (last != end && !is_separator(*last)) ++last;
@@ -98,11 +111,13 @@ public:
             delimited = true;
         }
         rest_ = {last, end};
+        empty_last_ = delimited && rest_.empty();
         return field;
     }
 
 private:
     std::string_view rest_;
+    bool empty_last_ = false;
 };
 
 std::size_t count_fields(std::string_view line) {
@@ -124,58 +139,76 @@ bool holds_end_mark(std::string_view line, EndMark const& end_mark) {
 
 /// An integer field as its text gives it.
 struct IntegerField {
-    std::optional<std::int32_t> value;  ///< None where the text is no number.
-    bool whole = true;                  ///< The text is a whole decimal number of 32 bits.
-    bool clipped = false;               ///< Its number lies beyond 32 bits.
+    std::optional<std::int64_t> value;  ///< None where the text is no number.
+    bool whole = true;                  ///< The text is a whole decimal number that the column holds.
+    bool clipped = false;               ///< Its number lies beyond what the column holds.
 };
 
-/// The integer of 32 bits that lies nearest to the number of a field, which may be written in any form.
-IntegerField nearest_integer(std::string_view field) {
-    using Limits = std::numeric_limits<std::int32_t>;
+/// The integers that a column holds.
+struct IntegerRange {
+    std::int64_t lowest;
+    std::int64_t highest;
+};
+
+template <typename T>
+constexpr IntegerRange kRangeOf{std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+
+/// The integer of the column's range that lies nearest to the number of a field, which may be written in any form.
+IntegerField nearest_integer(std::string_view field, IntegerRange range) {
     std::string_view const number = field.starts_with('+') ? field.substr(1) : field;  // from_chars takes no plus
     char const* const end = number.data() + number.size();
     double value = 0;
     auto const [stop, error] = std::from_chars(number.data(), end, value);
     if (error != std::errc{} || stop != end || !std::isfinite(value)) return {std::nullopt, false};
 
+    // The largest value of 64 bits has no double; the one above it has, as the smallest value has.
     double const rounded = std::round(value);
-    bool const clipped = rounded > Limits::max() || rounded < Limits::min();
-    std::int32_t const nearest =
-        clipped ? (rounded > 0 ? Limits::max() : Limits::min()) : static_cast<std::int32_t>(rounded);
+    bool const clipped =
+        !(rounded < static_cast<double>(range.highest) + 1.0) || rounded < static_cast<double>(range.lowest);
+    std::int64_t const nearest =
+        clipped ? (rounded > 0 ? range.highest : range.lowest) : static_cast<std::int64_t>(rounded);
     bool const digits_only = std::ranges::all_of(number.substr(number.starts_with('-') ? 1 : 0), platform::is_digit);
     return {nearest, digits_only && !clipped, clipped};
 }
 
 /// Nearly all the time of a conversion is spent here, hence the short cut for the usual field.
-IntegerField integer_field(std::string_view field) {
+IntegerField integer_field(std::string_view field, IntegerRange range) {
     if (field.empty()) return {std::nullopt, false};
     bool const negative = field.front() == '-';
     std::string_view digits = field;
     if (negative || field.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || digits.size() > std::numeric_limits<std::int32_t>::digits10) return nearest_integer(field);
-    std::int32_t value = 0;
+    if (digits.empty() || digits.size() > std::numeric_limits<std::int64_t>::digits10) {
+        return nearest_integer(field, range);
+    }
+    std::int64_t value = 0;
     for (char const c : digits) {
-        if (!platform::is_digit(c)) return nearest_integer(field);
+        if (!platform::is_digit(c)) return nearest_integer(field, range);
         value = 10 * value + (c - '0');
     }
-    return {negative ? -value : value};
+    if (negative) value = -value;
+    if (value < range.lowest || value > range.highest) return nearest_integer(field, range);
+    return {value};
 }
 
-bool is_missing_mark(std::int32_t value, std::optional<DeclaredRange> const& declared) {
+IntegerRange range_of(ColumnType type) {
+    return type == ColumnType::kInt64 ? kRangeOf<std::int64_t> : kRangeOf<std::int32_t>;
+}
+
+bool is_missing_mark(std::int64_t value, std::optional<DeclaredRange> const& declared) {
     if (!declared || std::ranges::find(kMissingMarks, value) == std::end(kMissingMarks)) return false;
     return value < declared->min || value > declared->max;
 }
 
 void note_odd_field(OddFields& odd, std::size_t line, std::string_view text, IntegerField const& field,
-                    std::optional<std::int32_t> value) {
+                    std::optional<std::int64_t> value) {
     if (odd.count++ == 0) odd.first = {line, cut(text, kShownFieldLength), value, field.clipped};
     if (field.clipped) (*field.value > 0 ? odd.clipped_above : odd.clipped_below) = true;
 }
 
 /// The sample of an integer field; none for a missing one.
-std::optional<std::int32_t> integer_sample(Column const& column, std::string_view text, std::size_t line) {
-    IntegerField const field = integer_field(text);
-    std::optional<std::int32_t> value = field.value;
+std::optional<std::int64_t> integer_sample(Column const& column, std::string_view text, std::size_t line) {
+    IntegerField const field = integer_field(text, range_of(column.type));
+    std::optional<std::int64_t> value = field.value;
     if (value && is_missing_mark(*value, column.declared)) value.reset();
     if (!field.whole && column.odd) note_odd_field(*column.odd, line, text, field, value);
     return value;
@@ -187,11 +220,15 @@ void append(ColumnValues& values, T value) {
 }
 
 /// The value before stands in for a missing sample.
-void append_missing(ColumnValues& values) {
+void append_missing(Column const& column) {
+    ColumnValues& values = *column.values;
+    if (column.missing_rows) {
+        column.missing_rows->push_back(std::visit([](auto const& samples) { return samples.size(); }, values));
+    }
     std::visit(
-        [](auto& column) {
-            auto const last = column.empty() ? typename std::decay_t<decltype(column)>::value_type{} : column.back();
-            column.push_back(last);
+        [](auto& samples) {
+            auto const last = samples.empty() ? typename std::decay_t<decltype(samples)>::value_type{} : samples.back();
+            samples.push_back(last);
         },
         values);
 }
@@ -213,18 +250,19 @@ void append_field(Column const& column, std::string_view text, std::size_t line)
     if (column.type == ColumnType::kDouble) return append(values, scan_double(text).value_or(0.0));
 
     auto const sample = integer_sample(column, text, line);
-    if (!sample) return append_missing(values);
+    if (!sample) return append_missing(column);
     switch (column.type) {
-        case ColumnType::kInt16: return append_int16(values, *sample);
+        case ColumnType::kInt16: return append_int16(values, static_cast<std::int32_t>(*sample));
         case ColumnType::kByte: return append(values, static_cast<std::uint8_t>(*sample));
         case ColumnType::kFlag: return append(values, static_cast<std::uint8_t>(*sample != 0));
-        default: return append(values, *sample);
+        case ColumnType::kInt64: return append(values, *sample);
+        default: return append(values, static_cast<std::int32_t>(*sample));
     }
 }
 
-enum class LineResult { kRead, kEndMark, kFieldMissing };
+enum class LineResult { kRead, kEndMark };
 
-/// The columns are in the order of their fields.
+/// The columns are in the order of their fields. A field that the line lacks is a missing sample, as an empty one is.
 LineResult read_line(std::string_view line, std::size_t number, std::span<Column const> columns,
                      EndMark const& end_mark) {
     Fields fields{line};
@@ -232,9 +270,8 @@ LineResult read_line(std::string_view line, std::size_t number, std::span<Column
     std::size_t fields_taken = 0;
     for (Column const& column : columns) {
         for (; fields_taken <= column.field; ++fields_taken) text = fields.next();
-        if (!text) return LineResult::kFieldMissing;
-        if (is_end_mark(*text, end_mark)) return LineResult::kEndMark;
-        append_field(column, *text, number);
+        if (text && is_end_mark(*text, end_mark)) return LineResult::kEndMark;
+        append_field(column, text.value_or(std::string_view{}), number);
     }
     return LineResult::kRead;
 }
@@ -262,6 +299,7 @@ std::optional<ColumnValues> column_values_for(ColumnType type) {
     switch (type) {
         case ColumnType::kInt16: return std::vector<std::int16_t>{};
         case ColumnType::kInt32: return std::vector<std::int32_t>{};
+        case ColumnType::kInt64: return std::vector<std::int64_t>{};
         case ColumnType::kFloat: return std::vector<float>{};
         case ColumnType::kDouble: return std::vector<double>{};
         case ColumnType::kByte:
@@ -302,10 +340,8 @@ Status jev_read(platform::File& file, TextExtent const& extent, std::span<Column
     for (std::size_t number = 1; rows < extent.line_count; ++number) {
         auto const line = lines.next();
         if (!line || line->size() >= kLongestDataLine) break;
-        if (number < first_line) continue;
-        LineResult const result = read_line(*line, number, wanted, end_mark);
-        if (result == LineResult::kFieldMissing) return kDataFieldMissing;
-        if (result == LineResult::kEndMark) break;
+        if (number < first_line || !Fields{*line}.next()) continue;  // a blank line holds no sample
+        if (read_line(*line, number, wanted, end_mark) == LineResult::kEndMark) break;
         ++rows;
     }
     for (Column const& column : wanted) std::visit([rows](auto& values) { values.resize(rows); }, *column.values);

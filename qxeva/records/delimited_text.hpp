@@ -1,7 +1,8 @@
-// Record files with one sample to a line, read into columns. Tabs, commas, semicolons and blanks separate the fields.
-// Blanks and tabs in a row count as one separator, and with a comma or semicolon beside them as that one; two commas or
-// semicolons hold an empty field between them, which is a missing sample. Separators at the start of a line, and one
-// at its end, begin no field. The files are streamed, so only the columns, and the buffer with the longest line, grow
+// Record files with one sample to a line, read into columns. Lines end with LF, CR LF or CR. Tabs, commas, semicolons
+// and blanks separate the fields. Blanks and tabs in a row count as one separator, and with a comma or semicolon beside
+// them as that one; two commas or semicolons hold an empty field between them, which is a missing sample. Blanks and
+// tabs at the start of a line begin no field, but a comma or semicolon there ends an empty first one, as one at the end
+// begins an empty last one. The files are streamed, so only the columns, and the buffer with the longest line, grow
 // with their size.
 #pragma once
 
@@ -23,21 +24,22 @@ struct EndMark {
     bool enabled = true;
 };
 
-/// How the text of a field is converted. An integer field that is no whole decimal number of 32 bits is read as the
-/// nearest one, or as a missing sample when it is no number or empty; a missing sample repeats the value before it, or
-/// is 0.
+/// How the text of a field is converted. An integer field that is no whole decimal number of its column's width is read
+/// as the nearest one, or as a missing sample when it is no number, empty or not in the line; a missing sample repeats
+/// the value before it, or is 0.
 enum class ColumnType {
     kInt16 = 3,  ///< A value beyond 16 bits turns the column into one of 32-bit values, so that no value changes on
                  ///< the way in.
     kInt32 = 4,
     kFloat = 5,
     kDouble = 7,
+    kInt64 = 8,
     kByte = 9,
     kFlag = 99,  ///< A byte: 1 for any integer but 0.
 };
 
 using ColumnValues = std::variant<std::vector<std::uint8_t>, std::vector<std::int16_t>, std::vector<std::int32_t>,
-                                  std::vector<float>, std::vector<double>>;
+                                  std::vector<float>, std::vector<double>, std::vector<std::int64_t>>;
 
 /// The range of the values that an integer column declares.
 struct DeclaredRange {
@@ -45,19 +47,19 @@ struct DeclaredRange {
     std::int32_t max = 0;
 };
 
-/// One integer field that is no whole decimal number of 32 bits.
+/// One integer field that is no whole decimal number of its column's width.
 struct OddField {
     std::size_t line = 0;                 ///< From 1.
     std::string text;                     ///< The start of it.
-    std::optional<std::int32_t> value{};  ///< Read for it; none for a missing sample.
-    bool clipped = false;                 ///< Its number lies beyond 32 bits, and `value` is the nearest of them.
+    std::optional<std::int64_t> value{};  ///< Read for it; none for a missing sample.
+    bool clipped = false;                 ///< Its number lies beyond that width, and `value` is the nearest within.
 };
 
 /// The odd fields of a column, counted.
 struct OddFields {
     std::size_t count = 0;
     OddField first{};
-    bool clipped_above = false;  ///< Some field became the largest value of 32 bits.
+    bool clipped_above = false;  ///< Some field became the largest value of its width.
     bool clipped_below = false;  ///< Some field became the smallest.
 };
 
@@ -68,7 +70,8 @@ struct Column {
     /// The marks of a missing sample, 99999 and 999999, are missing samples where it does not hold them. Without it
     /// they are numbers.
     std::optional<DeclaredRange> declared{};
-    OddFields* odd = nullptr;  ///< Gathers the odd fields of an integer column, when given.
+    OddFields* odd = nullptr;                          ///< Gathers the odd fields of an integer column, when given.
+    std::vector<std::size_t>* missing_rows = nullptr;  ///< Receives the rows, from 0, of missing samples, when given.
 };
 
 /// Room for 1000 channels of fields that are 1000 characters long, so that no record's lines reach it, while a file
@@ -84,8 +87,9 @@ struct TextExtent {
 /// `kLongestDataLine` characters or more gives `kDataUnreadable`.
 Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& end_mark, TextExtent& extent);
 
-/// Fills the columns from at most `extent.line_count` lines, beginning with `first_line`, which counts from 1. Only the
-/// fields of the columns are searched for the end mark. A line that lacks one of them gives `kDataFieldMissing`.
+/// Fills the columns from at most `extent.line_count` lines, beginning with `first_line`, which counts from 1, and
+/// passing over blank ones. Only the fields of the columns are searched for the end mark. A column whose field lies
+/// beyond the header line's gives `kDataFieldMissing` before any line is read.
 Status jev_read(platform::File& file, TextExtent const& extent, std::span<Column const> columns, std::size_t first_line,
                 EndMark const& end_mark);
 

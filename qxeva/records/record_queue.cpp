@@ -32,10 +32,10 @@ RecordQueue::iterator erase_entry(RecordQueue& queue, RecordQueue::iterator doom
     return queue.erase(doomed);
 }
 
-Status prescan_comtrade(std::string const& path, QueuedFile& entry) {
+Status prescan_comtrade(std::string const& path, QueuedFile& entry, std::string& refusal) {
     {
         MessageContext const context{"PRESCAN_COMTRADE"};
-        if (Status const status = comtrade_prescan(path, entry); status != kOk) return status;
+        if (Status const status = comtrade_prescan(path, entry, refusal); status != kOk) return status;
     }
     QX_TRACE(1, "%s contains %d samples of %u analog and %u binary channels from recorder '%s'\n", path.c_str(),
              entry.sample_count, entry.analog_count(), entry.binary_count(), entry.device_name.c_str());
@@ -49,11 +49,11 @@ Status check_jev(std::string const& path) {
     return !on_disk.empty() && platform::is_readable_file(on_disk) ? kOk : kQueueJevNotOpened;
 }
 
-Status prescan(std::string const& path, QueuedFile& entry) {
+Status prescan(std::string const& path, QueuedFile& entry, std::string& refusal) {
     switch (entry.kind) {
         case QueuedFileKind::DFQ_PVL: return pvl_prescan(platform::host_path_on_disk(path), entry);
         case QueuedFileKind::DFQ_JEV: return check_jev(path);
-        case QueuedFileKind::DFQ_COMTRADE: return prescan_comtrade(path, entry);
+        case QueuedFileKind::DFQ_COMTRADE: return prescan_comtrade(path, entry, refusal);
         default: return kQueueUnknownKind;
     }
 }
@@ -74,7 +74,8 @@ void post_what_is_missing(QueuedFile const& entry) {
 
 }  // namespace
 
-Status dfq_queue_dat(RecordQueue& queue, QueuedFileKind kind, std::string_view path, std::string_view uid) {
+Status dfq_queue_dat(RecordQueue& queue, QueuedFileKind kind, std::string_view path, std::string_view uid,
+                     std::string* refusal) {
     if (path.empty()) return kQueueNoPath;
     if (std::ranges::any_of(queue, [&](QueuedFile const& entry) { return entry.kind == kind && entry.path == path; })) {
         return kQueueDuplicatePath;
@@ -85,7 +86,11 @@ Status dfq_queue_dat(RecordQueue& queue, QueuedFileKind kind, std::string_view p
     entry.kind = kind;
     entry.path = path;
     entry.record_uid = cut(uid, QueuedFile::kMaxUidLength);
-    if (Status const status = prescan(entry.path, entry); status != kOk) return status;
+    std::string found;
+    if (Status const status = prescan(entry.path, entry, found); status != kOk) {
+        if (refusal) *refusal = std::move(found);
+        return status;
+    }
     post_what_is_missing(entry);
 
     entry.id = queue.empty() ? 1 : 1 + std::ranges::max_element(queue, {}, &QueuedFile::id)->id;

@@ -14,8 +14,10 @@ namespace qxeva {
 using RecordQueue = std::list<QueuedFile>;
 
 /// Prescans a file and appends it. A refused file gives its code and leaves the queue as it was; what is missing in an
-/// accepted one is posted. An empty `uid` means that the host has none.
-Status dfq_queue_dat(RecordQueue& queue, QueuedFileKind kind, std::string_view path, std::string_view uid = {});
+/// accepted one is posted. An empty `uid` means that the host has none. `refusal`, when given, receives what a refused
+/// file shows beyond its code, where the prescan found more; it stays empty otherwise.
+Status dfq_queue_dat(RecordQueue& queue, QueuedFileKind kind, std::string_view path, std::string_view uid = {},
+                     std::string* refusal = nullptr);
 
 /// The number of entries of a kind.
 int dfq_count(RecordQueue const& queue, QueuedFileKind kind = QueuedFileKind::kAny);

@@ -76,8 +76,9 @@ void queue_data_set(RecordQueue& queue, std::uint32_t file_type, std::string con
     // opens, but that would be too long with the current directory in front, is read from this directory then.
     std::string const absolute = path.empty() ? path : platform::absolute_host_path(path);
     bool const as_given = absolute.size() > platform::kLongestPath && path.size() <= platform::kLongestPath;
-    if (Status const status = dfq_queue_dat(queue, type->kind, as_given ? path : absolute, uid)) {
-        msg_number(status, MsgLevel::kUnspecified, path);
+    std::string refusal;
+    if (Status const status = dfq_queue_dat(queue, type->kind, as_given ? path : absolute, uid, &refusal)) {
+        msg_number(status, MsgLevel::kUnspecified, refusal.empty() ? path : path + ": " + refusal);
     } else if (as_given) {
         queue.back().directory = platform::current_directory();
     }

@@ -1,5 +1,7 @@
 #include "records/comtrade_config.hpp"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 
 #include "frame/strings.hpp"
@@ -75,7 +77,7 @@ TEST(ComtradeConfig, EachDefectHasItsCode) {
         {kAnalog, "1,U1,A,,V,nan,0,0,-1,1,1,1,P", 1924},
         {kAnalog, "1,U1,A,,GV,1e35,0,0,-1,1,1,1,P", 1924},
         {kAnalog, "1,U1,A,,V,1,,0,-1,1,1,1,P", 1925},
-        {kAnalog, "1,U1,A,,V,1,0,,-1,1,1,1,P", 1926},
+        {kAnalog, "1,U1,A,,V,1,0,x,-1,1,1,1,P", 1926},
         {kAnalog, "1,U1,A,,V,1,0,0,,1,1,1,P", 1927},
         {kAnalog, "1,U1,A,,V,1,0,0,-1,,1,1,P", 1928},
         {kAnalog, "1,U1,A,,V,1,0,0,-1,1", 1929},
@@ -83,6 +85,52 @@ TEST(ComtradeConfig, EachDefectHasItsCode) {
     };
     for (auto const& [line, text, expected] : cases) EXPECT_EQ(Decoded{with_line(line, text)}.status, expected) << text;
     EXPECT_EQ(Decoded{kSound.substr(0, kSound.find("ASCII"))}.status, kCfgCutShort);
+}
+
+TEST(ComtradeConfig, LinesAreReadWholeWhateverTheirEndsAndTabsInThem) {
+    std::string const long_name(1300, 'n');
+    std::string const crlf = [] {
+        std::string text;
+        for (std::string_view const line : split(kSound, '\n')) text.append(line).append("\r\n");
+        return text;
+    }();
+    std::string cr = kSound;
+    std::ranges::replace(cr, '\n', '\r');
+    struct {
+        std::string text;
+        std::string name;  ///< of the analog channel
+        double skew;
+    } const cases[] = {
+        {kSound, "U1", 0},
+        {crlf, "U1", 0},
+        {cr, "U1", 0},
+        {"\xEF\xBB\xBF" + kSound, "U1", 0},
+        {with_line(kAnalog, "1," + long_name + ",A,Bay,kV,0.1,0.5,0,-32767,32767,100,1,S"), long_name.substr(0, 64), 0},
+        {with_line(kAnalog, "1,U\t1,A,Bay,kV,0.1,0.5,0.25,-32767,32767,100,1,S"), "U\t1", 0.25},
+        {with_line(kAnalog, "1\tU1\tA\tBay\tkV\t0.1\t0.5\t0\t-32767\t32767\t100\t1\tS"), "U1", 0},
+        {with_line(kAnalog, "1,U1,A,Bay,kV,0.1,0.5,,-32767,32767,100,1,S"), "U1", 0},
+        {with_line(kAnalog, "1,U1,A,Bay,kV,0.1,0.5, ,-32767,32767,100,1,S"), "U1", 0},
+    };
+    for (auto const& [text, name, skew] : cases) {
+        SCOPED_TRACE(text.substr(0, 80));
+        Decoded const decoded{text};
+        ASSERT_EQ(decoded.status, kOk);
+        EXPECT_EQ(decoded.config.station_name, "S");
+        EXPECT_EQ(decoded.config.line_frequency, 50.0F);
+        EXPECT_EQ(decoded.config.time_multiplier, 1.0F);
+        EXPECT_EQ(decoded.channels[0].name, name);
+        EXPECT_DOUBLE_EQ(decoded.channels[0].a, 0.1 * 1000 * 100);
+        EXPECT_EQ(decoded.channels[0].skew, skew);
+        EXPECT_EQ(decoded.channels[0].min, -32767);
+        EXPECT_EQ(decoded.channels[1].name, "Trip");
+        EXPECT_EQ(decoded.channels[1].normal_state, 1);
+    }
+
+    // A line beyond the longest of a data file is said as such, wherever it stands.
+    std::string const huge(std::size_t{1} << 20, 'x');
+    EXPECT_EQ(Decoded{with_line(kFirst, huge + ",R1,1999")}.status, kCfgLineTooLong);
+    EXPECT_EQ(Decoded{with_line(kAnalog, "1," + huge + ",A,Bay,kV,0.1,0.5,0,-32767,32767,100,1,S")}.status,
+              kCfgLineTooLong);
 }
 
 TEST(ComtradeConfig, SmallDefectsArePostedAndDecodingGoesOn) {

@@ -189,8 +189,8 @@ TEST_F(Conversion, AFieldThatIsNoWholeNumberIsReadAsWhatItMeansAndNamed) {
     EXPECT_THAT(values(1), ElementsAre(2, 2, 3));
     EXPECT_THAT(bits(2), ElementsAre(1, 1, 1));
     EXPECT_EQ(log.count(kDataFieldNotWhole), 3);
-    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), HasSubstr("time stamp: 1 field is no whole number of 32 bits, the "
-                                                          "first \"0.4\" on line 1, read as 0"));
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING),
+                HasSubstr("time stamp: 1 field is no whole number, the first \"0.4\" on line 1, read as 0"));
     EXPECT_THAT(log.lines(QX_SEVERITY_WARNING),
                 HasSubstr("analog channel 1 (A1): 3 fields are no whole numbers of 32 bits, "
                           "the first \"1.5\" on line 1, read as 2"));
@@ -304,7 +304,7 @@ TEST_F(Conversion, DamagedDataGiveTheirCodeAndNameTheFile) {
         Status expected;
     } const cases[] = {
         {"1,0,5\n2,1,6\n", kDataFieldMissing},
-        {"1,0,5,1\n2,1,6,\n", kDataFieldMissing},
+        {"1,0,5\n2,1,6,1\n", kDataFieldMissing},
         {"\n1,0,5,1\n", kDataFieldMissing},
         {"1,0,5,1" + std::string(kLongestDataLine, ' ') + "\n", kDataUnreadable},
         {std::string(kLongestDataLine + 5, '7'), kDataUnreadable},  // a file without line ends
@@ -313,7 +313,77 @@ TEST_F(Conversion, DamagedDataGiveTheirCodeAndNameTheFile) {
         log.clear();
         EXPECT_EQ(convert({.analog = {{0, 0}, {0, 0}}}, data), expected) << data.substr(0, 20);
         EXPECT_THAT(log.detail_of(expected), HasSubstr("x.dat"));
+        EXPECT_EQ(log.count(expected), 1);
+        if (expected == kDataFieldMissing) {
+            EXPECT_THAT(log.detail_of(expected), HasSubstr("line 1 of "));
+        }
     }
+}
+
+TEST_F(Conversion, AnEmptyFieldIsAMissingSampleWhereverItStands) {
+    struct {
+        char const* data;
+        std::vector<double> first, second;  ///< of the two channels
+        std::size_t said;                   ///< columns named as holding odd fields
+    } const cases[] = {
+        {"1,0,5,1\n,1,6,2\n3,2,7,3\n", {5, 6, 7}, {1, 2, 3}, 0},  // the sample number is not read
+        {"1,0,5,1\n2,1,,2\n3,2,7,3\n", {5, 5, 7}, {1, 2, 3}, 1},
+        {"1,0,5,1\n2,1,6,\n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
+        {"1,0,5,1\n2,1,6, \n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
+        {"1,0,5,1\n2,1,6\n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
+        {"1,0,5,1,\n2,1,6,2,\n3,2,,,\n", {5, 6, 6}, {1, 2, 2}, 2},
+        {"1,0,5,1\n\n2,1,6,2\n\n3,2,7,3\n", {5, 6, 7}, {1, 2, 3}, 0},  // a blank line holds no sample
+        {"1;0;5;1\r2;1;;2\r3;2;7;3", {5, 5, 7}, {1, 2, 3}, 1},
+        {"\xEF\xBB\xBF"
+         "1,0,5,1\r\n2,1,6,2\r\n3,2,7,3\r\n",
+         {5, 6, 7},
+         {1, 2, 3},
+         0},
+    };
+    for (auto const& [data, first, second, said] : cases) {
+        log.clear();
+        ASSERT_EQ(convert({.analog = {{0, 0, 0}, {0, 0, 0}}}, data), kOk) << data;
+        EXPECT_EQ(values(1), first) << data;
+        EXPECT_EQ(values(2), second) << data;
+        EXPECT_EQ(log.count(kDataFieldNotWhole), said) << data;
+        EXPECT_EQ(log.count(kDatShorterThanAnnounced), 0) << data;
+        if (said > 0) {
+            EXPECT_THAT(log.detail_of(kDataFieldNotWhole), HasSubstr("\"\" on line ")) << data;
+        }
+    }
+}
+
+TEST_F(Conversion, SamplesBeyondTheAnnouncedLastAreSaidAndLeftOut) {
+    ComtradeRecord const announced{.analog = {{5, 6, 7}}};
+    for (bool const binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        log.clear();
+        ComtradeRecord source = announced;
+        source.binary = binary;
+        ComtradeRecord longer = source;
+        longer.analog[0].push_back(8);
+        ASSERT_EQ(convert(source, longer.dat()), kOk);
+        EXPECT_THAT(values(1), ElementsAre(5, 6, 7));
+        EXPECT_EQ(records.front().sample_count, 3);
+        EXPECT_EQ(log.count(kDatLongerThanAnnounced), 1);
+        EXPECT_THAT(log.detail_of(kDatLongerThanAnnounced), HasSubstr("nb_samples=3, 4 in file "));
+
+        log.clear();
+        ASSERT_EQ(test::convert(queue(source, longer.dat()), bin_path, 2), kOk) << "a limit is no announced count";
+        EXPECT_EQ(log.count(kDatLongerThanAnnounced), 1);
+        ASSERT_EQ(convert(source, source.dat()), kOk);
+        EXPECT_EQ(log.count(kDatLongerThanAnnounced), 1);
+    }
+}
+
+TEST_F(Conversion, TimeStampsBeyond31BitsAreReadWhole) {
+    ComtradeRecord const source{.analog = {{5, 6, 7}}};
+    ASSERT_EQ(convert(source, "1,2147483000,5\n2,2147484000,6\n3,3000000000,7\n"), kOk);
+    EXPECT_EQ(log.count(kDataFieldNotWhole), 0);
+    BxSeries const stored = read_bin_series(bin_path, 0);
+    BxValueSeries<std::int32_t, float> const stamps{stored.getSeriesType(), stored.getDataSize(), stored.getKind(),
+                                                    stored.getData()};
+    EXPECT_THAT(stamps.getSamples(), ElementsAre(0, 1000, 852517000)) << "counted from the first";
 }
 
 TEST_F(Conversion, FilesThatCannotBeReadOrWrittenAreFailures) {

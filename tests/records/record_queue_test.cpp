@@ -5,6 +5,7 @@
 
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "platform/bytes.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -81,9 +82,19 @@ TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
         {"1", "0 333 666 1000 1333 1666 2000", 3000},  // a clock of 1 us, as the stamps are truncated
         {"1", "7 9 11 13", 500000},
         {"1", "0 1250 2500 5000", 0},
-        {"1", "0 1250 2502 3750", 0},
-        {"1", "0 1250 1250 2500", 0},  // as a missing stamp is read
-        {"1", "0 1250 x 3750", 0},
+        {"1", "0 1250 2502 3750", 800},  // two ticks of jitter
+        {"1", "0 1250 1250 2500", 0},
+        {"1", "0 1250 2521 3750", 0},  // 21 ticks of jitter, beyond 1 % of the step
+        {"1", "0 1250 x 3750", 800},   // the others give the rate
+        {"1", "0 1250 _ 3750", 800},   // an empty stamp
+        {"1", "0 1250 x 5000", 0},     // a sample missing between the stamps
+        {"1", "2147482398 2147483648 2147484898 4294967295", 0},
+        {"1", "2147482398 2147483648 2147484898 2147486148", 800},
+        {"1", "4294966045 4294967295 4294968545 4294969795", 800},
+        {"0.001", "2100000000 2100500000 2101000000 2101500000", 2000},
+        {"1", "x 1250 2500 y", 800},
+        {"1", "x 1250 y", 0},
+        {"1", "-1e30 0 1e30 1250", 0},  // stamps beyond 64 bits
         {"1", "3750 2500 1250 0", 0},
         {"1", "5 5 5 5", 0},
         {"0", "0 1250 2500 3750", 0},
@@ -100,7 +111,7 @@ TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
                                    multiplier != nullptr ? multiplier : ""));
         std::string data;
         for (std::size_t i = 0; i < times.size(); ++i)
-            data += str_printf("%zu,%s,7\n", i + 1, std::string{times[i]}.c_str());
+            data += str_printf("%zu,%s,7\n", i + 1, times[i] == "_" ? "" : std::string{times[i]}.c_str());
         directory.write("x.dat", data);
         queue.clear();
         Status const status = dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"));
@@ -111,7 +122,7 @@ TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
         }
         ASSERT_EQ(status, kOk);
         RecordTimes const& times_of_record = queue.back().times;
-        EXPECT_NEAR(times_of_record.rate_from_time_stamps, rate, rate * 1e-12);
+        EXPECT_NEAR(times_of_record.rate_from_time_stamps, rate, rate * 1e-7);  // a multiplier has 24 bits
         EXPECT_EQ(times_of_record.sample_interval, 1 / times_of_record.rate_from_time_stamps);
         EXPECT_EQ(times_of_record.last_sample_time, times.size() / times_of_record.rate_from_time_stamps);
     }
@@ -119,6 +130,79 @@ TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
 
     platform::remove_file(directory.path("x.dat"));
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.cfg")), kDatNotOpened);
+}
+
+/// Stamps of a recorder whose clock has `tick` units of the stamps, `step` ticks apart but for a jitter that spans
+/// `jitter` ticks, from `first` on.
+std::vector<std::int64_t> jittering_stamps(std::int64_t first, std::int64_t step, std::int64_t tick, int jitter) {
+    constexpr int kSamples = 400;
+    std::vector<std::int64_t> stamps{first};
+    for (int i = 1; i < kSamples; ++i)
+        stamps.push_back(stamps.back() + tick * (step + (i * 7919 % 101) % (jitter + 1)));
+    return stamps;
+}
+
+TEST_F(Queue, ARateComesFromStampsAsJitteringClocksOfRecordersGiveThem) {
+    struct {
+        char const* multiplier;
+        std::int64_t first, step, tick;
+        int jitter;
+        bool read;
+    } const cases[] = {
+        {"1", 0, 1248, 1, 3, true},  // a relay's clock of 1 us at 800 Hz: steps of 1248 to 1251 us
+        {"1", 0, 1248, 1, 1, true},
+        {"1", 77, 416, 3, 1, true},  // a clock of 3 us at 800 Hz
+        {"1", 77, 416, 3, 3, true},
+        {"1", 0, 83, 3, 3, true},  // a clock of 3 us at 4 kHz: 9 us of jitter is 4 % of a step
+        {"1", 0, 83, 3, 12, false},
+        {"0.001", 2100000000, 500000, 1, 3, true},  // ns from 2.1 s on
+        {"0.001", 2100000000, 1250000, 1, 2, true},
+        {"1", 0, 1248, 1, 40, false},
+    };
+    for (bool const binary : {false, true}) {
+        for (auto const& [multiplier, first, step, tick, jitter, read] : cases) {
+            SCOPED_TRACE(str_printf("%s %lld %lld %lld %d %d", multiplier, static_cast<long long>(first),
+                                    static_cast<long long>(step), static_cast<long long>(tick), jitter, binary));
+            auto const stamps = jittering_stamps(first, step, tick, jitter);
+            directory.write("x.cfg", str_printf("S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,%zu\n"
+                                                "01/02/2003,04:05:06\n01/02/2003,04:05:06\n%s\n%s\n",
+                                                stamps.size(), binary ? "BINARY" : "ASCII", multiplier));
+            std::string data;
+            platform::ByteWriter bytes;
+            for (std::size_t i = 0; i < stamps.size(); ++i) {
+                data += str_printf("%zu,%lld,7\n", i + 1, static_cast<long long>(stamps[i]));
+                bytes.write(static_cast<std::uint32_t>(i + 1));
+                bytes.write(static_cast<std::uint32_t>(stamps[i]));
+                bytes.write(std::int16_t{7});
+            }
+            directory.write("x.dat", binary ? bytes.bytes() : data);
+            queue.clear();
+            std::string refusal;
+            Status const status = dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal);
+            if (!read) {
+                EXPECT_EQ(status, kNoRateFromTimeStamps);
+                EXPECT_THAT(refusal, HasSubstr("where their mean step is"));
+                continue;
+            }
+            ASSERT_EQ(status, kOk) << refusal;
+            // The multiplier is kept in single precision.
+            double const mean_us = static_cast<double>(stamps.back() - stamps.front()) * std::stof(multiplier) /
+                                   static_cast<double>(stamps.size() - 1);
+            EXPECT_NEAR(queue.back().times.rate_from_time_stamps, 1e6 / mean_us, 1e-9 * 1e6 / mean_us);
+        }
+    }
+}
+
+TEST_F(Queue, ARefusalForTheStampsNamesTheWorstStepAndTheMean) {
+    directory.write("x.cfg",
+                    "S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,6\n"
+                    "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n1\n");
+    directory.write("x.dat", "1,0,7\n2,1250,7\n3,2500,7\n4,3750,7\n5,,7\n6,8750,7\n");
+    std::string refusal;
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), kNoRateFromTimeStamps);
+    EXPECT_THAT(refusal, HasSubstr("the time stamps of samples 4 and 6 lie 5000 us apart with 1 missing between, "
+                                   "where their mean step is 1750 us"));
+    EXPECT_THAT(refusal, HasSubstr("x.dat"));
 }
 
 TEST_F(Queue, AComtradeRecordGetsDefaultKeysAndItsTimeBase) {
