@@ -23,6 +23,13 @@ constexpr std::int32_t kMissingMarks[] = {99999, 999999};
 constexpr std::size_t kShownFieldLength = 40;
 
 /// The lines of a text file, a block at a time. The text ends at byte 26.
+/// Where the first LF or CR at or behind `from` stands. One pass, where find_first_of() would search the pair of them
+/// for each byte of a data file.
+std::size_t line_end(std::string_view text, std::size_t from) {
+    auto const at = std::ranges::find_if(text.substr(from), [](char c) { return c == '\n' || c == '\r'; });
+    return at == text.end() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
+}
+
 class LineStream {
 public:
     explicit LineStream(platform::File& file) : file_{file}, block_(kBlockSize) {}
@@ -31,12 +38,12 @@ public:
     /// or more comes in pieces of that length. A UTF-8 byte order mark before the first line is no part of it.
     std::optional<std::string_view> next() {
         if (!started_) pass_byte_order_mark();
-        std::size_t end = rest_.find_first_of("\r\n");
+        std::size_t end = line_end(rest_, 0);
         // A CR at the end of what is read may be the first half of CR LF.
         while (end == std::string_view::npos || (rest_[end] == '\r' && end + 1 == rest_.size() && !exhausted_)) {
             std::size_t const searched = end == std::string_view::npos ? rest_.size() : end;
             if (!refill()) break;
-            end = rest_.find_first_of("\r\n", searched);
+            end = line_end(rest_, searched);
         }
         if (rest_.empty()) return std::nullopt;
 
