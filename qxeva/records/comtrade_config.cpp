@@ -109,7 +109,9 @@ bool next_optional_number(std::string_view& line, double default_value, double& 
 /// another than the file gives.
 std::string name_in(std::string_view field, std::size_t capacity, FilePlace place, std::string const& key) {
     std::string name = cut(before_nul(field), capacity);
-    if (!rereading) said_to_hold_nul(field, place, key, '"' + name + "\" is taken");
+    if (!rereading && before_nul(field).size() < field.size()) {
+        said_to_hold_nul(field, place, key, '"' + name + "\" is taken");
+    }
     return name;
 }
 
