@@ -1,6 +1,7 @@
 #include "frame/messages.hpp"
 
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include <qxeva.h>
@@ -47,6 +48,9 @@ struct Layer {
     platform::TextWriter journal;
     platform::TextWriter trace;
     int sequence = 0;
+    std::uint64_t posts = 0;  ///< unlike the sequence, which a host may set, never set back
+    /// By number, the post at which it last came with a detail and at its own level at least.
+    std::unordered_map<Status, std::uint64_t> said_in_full;
     int warnings = 0;
     int errors = 0;
     bool fatal = false;
@@ -68,6 +72,7 @@ struct Message {
     std::string text;
     std::string_view family;
     std::string_view help;
+    MsgLevel own_level;  ///< that of the text pool, or the default
 };
 
 Status check_concrete(MsgLevel level) {
@@ -84,8 +89,9 @@ MsgLevel level_of(TextPoolEntry const* entry) {
 
 Message complete(std::string_view text, PostedNumber posted, MsgLevel level, MessageDetail detail) {
     auto const* const entry = posted.number != 0 ? textpool_get_message(posted.number) : nullptr;
-    Message message{posted, level == MsgLevel::kUnspecified ? level_of(entry) : level, detail, std::string{text}, {},
-                    {}};
+    MsgLevel const own_level = level_of(entry);
+    Message message{posted,   level == MsgLevel::kUnspecified ? own_level : level, detail, std::string{text}, {}, {},
+                    own_level};
     if (entry != nullptr) {
         message.text = entry->text.in(layer().language);
         message.help = entry->help.in(layer().language);
@@ -198,6 +204,10 @@ Status msg_post(std::string_view text, PostedNumber number, MsgLevel level, Mess
     if (message.level == MsgLevel::kWarning) ++state.warnings;
     if (message.level >= MsgLevel::kError) ++state.errors;
     if (message.level == MsgLevel::kFatal) state.fatal = true;
+    ++state.posts;
+    if (message.posted.number != 0 && message.detail && message.level >= message.own_level) {
+        state.said_in_full[message.posted.number] = state.posts;
+    }
 
     int const routing = state.routing[to_underlying(message.level)];
     std::string const line = journal_line(message);
@@ -245,6 +255,13 @@ Status msg_text_printf(MsgLevel level, std::string_view text, char const* format
     Status const status = post_formatted(text, {0, {}}, level, format, arguments);
     va_end(arguments);
     return status;
+}
+
+PostedNumbers::PostedNumbers() : since_{layer().posts} {}
+
+bool PostedNumbers::said(Status number) const {
+    auto const said = layer().said_in_full.find(number);
+    return said != layer().said_in_full.end() && said->second > since_;
 }
 
 int msg_error_count() { return layer().errors; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,6 +69,17 @@ public:
 private:
     int errors_before_ = msg_error_count();
     int warnings_before_ = msg_warning_count();
+};
+
+/// The numbers that came since it was made with a detail and at their own levels at least. A caller that ends with
+/// one of them has had it said: to post it again would say it twice, the second time with less.
+class PostedNumbers {
+public:
+    PostedNumbers();
+    [[nodiscard]] bool said(Status number) const;
+
+private:
+    std::uint64_t since_;
 };
 
 /// Set by every fatal error, until a new session clears it.

@@ -19,11 +19,10 @@ std::string FilePlace::text() const {
 }
 
 std::string fitted_text(std::string_view text, std::size_t limit, FilePlace place, std::string_view key) {
-    if (auto const nul = text.find('\0'); nul != std::string_view::npos && limit != std::string_view::npos) {
+    if (limit != std::string_view::npos && before_nul(text).size() < text.size()) {
         // Where the field ends at the NUL, as every reader of a stored name does.
-        std::string fitted{text.substr(0, std::min(nul, limit))};
-        msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s holds a NUL character: \"%s\" is taken",
-                          place.text().c_str(), std::string{key}.c_str(), fitted.c_str());
+        std::string fitted{before_nul(text).substr(0, limit)};
+        said_to_hold_nul(text, place, key, "\"" + fitted + "\" is taken");
         return fitted;
     }
     if (text.size() <= limit) return std::string{text};
@@ -31,6 +30,13 @@ std::string fitted_text(std::string_view text, std::size_t limit, FilePlace plac
     msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s is longer than %zu characters: \"%s\" is taken",
                       place.text().c_str(), std::string{key}.c_str(), limit, fitted.c_str());
     return fitted;
+}
+
+bool said_to_hold_nul(std::string_view text, FilePlace place, std::string_view key, std::string_view outcome) {
+    if (text.find('\0') == std::string_view::npos) return false;
+    msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s holds a NUL character: %s", place.text().c_str(),
+                      std::string{key}.c_str(), std::string{outcome}.c_str());
+    return true;
 }
 
 void post_value_not_read(FilePlace place, std::string_view key, std::string_view value) {

@@ -1,6 +1,7 @@
 #include "records/comtrade_config.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <limits>
@@ -9,6 +10,8 @@
 #include "frame/messages.hpp"
 #include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
+#include "psd_io/import_values.hpp"
+#include "psd_io/status_codes.hpp"
 #include "records/delimited_text.hpp"
 #include "records/status_codes.hpp"
 
@@ -64,7 +67,7 @@ Status next_line(TextReader& file, std::string& line) {
                  kLongestDataLine);
         return kCfgLineTooLong;
     }
-    line = platform::field_text(*read);
+    line = *read;
     if (line.find(',') == std::string::npos) std::ranges::replace(line, '\t', ',');
     return kOk;
 }
@@ -102,16 +105,34 @@ bool next_optional_number(std::string_view& line, double default_value, double& 
     return scanned.has_value();
 }
 
+/// The name that a field holds, up to a NUL in it, which is said where the file is first read: the name is then
+/// another than the file gives.
+std::string name_in(std::string_view field, std::size_t capacity, FilePlace place, std::string const& key) {
+    std::string name = cut(before_nul(field), capacity);
+    if (!rereading && before_nul(field).size() < field.size()) {
+        said_to_hold_nul(field, place, key, '"' + name + "\" is taken");
+    }
+    return name;
+}
+
+/// The same for the next field, which is taken from the front of `line` with its comma.
+std::string next_name(std::string_view& line, std::size_t capacity, FilePlace place, std::string const& key) {
+    std::string_view const field = line.substr(0, line.find(','));
+    line.remove_prefix(std::min(field.size() + 1, line.size()));
+    return name_in(field, capacity, place, key);
+}
+
 // The header. Each decoder takes one line.
 
 /// A station name with commas in it: the last two fields are the recorder id and the year.
-void decode_overfull_first_line(std::string_view line, ComtradeConfig& config) {
+void decode_overfull_first_line(std::string_view line, FilePlace place, ComtradeConfig& config) {
     std::size_t const last = line.rfind(',');
     std::size_t const before_last = line.rfind(',', last - 1);
-    config.revision_year = scan_int(line.substr(last + 1)).value_or(0);
+    config.revision_year = scan_int(before_nul(line.substr(last + 1))).value_or(0);
     QX_TRACE(2, "COMTRADE CFG decoding: %d format\n", config.revision_year);
-    config.recorder_id = cut(line.substr(before_last + 1, last - before_last - 1), kMaxRecorderIdLength);
-    config.station_name = cut(line.substr(0, before_last), kMaxNameLength);
+    config.recorder_id =
+        name_in(line.substr(before_last + 1, last - before_last - 1), kMaxRecorderIdLength, place, "the recorder id");
+    config.station_name = name_in(line.substr(0, before_last), kMaxNameLength, place, "the station name");
 }
 
 /// One recorder family announces the year 1998 and writes a running number where its id belongs.
@@ -125,7 +146,7 @@ void mend_numeric_recorder_id(ComtradeConfig& config) {
     config.recorder_id = config.station_name;
 }
 
-Status decode_first_line(std::string_view line, ComtradeConfig& config) {
+Status decode_first_line(std::string_view line, FilePlace place, ComtradeConfig& config) {
     constexpr int kLastRevisionYear = 2100;
 
     auto const commas = static_cast<int>(std::ranges::count(line, ','));
@@ -136,11 +157,11 @@ Status decode_first_line(std::string_view line, ComtradeConfig& config) {
     if (commas > 2) {
         QX_TRACE(1, "Automatic correction of 1st CFG line (%d commas found), old line is:\n%s\n", commas,
                  std::string{line}.c_str());
-        decode_overfull_first_line(line, config);
+        decode_overfull_first_line(line, place, config);
     } else {
         QX_TRACE(2, "COMTRADE CFG decoding: %s format\n", commas == 1 ? "1991" : "post-1991");
-        config.station_name = cfg_next_field(line, kMaxNameLength);
-        config.recorder_id = cfg_next_field(line, kMaxRecorderIdLength);
+        config.station_name = next_name(line, kMaxNameLength, place, "the station name");
+        config.recorder_id = next_name(line, kMaxRecorderIdLength, place, "the recorder id");
         config.revision_year = kComtrade1991;
         if (commas == 2 && !line.empty()) {
             // Text behind the year, in its field or after it, makes the line another one.
@@ -226,9 +247,11 @@ Status decode_rate_lines(TextReader& file, ComtradeConfig& config) {
     return kOk;
 }
 
-template <std::string ComtradeConfig::*kText>
-Status keep_time_line(std::string_view line, ComtradeConfig& config) {
-    config.*kText = cut(line, kMaxTimeLength);
+/// The start or the trigger time as the file writes it, which is decoded where it is used.
+Status read_time_line(TextReader& file, std::string_view path, std::string const& key, std::string& text) {
+    std::string line;
+    if (Status const status = next_line(file, line); status != kOk) return status;
+    text = name_in(line, kMaxTimeLength, {path, file.line_number()}, key);
     return kOk;
 }
 
@@ -356,10 +379,17 @@ Status decode_transformer_ratio(std::string_view line, ComtradeChannel& channel)
 /// Samples are scaled in single precision, where a larger coefficient would make them infinite.
 bool is_usable_coefficient(double value) { return std::abs(value) <= std::numeric_limits<float>::max(); }
 
-Status decode_analog_fields(std::string_view line, ComtradeConfig const& config, ComtradeChannel& channel) {
-    channel.phase = cfg_next_field(line, kMaxPhaseLength);
-    channel.component = cfg_next_field(line, kMaxNameLength);
-    channel.unit = cut(trim(cfg_next_field(line)), kMaxUnitLength);
+/// What a message calls a text of the channel.
+std::string text_of(char const* text, ComtradeChannel const& channel) {
+    return str_printf("the %s of %s channel #%u", text,
+                      channel.kind == ComtradeChannelKind::kAnalog ? "analog" : "digital", channel.number);
+}
+
+Status decode_analog_fields(std::string_view line, FilePlace place, ComtradeConfig const& config,
+                            ComtradeChannel& channel) {
+    channel.phase = next_name(line, kMaxPhaseLength, place, text_of("phase", channel));
+    channel.component = next_name(line, kMaxNameLength, place, text_of("component", channel));
+    channel.unit = cut(trim(next_name(line, std::string_view::npos, place, text_of("unit", channel))), kMaxUnitLength);
     if (!next_number(line, scan_double, channel.a)) return kCfgBadFactor;
     if (!next_number(line, scan_double, channel.b)) return kCfgBadOffset;
     normalise_unit(channel);
@@ -374,11 +404,11 @@ Status decode_analog_fields(std::string_view line, ComtradeConfig const& config,
 }
 
 /// A normal state other than 0 and 1 is noted in `odd_states` as the channel's number and the state.
-void decode_digital_fields(std::string_view line, ComtradeConfig const& config, ComtradeChannel& channel,
-                           std::vector<std::string>& odd_states) {
+void decode_digital_fields(std::string_view line, FilePlace place, ComtradeConfig const& config,
+                           ComtradeChannel& channel, std::vector<std::string>& odd_states) {
     if (config.has_1999_layout()) {
-        channel.phase = cfg_next_field(line, kMaxPhaseLength);
-        channel.component = cfg_next_field(line, kMaxNameLength);
+        channel.phase = next_name(line, kMaxPhaseLength, place, text_of("phase", channel));
+        channel.component = next_name(line, kMaxNameLength, place, text_of("component", channel));
     }
     std::string const field = cfg_next_field(line);
     if (auto const state = scan_int(field).value_or(-1); state == 0 || state == 1) {
@@ -401,9 +431,25 @@ void say_odd_states(std::vector<std::string> const& odd_states) {
     }
 }
 
+/// Where two names of channels of one kind are one up to a NUL that one of them holds, the later channel goes by no
+/// name: the two are told apart by their numbers alone.
+void refuse_name_met_before(FilePlace place, CutNames& names, std::string_view written, ComtradeChannel& channel) {
+    auto const earlier = names.clash(channel.name, cut(written, kMaxNameLength), channel.number);
+    if (!earlier) return;
+    if (!rereading) {
+        std::string const kind = channel.kind == ComtradeChannelKind::kAnalog ? "analog" : "digital";
+        msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning,
+                          "%s: the name of %s channel #%u, as it is taken, is that of %s channel #%u, \"%s\", so "
+                          "channel #%u goes by no name",
+                          place.text().c_str(), kind.c_str(), channel.number, kind.c_str(), *earlier,
+                          channel.name.c_str(), channel.number);
+    }
+    channel.name.clear();
+}
+
 /// The channel has its kind and its position within that kind.
-Status decode_channel_line(std::string_view line, ComtradeConfig const& config, ComtradeChannel& channel,
-                           std::vector<std::string>& odd_states) {
+Status decode_channel_line(std::string_view line, FilePlace place, ComtradeConfig const& config,
+                           ComtradeChannel& channel, CutNames& names, std::vector<std::string>& odd_states) {
     bool const analog = channel.kind == ComtradeChannelKind::kAnalog;
     std::uint32_t stated_number = 0;
     if (!next_number(line, scan_count, stated_number)) return kCfgBadChannelNumber;
@@ -414,12 +460,14 @@ Status decode_channel_line(std::string_view line, ComtradeConfig const& config, 
         say(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "%s channel #%u holds number %u in CFG file",
             analog ? "Analog" : "Digital", channel.number, stated_number);
     }
-    channel.name = cfg_next_field(line, kMaxNameLength);
+    std::string_view const written = line.substr(0, line.find(','));
+    channel.name = next_name(line, kMaxNameLength, place, text_of("name", channel));
+    refuse_name_met_before(place, names, written, channel);
     QX_TRACE(4, "Decoding COMTRADE %s channel %u of %u (%s)\n", analog ? "analog" : "binary", channel.number,
              analog ? config.analog_count : config.digital_count, channel.name.c_str());
 
-    if (analog) return decode_analog_fields(line, config, channel);
-    decode_digital_fields(line, config, channel, odd_states);
+    if (analog) return decode_analog_fields(line, place, config, channel);
+    decode_digital_fields(line, place, config, channel, odd_states);
     return kOk;
 }
 
@@ -468,35 +516,38 @@ std::string comtrade_unit_text(ComtradeChannel const& channel) {
 
 std::string cfg_next_field(std::string_view& line, std::size_t capacity) {
     std::size_t const end = std::min(line.find(','), line.size());
-    std::string field = cut(line.substr(0, end), capacity);
+    std::string field = cut(before_nul(line.substr(0, end)), capacity);
     line.remove_prefix(std::min(end + 1, line.size()));
     return field;
 }
 
-Status comtrade_decode_cfg_header(TextReader& file, ComtradeConfig& config) {
+Status comtrade_decode_cfg_header(TextReader& file, std::string_view path, ComtradeConfig& config) {
     config = {};
-    Status status = decode_lines(file, config, {decode_first_line, decode_channel_counts});
+    std::string first_line;
+    Status status = next_line(file, first_line);
+    if (status == kOk) status = decode_first_line(first_line, {path, file.line_number()}, config);
+    if (status == kOk) status = decode_lines(file, config, {decode_channel_counts});
     if (status != kOk) return status;
     status = skip_lines(file, config.channel_total);
     if (status != kOk) return status;
     status = decode_lines(file, config, {decode_line_frequency, decode_rate_count});
     if (status == kOk) status = decode_rate_lines(file, config);
-    if (status == kOk) {
-        status = decode_lines(file, config,
-                              {keep_time_line<&ComtradeConfig::start_text>,
-                               keep_time_line<&ComtradeConfig::trigger_text>, decode_file_type});
-    }
+    if (status == kOk) status = read_time_line(file, path, "the start time", config.start_text);
+    if (status == kOk) status = read_time_line(file, path, "the trigger time", config.trigger_text);
+    if (status == kOk) status = decode_lines(file, config, {decode_file_type});
     if (status == kOk && config.has_1999_layout()) status = decode_time_multiplier(file, config);
     return status;
 }
 
-Status comtrade_decode_channel(TextReader& file, ComtradeConfig const& config, std::vector<ComtradeChannel>& channels) {
+Status comtrade_decode_channel(TextReader& file, std::string_view path, ComtradeConfig const& config,
+                               std::vector<ComtradeChannel>& channels) {
     channels.clear();
     file.seek({});
     if (Status const status = skip_lines(file, 2); status != kOk) return status;
     std::vector<std::string> odd_states;
     std::optional<RepeatedCauses> repeated;
     if (!rereading) repeated.emplace();
+    std::array<CutNames, 2> names;  // analog, digital
     std::string line;
     for (std::uint32_t i = 0; i < config.channel_total; ++i) {
         if (Status const status = next_line(file, line); status != kOk) return status;
@@ -504,7 +555,10 @@ Status comtrade_decode_channel(TextReader& file, ComtradeConfig const& config, s
         ComtradeChannel& channel = channels.emplace_back();
         channel.kind = analog ? ComtradeChannelKind::kAnalog : ComtradeChannelKind::kDigital;
         channel.number = 1 + (analog ? i : i - config.analog_count);
-        if (Status const status = decode_channel_line(line, config, channel, odd_states); status != kOk) return status;
+        if (Status const status = decode_channel_line(line, {path, file.line_number()}, config, channel,
+                                                      names[analog ? 0 : 1], odd_states);
+            status != kOk)
+            return status;
     }
     say_odd_states(odd_states);
     return kOk;
@@ -512,13 +566,14 @@ Status comtrade_decode_channel(TextReader& file, ComtradeConfig const& config, s
 
 Status comtrade_open_cfg(std::string const& path, ComtradeConfig& config) {
     auto file = open_or_trace(path);
-    return file ? comtrade_decode_cfg_header(*file, config) : kCfgNotOpened;
+    return file ? comtrade_decode_cfg_header(*file, path, config) : kCfgNotOpened;
 }
 
 Status comtrade_read_cfg(std::string const& path, ComtradeConfig const& config,
                          std::vector<ComtradeChannel>& channels) {
     auto file = open_or_trace(path);
-    if (Status const status = file ? comtrade_decode_channel(*file, config, channels) : kCfgNotOpened; status != kOk) {
+    if (Status const status = file ? comtrade_decode_channel(*file, path, config, channels) : kCfgNotOpened;
+        status != kOk) {
         return status;
     }
     for (std::size_t i = 0; i < channels.size(); ++i) {

@@ -76,15 +76,17 @@ struct ComtradeChannel {
 std::string comtrade_unit_text(ComtradeChannel const& channel);
 
 /// Takes the text up to the next comma, and that comma, from the front of `line`. Gives at most `capacity` characters
-/// of it; blanks and tabs are kept. The decoders hand it a line whose fields are separated by tabs with commas in
-/// their place.
+/// of it, and none from a NUL on; blanks and tabs are kept. The decoders hand it a line whose fields are separated by
+/// tabs with commas in their place.
 std::string cfg_next_field(std::string_view& line, std::size_t capacity = std::string_view::npos);
 
 /// Decodes the lines before and after the channel lines. After a failure `config` holds what was read until then.
-Status comtrade_decode_cfg_header(platform::TextReader& file, ComtradeConfig& config);
+/// `path` names the file in messages.
+Status comtrade_decode_cfg_header(platform::TextReader& file, std::string_view path, ComtradeConfig& config);
 
-/// Goes back to the channel lines and decodes them, analog channels first.
-Status comtrade_decode_channel(platform::TextReader& file, ComtradeConfig const& config,
+/// Goes back to the channel lines and decodes them, analog channels first. A name is taken up to a NUL that it holds,
+/// and one that is then that of an earlier channel of its kind is left empty.
+Status comtrade_decode_channel(platform::TextReader& file, std::string_view path, ComtradeConfig const& config,
                                std::vector<ComtradeChannel>& channels);
 
 /// The two decoders for a file that is not open yet.

@@ -139,11 +139,11 @@ void set_trigger(ComtradeConfig const& config, RecordTimes& times) {
     if (times.trigger_valid) times.trigger_time = times.first_sample_time + distance;
 }
 
-/// `path` names the record: its configuration file, its data file, or any other beside them.
-Status describe_record(platform::TextReader& file, std::string const& path, ComtradeConfig const& config,
-                       QueuedFile& entry) {
+/// `path` names the record: its configuration file `cfg_path`, its data file, or any other beside them.
+Status describe_record(platform::TextReader& file, std::string_view cfg_path, std::string const& path,
+                       ComtradeConfig const& config, QueuedFile& entry) {
     std::vector<ComtradeChannel> channels;
-    if (Status const status = comtrade_decode_channel(file, config, channels); status != kOk) return status;
+    if (Status const status = comtrade_decode_channel(file, cfg_path, config, channels); status != kOk) return status;
 
     set_default_device_key(config, entry);
     entry.group_number = QueuedFile::kNoGroup;
@@ -270,17 +270,18 @@ Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& c
 
 Status comtrade_prescan(std::string const& path, QueuedFile& entry, std::string& refusal) {
     if (equals_ignoring_case(platform::split_path(path).extension, ".CFF")) return kCffNotRead;
-    auto file = platform::TextReader::open(record_companion(path, ".CFG").on_disk);
+    std::string const cfg_path = record_companion(path, ".CFG").on_disk;
+    auto file = platform::TextReader::open(cfg_path);
     if (!file) return record_companion(path, ".CFF").on_disk.empty() ? kQueueCfgNotOpened : kCffNotRead;
     ComtradeConfig config;
-    if (Status const status = comtrade_decode_cfg_header(*file, config); status != kOk) return status;
+    if (Status const status = comtrade_decode_cfg_header(*file, cfg_path, config); status != kOk) return status;
     if (config.states_no_rate()) {
         if (Status const status = take_rate_from_time_stamps(record_data_file(path).on_disk, config, refusal);
             status != kOk)
             return status;
         entry.times.rate_from_time_stamps = config.sampling_rate;
     }
-    return describe_record(*file, path, config, entry);
+    return describe_record(*file, cfg_path, path, config, entry);
 }
 
 Status comtrade_read_inf_enhancements(ComtradeConfig const& config, std::string const& cfg_path, QueuedFile& entry) {
@@ -291,7 +292,7 @@ Status comtrade_read_inf_enhancements(ComtradeConfig const& config, std::string 
     entry.record_states.clear();
     entry.system_to_record_state.clear();
     ComtradeReread const prescanned;
-    return describe_record(*file, cfg_path, config, entry);
+    return describe_record(*file, cfg_path, cfg_path, config, entry);
 }
 
 }  // namespace qxeva

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "frame/text_pool.hpp"
 #include "frame/translation.hpp"
@@ -99,8 +100,10 @@ Status Library::load_input_data(std::int32_t count, DataSetDescriptor const* dat
 Status Library::run_diagnostic() {
     if (state_ != LibraryState::kSessionOpen) return kCallOutOfOrder;
     state_ = LibraryState::kDiagnosticFailed;  // holds should an exception end the run
+    PostedNumbers const posted;
     Status const status = session_->RunDiagnostic();
-    if (status != kOk) msg_number({status, {}});
+    // A step that posted its code with the cause has said it; the code alone once more would say it twice.
+    if (status != kOk && !posted.said(status)) msg_number({status, {}});
     log_run(status);
     if (status == kOk) state_ = LibraryState::kDiagnosticDone;
     return after_fatal_check(status);

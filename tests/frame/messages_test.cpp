@@ -62,6 +62,24 @@ TEST(Messages, HostGetsEveryLevelAndTheHelpForAMissingDetail) {
     EXPECT_EQ(log.all[2].severity, QX_SEVERITY_FATAL);
 }
 
+TEST(Messages, ANumberHasBeenSaidOnlyWithADetailAndAtItsOwnLevelSinceTheMark) {
+    test::MessageLog const log;
+    msg_number(kOptionRefused, MsgLevel::kUnspecified, "before the mark");
+    PostedNumbers const posted;
+    EXPECT_FALSE(posted.said(kOptionRefused));
+    msg_number(kOptionRefused, MsgLevel::kStatement, "below its level");
+    EXPECT_FALSE(posted.said(kOptionRefused));
+    msg_number(kOptionRefused);  // the host gets the help, which knows no cause
+    EXPECT_FALSE(posted.said(kOptionRefused));
+    msg_number(kOptionRefused, MsgLevel::kError, "above it");
+    EXPECT_TRUE(posted.said(kOptionRefused));
+    // Said as an error, a fatal number has not yet made the error fatal.
+    msg_number(kOutOfMemory, MsgLevel::kError, "cause");
+    EXPECT_FALSE(posted.said(kOutOfMemory));
+    msg_set_sequence(0);  // a host's numbering does not move the mark
+    EXPECT_TRUE(posted.said(kOptionRefused));
+}
+
 TEST(Messages, ContextsAreBoundedAndAFailedPushPopsNothing) {
     test::MessageLog const log;
     EXPECT_EQ(msg_pop_context(), kMsgContextStackEmpty);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "frame/strings.hpp"
+#include "psd_io/status_codes.hpp"
 #include "records/status_codes.hpp"
 #include "support/files.hpp"
 #include "support/message_log.hpp"
@@ -31,8 +32,8 @@ std::string with_line(Line changed, std::string_view text) {
 struct Decoded {
     explicit Decoded(std::string text) {
         platform::TextReader file{std::move(text)};
-        status = comtrade_decode_cfg_header(file, config);
-        if (status == kOk) status = comtrade_decode_channel(file, config, channels);
+        status = comtrade_decode_cfg_header(file, "x.cfg", config);
+        if (status == kOk) status = comtrade_decode_channel(file, "x.cfg", config, channels);
     }
 
     Status status;
@@ -149,6 +150,56 @@ TEST(ComtradeConfig, SmallDefectsArePostedAndDecodingGoesOn) {
         EXPECT_THAT(log.codes(), ElementsAre(posted)) << text;
         EXPECT_EQ(decoded.config.time_multiplier, 1.0F);
     }
+}
+
+TEST(ComtradeConfig, ATextThatHoldsANulIsSaidAndTakenUpToIt) {
+    using namespace std::string_literals;
+    using Read = std::string (*)(Decoded const&);
+    struct {
+        Line line;
+        std::string text;
+        Read read;
+        char const* taken;
+        char const* said;
+    } const cases[] = {
+        {kFirst, "S\0North,R1,1999"s, [](Decoded const& d) { return d.config.station_name; }, "S",
+         "line 1: the station name holds a NUL character: \"S\" is taken"},
+        {kFirst, "S,a\0North,R1,1999"s, [](Decoded const& d) { return d.config.station_name; }, "S,a",
+         "line 1: the station name holds a NUL character: \"S,a\" is taken"},
+        {kFirst, "S,R1\0b,1999"s, [](Decoded const& d) { return d.config.recorder_id; }, "R1",
+         "line 1: the recorder id holds a NUL character: \"R1\" is taken"},
+        {kAnalog, "1,U\0x,A,Bay,kV,0.1,0.5,0,-32767,32767,100,1,S"s,
+         [](Decoded const& d) { return d.channels[0].name; }, "U",
+         "line 3: the name of analog channel #1 holds a NUL character: \"U\" is taken"},
+        {kAnalog, "1,U1,A,B\0ay,kV,0.1,0.5,0,-32767,32767,100,1,S"s,
+         [](Decoded const& d) { return d.channels[0].component; }, "B",
+         "line 3: the component of analog channel #1 holds a NUL character: \"B\" is taken"},
+        {kDigital, "1,Tr\0ip,,,1"s, [](Decoded const& d) { return d.channels[1].name; }, "Tr",
+         "line 4: the name of digital channel #1 holds a NUL character: \"Tr\" is taken"},
+        {kStart, "31/12/1999,23:59:59.5\0\0"s, [](Decoded const& d) { return d.config.start_text; },
+         "31/12/1999,23:59:59.5", "line 8: the start time holds a NUL character: \"31/12/1999,23:59:59.5\" is taken"},
+    };
+    for (auto const& [line, text, read, taken, said] : cases) {
+        SCOPED_TRACE(said);
+        test::MessageLog const log;
+        Decoded const decoded{with_line(line, text)};
+        ASSERT_EQ(decoded.status, kOk);
+        EXPECT_EQ(read(decoded), taken);
+        EXPECT_THAT(log.codes(), ElementsAre(kPsdTextNotRead));
+        EXPECT_EQ(log.detail_of(kPsdTextNotRead), std::string{"x.cfg, "} + said);
+    }
+
+    // Two channels of one kind that the NUL makes namesakes are told apart by their numbers alone.
+    test::MessageLog const log;
+    Decoded const decoded{
+        with_line(kAnalog, "1,U\0a,A,,V,1,0,0,-1,1,1,1,S\n2,U\0b,A,,V,1,0,0,-1,1,1,1,S"s).replace(10, 7, "3,2A,1D")};
+    ASSERT_EQ(decoded.status, kOk);
+    EXPECT_EQ(decoded.channels[0].name, "U");
+    EXPECT_EQ(decoded.channels[1].name, "");
+    ASSERT_THAT(log.codes(), ElementsAre(kPsdTextNotRead, kPsdTextNotRead, kPsdTextNotRead));
+    EXPECT_STREQ(log.all[2].detail,
+                 "x.cfg, line 4: the name of analog channel #2, as it is taken, is that of analog channel #1, \"U\", "
+                 "so channel #2 goes by no name");
 }
 
 TEST(ComtradeConfig, ChannelsNumberedOtherwiseAreSaidOnceWithTheirCount) {

@@ -1,4 +1,4 @@
-// What a host and an operator see of a run that memory or a fault in the code has ended.
+// What a host and an operator see of a run that memory, a fault in the code or its input has ended.
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -14,6 +14,7 @@
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
 #include "monitoring/status_codes.hpp"
+#include "psd_io/status_codes.hpp"
 #include "records/status_codes.hpp"
 #include "session/status_codes.hpp"
 #include "support/host.hpp"
@@ -163,6 +164,51 @@ TEST(FailurePaths, ADataSetWithoutMemoryIsReportedAndTheNextAreStillQueued) {
 
     ASSERT_EQ(qx_run_diagnostic(), QX_OK) << host.messages.lines();
     EXPECT_EQ(Host::results().record_uids, records[1]);
+}
+
+TEST(FailurePaths, AFailedRunSaysItsCodeOnceWhereItsCauseIsKnown) {
+    struct Case {
+        char const* what;
+        Status code;
+        char const* context;  ///< of the message: the step that knew the cause, else none
+        char const* detail;
+    };
+    Case const cases[] = {
+        {"a data file whose first line lacks a field", kDataFieldMissing,
+         "RunDiagnostic/PreProc/ConversionsToBin/Record#1", "line 1 of "},
+        {"a binary description that is not there", kPsdCannotOpenBinaryFile,
+         "RunDiagnostic/LoadPowerSystemDescription/LoadPsdBinary", "absent.bin"},
+        {"no data set, which only the run's end can say", kNothingQueued, "", "at least one record"},
+    };
+    test::TempDirectory const directory;
+    std::string dat = contents(test::source_path("examples/demo/e01_A.dat"));
+    auto const first_line_end = dat.find_first_of("\r\n");
+    auto const last_field = dat.rfind(',', first_line_end);
+    dat.erase(last_field, first_line_end - last_field);
+    directory.write("A.dat", dat);
+    std::string const record = directory.write("A.cfg", contents(test::source_path("examples/demo/e01_A.cfg")));
+
+    Host host;
+    for (Case const& given : cases) {
+        SCOPED_TRACE(given.what);
+        host.describe(demo_description());
+        host.set("Psd", "FileName", "");
+        std::vector<std::string> records{record};
+        if (given.code == kPsdCannotOpenBinaryFile) {
+            host.describe("");
+            host.set("Psd", "FileName", host.home.path("absent.bin"));
+            records = demo_records();
+        }
+        if (given.code == kNothingQueued) records.clear();
+        EXPECT_EQ(host.diagnose(records).status, given.code);
+        EXPECT_EQ(host.messages.count(given.code), 1) << host.messages.lines();
+        auto const said =
+            std::ranges::find(host.messages.all, static_cast<std::uint32_t>(given.code), &SessionMessage::code);
+        ASSERT_NE(said, host.messages.all.end());
+        EXPECT_STREQ(said->context, given.context);
+        EXPECT_THAT(said->detail, HasSubstr(given.detail));
+        EXPECT_THAT(last_run_log_line(host), HasSubstr(str_printf("\tDiagnostic ERROR %d: ", given.code)));
+    }
 }
 
 }  // namespace

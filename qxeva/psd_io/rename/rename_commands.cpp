@@ -7,6 +7,7 @@
 #include "psd/channel_vocabulary.hpp"
 #include "psd/keywords.hpp"
 #include "psd/lookup.hpp"
+#include "psd_io/import_values.hpp"
 
 namespace qxeva {
 namespace {
@@ -110,17 +111,27 @@ void prefix_name(Psd& psd, Arguments const& arguments) {
     }
 }
 
-void run_command(Psd& psd, std::string_view line) {
+/// A text that holds a NUL would name another object, or be stored only up to the NUL, as no reader of the
+/// description could tell from the name that the file gives.
+bool text_holds_nul(Arguments const& arguments, FilePlace place) {
+    constexpr std::string_view kOutcome = "the line is not applied";
+    return said_to_hold_nul(arguments.text1, place, "its first text", kOutcome) ||
+           said_to_hold_nul(arguments.text2, place, "its second text", kOutcome);
+}
+
+void run_command(Psd& psd, std::string_view line, FilePlace place) {
     auto const arguments = arguments_of(line);
     if (!arguments) return;
     auto const holds = [line](std::string_view word) { return line.find(word) != std::string_view::npos; };
+    bool const generates = !holds("PREFIX_NAME") && !holds("CHANGE_LABEL") && holds("GENERATE_LABEL");
+    if (!generates && text_holds_nul(*arguments, place)) return;
     if (holds("PREFIX_NAME")) {
         prefix_name(psd, *arguments);
     } else if (holds("CHANGE_LABEL_BEGIN")) {
         PsdRenameChangeLabelBegin(psd, arguments->type_word, arguments->text1, arguments->text2);
     } else if (holds("CHANGE_LABEL")) {
         PsdRenameChangeLabel(psd, arguments->type_word, arguments->text1, arguments->text2);
-    } else if (holds("GENERATE_LABEL")) {
+    } else if (generates) {
         PsdRenameGenerateLabel(psd, arguments->type_word);
     }
 }
@@ -131,7 +142,7 @@ Status RenamePSDObjects(Psd& psd, std::string const& path) {
     auto file = platform::TextReader::open_named(path);
     if (!file) return kRenameFileNotOpened;
     while (auto const line = file->next_line()) {
-        if (!line->starts_with(';')) run_command(psd, *line);
+        if (!line->starts_with(';')) run_command(psd, *line, {path, file->line_number()});
     }
     return kOk;
 }

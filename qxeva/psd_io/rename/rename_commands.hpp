@@ -3,7 +3,8 @@
 //     COMMAND,TYPE,"text 1","text 2"
 //
 // Results are cut to the description's limits, and new names are not checked for uniqueness. A type that a command
-// does not handle, and an object that does not exist, change nothing.
+// does not handle, and an object that does not exist, change nothing. A line whose name, prefix or label holds a NUL
+// is said and not applied.
 #pragma once
 
 #include <string>
