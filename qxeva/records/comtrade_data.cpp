@@ -63,7 +63,7 @@ Status read_ascii(platform::File& file, std::uint32_t wanted, std::vector<Comtra
     auto layout = lay_out_columns(extent, channels, columns, odd);
     layout.front().missing_rows = &data.missing_time_stamps;
     if (extent.line_count > 0 && extent.field_count == 0) return kDataFieldMissing;
-    data.sample_count = extent.line_count;
+    data.sample_count = extent.filled_count;
     extent.line_count = std::min<std::size_t>(extent.line_count, wanted);
     return jev_read(file, extent, layout, 1, end_mark);
 }

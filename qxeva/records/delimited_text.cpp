@@ -325,7 +325,9 @@ Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& en
         if (line->size() >= kLongestDataLine) return kDataUnreadable;
         if (number == header_line) extent.field_count = count_fields(*line);
         if (number >= header_line && holds_end_mark(*line, end_mark)) break;
-        if (Fields{*line}.next()) extent.line_count = number + 1;
+        if (!Fields{*line}.next()) continue;
+        extent.line_count = number + 1;
+        ++extent.filled_count;
     }
     return kOk;
 }

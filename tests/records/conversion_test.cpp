@@ -332,7 +332,8 @@ TEST_F(Conversion, AnEmptyFieldIsAMissingSampleWhereverItStands) {
         {"1,0,5,1\n2,1,6, \n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
         {"1,0,5,1\n2,1,6\n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
         {"1,0,5,1,\n2,1,6,2,\n3,2,,,\n", {5, 6, 6}, {1, 2, 2}, 2},
-        {"1,0,5,1\n\n2,1,6,2\n\n3,2,7,3\n", {5, 6, 7}, {1, 2, 3}, 0},  // a blank line holds no sample
+        {"1,0,5,1\n\n2,1,6,2\n\n3,2,7,3\n", {5, 6, 7}, {1, 2, 3}, 0},          // a blank line holds no sample
+        {"1,0,5,1\r\r\n2,1,6,2\r\r\n3,2,7,3\r\r\n", {5, 6, 7}, {1, 2, 3}, 0},  // as a text mode writes CR LF again
         {"1;0;5;1\r2;1;;2\r3;2;7;3", {5, 5, 7}, {1, 2, 3}, 1},
         {"\xEF\xBB\xBF"
          "1,0,5,1\r\n2,1,6,2\r\n3,2,7,3\r\n",
@@ -347,6 +348,7 @@ TEST_F(Conversion, AnEmptyFieldIsAMissingSampleWhereverItStands) {
         EXPECT_EQ(values(2), second) << data;
         EXPECT_EQ(log.count(kDataFieldNotWhole), said) << data;
         EXPECT_EQ(log.count(kDatShorterThanAnnounced), 0) << data;
+        EXPECT_EQ(log.count(kDatLongerThanAnnounced), 0) << data;
         if (said > 0) {
             EXPECT_THAT(log.detail_of(kDataFieldNotWhole), HasSubstr("\"\" on line ")) << data;
         }
