@@ -6,13 +6,6 @@
 #include "platform/strings.hpp"
 
 namespace platform {
-namespace {
-
-constexpr char kEndOfText = 26;
-/// The UTF-8 byte order mark that editors and spreadsheets put before a text.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
 
 TextReader::TextReader(std::string text) : text_{std::move(text)} {
     text_.resize(std::min(text_.find(kEndOfText), text_.size()));

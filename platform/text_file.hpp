@@ -11,6 +11,11 @@
 
 namespace platform {
 
+/// The end of a text, where a file may hold more behind it.
+inline constexpr char kEndOfText = 26;
+/// The UTF-8 byte order mark that editors and spreadsheets put before a text.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 /// Reads the lines of a text that it holds in memory.
 class TextReader {
 public:

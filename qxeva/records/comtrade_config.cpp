@@ -545,8 +545,7 @@ Status comtrade_decode_channel(TextReader& file, std::string_view path, Comtrade
     file.seek({});
     if (Status const status = skip_lines(file, 2); status != kOk) return status;
     std::vector<std::string> odd_states;
-    std::optional<RepeatedCauses> repeated;
-    if (!rereading) repeated.emplace();
+    RepeatedCauses const repeated;
     std::array<CutNames, 2> names;  // analog, digital
     std::string line;
     for (std::uint32_t i = 0; i < config.channel_total; ++i) {

@@ -11,6 +11,7 @@
 
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "platform/text_file.hpp"
 #include "records/status_codes.hpp"
 
 namespace qxeva {
@@ -22,7 +23,6 @@ constexpr std::int32_t kMissingMarks[] = {99999, 999999};
 /// The longest start of an odd field that is kept to be shown.
 constexpr std::size_t kShownFieldLength = 40;
 
-/// The lines of a text file, a block at a time. The text ends at byte 26.
 /// Where the first LF or CR at or behind `from` stands. One pass, where find_first_of() would search the pair of them
 /// for each byte of a data file.
 std::size_t line_end(std::string_view text, std::size_t from) {
@@ -30,6 +30,7 @@ std::size_t line_end(std::string_view text, std::size_t from) {
     return at == text.end() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
 }
 
+/// The lines of a text file, a block at a time. The text ends at byte 26.
 class LineStream {
 public:
     explicit LineStream(platform::File& file) : file_{file}, block_(kBlockSize) {}
@@ -56,7 +57,6 @@ public:
 
 private:
     static constexpr std::size_t kBlockSize = 65536;
-    static constexpr char kEndOfText = 26;
 
     /// Reads on after the rest of the block. A rest that fills the block is a line that has not ended yet, for which
     /// the block grows, up to the longest line.
@@ -70,17 +70,16 @@ private:
             std::memmove(block_.data(), rest_.data(), kept);
         }
         rest_ = {block_.data(), kept + file_.read(std::span{block_}.subspan(kept))};
-        rest_ = rest_.substr(0, rest_.find(kEndOfText, kept));
+        rest_ = rest_.substr(0, rest_.find(platform::kEndOfText, kept));
         exhausted_ = rest_.size() < block_.size();
         return true;
     }
 
     void pass_byte_order_mark() {
-        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
         started_ = true;
-        while (rest_.size() < kByteOrderMark.size() && !exhausted_ && refill()) {
+        while (rest_.size() < platform::kByteOrderMark.size() && !exhausted_ && refill()) {
         }
-        if (rest_.starts_with(kByteOrderMark)) rest_.remove_prefix(kByteOrderMark.size());
+        if (rest_.starts_with(platform::kByteOrderMark)) rest_.remove_prefix(platform::kByteOrderMark.size());
     }
 
     platform::File& file_;
