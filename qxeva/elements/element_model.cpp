@@ -1,5 +1,7 @@
 #include "elements/element_model.hpp"
 
+#include <algorithm>
+
 namespace qxeva {
 
 FeederClass classify_feeder(PsdFeederType type) {
@@ -21,6 +23,11 @@ FeederClass classify_feeder(PsdFeederType type) {
         case PsdFeederType::kSpare: return {Role::kMeshed, Kind::kNone, "  Spare feeder.\n"};
         default: return {};
     }
+}
+
+bool draws_on(EvaFeeder const& feeder, QueuedFile const& record) {
+    return std::ranges::any_of(feeder.states,
+                               [&record](FeederState const& state) { return draws_on(state.components, record); });
 }
 
 }  // namespace qxeva

@@ -184,6 +184,10 @@ struct EvaFeeder : EvaElement {
     bool is_feeding() const { return role == FeederRole::kFeeding; }
 };
 
+/// True when a measurement of the feeder in any state comes from the record: a record that ends early measures the
+/// feeder in the states before its end alone.
+bool draws_on(EvaFeeder const& feeder, QueuedFile const& record);
+
 struct EvaBusbar : EvaElement {
     PsdBusbar const* psd_busbar = nullptr;
     GroundingMode grounding_mode{};

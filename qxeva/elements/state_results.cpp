@@ -22,7 +22,6 @@ void feeder_state_result_init(FeederStateResult& result) {
     result.overcurrent_phases = before.overcurrent_phases;
     result.monitor = before.monitor;
     result.explanation = std::move(before.explanation);
-    result.short_part = std::move(before.short_part);
 }
 
 }  // namespace qxeva

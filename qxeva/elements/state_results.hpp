@@ -204,7 +204,7 @@ struct FeederStateResult {
 void feeder_state_fl_init(FeederStateResult& result);
 
 /// Forgets all that the algorithms concluded. What other steps have noted stays: `currents_by_model`,
-/// `waveform_blocked`, `residual_fault`, the overcurrent result, `monitor`, `explanation` and `short_part`.
+/// `waveform_blocked`, `residual_fault`, the overcurrent result, `monitor` and `explanation`.
 void feeder_state_result_init(FeederStateResult& result);
 
 inline void state_result_slot_set(FeederStateResult& result, DetectionSlot slot, bool detected, QualityLevel level) {

@@ -90,18 +90,11 @@ std::optional<ShortRecordPart> too_short_part(AnalysisContext const& context, Qu
     return ShortRecordPart{.record = platform::file_name(record.path), .from = system.t1, .length = held};
 }
 
-/// True when a measurement of the feeder in any state comes from the record: a record that ends early measures the
-/// feeder in the states before its end alone.
-bool measures(EvaFeeder const& feeder, QueuedFile const& record) {
-    return std::ranges::any_of(feeder.states,
-                               [&record](FeederState const& state) { return draws_on(state.components, record); });
-}
-
 /// The first record that measures the feeder and holds too little of the state to locate on.
 std::optional<ShortRecordPart> too_short_part(AnalysisContext const& context, EvaFeeder const& feeder,
                                               StateIndex state) {
     for (QueuedFile const* record : context.preprocessed.usable_records) {
-        if (!measures(feeder, *record)) continue;
+        if (!draws_on(feeder, *record)) continue;
         if (auto part = too_short_part(context, *record, state)) return part;
     }
     return std::nullopt;
@@ -114,7 +107,7 @@ QueuedFile const* short_remote_record(AnalysisContext const& context, EvaElement
     EvaFeeder const* const remote = find_measured_feeder(elements.feeders, feeder.remote_feeder);
     if (remote == nullptr) return nullptr;
     for (QueuedFile const* record : context.preprocessed.usable_records) {
-        if (!measures(*remote, *record) || measures(feeder, *record)) continue;
+        if (!draws_on(*remote, *record) || draws_on(feeder, *record)) continue;
         part = too_short_part(context, *record, state);
         if (part) {
             part->other_end = true;

@@ -180,21 +180,20 @@ Status fleng_activate(AnalysisContext const& context, std::span<EvaFeeder const>
     status = kFlengNoLocatorRan;
     EvaFeeder const& local = feeders[local_index];
     double const omega = angular_frequency(context.system_state(fault_state).mean_frequency());
-    LocatedLine const measured{.psd = context.psd,
-                               .feeders = feeders,
-                               .local = local,
-                               .remote = nullptr,
-                               .states = {prefault_state, fault_state},
-                               .omega = omega,
-                               .left_out = left_out};
-    EvaFeeder const* const remote = measured.measured(local.remote_feeder);
+    LocatedLine located{.psd = context.psd,
+                        .feeders = feeders,
+                        .local = local,
+                        .remote = nullptr,
+                        .states = {prefault_state, fault_state},
+                        .omega = omega,
+                        .left_out = left_out};
+    located.remote = located.measured(local.remote_feeder);
+    EvaFeeder const* const remote = located.remote;
     QX_TRACE(1, "FLENG activation: local=%s/%s, remote=%s/%s, fault state #%d\n", station_label(&local),
              local.name.c_str(), station_label(remote), remote != nullptr ? remote->name.c_str() : "n/a",
              fault_state + 1);
 
     pass_fault_point(FaultPoint::kLineLocation);
-    LocatedLine located = measured;
-    located.remote = remote;
     return Activation{context, located}.run(status, result);
 }
 

@@ -89,9 +89,7 @@ ComponentList const* LocatedLine::components(EvaFeeder const& feeder, Period per
 EvaFeeder const* LocatedLine::measured(PsdFeeder const* described) const {
     EvaFeeder const* const feeder = find_measured_feeder(feeders, described);
     if (feeder == nullptr || left_out == nullptr) return feeder;
-    bool const by_left_out = std::ranges::any_of(
-        feeder->states, [this](FeederState const& state) { return draws_on(state.components, *left_out); });
-    return by_left_out ? nullptr : feeder;
+    return draws_on(*feeder, *left_out) ? nullptr : feeder;
 }
 
 EvaFeeder const* find_measured_feeder(std::span<EvaFeeder const> feeders, PsdFeeder const* described) {
