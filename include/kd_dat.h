@@ -1256,9 +1256,9 @@ KdStatus loadRecordingChannels(RecordingRecord* recording, uint32_t flags);
 /** Flags, in the order of their steps: KD_RECORDING (a new recording, which replaces one of the same identity),
  *  KD_TEXT, KD_EVENT (the summary becomes the whole event), KD_ASSIGNMENT, KD_CHANNELS with KD_VALUES and KD_APPEND.
  *  Before them, a time text that names no real day and time of day, or has anything but a comma and one to three
- *  digits behind it, gives KD_WRONG_PARAMETER; the digits are a fraction of the second (",5" is 500 ms), and one
- * outside 31.12.1969 19:00:00 .. 18.01.2038 22:14:07 gives KD_WRONG_KEY; both write a line on standard error that names
- * the text, and store nothing. An empty text is the current time. */
+ *  digits behind it, gives KD_WRONG_PARAMETER; the digits are a fraction of the second (",5" is 500 ms). A time
+ *  text outside 31.12.1969 19:00:00 .. 18.01.2038 22:14:07 gives KD_WRONG_KEY. Both write a line on standard error
+ *  that names the text, and store nothing. An empty text is the current time. */
 KdStatus storeRecording(RecordingRecord* recording, uint32_t flags);
 /** Deletes the recording with its text, message list, channel recordings, values and history. */
 KdStatus deleteRecording(int32_t record_id);

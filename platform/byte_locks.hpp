@@ -14,7 +14,7 @@ inline constexpr std::int64_t kLongestLockWaitMs = 10'000;
 /// A file or folder opened for locks on its byte ranges. A lock belongs to this opening: it conflicts with the locks
 /// of every other opening, in this process or another, and a process that ends in any way gives it back. A child of
 /// fork() does not share the openings of its parent, so it holds none of their locks. A folder takes only shared
-/// locks, which exclusive ones, such as the probes of holds_other(), conflict with.
+/// locks, which exclusive ones, such as the probes of held_by_other(), conflict with.
 class LockedFile {
 public:
     enum class Kind { kShared, kExclusive };

@@ -1,7 +1,6 @@
 #include "platform/files.hpp"
 
 #include <cerrno>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -182,13 +181,7 @@ bool make_directory(std::string_view path) {
 bool remove_empty_directory(std::string_view path) { return ::rmdir(path_on_disk(path).c_str()) == 0; }
 
 std::vector<std::string> entry_names(std::string_view directory) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry{path_on_disk(directory), error};
-         !error && entry != std::filesystem::directory_iterator{}; entry.increment(error)) {
-        names.push_back(entry->path().filename().string());
-    }
-    return names;
+    return read_names(path_on_disk(directory)).value_or(std::vector<std::string>{});
 }
 
 }  // namespace platform

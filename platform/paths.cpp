@@ -90,28 +90,6 @@ struct Listing {
     std::size_t spellings_tried = 0;  ///< since it was last read
 };
 
-/// All entries of the directory, or nothing when it cannot be read. One large buffer takes a full output root in a few
-/// calls.
-std::optional<std::vector<std::string>> read_names(std::string const& directory) {
-    constexpr std::size_t kBufferSize = std::size_t{256} << 10;
-    int const descriptor = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return std::nullopt;
-    std::vector<std::string> names;
-    auto const buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    ssize_t length = 0;
-    while ((length = ::getdents64(descriptor, buffer.get(), kBufferSize)) > 0) {
-        for (ssize_t offset = 0; offset < length;) {
-            auto const* entry = reinterpret_cast<dirent64 const*>(buffer.get() + offset);
-            std::string_view const name = entry->d_name;
-            if (name != "." && name != "..") names.emplace_back(name);
-            offset += entry->d_reclen;
-        }
-    }
-    ::close(descriptor);
-    if (length < 0) return std::nullopt;
-    return names;
-}
-
 /// A directory entry takes at least this much of the directory's size on the common file systems; its size over this
 /// is thus no more than the number of its entries.
 constexpr off_t kLeastBytesPerEntry = 32;
@@ -281,6 +259,27 @@ std::string spelt_like(std::string_view extension, std::string_view model) {
 }
 
 }  // namespace
+
+// One large buffer takes a full output root in a few calls.
+std::optional<std::vector<std::string>> read_names(std::string const& directory) {
+    constexpr std::size_t kBufferSize = std::size_t{256} << 10;
+    int const descriptor = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    std::vector<std::string> names;
+    auto const buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    ssize_t length = 0;
+    while ((length = ::getdents64(descriptor, buffer.get(), kBufferSize)) > 0) {
+        for (ssize_t offset = 0; offset < length;) {
+            auto const* entry = reinterpret_cast<dirent64 const*>(buffer.get() + offset);
+            std::string_view const name = entry->d_name;
+            if (name != "." && name != "..") names.emplace_back(name);
+            offset += entry->d_reclen;
+        }
+    }
+    ::close(descriptor);
+    if (length < 0) return std::nullopt;
+    return names;
+}
 
 bool is_absolute(std::string_view path) { return (!path.empty() && is_separator(path.front())) || has_drive(path); }
 

@@ -4,8 +4,10 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -51,6 +53,10 @@ std::string host_sibling_on_disk(std::string_view path, std::string_view extensi
 /// one. Names that exist in no letter case stay as spelled; a path that holds a NUL gives nothing. Every file
 /// operation here goes through it.
 std::string path_on_disk(std::string_view path);
+
+/// The names of all entries of the directory as the disk spells it, without "." and ".."; nothing when it cannot be
+/// read.
+std::optional<std::vector<std::string>> read_names(std::string const& directory);
 
 /// What a backslash in a path is.
 enum class Backslash {
