@@ -13,12 +13,16 @@
 namespace qxeva {
 namespace {
 
+/// The names of the converted records: "TEMP0001.BIN".
+constexpr std::string_view kTempPrefix = "TEMP";
+constexpr std::string_view kTempExtension = "BIN";
+
 constexpr int kFewestSamples = 10;
 
 std::string context_name(QueuedFile const& record) { return str_printf("Record#%d", record.id); }
 
 Status convert(PreprocessingInputs const& inputs, QueuedFile& record, int& counter, ProgressLine& progress) {
-    record.bin_path = MakeTempRecordName(inputs.output_directory, counter, "BIN");
+    record.bin_path = MakeTempRecordName(inputs.output_directory, counter, kTempExtension.data());
     if (inputs.register_tmp_file) inputs.register_tmp_file(record.bin_path);
 
     QX_TRACE(0, "Converting COMTRADE (%s) to BIN (%s)\n", record.path.c_str(), record.bin_path.c_str());
@@ -76,11 +80,22 @@ std::string display_name(QueuedFile const& record) {
 
 std::string MakeTempRecordName(std::string const& directory, int& counter, char const* extension) {
     for (;;) {
-        std::string path = platform::join_path(directory, str_printf("TEMP%04d.%s", counter++, extension));
+        std::string path =
+            platform::join_path(directory, std::string{kTempPrefix} + str_printf("%04d.%s", counter++, extension));
         // Made at once, so that a session beside it in the same folder cannot take the name as well. Where nothing
         // can be made, the writer says why.
         if (platform::File{path, platform::OpenMode::kCreateNew}.close() || !platform::file_size(path)) return path;
     }
+}
+
+bool is_temporary_record(std::string_view file_name) {
+    constexpr std::size_t kFewestDigits = 4;  // the counter's width, which a number past 9999 widens
+    if (!file_name.starts_with(kTempPrefix) || !file_name.ends_with(kTempExtension)) return false;
+    file_name.remove_prefix(kTempPrefix.size());
+    file_name.remove_suffix(kTempExtension.size());
+    if (file_name.size() < kFewestDigits + 1 || !file_name.ends_with('.')) return false;
+    file_name.remove_suffix(1);
+    return std::ranges::all_of(file_name, [](char c) { return platform::is_digit(c); });
 }
 
 Status ConversionsToBin(PreprocessingInputs const& inputs, RecordQueue& queue, RecordQueue::iterator& primary) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "preproc/preprocessing.hpp"
 #include "preproc/progress_line.hpp"
@@ -15,6 +16,9 @@ Status ConversionsToBin(PreprocessingInputs const& inputs, RecordQueue& queue, R
 /// The path of the first file "TEMP<counter>.<extension>" that `directory` does not hold yet, which it makes empty. The
 /// counter is left behind the number used.
 std::string MakeTempRecordName(std::string const& directory, int& counter, char const* extension);
+
+/// Whether a file is one that a session makes for a converted record while it runs: "TEMP0001.BIN".
+bool is_temporary_record(std::string_view file_name);
 
 /// Reads the samples of a converted record, cuts it into record states at its transients, estimates their frequencies
 /// and reduces the binary channels to their states. A record that cannot be processed is reported; that is no failure,

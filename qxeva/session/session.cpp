@@ -16,6 +16,7 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
+#include "preproc/conversions.hpp"
 #include "preproc/preprocessing.hpp"
 #include "reports/display.hpp"
 #include "session/output_names.hpp"
@@ -261,9 +262,7 @@ void QxSession::take_new_number(std::int32_t noted) {
 /// session's own, or in one that sessions share while no other runs.
 void QxSession::remove_leftovers() {
     if (!options_.session.EraseTmpFilesOnExit) return;
-    bool const own_folder =
-        facts_.output_directory !=
-        report_places(options_.session, facts_.host_directory, facts_.number + 1, start_date()).directory;
+    bool const own_folder = has_folder_of_its_own(options_.session, facts_.host_directory, facts_.number, start_date());
     if (!own_folder && number_hold_.others_hold()) return;
     for (auto const& name : platform::entry_names(facts_.output_directory)) {
         if (is_temporary_record(name)) platform::remove_file(platform::join_path(facts_.output_directory, name));

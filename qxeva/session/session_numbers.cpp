@@ -105,28 +105,22 @@ std::int32_t largest_usable_number(std::string_view sub_directory_pattern) {
     return usable;
 }
 
+bool has_folder_of_its_own(SessionOptions const& options, std::string_view home, std::int32_t number,
+                           std::tm const& start) {
+    return report_places(options, home, number, start).directory !=
+           report_places(options, home, number + 1, start).directory;
+}
+
 bool reports_exist(SessionOptions const& options, std::string_view home, std::int32_t number, std::tm const& start) {
     ReportPlaces const places = report_places(options, home, number, start);
     if (!platform::is_directory(places.directory)) return false;
     // A folder of its own shows the number taken; in one that sessions share, its files do.
-    if (places.directory != report_places(options, home, number + 1, start).directory) return true;
+    if (has_folder_of_its_own(options, home, number, start)) return true;
     std::string const stem = session_file_stem(number);
     for (char const* const suffix : kSessionFileSuffixes) {
         if (platform::file_size(platform::join_path(places.directory, stem + suffix))) return true;
     }
     return false;
-}
-
-bool is_temporary_record(std::string_view file_name) {
-    constexpr std::string_view kPrefix = "TEMP";
-    constexpr std::string_view kSuffix = ".BIN";
-    constexpr std::size_t kDigits = 4;
-    if (file_name.size() != kPrefix.size() + kDigits + kSuffix.size() || !file_name.starts_with(kPrefix) ||
-        !file_name.ends_with(kSuffix)) {
-        return false;
-    }
-    std::string_view const digits = file_name.substr(kPrefix.size(), kDigits);
-    return std::ranges::all_of(digits, [](char c) { return platform::is_digit(c); });
 }
 
 }  // namespace qxeva

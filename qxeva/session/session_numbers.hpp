@@ -55,7 +55,8 @@ std::int32_t largest_usable_number(std::string_view sub_directory_pattern);
 /// Whether a session of the number has left reports where it would write its own.
 bool reports_exist(SessionOptions const& options, std::string_view home, std::int32_t number, std::tm const& start);
 
-/// Whether a file is one that a session makes for a converted record while it runs: "TEMP0001.BIN".
-bool is_temporary_record(std::string_view file_name);
+/// Whether the number's reports go to a folder that no other number's reports share.
+bool has_folder_of_its_own(SessionOptions const& options, std::string_view home, std::int32_t number,
+                           std::tm const& start);
 
 }  // namespace qxeva
