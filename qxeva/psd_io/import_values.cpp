@@ -19,17 +19,21 @@ std::string FilePlace::text() const {
 }
 
 std::string fitted_text(std::string_view text, std::size_t limit, FilePlace place, std::string_view key) {
+    // Where the field ends at the NUL, as every reader of a stored name does.
     if (limit != std::string_view::npos && before_nul(text).size() < text.size()) {
-        // Where the field ends at the NUL, as every reader of a stored name does.
-        std::string fitted{before_nul(text).substr(0, limit)};
-        said_to_hold_nul(text, place, key, "\"" + fitted + "\" is taken");
-        return fitted;
+        return taken_before_nul(text, limit, place, key);
     }
     if (text.size() <= limit) return std::string{text};
     std::string fitted{text.substr(0, limit)};
     msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s is longer than %zu characters: \"%s\" is taken",
                       place.text().c_str(), std::string{key}.c_str(), limit, fitted.c_str());
     return fitted;
+}
+
+std::string taken_before_nul(std::string_view text, std::size_t limit, FilePlace place, std::string_view key) {
+    std::string taken = cut(before_nul(text), limit);
+    said_to_hold_nul(text, place, key, "\"" + taken + "\" is taken");
+    return taken;
 }
 
 bool said_to_hold_nul(std::string_view text, FilePlace place, std::string_view key, std::string_view outcome) {

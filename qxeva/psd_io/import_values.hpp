@@ -35,6 +35,10 @@ struct FilePlace {
 /// text stands, since the field then holds another text than the file. Without a limit the text stays whole.
 std::string fitted_text(std::string_view text, std::size_t limit, FilePlace place, std::string_view key);
 
+/// The text up to a NUL that it holds, cut to `limit` characters; a NUL is posted with where the text stands and what
+/// is taken of it.
+std::string taken_before_nul(std::string_view text, std::size_t limit, FilePlace place, std::string_view key);
+
 /// Whether the text holds a NUL, which every reader of a stored name takes as its end; one is posted with where the
 /// text stands, what it is (`key`) and what becomes of it (`outcome`).
 bool said_to_hold_nul(std::string_view text, FilePlace place, std::string_view key, std::string_view outcome);

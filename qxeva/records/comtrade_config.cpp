@@ -108,11 +108,7 @@ bool next_optional_number(std::string_view& line, double default_value, double& 
 /// The name that a field holds, up to a NUL in it, which is said where the file is first read: the name is then
 /// another than the file gives.
 std::string name_in(std::string_view field, std::size_t capacity, FilePlace place, std::string const& key) {
-    std::string name = cut(before_nul(field), capacity);
-    if (!rereading && before_nul(field).size() < field.size()) {
-        said_to_hold_nul(field, place, key, '"' + name + "\" is taken");
-    }
-    return name;
+    return rereading ? cut(before_nul(field), capacity) : taken_before_nul(field, capacity, place, key);
 }
 
 /// The same for the next field, which is taken from the front of `line` with its comma.
