@@ -47,7 +47,7 @@ void post_value_not_read(FilePlace place, std::string_view key, std::string_view
     std::string const where = place.text();
     std::string const what = "values of " + std::string{key} + " that are not read";
     if (!RepeatedCauses::first_time(kPsdValueNotRead, MsgLevel::kWarning, key, what, where)) return;
-    msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: %s=%s", place.text().c_str(), std::string{key}.c_str(),
+    msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: %s=%s", where.c_str(), std::string{key}.c_str(),
                       std::string{value}.c_str());
 }
 
@@ -70,7 +70,7 @@ void post_key_not_read(FilePlace place, std::string_view key, std::string_view s
         return;
     }
     msg_number_printf(kPsdValueNotRead, MsgLevel::kWarning, "%s: the key %s is read only when written %s",
-                      place.text().c_str(), std::string{key}.c_str(), std::string{spelled}.c_str());
+                      where.c_str(), std::string{key}.c_str(), std::string{spelled}.c_str());
 }
 
 void post_if_cut_short(platform::TextReader const& file, std::string_view path) {
