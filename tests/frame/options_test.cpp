@@ -35,15 +35,6 @@ protected:
 
     static std::string shipped() { return test::contents(test::support_path("Diagnose.ini")); }
 
-    /// The details of the messages with this number.
-    [[nodiscard]] std::vector<std::string> details_of(Status number) const {
-        std::vector<std::string> details;
-        for (auto const& message : log.all) {
-            if (static_cast<Status>(message.code) == number) details.emplace_back(message.detail);
-        }
-        return details;
-    }
-
     /// As a message begins that says something of this line.
     [[nodiscard]] std::string at_line(std::size_t line) const {
         return configuration.path() + ", line " + std::to_string(line) + ": ";
@@ -181,11 +172,11 @@ TEST_F(Settings, RefusedValuesArePostedAndOnlyTheMonitorsKeepThem) {
                     {"FuseFailureMsg=W", "FuseFailureMsg=e"},
                     {"InrushMsg=O", "InrushMsg=Error"}}),
               kOk);
-    EXPECT_THAT(details_of(kOptionRefused),
+    EXPECT_THAT(log.details_of(kOptionRefused),
                 ElementsAre("Session/OutputSubDirectory", "PowerQualitySnapshot/V1Threshold: 5",
                             "CircuitBreakerMonitor/CloseImportance", "PreProcessing/RecordGrouping=5",
                             "Zep/MinimizationMethod=simplex"));
-    EXPECT_THAT(details_of(kIniBadValue),
+    EXPECT_THAT(log.details_of(kIniBadValue),
                 ElementsAre(HasSubstr("[VerifyInputs] FuseFailureMsg=e"), HasSubstr("[FaultAnalysis] InrushMsg=Error")))
         << "a level is one capital letter";
     EXPECT_EQ(options.session.OutputSubDirectory, "Rep%05lu");
@@ -220,7 +211,7 @@ TEST_F(Settings, EveryKeyOfTheShippedFileSaysABadValueWithItsLineAndKeepsItsDefa
         std::string const bad = test::bad_value_for(key);
         ASSERT_EQ(load_text(test::with_value(text, key, bad)), kOk);
         std::string const where = "[" + key.section + "] " + key.name + "=" + bad;
-        EXPECT_THAT(details_of(kIniBadValue), ElementsAre(at_line(key.line) + where)) << log.lines();
+        EXPECT_THAT(log.details_of(kIniBadValue), ElementsAre(at_line(key.line) + where)) << log.lines();
         EXPECT_EQ(log.all.size(), 1U) << where;
         EXPECT_TRUE(options == by_default) << where;
         // Keys that their readers look up later find nothing, and are not said again.
@@ -246,7 +237,7 @@ TEST_F(Settings, ANumberIsTheWholeValueAndAFloatTakesAnExponent) {
                                                      {"KWhite=6.0", "KWhite=nan", true},
                                                      {"KWhite=6.0", "KWhite=\"6\"", false}}) {
         ASSERT_EQ(load({{pattern, replacement}}), kOk);
-        EXPECT_EQ(details_of(kIniBadValue).size(), said ? 1U : 0U) << replacement;
+        EXPECT_EQ(log.details_of(kIniBadValue).size(), said ? 1U : 0U) << replacement;
         EXPECT_EQ(options.pre_processing.MinStateDuration, 0.015F) << replacement;
         EXPECT_EQ(options.pre_processing.SamplesLimit, 32000U) << replacement;
         EXPECT_EQ(options.pst.MaxNbStates, 20) << replacement;

@@ -160,11 +160,7 @@ TEST_F(Check, NamesTheFirstSectionWithoutAPositiveLengthCountsTheOthersAndLeaves
         section.described_at = "sections.txt / line " + std::to_string(psd.line_sections.size() + 3);
     }
     findings(CheckPsd);
-    std::vector<std::string> reported;
-    for (SessionMessage const& message : log.all) {
-        if (message.code == kPsdLengthNotPositive) reported.emplace_back(message.detail);
-    }
-    EXPECT_THAT(reported,
+    EXPECT_THAT(log.details_of(kPsdLengthNotPositive),
                 ElementsAre("Line section name='zero', label='' : Length=0 km, sections.txt / line 4",
                             "3 more line sections without a positive length, the first at sections.txt / line 4"));
     for (std::size_t k = 0; k < std::size(cases); ++k) {

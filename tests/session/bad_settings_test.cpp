@@ -53,11 +53,7 @@ TEST(BadSettings, AreEachSaidWithTheirLineAndLeaveTheAnswerOfTheDemosEvent) {
     host.home.write("Diagnose.ini", settings);
 
     EXPECT_EQ(host.diagnose(test::demo_records()), answer);
-    std::vector<std::string> details;
-    for (auto const& message : host.messages.all) {
-        if (static_cast<Status>(message.code) == kIniBadValue) details.emplace_back(message.detail);
-    }
-    EXPECT_THAT(details, testing::UnorderedElementsAreArray(said));
+    EXPECT_THAT(host.messages.details_of(kIniBadValue), testing::UnorderedElementsAreArray(said));
 }
 
 }  // namespace

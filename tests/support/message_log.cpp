@@ -24,6 +24,14 @@ std::string Messages::detail_of(Status code) const {
     return found == all.end() ? "" : found->detail;
 }
 
+std::vector<std::string> Messages::details_of(Status code) const {
+    std::vector<std::string> details;
+    for (auto const& message : all) {
+        if (message.code == static_cast<std::uint32_t>(code)) details.emplace_back(message.detail);
+    }
+    return details;
+}
+
 std::string Messages::lines(std::uint32_t severity) const {
     std::string text;
     for (auto const& message : all) {

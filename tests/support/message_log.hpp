@@ -19,6 +19,8 @@ struct Messages {
     [[nodiscard]] int count(Status code) const;
     /// The detail of the first message with this code; empty when there is none.
     [[nodiscard]] std::string detail_of(Status code) const;
+    /// The details of all messages with this code, in their order.
+    [[nodiscard]] std::vector<std::string> details_of(Status code) const;
     /// A line for each message of this severity or a graver one: `EXPECT_EQ(log.lines(), "")` shows what went wrong.
     [[nodiscard]] std::string lines(std::uint32_t severity = QX_SEVERITY_ERROR) const;
 };
