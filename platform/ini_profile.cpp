@@ -76,12 +76,14 @@ IniProfile::Section const* IniProfile::find_section(std::string_view name) const
 
 bool IniProfile::has_section(std::string_view section) const { return find_section(section) != nullptr; }
 
+IniProfile::Key const* IniProfile::Section::find(std::string_view key) const {
+    auto const found = std::ranges::find_if(keys, [&](Key const& k) { return equals_ignoring_case(k.name, key); });
+    return found != keys.end() ? &*found : nullptr;
+}
+
 IniProfile::Key const* IniProfile::find_key(std::string_view section, std::string_view key) const {
     Section const* const keys = find_section(section);
-    if (keys == nullptr) return nullptr;
-    auto const found =
-        std::ranges::find_if(keys->keys, [&](Key const& k) { return equals_ignoring_case(k.name, key); });
-    return found != keys->keys.end() ? &*found : nullptr;
+    return keys != nullptr ? keys->find(key) : nullptr;
 }
 
 std::optional<std::string_view> IniProfile::find(std::string_view section, std::string_view key) const {
@@ -130,13 +132,12 @@ void IniProfile::parse(std::string text) {
     TextReader reader{std::move(text)};
     Section* section = nullptr;
     std::string section_name;  // as written, also for a section given again
-    bool in_a_section = false;
-    for (std::size_t number = 1; auto const raw = reader.next_line(); ++number) {
+    while (auto const raw = reader.next_line()) {
+        auto const number = static_cast<std::size_t>(reader.line_number());
         auto const line = parse_line(*raw);
         using Why = Unread::Why;
         if (line.kind == IniLine::Kind::kSection) {
             auto const [place, is_new] = section_places_.try_emplace(to_upper(line.name), sections_.size());
-            in_a_section = true;
             section_name = line.name;
             if (is_new) {
                 section = &sections_.emplace_back(Section{std::string{line.name}, number, {}});
@@ -146,12 +147,10 @@ void IniProfile::parse(std::string text) {
                 unread_.push_back({Why::kSectionAgain, number, first.name, std::string{line.name}, first.line});
             }
         } else if (line.kind == IniLine::Kind::kKey) {
-            if (!in_a_section) {
+            if (sections_.empty()) {  // the first heading always makes a section
                 unread_.push_back({Why::kOutsideSection, number, {}, std::string{line.name}, 0});
             } else if (section != nullptr) {
-                auto const first = std::ranges::find_if(
-                    section->keys, [&](Key const& key) { return equals_ignoring_case(key.name, line.name); });
-                if (first != section->keys.end()) {
+                if (Key const* const first = section->find(line.name)) {
                     unread_.push_back({Why::kKeyAgain, number, section->name, std::string{line.name}, first->line});
                 } else {
                     section->keys.push_back({std::string{line.name}, std::string{line.value}, number});

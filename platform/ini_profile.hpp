@@ -25,6 +25,9 @@ public:
         std::string name;
         std::size_t line = 0;
         std::vector<Key> keys;
+
+        /// The key of that name in any letter case; null when the section has none.
+        [[nodiscard]] Key const* find(std::string_view key) const;
     };
     /// A line that gives no key, other than a blank line or a comment.
     struct Unread {
