@@ -84,6 +84,15 @@ struct flock byte_range(short type, std::int64_t start, std::int64_t length) {
 
 short lock_type(LockedFile::Kind kind) { return kind == LockedFile::Kind::kShared ? F_RDLCK : F_WRLCK; }
 
+/// The locks of other openings in [start, end).
+int count_others_between(int descriptor, std::int64_t start, std::int64_t end) {
+    // The system names one lock of a range, not the first, so both sides of it are searched.
+    struct flock found = byte_range(F_WRLCK, start, end - start);
+    if (start >= end || ::fcntl(descriptor, F_OFD_GETLK, &found) != 0 || found.l_type == F_UNLCK) return 0;
+    std::int64_t const behind = found.l_len > 0 ? found.l_start + found.l_len : end;
+    return 1 + count_others_between(descriptor, start, found.l_start) + count_others_between(descriptor, behind, end);
+}
+
 }  // namespace
 
 LockedFile::LockedFile(std::string_view path, Open how, std::uint32_t rights) {
@@ -154,12 +163,8 @@ bool LockedFile::held_by_other(std::int64_t start, std::int64_t length) const {
     return ::fcntl(descriptor_, F_OFD_GETLK, &found) == 0 && found.l_type != F_UNLCK;
 }
 
-int LockedFile::count_others(std::int64_t start, std::int64_t end) const {
-    // The system names one lock of a range, not the first, so both sides of it are searched.
-    struct flock found = byte_range(F_WRLCK, start, end - start);
-    if (start >= end || ::fcntl(descriptor_, F_OFD_GETLK, &found) != 0 || found.l_type == F_UNLCK) return 0;
-    std::int64_t const behind = found.l_len > 0 ? found.l_start + found.l_len : end;
-    return 1 + count_others(start, found.l_start) + count_others(behind, end);
+int LockedFile::count_others(std::int64_t start, std::int64_t length) const {
+    return count_others_between(descriptor_, start, start + length);
 }
 
 }  // namespace platform

@@ -44,7 +44,7 @@ public:
     /// Whether another opening holds a lock on a byte of the range; a length of 0 reaches to the end of all bytes.
     [[nodiscard]] bool held_by_other(std::int64_t start, std::int64_t length) const;
     /// How many locks of other openings lie in the range, counting each lock once.
-    [[nodiscard]] int count_others(std::int64_t start, std::int64_t end) const;
+    [[nodiscard]] int count_others(std::int64_t start, std::int64_t length) const;
     /// Whether the last try_lock() or lock() failed because another opening held the range.
     [[nodiscard]] bool was_held_by_other() const { return held_by_other_; }
 

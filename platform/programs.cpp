@@ -57,7 +57,7 @@ void ProcessRoll::enter() {
 
 void ProcessRoll::leave() { file_.unlock(kFirstPlace, kPlaces); }
 
-int ProcessRoll::count_others() const { return file_.count_others(kFirstPlace, kFirstPlace + kPlaces); }
+int ProcessRoll::count_others() const { return file_.count_others(kFirstPlace, kPlaces); }
 
 void ProcessRoll::lock() { file_.lock(kMutexByte, 1, Kind::kExclusive, std::nullopt); }
 
