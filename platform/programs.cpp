@@ -59,8 +59,10 @@ void ProcessRoll::leave() { file_.unlock(kFirstPlace, kPlaces); }
 
 int ProcessRoll::count_others() const { return file_.count_others(kFirstPlace, kPlaces); }
 
-void ProcessRoll::lock() { file_.lock(kMutexByte, 1, Kind::kExclusive, std::nullopt); }
+bool ProcessRoll::take_turn(std::int64_t bound_ms) {
+    return file_.lock(kMutexByte, 1, Kind::kExclusive, bound_ms) || !file_.was_held_by_other();
+}
 
-void ProcessRoll::unlock() { file_.unlock(kMutexByte, 1); }
+void ProcessRoll::end_turn() { file_.unlock(kMutexByte, 1); }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The other programs and processes of the machine.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,10 @@ public:
     void leave();
     [[nodiscard]] int count_others() const;
 
-    /// Mutual exclusion among the processes that share the file.
-    void lock();
-    void unlock();
+    /// Mutual exclusion among the processes that share the file. False when another process held the turn for all of
+    /// `bound_ms`; without the file every turn is taken at once.
+    [[nodiscard]] bool take_turn(std::int64_t bound_ms);
+    void end_turn();
 
 private:
     LockedFile file_;

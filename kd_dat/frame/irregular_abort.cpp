@@ -1,7 +1,7 @@
 #include "kd_dat/frame/irregular_abort.hpp"
 
 #include <algorithm>
-#include <mutex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,7 +11,9 @@
 #include "kd_dat/frame/settings.hpp"
 #include "kd_dat/frame/trace.hpp"
 #include "kd_dat/stand_ins/process_queries.hpp"
+#include "platform/byte_locks.hpp"
 #include "platform/files.hpp"
+#include "platform/notices.hpp"
 #include "platform/strings.hpp"
 
 namespace kd_dat {
@@ -31,11 +33,39 @@ constexpr char const* kCheckedTables[] = {
     "_DEVICE_",        "ANALOG_CHANNEL", "CHANNEL_RECORDING", "DAU",       "EVENT",
     "MEASURED_VALUES", "MESSAGE_LIST",   "QUALITY_RECORDER",  "RECORDING", "TEXT"};
 
+constexpr std::string_view kRollFile = "KADEL.lck";
+constexpr std::int64_t kMsPerSecond = 1000;
+
 platform::ProcessRoll& client_roll() {
     if (!module_state.clients)
-        module_state.clients = std::make_unique<platform::ProcessRoll>(beside_settings("KADEL.lck"));
+        module_state.clients = std::make_unique<platform::ProcessRoll>(beside_settings(kRollFile));
     return *module_state.clients;
 }
+
+/// One client at a time counts itself in or out, so that two never both take themselves for the first. A turn lasts
+/// a few reads and writes of the settings, so one that is not given within the bound belongs to a client that is
+/// stopped or hangs, which is said with the file that it holds.
+class ClientTurn {
+public:
+    explicit ClientTurn(std::string_view without_it) : taken_{client_roll().take_turn(platform::kLongestLockWaitMs)} {
+        if (taken_) return;
+        platform::notify(platform::str_printf(
+            "Error: another client has kept %s to itself for %lld s, where the clients take turns to count "
+            "themselves in and out: %.*s",
+            beside_settings(kRollFile).c_str(), static_cast<long long>(platform::kLongestLockWaitMs / kMsPerSecond),
+            static_cast<int>(without_it.size()), without_it.data()));
+    }
+    ~ClientTurn() {
+        if (taken_) client_roll().end_turn();
+    }
+    ClientTurn(ClientTurn const&) = delete;
+    ClientTurn& operator=(ClientTurn const&) = delete;
+
+    explicit operator bool() const { return taken_; }
+
+private:
+    bool taken_;
+};
 
 /// A setting that lists program file names, separated by commas.
 std::vector<std::string> programs(std::string_view key) {
@@ -67,20 +97,18 @@ void storeConnectCounter(int count) {
 
 int stored_client_count() { return std::min(int_setting(kClientCounter, 0), kMaxShortId - 1); }
 
-int recover(bool always_repair) {
+enum class Finding { kRegular, kInUse, kIrregularEnd };
+
+/// Whether the database is to be checked.
+bool note_irregular_end(bool always_repair) {
     write_setting(kForeignCounter, 0);
-    int result = KD_OK;
-    if (GetQBVersion() == 3) {
-        platform::remove_file(in_schema_directory("sysndxs.qcx"));
-    } else if (always_repair || configuration_program_runs()) {
-        setInfoDialogText(LanguageText::kRestoring);
-        result = checkAndRepairDatabase();
-    }
     write_setting("IrregularAborts", std::clamp(int_setting("IrregularAborts", 0), 0, kMaxShortId - 1) + 1);
-    return result;
+    if (GetQBVersion() != 3) return always_repair || configuration_program_runs();
+    platform::remove_file(in_schema_directory("sysndxs.qcx"));
+    return false;
 }
 
-int count_in(bool always_repair) {
+Finding count_in() {
     int const external = stored_client_count();
     trace_line("CheckIrregularAbort, ConnectCounterExternal: %d, ConnectCounterLocal: %d", external,
                module_state.local_client_count);
@@ -90,12 +118,12 @@ int count_in(bool always_repair) {
     trace_line("Nr Of 32Bit Applications: %d", others);
     module_state.local_client_count = others + 1;
     storeConnectCounter(module_state.local_client_count);
-    if (others > 0) return KD_OK;
+    if (others > 0) return Finding::kRegular;
 
     bool const foreign_counted = int_setting(kForeignCounter, 0) != 0;
     bool const foreign_running = foreign_counted && other_program_runs();
-    if (external > 0) return foreign_running ? KD_DATABASE_IN_USE : recover(always_repair);
-    return foreign_counted && !foreign_running ? recover(always_repair) : KD_OK;
+    if (external > 0) return foreign_running ? Finding::kInUse : Finding::kIrregularEnd;
+    return foreign_counted && !foreign_running ? Finding::kIrregularEnd : Finding::kRegular;
 }
 
 void close_server() {
@@ -139,15 +167,27 @@ bool CheckAndRepairTable(char const* table) {
 }  // namespace
 
 int CheckIrregularAbort(bool always_repair) {
-    // One client at a time counts itself in or out, so that two never both take themselves for the first.
-    std::scoped_lock const turn{client_roll()};
-    int const result = count_in(always_repair);
-    if (result == KD_OK) client_roll().enter();
+    bool check = false;
+    {
+        ClientTurn const turn{"the database counts as in use"};
+        if (!turn) return KD_DATABASE_IN_USE;
+        Finding const finding = count_in();
+        if (finding == Finding::kInUse) return KD_DATABASE_IN_USE;
+        client_roll().enter();
+        check = finding == Finding::kIrregularEnd && note_irregular_end(always_repair);
+    }
+    // The check may take minutes, and the roll counts this client already, so that the clients that connect meanwhile
+    // neither wait for it nor take its count for another irregular end.
+    if (!check) return KD_OK;
+    setInfoDialogText(LanguageText::kRestoring);
+    int const result = checkAndRepairDatabase();
+    if (result < 0) client_roll().leave();
     return result;
 }
 
 void decrementConnectCounter() {
-    std::scoped_lock const turn{client_roll()};
+    // A client that leaves is gone whether it has the turn or not, so it counts itself out all the same.
+    ClientTurn const turn{"this client counts itself out without it"};
     module_state.local_client_count = std::max(int_setting(kClientCounter, 0), 1) - 1;
     storeConnectCounter(module_state.local_client_count);
     client_roll().leave();

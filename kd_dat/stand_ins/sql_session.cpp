@@ -78,6 +78,7 @@ SqlSession::SqlSession(std::string const& path, std::chrono::milliseconds patien
 }
 
 Statement SqlSession::prepare(std::string_view text) {
+    expect_no_file_gone();
     if (transaction_ == Transaction::kSnapshot || transaction_ == Transaction::kExpired) expect_young_snapshot();
     Statement statement = lend(text);
     if (statement->writes) {
@@ -100,10 +101,12 @@ bool SqlSession::step(PreparedStatement& statement) {
 int SqlSession::rows_changed() const { return sqlite3_changes(database_.get()); }
 
 void SqlSession::run_script(std::string const& script) {
+    expect_no_file_gone();
     if (sqlite3_exec(database_.get(), script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail();
 }
 
 std::string SqlSession::ask(std::string const& query) {
+    expect_no_file_gone();
     PreparedStatement statement = compile(query);
     auto const* const text = step(statement) ? sqlite3_column_text(statement.handle.get(), 0) : nullptr;
     return text != nullptr ? reinterpret_cast<char const*>(text) : "";
@@ -125,20 +128,19 @@ void SqlSession::take_write_lock() {
 }
 
 void SqlSession::commit() {
+    bool const wrote = transaction_ == Transaction::kWriting;
     try {
         if (transaction_ == Transaction::kLost) throw transaction_lost();
-        // Pages that go to a file which the path no longer names are lost with it; the second look is for a
-        // removal while the commit runs.
-        bool const wrote = transaction_ == Transaction::kWriting;
+        // Pages that go to a file which the path no longer names are lost with it.
         if (wrote) expect_own_files();
         if (wrote || transaction_ == Transaction::kSnapshot) run("COMMIT");
-        if (wrote) expect_own_files();
     } catch (SqlFailure const&) {
         rollback();  // A failed commit ends the transaction too, so that the write lock is not left behind.
         throw;
     }
     transaction_ = Transaction::kNone;
     mode_ = {};
+    if (wrote) look_after_commit();
 }
 
 void SqlSession::rollback() {
@@ -183,14 +185,42 @@ SqlSession::Files SqlSession::files() const {
     return identities;
 }
 
-void SqlSession::expect_own_files() const {
+std::optional<std::size_t> SqlSession::first_file_gone() const {
     Files const now = files();
     for (std::size_t i = 0; i < files_.size(); ++i) {
-        if (!files_[i] || now[i] == files_[i]) continue;
-        throw SqlFailure{kSqlFileReplaced, "the file " + path_ + kFileSuffixes[i] +
-                                               " was removed or replaced while the database was open, and this "
-                                               "connection can store nothing more: connect again"};
+        if (files_[i] && now[i] != files_[i]) return i;
     }
+    return std::nullopt;
+}
+
+SqlFailure SqlSession::file_gone(std::size_t file) const {
+    return {kSqlFileReplaced, "the file " + path_ + kFileSuffixes[file] +
+                                  " was removed or replaced while the database was open, and this connection can "
+                                  "read and store nothing more: connect again"};
+}
+
+void SqlSession::expect_own_files() {
+    if (!gone_) gone_ = first_file_gone();
+    if (gone_) throw file_gone(*gone_);
+}
+
+void SqlSession::look_after_commit() {
+    // COMMIT has synced the log. A database file that went while it ran took the commit with it. A log or index that
+    // went leaves the commit only in the log that this connection still holds open, which nothing would read after
+    // a crash, so it is copied into the database file at once; from then on the commit stands there.
+    gone_ = first_file_gone();
+    if (!gone_) return;
+    if (gone_ == kDatabaseFile) throw file_gone(kDatabaseFile);
+    int log_frames = -1;
+    int copied_frames = -2;
+    if (sqlite3_wal_checkpoint_v2(database_.get(), nullptr, SQLITE_CHECKPOINT_FULL, &log_frames, &copied_frames) ==
+            SQLITE_OK &&
+        copied_frames == log_frames) {
+        return;
+    }
+    throw SqlFailure{kSqlFileReplaced, "the file " + path_ + kFileSuffixes[*gone_] +
+                                           " was removed or replaced while the commit ran, and the commit could not "
+                                           "be copied into the database: it may be lost. Connect again"};
 }
 
 void SqlSession::expect_young_snapshot() {

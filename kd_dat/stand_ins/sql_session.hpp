@@ -57,9 +57,10 @@ inline constexpr std::int64_t kLogBytesKept = 16 << 20;
 /// and 1 each read sees all that is committed. At 2 and 3 the reads share one snapshot until the first write, which
 /// exchanges it for the write lock: to refuse the write because others have committed since could lose a recording.
 ///
-/// A commit succeeds only when its pages went to the files that the path names: a file removed or replaced while the
-/// session is open fails every write from then on. A database on a read-only medium is read as it stands and never
-/// written.
+/// A commit succeeds only when its pages went to the files that the path names: a file found removed or replaced while
+/// the session is open fails every statement from then on. The files are looked at before and after each commit that
+/// writes; a log or index that goes once COMMIT has synced the log leaves that commit standing, and fails the next
+/// statement. A database on a read-only medium is read as it stands and never written.
 class SqlSession {
 public:
     /// `patience` is how long a statement waits for another process's lock. The file must exist.
@@ -110,14 +111,24 @@ private:
     void run(std::string_view text);
     [[noreturn]] void fail();
     [[nodiscard]] Files files() const;
-    /// Fails when one of the files that the session has open is no longer the one that its path names.
-    void expect_own_files() const;
+    static constexpr std::size_t kDatabaseFile = 0;
+    /// The first of the files that the session has open which its path no longer names.
+    [[nodiscard]] std::optional<std::size_t> first_file_gone() const;
+    [[nodiscard]] SqlFailure file_gone(std::size_t file) const;
+    /// Fails, from now on, when one of the files that the session has open is no longer the one that its path names.
+    void expect_own_files();
+    /// Fails every statement once a file is known to have gone.
+    void expect_no_file_gone() const {
+        if (gone_) throw file_gone(*gone_);
+    }
+    void look_after_commit();
     void expect_young_snapshot();
 
     std::string path_;
     bool read_only_medium_;
     std::unique_ptr<sqlite3, Close> database_;
     Files files_;
+    std::optional<std::size_t> gone_;
     std::chrono::milliseconds longest_snapshot_{0};
     std::int64_t snapshot_begun_ms_ = 0;
     std::unordered_multimap<std::string, PreparedStatement, TextHash, std::equal_to<>> statements_;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -13,6 +14,7 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
+#include "platform/programs.hpp"
 #include "platform/windows.hpp"
 #include "tests/kd_dat/database_fixture.hpp"
 
@@ -35,6 +37,60 @@ bool in_another_process(std::function<bool()> const& steps) {
 }
 
 bool message_says(std::string_view words) { return DqGetMessages().find(words) != std::string::npos; }
+
+/// While it lives, the steps given to then() run once, right after the next sync of a database's log, as if another
+/// program did them at that moment. Only files opened after it was made are watched.
+class AfterLogSync {
+public:
+    AfterLogSync() : real_{sqlite3_vfs_find(nullptr)}, watcher_{*real_} {
+        watcher_.zName = "after-log-sync";
+        watcher_.pAppData = real_;
+        watcher_.xOpen = open;
+        sqlite3_vfs_register(&watcher_, 1);
+    }
+    ~AfterLogSync() {
+        sqlite3_vfs_unregister(&watcher_);
+        steps() = nullptr;
+    }
+    AfterLogSync(AfterLogSync const&) = delete;
+    AfterLogSync& operator=(AfterLogSync const&) = delete;
+
+    void then(std::function<void()> const& next) const { steps() = next; }
+
+private:
+    static std::function<void()>& steps() {
+        static std::function<void()> waiting;
+        return waiting;
+    }
+    static sqlite3_io_methods& log_methods() {
+        static sqlite3_io_methods methods{};
+        return methods;
+    }
+    static int (*&real_sync())(sqlite3_file*, int) {
+        static int (*sync)(sqlite3_file*, int) = nullptr;
+        return sync;
+    }
+
+    static int open(sqlite3_vfs* watcher, char const* name, sqlite3_file* file, int flags, int* out_flags) {
+        auto* const real = static_cast<sqlite3_vfs*>(watcher->pAppData);
+        int const result = real->xOpen(real, name, file, flags, out_flags);
+        if (result == SQLITE_OK && (flags & SQLITE_OPEN_WAL) != 0) {
+            real_sync() = file->pMethods->xSync;
+            log_methods() = *file->pMethods;
+            log_methods().xSync = sync;
+            file->pMethods = &log_methods();
+        }
+        return result;
+    }
+    static int sync(sqlite3_file* file, int flags) {
+        int const result = real_sync()(file, flags);
+        if (auto const next = std::exchange(steps(), nullptr)) next();
+        return result;
+    }
+
+    sqlite3_vfs* real_;
+    sqlite3_vfs watcher_;
+};
 
 TEST_F(Connection, IsRefusedForAnotherVersionAMissingFileOrASchemaNameThatIsAPathOrTooLong) {
     sql("UPDATE global SET version = 4300");
@@ -191,6 +247,37 @@ TEST_F(Connection, NoCommitIsAcknowledgedAfterItsFilesWereRemovedOrReplaced) {
     }
 }
 
+TEST_F(Connection, ACommitWhoseLogGoesAfterItsSyncIsAcknowledgedOnceAndTheNextCallFails) {
+    struct Case {
+        std::string suffix;
+        bool renamed;
+    };
+    AfterLogSync const watch;
+    int second = 0;
+    auto const commit_as_the_file_goes = [&](Case const& c) {
+        if (store_recording(++second) != KD_OK) return false;
+        watch.then([&] {
+            std::string const file = database() + c.suffix;
+            EXPECT_TRUE(c.renamed ? platform::rename_file(file, path("moved")) : platform::remove_file(file));
+        });
+        return save_db(KD_COMMIT) == KD_OK && countUser() == KD_SQL_ERROR &&
+               message_says(c.suffix + " was removed or replaced while the database was open") &&
+               message_says("connect again") && store_recording(100) == KD_SQL_ERROR;
+    };
+    for (Case const& c : {Case{"-wal", false}, Case{"-wal", true}, Case{"-shm", false}}) {
+        SCOPED_TRACE(c.suffix + (c.renamed ? " renamed" : " removed"));
+        ASSERT_OK(connect_db());
+        EXPECT_TRUE(commit_as_the_file_goes(c));
+        ASSERT_OK(save_db(KD_ROLLBACK));
+        ASSERT_OK(disconnect_db());
+        // A client that ends without disconnecting keeps what it was told is stored, too.
+        EXPECT_FALSE(in_another_process(
+            [&] { return connect_db() == KD_OK && commit_as_the_file_goes(c) && std::raise(SIGKILL); }));
+        ++second;
+    }
+    EXPECT_EQ(sql("SELECT group_concat(time_sec - 1000000) FROM recording"), "1,2,3,4,5,6");
+}
+
 TEST_F(Connection, AFileThatIsNoDatabaseIsSaidSoToEveryClientAndNeverTakenForACrash) {
     ASSERT_TRUE(platform::copy_file(database(), path("backup.db")));
     std::string const text_of_another_kind = "[KD_DAT]\r\nDebug=1\r\n";
@@ -329,6 +416,27 @@ TEST_F(Connection, TheCountersDecideWhetherAnEndWasIrregular) {
         EXPECT_EQ(int_setting("ConnectCounter32", 0), 1);
         disconnect_db();
     }
+}
+
+TEST_F(Connection, AClientThatKeepsItsTurnToCountIsWaitedForAtMostTenSecondsAndNamed) {
+    platform::ProcessRoll stopped{beside_settings("KADEL.lck")};  // another client, stopped while it counts
+    ASSERT_TRUE(stopped.take_turn(0));
+    platform::FakeClock const clock{0};
+    std::string const held = "another client has kept " + path("KADEL.lck") + " to itself for 10 s";
+    EXPECT_THAT(trace_of([] { EXPECT_EQ(connect_db(), KD_DATABASE_IN_USE); }),
+                testing::AllOf(HasSubstr(held), HasSubstr("the database counts as in use")));
+    EXPECT_EQ(platform::now(), 10);
+    EXPECT_EQ(int_setting("ConnectCounter32", 0), 0);
+
+    stopped.end_turn();
+    ASSERT_OK(connect_db());
+    EXPECT_EQ(int_setting("ConnectCounter32", -1), 1);
+    ASSERT_TRUE(stopped.take_turn(0));
+    EXPECT_THAT(trace_of([] { EXPECT_OK(disconnect_db()); }),
+                testing::AllOf(HasSubstr(held), HasSubstr("this client counts itself out without it")));
+    EXPECT_EQ(platform::now(), 20);
+    EXPECT_EQ(int_setting("ConnectCounter32", -1), 0);
+    EXPECT_EQ(stopped.count_others(), 0);
 }
 
 TEST_F(Connection, RepairRebuildsAnIndexButCannotMendADestroyedFile) {
