@@ -903,11 +903,13 @@ KdHandle GlobalFree(KdHandle handle);
 
 /* ---- Connection, transactions and administration ---------------------------------------------------------------- */
 
-/** A database on a medium mounted read-only is opened for reading; every write to it gives KD_SQL_ERROR. */
+/** A database on a medium mounted read-only is opened for reading; every write to it gives KD_SQL_ERROR. The clients
+    count themselves in and out by turns, in KADEL.lck beside the settings: KD_DATABASE_IN_USE when another client
+    has kept its turn for 10 s, which standard error says with the file. */
 KdStatus connect_db(void);
 /** With a non-zero flag an irregular end of an earlier client always leads to a check and repair of the database. */
 KdStatus connect_db_ex(int16_t flag);
-/** Rolls back what is not committed. */
+/** Rolls back what is not committed. It counts the client out even when another client keeps its turn. */
 KdStatus disconnect_db(void);
 /** Operation 2 reaches the server and creates the task, 3 ends its use. connect_db and disconnect_db do both. */
 KdStatus adminServer(int16_t operation, int16_t unused);
@@ -918,8 +920,17 @@ int32_t InfoDialogProc(void* window, uint32_t message, uintptr_t first, intptr_t
     levels 2 and 3 the reads share one snapshot, which keeps the writers' log from shrinking while it lasts; one older
     than the setting LongestReadTransaction fails every statement with KD_SQL_ERROR until save_db. */
 KdStatus beginTransaction(int16_t access, int16_t isolation_level);
-/** KD_COMMIT or KD_ROLLBACK. A commit is on the disk, in the file that the database's path names, when this gives
-    KD_OK. */
+/** KD_COMMIT or KD_ROLLBACK. A commit is on the disk, in the file that the database's path names or in its log, when
+    this gives KD_OK.
+
+    The database file, its log (...-wal) and the log's index (...-shm) must not be removed, renamed, replaced or copied
+    over while a client is connected: the connected clients keep the files that they opened and those that connect
+    later open others, so acknowledged commits can be lost and the database left unreadable. A client looks at its
+    files before and after each commit. A file gone before it fails the commit, which is rolled back; a log or index
+    gone once the log was synced leaves the commit stored, copied into the database file, and KD_OK, and the next
+    call fails. Either way every later call of the connection gives KD_SQL_ERROR ("... was removed or replaced while
+    the database was open, ...: connect again") until connect_db. A database file gone while the commit ran takes the
+    commit with it (KD_SQL_ERROR), and so may a log whose commit cannot be copied ("... it may be lost"). */
 KdStatus save_db(int16_t mode);
 /** Whether beginTransaction was given an odd access code since the last save_db. */
 int16_t IsWriteTransactionOpen(void);
