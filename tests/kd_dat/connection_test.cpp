@@ -439,6 +439,32 @@ TEST_F(Connection, AClientThatKeepsItsTurnToCountIsWaitedForAtMostTenSecondsAndN
     EXPECT_EQ(stopped.count_others(), 0);
 }
 
+TEST_F(Connection, AClientConnectsWhileAnotherChecksTheDatabaseAndChecksNothingItself) {
+    write_setting("ConnectCounter32", 1);  // left by a client that ended without disconnecting
+    std::string const said_by_checker = path("checker.txt");
+    pid_t const checker = ::fork();
+    if (checker == 0) {
+        ::dup2(::open(said_by_checker.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+        module_state.trace_level = 1;
+        platform::Window const server{std::string{kServerWindow}};  // which the check closes, and waits 7 s for
+        ::_exit(connect_db() == KD_OK && disconnect_db() == KD_OK ? 0 : 1);
+    }
+    auto const checker_says = [&](std::string_view words) {
+        return platform::read_file(said_by_checker).value_or("").find(words) != std::string::npos;
+    };
+    for (int waited_ms = 0; waited_ms < 10'000 && !checker_says("being restored"); waited_ms += 10)
+        platform::sleep_ms(10);
+    ASSERT_TRUE(checker_says("being restored"));
+    EXPECT_THAT(trace_of([] { EXPECT_OK(connect_db()); }), Not(HasSubstr("Check device")));
+    EXPECT_FALSE(checker_says("Check device")) << "the check went on meanwhile";
+    EXPECT_EQ(int_setting("IrregularAborts", 0), 1);
+    ASSERT_OK(disconnect_db());
+    int status = -1;
+    EXPECT_EQ(::waitpid(checker, &status, 0), checker);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(checker_says("Check device"));
+}
+
 TEST_F(Connection, RepairRebuildsAnIndexButCannotMendADestroyedFile) {
     ASSERT_OK(connect_db());
     ASSERT_OK(store_recording(1));
