@@ -926,11 +926,12 @@ KdStatus beginTransaction(int16_t access, int16_t isolation_level);
     The database file, its log (...-wal) and the log's index (...-shm) must not be removed, renamed, replaced or copied
     over while a client is connected: the connected clients keep the files that they opened and those that connect
     later open others, so acknowledged commits can be lost and the database left unreadable. A client looks at its
-    files before and after each commit. A file gone before it fails the commit, which is rolled back; a log or index
-    gone once the log was synced leaves the commit stored, copied into the database file, and KD_OK, and the next
-    call fails. Either way every later call of the connection gives KD_SQL_ERROR ("... was removed or replaced while
-    the database was open, ...: connect again") until connect_db. A database file gone while the commit ran takes the
-    commit with it (KD_SQL_ERROR), and so may a log whose commit cannot be copied ("... it may be lost"). */
+    files at the first write of a transaction and before and after each commit. A file gone before the commit fails
+    it, and it is rolled back; a log or index gone once the log was synced leaves the commit stored, copied into the
+    database file, and KD_OK, and the next call fails. Either way every later call of the connection that reads or
+    writes gives KD_SQL_ERROR ("... was removed or replaced while the database was open, ...: connect again") until
+    connect_db. A database file gone while the commit ran takes the commit with it (KD_SQL_ERROR), and so may a log
+    whose commit cannot be copied ("... it may be lost"). */
 KdStatus save_db(int16_t mode);
 /** Whether beginTransaction was given an odd access code since the last save_db. */
 int16_t IsWriteTransactionOpen(void);
