@@ -3,7 +3,9 @@
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "records/bin_file.hpp"
+#include "records/comtrade_config.hpp"
 #include "records/comtrade_conversion.hpp"
+#include "records/comtrade_prescan.hpp"
 #include "records/delimited_text.hpp"
 #include "records/record_queue.hpp"
 #include "records/status_codes.hpp"
@@ -296,6 +298,42 @@ TEST_F(Conversion, TheDataFileIsTheOneThatTheRecordsNameSpells) {
     platform::remove_file(directory.path("x.dat"));
     EXPECT_EQ(test::convert(record, bin_path), kDatNotOpened);
     EXPECT_EQ(log.detail_of(kDatNotOpened), directory.path("x.dat")) << "the name given, not one made up";
+}
+
+TEST_F(Conversion, AConfigurationReadAtThePrescanAndAgainForTheSamplesSaysEachFaultOnce) {
+    using namespace std::string_literals;
+    ComtradeRecord const source{.analog = {{1, 2}, {3, 4}}, .digital = {{0, 1}}};
+    std::string const sound = source.cfg();
+    auto const parts = split(sound, '\n');
+    std::vector<std::string> lines(parts.begin(), parts.end());
+    lines[0] = "S\0x,R1,1999"s;                         // a NUL in the station name
+    lines[2] = "7,U\0a,,,V,1,0,0,-32767,32767,1,1,X"s;  // out of order, a NUL, a flag that is neither P nor S
+    lines[3] = "8,U\0b,,,V,1,0,0,-32767,32767,1,1,X"s;  // the same, and the namesake of the first
+    lines[4] = "1,D1,,,2";                              // a normal state that is neither 0 nor 1
+    lines[11] = "-1";                                   // a negative time multiplier
+    std::string cfg;
+    for (std::string_view const line : lines) cfg.append(line).append("\n");
+    std::string const cfg_path = directory.write("x.cfg", cfg);
+    directory.write("x.dat", source.dat());
+
+    ComtradeConfig config;
+    std::vector<ComtradeChannel> channels;
+    ASSERT_EQ(comtrade_open_cfg(cfg_path, config), kOk);
+    ASSERT_EQ(comtrade_read_cfg(cfg_path, config, channels), kOk);
+    std::vector<std::string> said_once;
+    for (SessionMessage const& message : log.all) said_once.push_back(std::to_string(message.code) + message.detail);
+    ASSERT_EQ(said_once.size(), 10U) << log.lines(QX_SEVERITY_STATEMENT);
+
+    log.clear();
+    records.clear();
+    ASSERT_EQ(dfq_queue_dat(records, QueuedFileKind::DFQ_COMTRADE, directory.path("x.dat")), kOk);
+    test::link_all_channels(records.front());
+    ASSERT_EQ(test::convert(records.front(), bin_path), kOk);
+    QueuedFile enhanced;
+    ASSERT_EQ(comtrade_read_inf_enhancements(config, cfg_path, enhanced), kOk);
+    std::vector<std::string> said;
+    for (SessionMessage const& message : log.all) said.push_back(std::to_string(message.code) + message.detail);
+    EXPECT_EQ(said, said_once);
 }
 
 TEST_F(Conversion, DamagedDataGiveTheirCodeAndNameTheFile) {
