@@ -353,14 +353,48 @@ TEST(Files, CopyOntoItselfKeepsTheContent) {
     EXPECT_EQ(contents(path), "text");
 }
 
-TEST(TextFiles, ReaderTakesEveryLineEndPassesOverAByteOrderMarkAndStopsAtByte26) {
-    EXPECT_THAT(lines_of("a\r\n\nb\rc\nlast\032hidden\n"), ElementsAre("a", "", "b", "c", "last"));
-    EXPECT_THAT(lines_of("\xEF\xBB\xBF"
-                         "a\rb\r"),
-                ElementsAre("a", "b"));
-    EXPECT_THAT(lines_of("a\xEF\xBB\xBF"), ElementsAre("a\xEF\xBB\xBF")) << "only in front of the text";
-    EXPECT_THAT(lines_of("abcde\r\nab\r\nabc\r\n", 3), ElementsAre("abc", "de", "ab", "abc", ""));
+/// The lines that a stream reads from a file that holds the text.
+std::vector<std::string> streamed_lines_of(std::string const& text, std::size_t limit) {
+    TempDirectory const directory;
+    File file{directory.write("text", text), OpenMode::kRead};
+    LineStream stream{file, limit};
+    std::vector<std::string> lines;
+    while (auto const line = stream.next()) lines.emplace_back(*line);
+    return lines;
+}
 
+TEST(TextFiles, ReadersInMemoryAndByBlocksTakeEveryLineEndPassOverAByteOrderMarkAndStopAtByte26) {
+    std::string const block_less_one(LineStream::kBlockSize - 1, 'x');
+    struct {
+        std::string text;
+        std::vector<std::string> lines;
+        std::size_t limit = std::string::npos;
+    } const cases[] = {
+        {"a\r\n\nb\rc\nlast\032hidden\n", {"a", "", "b", "c", "last"}},
+        {"\xEF\xBB\xBF"
+         "a\rb\r",
+         {"a", "b"}},
+        {"\xEF\xBB\xBF"
+         "1,0,5\n",
+         {"1,0,5"}},
+        {"a\xEF\xBB\xBF", {"a\xEF\xBB\xBF"}},  // only in front of the text
+        {"abcde\r\nab\r\nabc\r\n", {"abc", "de", "ab", "abc", ""}, 3},
+        {"1\r\r\n2", {"1", "", "2"}},  // as a text mode writes CR LF again
+        {"", {}},
+        {"\n\r", {"", ""}},
+        // The CR is the first block's last byte: the LF behind it in the next block ends the same line.
+        {block_less_one + "\r\nb\r\n", {block_less_one, "b"}},
+        {block_less_one + "\rb", {block_less_one, "b"}},
+        {block_less_one + "yz\032\n", {block_less_one + "yz"}},
+    };
+    for (auto const& [text, lines, limit] : cases) {
+        SCOPED_TRACE(text.substr(0, 20));
+        EXPECT_EQ(lines_of(text, limit), lines);
+        EXPECT_EQ(streamed_lines_of(text, limit), lines);
+    }
+}
+
+TEST(TextFiles, PiecesOfALineShareItsNumberAndEveryLineEndCounts) {
     for (std::string const ending : {"\n", "\r\n", "\r"}) {
         TextReader reader{"one" + ending + ending + "three" + ending};
         std::vector<int> numbers;

@@ -370,7 +370,8 @@ TEST_F(Conversion, AnEmptyFieldIsAMissingSampleWhereverItStands) {
         {"1,0,5,1\n2,1,6, \n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
         {"1,0,5,1\n2,1,6\n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
         {"1,0,5,1,\n2,1,6,2,\n3,2,,,\n", {5, 6, 6}, {1, 2, 2}, 2},
-        {"1,0,5,1\n\n2,1,6,2\n\n3,2,7,3\n", {5, 6, 7}, {1, 2, 3}, 0},          // a blank line holds no sample
+        {"1,0,5,\n2,1,6,7\n3,2,7,3\n", {5, 6, 7}, {0, 7, 3}, 1},       // the first line's last field is there, empty
+        {"1,0,5,1\n\n2,1,6,2\n\n3,2,7,3\n", {5, 6, 7}, {1, 2, 3}, 0},  // a blank line holds no sample
         {"1,0,5,1\r\r\n2,1,6,2\r\r\n3,2,7,3\r\r\n", {5, 6, 7}, {1, 2, 3}, 0},  // as a text mode writes CR LF again
         {"1;0;5;1\r2;1;;2\r3;2;7;3", {5, 5, 7}, {1, 2, 3}, 1},
         {"\xEF\xBB\xBF"
@@ -437,6 +438,24 @@ TEST_F(Conversion, FilesThatCannotBeReadOrWrittenAreFailures) {
     directory.write("x.cfg", ComtradeRecord{.digital = {{0}}}.cfg());
     EXPECT_EQ(test::convert(record, bin_path), kCfgCountsDiffer) << "replaced since the prescan";
     EXPECT_FALSE(platform::is_readable_file(bin_path));
+}
+
+TEST_F(Conversion, DelimitedTextReadsTheFirstFieldBehindAByteOrderMarkAndAcrossTheBlockEdge) {
+    // The first sample's line ends in CR LF with the CR as the last byte of the first block read.
+    std::string const first = "1,";
+    std::string const padding(platform::LineStream::kBlockSize - first.size() - 1, ' ');
+    for (std::string const& text : {"\xEF\xBB\xBF" + first + "5\r\n2,6\r\n", first + padding + "\r\n2,6\r\n"}) {
+        platform::File file{directory.write("t", text), platform::OpenMode::kRead};
+        TextExtent extent;
+        ASSERT_EQ(jev_scan(file, 0, {}, extent), kOk);
+        EXPECT_EQ(std::tie(extent.field_count, extent.line_count, extent.filled_count), std::tuple(2, 2, 2));
+        ColumnValues numbers;
+        OddFields odd;
+        Column const columns[] = {{ColumnType::kInt32, 0, &numbers, std::nullopt, &odd}};
+        ASSERT_EQ(jev_read(file, extent, columns, 1, {}), kOk);
+        EXPECT_THAT(std::get<std::vector<std::int32_t>>(numbers), ElementsAre(1, 2));
+        EXPECT_EQ(odd.count, 0U);
+    }
 }
 
 TEST_F(Conversion, DelimitedTextFillsColumnsOfEveryTypeInAnyOrder) {
