@@ -272,7 +272,7 @@ TEST_P(Crowded, ARecordRemovedWithinTheSecondIsNotFound) {
     remove("E1.CFG");
     EXPECT_EQ(read_file(path("E1.cfg")), "lower");
     remove("e1.cfg");
-    EXPECT_EQ(path_on_disk(path("E1.cfg")), path("E1.cfg"));
+    EXPECT_EQ(first_spelling_on_disk(path("E1.cfg")), path("E1.cfg"));
 }
 
 std::string name_of(testing::TestParamInfo<Crowded::ParamType> const& case_info) {
