@@ -97,7 +97,7 @@ int count_others_between(int descriptor, std::int64_t start, std::int64_t end) {
 
 LockedFile::LockedFile(std::string_view path, Open how, std::uint32_t rights) {
     int const flags = how == Open::kFolder ? O_RDONLY | O_DIRECTORY : O_RDWR | O_CREAT;
-    descriptor_ = ::open(path_on_disk(path).c_str(), flags | O_CLOEXEC, static_cast<mode_t>(rights));
+    descriptor_ = ::open(first_spelling_on_disk(path).c_str(), flags | O_CLOEXEC, static_cast<mode_t>(rights));
     if (descriptor_ < 0) {
         error_ = std::strerror(errno);
         return;

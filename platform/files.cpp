@@ -34,7 +34,7 @@ constexpr OpenFlags flags_of(OpenMode mode) {
 
 std::optional<struct stat> status_of(std::string_view path) {
     struct stat status {};
-    if (::stat(path_on_disk(path).c_str(), &status) != 0) return std::nullopt;
+    if (::stat(first_spelling_on_disk(path).c_str(), &status) != 0) return std::nullopt;
     return status;
 }
 
@@ -53,14 +53,14 @@ std::optional<FileIdentity> file_identity(std::string const& exact_path) {
 
 bool is_on_read_only_medium(std::string_view path) {
     struct statvfs medium {};
-    return ::statvfs(path_on_disk(path).c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
+    return ::statvfs(first_spelling_on_disk(path).c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
 }
 
 File::File(std::string_view path, OpenMode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end; a device could be read without end.
     auto const [flags, stream_mode] = flags_of(mode);
     bool const reads = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
-    int const descriptor = ::open(path_on_disk(path).c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
+    int const descriptor = ::open(first_spelling_on_disk(path).c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
     if (descriptor < 0) return;
     if (!reads || is_regular(descriptor)) stream_.reset(::fdopen(descriptor, stream_mode));
     if (!stream_) ::close(descriptor);
@@ -167,21 +167,21 @@ bool copy_file(std::string_view from, std::string_view to) {
 }
 
 bool rename_file(std::string_view from, std::string_view to) {
-    return std::rename(path_on_disk(from).c_str(), path_on_disk(to).c_str()) == 0;
+    return std::rename(first_spelling_on_disk(from).c_str(), first_spelling_on_disk(to).c_str()) == 0;
 }
 
-bool remove_file(std::string_view path) { return ::unlink(path_on_disk(path).c_str()) == 0; }
+bool remove_file(std::string_view path) { return ::unlink(first_spelling_on_disk(path).c_str()) == 0; }
 
 bool remove_file_if_present(std::string_view path) { return remove_file(path) || errno == ENOENT; }
 
 bool make_directory(std::string_view path) {
-    return ::mkdir(path_on_disk(path).c_str(), kNewDirectoryRights) == 0 || is_directory(path);
+    return ::mkdir(first_spelling_on_disk(path).c_str(), kNewDirectoryRights) == 0 || is_directory(path);
 }
 
-bool remove_empty_directory(std::string_view path) { return ::rmdir(path_on_disk(path).c_str()) == 0; }
+bool remove_empty_directory(std::string_view path) { return ::rmdir(first_spelling_on_disk(path).c_str()) == 0; }
 
 std::vector<std::string> entry_names(std::string_view directory) {
-    return read_names(path_on_disk(directory)).value_or(std::vector<std::string>{});
+    return read_names(first_spelling_on_disk(directory)).value_or(std::vector<std::string>{});
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// Files as bytes. Every path is looked up by path_on_disk().
+// Files as bytes. Every path is looked up by first_spelling_on_disk().
 #pragma once
 
 #include <cstdint>

@@ -24,7 +24,7 @@ std::string system_ini_path() { return environment_variable("KD_DAT_SYSTEM_INI")
 
 std::optional<DiskSpace> disk_space(std::string_view path) {
     struct statvfs disk {};
-    if (::statvfs(path_on_disk(path).c_str(), &disk) != 0) return std::nullopt;
+    if (::statvfs(first_spelling_on_disk(path).c_str(), &disk) != 0) return std::nullopt;
     return DiskSpace{disk.f_blocks * disk.f_frsize, disk.f_bavail * disk.f_frsize};
 }
 
@@ -44,7 +44,7 @@ std::optional<int> major_product_version(std::string_view path) {
 
 bool create_private_file(std::string_view path) {
     int const descriptor =
-        ::open(path_on_disk(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        ::open(first_spelling_on_disk(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     return descriptor >= 0 && ::close(descriptor) == 0;
 }
 

@@ -327,7 +327,7 @@ std::string absolute_host_path(std::string_view path) {
 
 namespace {
 
-std::string path_on_disk(std::string_view path, Spellings taken) {
+std::string spelling_on_disk(std::string_view path, Spellings taken) {
     // The system would take the path up to the NUL for another one.
     if (path.find('\0') != std::string_view::npos) return {};
     std::string spelled{path};
@@ -344,12 +344,12 @@ std::string path_on_disk(std::string_view path, Spellings taken) {
 
 }  // namespace
 
-std::string path_on_disk(std::string_view path) { return path_on_disk(path, Spellings::kFirst); }
+std::string first_spelling_on_disk(std::string_view path) { return spelling_on_disk(path, Spellings::kFirst); }
 
 std::string named_path_on_disk(std::string_view path, Backslash backslash) {
     if (path.find('\0') != std::string_view::npos) return {};
     std::string found = backslash == Backslash::kPartOfName ? in_letter_case_on_disk(path, Spellings::kOnlyOne)
-                                                            : path_on_disk(path, Spellings::kOnlyOne);
+                                                            : spelling_on_disk(path, Spellings::kOnlyOne);
     return exists(found) ? found : std::string{};
 }
 
@@ -417,7 +417,7 @@ std::string current_directory() {
     return std::filesystem::current_path(error);
 }
 
-bool set_current_directory(std::string_view path) { return ::chdir(path_on_disk(path).c_str()) == 0; }
+bool set_current_directory(std::string_view path) { return ::chdir(first_spelling_on_disk(path).c_str()) == 0; }
 
 WithinDirectory::WithinDirectory(std::string directory) {
     if (directory.empty()) return;

@@ -49,10 +49,10 @@ std::string sibling_path(std::string_view path, std::string_view extension);
 std::string host_sibling_on_disk(std::string_view path, std::string_view extension);
 
 /// The path under which the file is found: as spelled when that exists, else with each name in the letter case that
-/// the disk has. Where a backslash is part of no name that is found, it separates, and the path is found as a native
-/// one. Names that exist in no letter case stay as spelled; a path that holds a NUL gives nothing. Every file
-/// operation here goes through it.
-std::string path_on_disk(std::string_view path);
+/// the disk has, the first in byte order where it has the name in several. Where a backslash is part of no name that is
+/// found, it separates, and the path is found as a native one. Names that exist in no letter case stay as spelled; a
+/// path that holds a NUL gives nothing. Every file operation here goes through it.
+std::string first_spelling_on_disk(std::string_view path);
 
 /// The names of all entries of the directory as the disk spells it, without "." and ".."; nothing when it cannot be
 /// read.

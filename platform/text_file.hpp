@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.hpp"
 
@@ -15,6 +16,17 @@ namespace platform {
 inline constexpr char kEndOfText = 26;
 /// The UTF-8 byte order mark that editors and spreadsheets put before a text.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+/// Where the first line of a text ends.
+struct LineBreak {
+    std::size_t length = 0;  ///< Of the line, without its line end.
+    std::size_t ending = 0;  ///< The bytes of its line end; 0 where the text ends it, or the limit makes it a piece.
+};
+
+/// The first line of `text`, which ends at LF, CR LF or CR. A line of `limit` characters or more comes in a piece of
+/// that many. A text that may go on behind what it holds (`complete` false) does not show where a line ends that has
+/// no line end in it yet, nor whether a CR as its last byte is the first half of CR LF: nothing then.
+std::optional<LineBreak> first_line(std::string_view text, std::size_t limit, bool complete);
 
 /// Reads the lines of a text that it holds in memory.
 class TextReader {
@@ -41,10 +53,7 @@ public:
         int line = 0;
     };
     [[nodiscard]] Position position() const { return at_; }
-    void seek(Position place) {
-        at_ = place;
-        next_line_feed_.reset();
-    }
+    void seek(Position place) { at_ = place; }
 
     /// Whether the last line has a line end; true for an empty text.
     [[nodiscard]] bool ends_with_line_end() const {
@@ -59,8 +68,30 @@ public:
 private:
     std::string text_;
     Position at_;
-    /// Where the first line feed at or behind the place last read from stands (npos: none), once it was looked for.
-    std::optional<std::size_t> next_line_feed_;
+};
+
+/// Reads the lines of a file a block at a time, so that only the block, and the longest line, take memory.
+class LineStream {
+public:
+    /// The block that is read at once, and at which a line end may be cut in two.
+    static constexpr std::size_t kBlockSize = 65536;
+
+    /// Reads from where the file stands. A line of `limit` characters or more comes in pieces of that many.
+    LineStream(File& file, std::size_t limit) : file_{file}, limit_{limit}, block_(kBlockSize) {}
+
+    /// The next line without its line end, or nothing at the end; valid until the next call.
+    std::optional<std::string_view> next();
+
+private:
+    bool refill();
+    void pass_byte_order_mark();
+
+    File& file_;
+    std::size_t limit_;
+    std::vector<char> block_;
+    std::string_view rest_;
+    bool exhausted_ = false;
+    bool started_ = false;
 };
 
 /// Writes text, each "\n" as CR LF. It remembers a failed write, so a writer need only test close().

@@ -22,7 +22,7 @@ std::string find_profile() {
 }  // namespace
 
 std::string const& getProfileName() {
-    if (module_state.profile_name.empty()) module_state.profile_name = platform::path_on_disk(find_profile());
+    if (module_state.profile_name.empty()) module_state.profile_name = platform::first_spelling_on_disk(find_profile());
     return module_state.profile_name;
 }
 

@@ -17,7 +17,7 @@ bool is_plain_name(std::string_view name) {
 }
 
 std::string database_path(std::string_view schema_directory, std::string_view schema_name) {
-    return platform::path_on_disk(platform::join_path(schema_directory, std::string{schema_name} + ".db"));
+    return platform::first_spelling_on_disk(platform::join_path(schema_directory, std::string{schema_name} + ".db"));
 }
 
 void create_database(std::string const& path) {

@@ -19,7 +19,7 @@ std::optional<Value> Configuration::read(char const* section, char const* key,
     auto const* const setting = profile_.find_key(section, key);
     if (setting == nullptr) return std::nullopt;
     auto value = parse(setting->value);
-    if (!value && said_.insert(to_upper(section) + '\n' + to_upper(key)).second) {
+    if (!value && said_.meet(kIniBadValue, to_upper(section) + '\n' + to_upper(key)).second) {
         msg_number_printf(kIniBadValue, MsgLevel::kUnspecified, "%s, line %zu: [%s] %s=%s", path().c_str(),
                           setting->line, section, key, setting->value.c_str());
     }

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
 #include "frame/message_level.hpp"
+#include "frame/repeated_causes.hpp"
 #include "platform/ini_profile.hpp"
 
 namespace qxeva {
@@ -65,7 +65,7 @@ private:
 
     platform::IniProfile profile_;
     /// The keys, in upper case, whose values have been posted as unreadable: many are read again and again.
-    mutable std::set<std::string> said_;
+    mutable MetCauses said_;
 };
 
 }  // namespace qxeva

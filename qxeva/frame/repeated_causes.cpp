@@ -7,7 +7,10 @@ thread_local RepeatedCauses* innermost = nullptr;
 
 }  // namespace
 
-RepeatedCauses::RepeatedCauses() : outer_{innermost} { innermost = this; }
+RepeatedCauses::RepeatedCauses(Reading reading)
+    : outer_{innermost}, again_{reading == Reading::kAgain || (innermost != nullptr && innermost->again_)} {
+    innermost = this;
+}
 
 RepeatedCauses::~RepeatedCauses() {
     innermost = outer_;
@@ -18,23 +21,37 @@ RepeatedCauses::~RepeatedCauses() {
     }
 }
 
+bool RepeatedCauses::reading_again() { return innermost != nullptr && innermost->again_; }
+
 bool RepeatedCauses::first_time(PostedNumber code, MsgLevel level, std::string_view cause, std::string_view what,
                                 std::string_view place) {
     if (innermost == nullptr) return true;
     RepeatedCauses& reading = *innermost;
-    auto const [known, is_new] = reading.index_.try_emplace({code.number, std::string{cause}}, reading.causes_.size());
+    if (reading.again_) return false;
+    auto const [known, is_new] = reading.met_.meet(code.number, cause);
     if (is_new) {
         reading.causes_.push_back({code, level, std::string{what}, std::string{place}});
         return true;
     }
-    ++reading.causes_[known->second].more;
+    ++reading.causes_[known].more;
     return false;
+}
+
+void RepeatedCauses::post(PostedNumber code, MsgLevel level, char const* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    vpost(code, level, format, arguments);
+    va_end(arguments);
+}
+
+void RepeatedCauses::vpost(PostedNumber code, MsgLevel level, char const* format, std::va_list arguments) {
+    if (!reading_again()) msg_number_vprintf(code, level, format, arguments);
 }
 
 void RepeatedCauses::post_counts() {
     auto const causes = std::move(causes_);
     causes_.clear();
-    index_.clear();
+    met_.clear();
     for (Cause const& cause : causes) {
         if (cause.more == 0) continue;
         msg_number_printf(cause.code, cause.level, "%d more %s, the first at %s", cause.more, cause.what.c_str(),

@@ -37,6 +37,9 @@ inline constexpr Status kTranslationLanguageTooLong = 1504;
 inline constexpr Status kTranslationNotWritten = 1506;
 inline constexpr Status kTranslationPhraseMissing = 1508;
 
+// Texts of files: one that holds a NUL, or more than its field takes
+inline constexpr Status kPsdTextNotRead = 3189;
+
 // Run log
 inline constexpr Status kRunLogNoPath = 1601;
 inline constexpr Status kRunLogNoText = 1602;

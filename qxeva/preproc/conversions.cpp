@@ -22,7 +22,7 @@ constexpr int kFewestSamples = 10;
 std::string context_name(QueuedFile const& record) { return str_printf("Record#%d", record.id); }
 
 Status convert(PreprocessingInputs const& inputs, QueuedFile& record, int& counter, ProgressLine& progress) {
-    record.bin_path = MakeTempRecordName(inputs.output_directory, counter, kTempExtension.data());
+    record.bin_path = MakeTempRecordName(inputs.output_directory, counter);
     if (inputs.register_tmp_file) inputs.register_tmp_file(record.bin_path);
 
     QX_TRACE(0, "Converting COMTRADE (%s) to BIN (%s)\n", record.path.c_str(), record.bin_path.c_str());
@@ -78,10 +78,10 @@ std::string display_name(QueuedFile const& record) {
     return shorten_for_display(record.path, kWidth);
 }
 
-std::string MakeTempRecordName(std::string const& directory, int& counter, char const* extension) {
+std::string MakeTempRecordName(std::string const& directory, int& counter) {
     for (;;) {
-        std::string path =
-            platform::join_path(directory, std::string{kTempPrefix} + str_printf("%04d.%s", counter++, extension));
+        std::string path = platform::join_path(
+            directory, std::string{kTempPrefix} + str_printf("%04d.", counter++) + std::string{kTempExtension});
         // Made at once, so that a session beside it in the same folder cannot take the name as well. Where nothing
         // can be made, the writer says why.
         if (platform::File{path, platform::OpenMode::kCreateNew}.close() || !platform::file_size(path)) return path;

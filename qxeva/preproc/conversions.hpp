@@ -13,11 +13,11 @@ namespace qxeva {
 /// converted or is skipped, `primary` moves on to the next converted record in the queue.
 Status ConversionsToBin(PreprocessingInputs const& inputs, RecordQueue& queue, RecordQueue::iterator& primary);
 
-/// The path of the first file "TEMP<counter>.<extension>" that `directory` does not hold yet, which it makes empty. The
-/// counter is left behind the number used.
-std::string MakeTempRecordName(std::string const& directory, int& counter, char const* extension);
+/// The path of the first file "TEMP<counter>.BIN" that `directory` does not hold yet, which it makes empty. The counter
+/// is left behind the number used.
+std::string MakeTempRecordName(std::string const& directory, int& counter);
 
-/// Whether a file is one that a session makes for a converted record while it runs: "TEMP0001.BIN".
+/// Whether a file is one that MakeTempRecordName() makes for a converted record while a session runs: "TEMP0001.BIN".
 bool is_temporary_record(std::string_view file_name);
 
 /// Reads the samples of a converted record, cuts it into record states at its transients, estimates their frequencies

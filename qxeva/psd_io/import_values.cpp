@@ -12,12 +12,6 @@
 
 namespace qxeva {
 
-std::string FilePlace::text() const {
-    std::string const file{path};
-    return line > 0 ? str_printf("%s, line %d", file.c_str(), line)
-                    : str_printf("%s, [%s]", file.c_str(), std::string{section}.c_str());
-}
-
 std::string fitted_text(std::string_view text, std::size_t limit, FilePlace place, std::string_view key) {
     // Where the field ends at the NUL, as every reader of a stored name does.
     if (limit != std::string_view::npos && before_nul(text).size() < text.size()) {
@@ -28,19 +22,6 @@ std::string fitted_text(std::string_view text, std::size_t limit, FilePlace plac
     msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s is longer than %zu characters: \"%s\" is taken",
                       place.text().c_str(), std::string{key}.c_str(), limit, fitted.c_str());
     return fitted;
-}
-
-std::string taken_before_nul(std::string_view text, std::size_t limit, FilePlace place, std::string_view key) {
-    std::string taken = cut(before_nul(text), limit);
-    said_to_hold_nul(text, place, key, "\"" + taken + "\" is taken");
-    return taken;
-}
-
-bool said_to_hold_nul(std::string_view text, FilePlace place, std::string_view key, std::string_view outcome) {
-    if (text.find('\0') == std::string_view::npos) return false;
-    msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning, "%s: %s holds a NUL character: %s", place.text().c_str(),
-                      std::string{key}.c_str(), std::string{outcome}.c_str());
-    return true;
 }
 
 void post_value_not_read(FilePlace place, std::string_view key, std::string_view value) {

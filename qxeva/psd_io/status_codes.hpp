@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/status_codes.hpp"
 #include "psd/status_codes.hpp"
 
 namespace qxeva {
@@ -38,7 +39,6 @@ inline constexpr Status kPsdSwitchFlagUndefined = 3109;
 inline constexpr Status kPsdLengthNeeded = 3110;
 inline constexpr Status kPsdFrequencyNeeded = 3111;
 inline constexpr Status kPsdDefaultNameSet = 3112;
-inline constexpr Status kPsdTextNotRead = 3189;
 inline constexpr Status kPsdColumnNotRead = 3196;
 inline constexpr Status kPsdTextInUtf8 = 3198;
 inline constexpr Status kPsdTableNotWritable = 3173;

@@ -7,26 +7,22 @@
 #include <limits>
 #include <optional>
 
+#include "frame/file_texts.hpp"
 #include "frame/messages.hpp"
 #include "frame/repeated_causes.hpp"
+#include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
-#include "psd_io/import_values.hpp"
-#include "psd_io/status_codes.hpp"
 #include "records/delimited_text.hpp"
 #include "records/status_codes.hpp"
 
 namespace qxeva {
 namespace {
 
-/// Set while a file is read again, whose faults its first reading has said.
-bool rereading = false;
-
 /// Posts what a reading finds, unless the file is read again.
 [[gnu::format(printf, 3, 4)]] void say(PostedNumber code, MsgLevel level, char const* format, ...) {
-    if (rereading) return;
     std::va_list arguments;
     va_start(arguments, format);
-    msg_number_vprintf(code, level, format, arguments);
+    RepeatedCauses::vpost(code, level, format, arguments);
     va_end(arguments);
 }
 
@@ -108,7 +104,7 @@ bool next_optional_number(std::string_view& line, double default_value, double& 
 /// The name that a field holds, up to a NUL in it, which is said where the file is first read: the name is then
 /// another than the file gives.
 std::string name_in(std::string_view field, std::size_t capacity, FilePlace place, std::string const& key) {
-    return rereading ? cut(before_nul(field), capacity) : taken_before_nul(field, capacity, place, key);
+    return taken_before_nul(field, capacity, place, key);
 }
 
 /// The same for the next field, which is taken from the front of `line` with its comma.
@@ -301,6 +297,20 @@ Status decode_lines(TextReader& file, ComtradeConfig& config, std::initializer_l
 
 // The channel lines.
 
+/// Whether the words begin a sentence.
+constexpr bool kAtStart = true;
+
+/// How a message names a channel: "analog channel #3", or "Analog channel #3" at the start of a sentence.
+std::string channel_words(ComtradeChannelKind kind, std::uint32_t number, bool at_start = false) {
+    std::string const words =
+        str_printf("%s channel #%u", kind == ComtradeChannelKind::kAnalog ? "analog" : "digital", number);
+    return at_start ? to_upper(words.substr(0, 1)) + words.substr(1) : words;
+}
+
+std::string channel_words(ComtradeChannel const& channel, bool at_start = false) {
+    return channel_words(channel.kind, channel.number, at_start);
+}
+
 void scale(ComtradeChannel& channel, double factor) {
     channel.a *= factor;
     channel.b *= factor;
@@ -367,7 +377,7 @@ Status decode_transformer_ratio(std::string_view line, ComtradeChannel& channel)
     if (side == "S") {
         convert_to_primary_values(channel);
     } else if (side != "P") {
-        say(kCfgBadPrimaryFlag, MsgLevel::kUnspecified, "Analog channel #%u", channel.number);
+        say(kCfgBadPrimaryFlag, MsgLevel::kUnspecified, "%s", channel_words(channel, kAtStart).c_str());
     }
     return kOk;
 }
@@ -377,8 +387,7 @@ bool is_usable_coefficient(double value) { return std::abs(value) <= std::numeri
 
 /// What a message calls a text of the channel.
 std::string text_of(char const* text, ComtradeChannel const& channel) {
-    return str_printf("the %s of %s channel #%u", text,
-                      channel.kind == ComtradeChannelKind::kAnalog ? "analog" : "digital", channel.number);
+    return str_printf("the %s of %s", text, channel_words(channel).c_str());
 }
 
 Status decode_analog_fields(std::string_view line, FilePlace place, ComtradeConfig const& config,
@@ -432,14 +441,10 @@ void say_odd_states(std::vector<std::string> const& odd_states) {
 void refuse_name_met_before(FilePlace place, CutNames& names, std::string_view written, ComtradeChannel& channel) {
     auto const earlier = names.clash(channel.name, cut(written, kMaxNameLength), channel.number);
     if (!earlier) return;
-    if (!rereading) {
-        std::string const kind = channel.kind == ComtradeChannelKind::kAnalog ? "analog" : "digital";
-        msg_number_printf(kPsdTextNotRead, MsgLevel::kWarning,
-                          "%s: the name of %s channel #%u, as it is taken, is that of %s channel #%u, \"%s\", so "
-                          "channel #%u goes by no name",
-                          place.text().c_str(), kind.c_str(), channel.number, kind.c_str(), *earlier,
-                          channel.name.c_str(), channel.number);
-    }
+    say(kPsdTextNotRead, MsgLevel::kWarning,
+        "%s: the name of %s, as it is taken, is that of %s, \"%s\", so channel #%u goes by no name",
+        place.text().c_str(), channel_words(channel).c_str(), channel_words(channel.kind, *earlier).c_str(),
+        channel.name.c_str(), channel.number);
     channel.name.clear();
 }
 
@@ -449,12 +454,11 @@ Status decode_channel_line(std::string_view line, FilePlace place, ComtradeConfi
     bool const analog = channel.kind == ComtradeChannelKind::kAnalog;
     std::uint32_t stated_number = 0;
     if (!next_number(line, scan_count, stated_number)) return kCfgBadChannelNumber;
-    if (stated_number != channel.number && !rereading &&
+    if (stated_number != channel.number &&
         RepeatedCauses::first_time(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "",
-                                   "channels whose numbers differ from their positions",
-                                   str_printf("%s channel #%u", analog ? "analog" : "digital", channel.number))) {
-        say(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "%s channel #%u holds number %u in CFG file",
-            analog ? "Analog" : "Digital", channel.number, stated_number);
+                                   "channels whose numbers differ from their positions", channel_words(channel))) {
+        say(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "%s holds number %u in CFG file",
+            channel_words(channel, kAtStart).c_str(), stated_number);
     }
     std::string_view const written = line.substr(0, line.find(','));
     channel.name = next_name(line, kMaxNameLength, place, text_of("name", channel));
@@ -495,10 +499,6 @@ void write_channel(platform::TextWriter& file, ComtradeConfig const& config, Com
 }
 
 }  // namespace
-
-ComtradeReread::ComtradeReread() : was_rereading_{rereading} { rereading = true; }
-
-ComtradeReread::~ComtradeReread() { rereading = was_rereading_; }
 
 double ComtradeConfig::duration_of(std::int32_t sample_count) const {
     double const duration = sampling_rate > 0.0 ? sample_count / sampling_rate : 0.0;

@@ -89,19 +89,7 @@ Status comtrade_decode_cfg_header(platform::TextReader& file, std::string_view p
 Status comtrade_decode_channel(platform::TextReader& file, std::string_view path, ComtradeConfig const& config,
                                std::vector<ComtradeChannel>& channels);
 
-/// The two decoders for a file that is not open yet.
-/// While one lives, the readers post nothing of what they find: the file's first reading has said it.
-class ComtradeReread {
-public:
-    ComtradeReread();
-    ~ComtradeReread();
-    ComtradeReread(ComtradeReread const&) = delete;
-    ComtradeReread& operator=(ComtradeReread const&) = delete;
-
-private:
-    bool was_rereading_;
-};
-
+/// The two decoders for a file that is not open yet. Within a `RepeatedCauses` reading again they post nothing.
 Status comtrade_open_cfg(std::string const& path, ComtradeConfig& config);
 Status comtrade_read_cfg(std::string const& path, ComtradeConfig const& config, std::vector<ComtradeChannel>& channels);
 

@@ -6,6 +6,7 @@
 
 #include "frame/fault_points.hpp"
 #include "frame/messages.hpp"
+#include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
 #include "psd/lookup.hpp"
 #include "records/bin_file.hpp"
@@ -36,7 +37,7 @@ Status blame(Status status, std::string const& path) {
 
 Status read_configuration(std::string const& path, QueuedFile const& record, Contents& contents) {
     ComtradeConfig& config = contents.config;
-    ComtradeReread const prescanned;
+    RepeatedCauses const prescanned{RepeatedCauses::Reading::kAgain};
     if (Status const status = comtrade_open_cfg(path, config); status != kOk) return status;
     if (config.states_no_rate()) config.sampling_rate = record.times.rate_from_time_stamps;
     QX_TRACE(2, "Station name = \"%s\"\nRecorder id=%s\n", config.station_name.c_str(), config.recorder_id.c_str());

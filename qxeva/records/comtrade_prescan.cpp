@@ -8,6 +8,7 @@
 #include <ranges>
 
 #include "frame/messages.hpp"
+#include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
 #include "platform/clock.hpp"
 #include "platform/ini_profile.hpp"
@@ -291,7 +292,7 @@ Status comtrade_read_inf_enhancements(ComtradeConfig const& config, std::string 
     entry.nominal_frequency = config.line_frequency;
     entry.record_states.clear();
     entry.system_to_record_state.clear();
-    ComtradeReread const prescanned;
+    RepeatedCauses const prescanned{RepeatedCauses::Reading::kAgain};
     return describe_record(*file, cfg_path, cfg_path, config, entry);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string_view>
 #include <type_traits>
@@ -22,72 +21,6 @@ constexpr std::string_view kEndMarkText = "999999";
 constexpr std::int32_t kMissingMarks[] = {99999, 999999};
 /// The longest start of an odd field that is kept to be shown.
 constexpr std::size_t kShownFieldLength = 40;
-
-/// Where the first LF or CR at or behind `from` stands. One pass, where find_first_of() would search the pair of them
-/// for each byte of a data file.
-std::size_t line_end(std::string_view text, std::size_t from) {
-    auto const at = std::ranges::find_if(text.substr(from), [](char c) { return c == '\n' || c == '\r'; });
-    return at == text.end() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
-}
-
-/// The lines of a text file, a block at a time. The text ends at byte 26.
-class LineStream {
-public:
-    explicit LineStream(platform::File& file) : file_{file}, block_(kBlockSize) {}
-
-    /// Without its line end (LF, CR LF or CR), and valid until the next call. A line of `kLongestDataLine` characters
-    /// or more comes in pieces of that length. A UTF-8 byte order mark before the first line is no part of it.
-    std::optional<std::string_view> next() {
-        if (!started_) pass_byte_order_mark();
-        std::size_t end = line_end(rest_, 0);
-        // A CR at the end of what is read may be the first half of CR LF.
-        while (end == std::string_view::npos || (rest_[end] == '\r' && end + 1 == rest_.size() && !exhausted_)) {
-            std::size_t const searched = end == std::string_view::npos ? rest_.size() : end;
-            if (!refill()) break;
-            end = line_end(rest_, searched);
-        }
-        if (rest_.empty()) return std::nullopt;
-
-        std::string_view const line = rest_.substr(0, end);
-        std::size_t ending = 0;
-        if (end != std::string_view::npos) ending = rest_.substr(end).starts_with("\r\n") ? 2 : 1;
-        rest_.remove_prefix(std::min(line.size() + ending, rest_.size()));
-        return line;
-    }
-
-private:
-    static constexpr std::size_t kBlockSize = 65536;
-
-    /// Reads on after the rest of the block. A rest that fills the block is a line that has not ended yet, for which
-    /// the block grows, up to the longest line.
-    bool refill() {
-        if (exhausted_) return false;
-        std::size_t const kept = rest_.size();
-        if (kept == block_.size()) {
-            if (block_.size() >= kLongestDataLine) return false;
-            block_.resize(std::min(2 * block_.size(), kLongestDataLine));  // the rest stands at the front already
-        } else if (kept > 0) {
-            std::memmove(block_.data(), rest_.data(), kept);
-        }
-        rest_ = {block_.data(), kept + file_.read(std::span{block_}.subspan(kept))};
-        rest_ = rest_.substr(0, rest_.find(platform::kEndOfText, kept));
-        exhausted_ = rest_.size() < block_.size();
-        return true;
-    }
-
-    void pass_byte_order_mark() {
-        started_ = true;
-        while (rest_.size() < platform::kByteOrderMark.size() && !exhausted_ && refill()) {
-        }
-        if (rest_.starts_with(platform::kByteOrderMark)) rest_.remove_prefix(platform::kByteOrderMark.size());
-    }
-
-    platform::File& file_;
-    std::vector<char> block_;
-    std::string_view rest_;
-    bool exhausted_ = false;
-    bool started_ = false;
-};
 
 /// Blanks and tabs only pad a field; a comma or a semicolon ends it.
 constexpr bool is_padding(char c) { return c == ' ' || c == '\t'; }
@@ -317,7 +250,7 @@ std::optional<ColumnValues> column_values_for(ColumnType type) {
 Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& end_mark, TextExtent& extent) {
     extent = {};
     if (!file.seek(0)) return kDataUnreadable;
-    LineStream lines{file};
+    platform::LineStream lines{file, kLongestDataLine};
     for (std::size_t number = 0;; ++number) {
         auto line = lines.next();
         if (!line) break;
@@ -343,7 +276,7 @@ Status jev_read(platform::File& file, TextExtent const& extent, std::span<Column
     std::size_t const room = std::min<std::uint64_t>(extent.line_count, file.size() / (wanted.back().field + 1));
     for (Column const& column : wanted) std::visit([room](auto& values) { values.reserve(room); }, *column.values);
 
-    LineStream lines{file};
+    platform::LineStream lines{file, kLongestDataLine};
     std::size_t rows = 0;
     for (std::size_t number = 1; rows < extent.line_count; ++number) {
         auto const line = lines.next();

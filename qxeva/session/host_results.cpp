@@ -61,7 +61,7 @@ std::optional<std::string> copy_text_report(QxSession const& session) {
                             platform::native_path(copy) + ": " + std::strerror(errno));
         return std::nullopt;
     }
-    return platform::path_on_disk(copy);
+    return platform::first_spelling_on_disk(copy);
 }
 
 std::string joined_record_uids(RecordQueue const& queue) {

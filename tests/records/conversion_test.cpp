@@ -3,7 +3,9 @@
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "records/bin_file.hpp"
+#include "records/comtrade_config.hpp"
 #include "records/comtrade_conversion.hpp"
+#include "records/comtrade_prescan.hpp"
 #include "records/delimited_text.hpp"
 #include "records/record_queue.hpp"
 #include "records/status_codes.hpp"
@@ -298,6 +300,42 @@ TEST_F(Conversion, TheDataFileIsTheOneThatTheRecordsNameSpells) {
     EXPECT_EQ(log.detail_of(kDatNotOpened), directory.path("x.dat")) << "the name given, not one made up";
 }
 
+TEST_F(Conversion, AConfigurationReadAtThePrescanAndAgainForTheSamplesSaysEachFaultOnce) {
+    using namespace std::string_literals;
+    ComtradeRecord const source{.analog = {{1, 2}, {3, 4}}, .digital = {{0, 1}}};
+    std::string const sound = source.cfg();
+    auto const parts = split(sound, '\n');
+    std::vector<std::string> lines(parts.begin(), parts.end());
+    lines[0] = "S\0x,R1,1999"s;                         // a NUL in the station name
+    lines[2] = "7,U\0a,,,V,1,0,0,-32767,32767,1,1,X"s;  // out of order, a NUL, a flag that is neither P nor S
+    lines[3] = "8,U\0b,,,V,1,0,0,-32767,32767,1,1,X"s;  // the same, and the namesake of the first
+    lines[4] = "1,D1,,,2";                              // a normal state that is neither 0 nor 1
+    lines[11] = "-1";                                   // a negative time multiplier
+    std::string cfg;
+    for (std::string_view const line : lines) cfg.append(line).append("\n");
+    std::string const cfg_path = directory.write("x.cfg", cfg);
+    directory.write("x.dat", source.dat());
+
+    ComtradeConfig config;
+    std::vector<ComtradeChannel> channels;
+    ASSERT_EQ(comtrade_open_cfg(cfg_path, config), kOk);
+    ASSERT_EQ(comtrade_read_cfg(cfg_path, config, channels), kOk);
+    std::vector<std::string> said_once;
+    for (SessionMessage const& message : log.all) said_once.push_back(std::to_string(message.code) + message.detail);
+    ASSERT_EQ(said_once.size(), 10U) << log.lines(QX_SEVERITY_STATEMENT);
+
+    log.clear();
+    records.clear();
+    ASSERT_EQ(dfq_queue_dat(records, QueuedFileKind::DFQ_COMTRADE, directory.path("x.dat")), kOk);
+    test::link_all_channels(records.front());
+    ASSERT_EQ(test::convert(records.front(), bin_path), kOk);
+    QueuedFile enhanced;
+    ASSERT_EQ(comtrade_read_inf_enhancements(config, cfg_path, enhanced), kOk);
+    std::vector<std::string> said;
+    for (SessionMessage const& message : log.all) said.push_back(std::to_string(message.code) + message.detail);
+    EXPECT_EQ(said, said_once);
+}
+
 TEST_F(Conversion, DamagedDataGiveTheirCodeAndNameTheFile) {
     struct {
         std::string data;
@@ -332,7 +370,8 @@ TEST_F(Conversion, AnEmptyFieldIsAMissingSampleWhereverItStands) {
         {"1,0,5,1\n2,1,6, \n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
         {"1,0,5,1\n2,1,6\n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
         {"1,0,5,1,\n2,1,6,2,\n3,2,,,\n", {5, 6, 6}, {1, 2, 2}, 2},
-        {"1,0,5,1\n\n2,1,6,2\n\n3,2,7,3\n", {5, 6, 7}, {1, 2, 3}, 0},          // a blank line holds no sample
+        {"1,0,5,\n2,1,6,7\n3,2,7,3\n", {5, 6, 7}, {0, 7, 3}, 1},       // the first line's last field is there, empty
+        {"1,0,5,1\n\n2,1,6,2\n\n3,2,7,3\n", {5, 6, 7}, {1, 2, 3}, 0},  // a blank line holds no sample
         {"1,0,5,1\r\r\n2,1,6,2\r\r\n3,2,7,3\r\r\n", {5, 6, 7}, {1, 2, 3}, 0},  // as a text mode writes CR LF again
         {"1;0;5;1\r2;1;;2\r3;2;7;3", {5, 5, 7}, {1, 2, 3}, 1},
         {"\xEF\xBB\xBF"
@@ -399,6 +438,24 @@ TEST_F(Conversion, FilesThatCannotBeReadOrWrittenAreFailures) {
     directory.write("x.cfg", ComtradeRecord{.digital = {{0}}}.cfg());
     EXPECT_EQ(test::convert(record, bin_path), kCfgCountsDiffer) << "replaced since the prescan";
     EXPECT_FALSE(platform::is_readable_file(bin_path));
+}
+
+TEST_F(Conversion, DelimitedTextReadsTheFirstFieldBehindAByteOrderMarkAndAcrossTheBlockEdge) {
+    // The first sample's line ends in CR LF with the CR as the last byte of the first block read.
+    std::string const first = "1,";
+    std::string const padding(platform::LineStream::kBlockSize - first.size() - 1, ' ');
+    for (std::string const& text : {"\xEF\xBB\xBF" + first + "5\r\n2,6\r\n", first + padding + "\r\n2,6\r\n"}) {
+        platform::File file{directory.write("t", text), platform::OpenMode::kRead};
+        TextExtent extent;
+        ASSERT_EQ(jev_scan(file, 0, {}, extent), kOk);
+        EXPECT_EQ(std::tie(extent.field_count, extent.line_count, extent.filled_count), std::tuple(2, 2, 2));
+        ColumnValues numbers;
+        OddFields odd;
+        Column const columns[] = {{ColumnType::kInt32, 0, &numbers, std::nullopt, &odd}};
+        ASSERT_EQ(jev_read(file, extent, columns, 1, {}), kOk);
+        EXPECT_THAT(std::get<std::vector<std::int32_t>>(numbers), ElementsAre(1, 2));
+        EXPECT_EQ(odd.count, 0U);
+    }
 }
 
 TEST_F(Conversion, DelimitedTextFillsColumnsOfEveryTypeInAnyOrder) {

@@ -1,0 +1,53 @@
+#include "platform/ini_profile.hpp"
+
+#include <string>
+
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/files.hpp"
+
+namespace platform {
+namespace {
+
+using qxeva::test::contents;
+using qxeva::test::TempDirectory;
+
+TEST(IniProfile, FindsTheFirstKeyWhateverItsCase) {
+    TempDirectory const directory;
+    IniProfile const profile{directory.write("a.ini", "[ One ]\n; Key=0\n KEY = \"1 x\" \r\nkey=2\n[one]\nlater=3\n")};
+    EXPECT_EQ(profile.get_string("ONE", "Key"), "1 x");
+    EXPECT_EQ(profile.get_int("one", "key", 0), 1);
+    EXPECT_EQ(profile.get_int("one", "later", -1), -1);
+}
+
+TEST(IniProfile, WritingKeepsTheOtherLines) {
+    TempDirectory const directory;
+    IniProfile profile{directory.write("a.ini", "; top\n[A]\nKey=long value\n\n; about B\n[B]\nKey=2")};
+    EXPECT_TRUE(profile.write("a", "KEY", "1"));
+    EXPECT_TRUE(profile.write("A", "New", "x"));
+    EXPECT_TRUE(profile.write("C", "Key", "3"));
+    EXPECT_FALSE(profile.write("C", "Key", "3\n[A]"));
+    EXPECT_EQ(contents(profile.path()), "; top\n[A]\nKey=1\nNew=x\n\n; about B\n[B]\nKey=2\n[C]\nKey=3\n");
+    EXPECT_EQ(profile.get_int("C", "Key", 0), 3);
+}
+
+TEST(IniProfile, ProcessesThatWriteAtOnceLoseNoKey) {
+    constexpr int kProcesses = 4;
+    constexpr int kKeys = 20;
+    TempDirectory const directory;
+    IniProfile profile{directory.path("shared.ini")};
+    for (int process = 0; process < kProcesses; ++process) {
+        if (::fork() != 0) continue;
+        for (int key = 0; key < kKeys; ++key) profile.write("S", std::to_string(process * kKeys + key), "1");
+        ::_exit(0);
+    }
+    while (::wait(nullptr) > 0) {
+    }
+    profile.reload();
+    for (int key = 0; key < kProcesses * kKeys; ++key) EXPECT_TRUE(profile.find("S", std::to_string(key))) << key;
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,92 @@
+#include "platform/text_file.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "support/files.hpp"
+
+namespace platform {
+namespace {
+
+using qxeva::test::contents;
+using qxeva::test::TempDirectory;
+using testing::ElementsAre;
+
+std::vector<std::string> lines_of(std::string text, std::size_t limit = std::string::npos) {
+    TextReader reader{std::move(text)};
+    std::vector<std::string> lines;
+    while (auto const line = reader.next_line(limit)) lines.emplace_back(*line);
+    return lines;
+}
+
+/// The lines that a stream reads from a file that holds the text.
+std::vector<std::string> streamed_lines_of(std::string const& text, std::size_t limit) {
+    TempDirectory const directory;
+    File file{directory.write("text", text), OpenMode::kRead};
+    LineStream stream{file, limit};
+    std::vector<std::string> lines;
+    while (auto const line = stream.next()) lines.emplace_back(*line);
+    return lines;
+}
+
+TEST(TextFiles, ReadersInMemoryAndByBlocksTakeEveryLineEndPassOverAByteOrderMarkAndStopAtByte26) {
+    std::string const block_less_one(LineStream::kBlockSize - 1, 'x');
+    struct {
+        std::string text;
+        std::vector<std::string> lines;
+        std::size_t limit = std::string::npos;
+    } const cases[] = {
+        {"a\r\n\nb\rc\nlast\032hidden\n", {"a", "", "b", "c", "last"}},
+        {"\xEF\xBB\xBF"
+         "a\rb\r",
+         {"a", "b"}},
+        {"\xEF\xBB\xBF"
+         "1,0,5\n",
+         {"1,0,5"}},
+        {"a\xEF\xBB\xBF", {"a\xEF\xBB\xBF"}},  // only in front of the text
+        {"abcde\r\nab\r\nabc\r\n", {"abc", "de", "ab", "abc", ""}, 3},
+        {"1\r\r\n2", {"1", "", "2"}},  // as a text mode writes CR LF again
+        {"", {}},
+        {"\n\r", {"", ""}},
+        // The CR is the first block's last byte: the LF behind it in the next block ends the same line.
+        {block_less_one + "\r\nb\r\n", {block_less_one, "b"}},
+        {block_less_one + "\rb", {block_less_one, "b"}},
+        {block_less_one + "yz\032\n", {block_less_one + "yz"}},
+    };
+    for (auto const& [text, lines, limit] : cases) {
+        SCOPED_TRACE(text.substr(0, 20));
+        EXPECT_EQ(lines_of(text, limit), lines);
+        EXPECT_EQ(streamed_lines_of(text, limit), lines);
+    }
+}
+
+TEST(TextFiles, PiecesOfALineShareItsNumberAndEveryLineEndCounts) {
+    for (std::string const ending : {"\n", "\r\n", "\r"}) {
+        TextReader reader{"one" + ending + ending + "three" + ending};
+        std::vector<int> numbers;
+        while (reader.next_line(2)) numbers.push_back(reader.line_number());
+        EXPECT_THAT(numbers, ElementsAre(1, 1, 2, 3, 3, 3)) << "a line's pieces share its number";
+        EXPECT_EQ(reader.line_count(), 3);
+        EXPECT_TRUE(reader.ends_with_line_end());
+        TextReader const cut_short{"one" + ending + "tw"};
+        EXPECT_EQ(cut_short.line_count(), 2);
+        EXPECT_FALSE(cut_short.ends_with_line_end());
+    }
+}
+
+TEST(TextFiles, WriterEndsLinesWithCrLfAndReportsAFullDisk) {
+    TempDirectory const directory;
+    TextWriter file{directory.path("out")};
+    file.printf("%d\n\n", 1);
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(contents(directory.path("out")), "1\r\n\r\n");
+
+    TextWriter full{"/dev/full"};
+    full.write("lost");
+    EXPECT_FALSE(full.close());
+}
+
+}  // namespace
+}  // namespace platform
