@@ -163,13 +163,25 @@ Status describe_record(platform::TextReader& file, std::string_view cfg_path, st
     return kOk;
 }
 
-/// How far the time stamps of a record that states no rate lie apart, in the units of the stamps.
+/// How the time stamps of a record that states no rate lie, in the units of the stamps.
 struct StampSpacing {
-    double mean = 0.0;
-    double allowed = 0.0;       ///< The largest distance of a step from the mean that a recorder's clock gives.
-    double worst_step = 0.0;    ///< The step farthest from the mean, per sample where stamps are missing between.
-    std::size_t worst_row = 0;  ///< Of the later stamp of that step, from 0.
+    double mean = 0.0;     ///< Per sample, from the first stamp to the last.
+    std::size_t span = 0;  ///< Of rows, from the first stamp to the last.
+    double allowed = 0.0;  ///< How far a stamp may lie off the line through the stamps.
+    /// The step farthest from the mean, per sample where stamps are missing between, and its two rows from 0.
+    double worst_step = 0.0;
+    std::size_t worst_row = 0;
     std::size_t earlier_row = 0;
+    /// The stamp farthest off the line that lies nearest to all of them, and how far, as a step of the line.
+    std::size_t farthest_row = 0;
+    double farthest_off = 0.0;
+    double line_step = 0.0;
+
+    /// Two stamps that each lie within `allowed` of a line make a step within twice that of its slope, and the mean
+    /// lies within twice that over the whole span of the slope.
+    [[nodiscard]] double allowed_step() const {
+        return 2.0 * allowed * (1.0 + 1.0 / static_cast<double>(span));
+    }
 };
 
 /// The resolution of the clock that wrote the stamps: the largest unit that they all count in, unless that is so
@@ -197,12 +209,72 @@ double step_between(std::vector<std::int64_t> const& values, std::ptrdiff_t earl
            static_cast<double>(later - earlier);
 }
 
-/// The mean step from the first to the last stamp that is there, and the step of neighbouring stamps that lies
-/// farthest from it. A recorder that samples at a fixed rate stamps each sample with the tick of its clock nearest
-/// to it, give or take a few ticks, and its clock may run a little fast or slow against the mean.
+/// A stamp as a point: its row, and how far it lies off the mean step from the first stamp.
+struct StampPoint {
+    double row;
+    double off;
+};
+
+double cross(StampPoint const& o, StampPoint const& a, StampPoint const& b) {
+    return (a.row - o.row) * (b.off - o.off) - (a.off - o.off) * (b.row - o.row);
+}
+
+/// The upper or lower convex hull of points in ascending rows.
+std::vector<StampPoint> hull(std::vector<StampPoint> const& points, bool upper) {
+    std::vector<StampPoint> chain;
+    for (StampPoint const& point : points) {
+        while (chain.size() >= 2) {
+            double const turn = cross(chain[chain.size() - 2], chain.back(), point);
+            if (upper ? turn < 0.0 : turn > 0.0) break;
+            chain.pop_back();
+        }
+        chain.push_back(point);
+    }
+    return chain;
+}
+
+/// The line that lies nearest to all points, as its slope against the mean step, and its distance from the farthest.
+/// The band of points around a line of slope s is as wide as the largest of off - s row less the smallest; that
+/// width is convex in s and least at the slope of an edge of the points' convex hull.
+std::pair<double, double> nearest_line(std::vector<StampPoint> const& points) {
+    std::vector<StampPoint> const upper = hull(points, true);
+    std::vector<StampPoint> const lower = hull(points, false);
+    std::vector<double> slopes;
+    for (auto const* chain : {&upper, &lower}) {
+        for (std::size_t i = 1; i < chain->size(); ++i) {
+            slopes.push_back(((*chain)[i].off - (*chain)[i - 1].off) / ((*chain)[i].row - (*chain)[i - 1].row));
+        }
+    }
+    std::ranges::sort(slopes);
+    auto const width = [&](double slope) {
+        double highest = -std::numeric_limits<double>::infinity();
+        double lowest = std::numeric_limits<double>::infinity();
+        for (StampPoint const& point : upper) highest = std::max(highest, point.off - slope * point.row);
+        for (StampPoint const& point : lower) lowest = std::min(lowest, point.off - slope * point.row);
+        return highest - lowest;
+    };
+    // The least of a convex function over ascending slopes: the first slope after which it no longer falls.
+    std::size_t low = 0;
+    std::size_t high = slopes.size() - 1;
+    while (low < high) {
+        std::size_t const middle = (low + high) / 2;
+        if (width(slopes[middle + 1]) < width(slopes[middle])) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return {slopes[low], width(slopes[low]) / 2.0};
+}
+
+/// The mean step from the first to the last stamp that is there, the step of neighbouring stamps that lies farthest
+/// from it, and the stamp that lies farthest off the line nearest to all. A recorder that samples at a fixed rate
+/// stamps each sample with the tick of its clock nearest to it, give or take a few ticks of jitter, so each stamp lies
+/// within a few ticks of one line, while two neighbours may lean apart by twice that.
 std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
+    // Three ticks of jitter on each stamp and the tick that the clock rounds to.
     constexpr double kClockTicks = 4.0;
-    constexpr double kShareOfMean = 0.01;
+    constexpr double kShareOfStep = 0.01;
     constexpr double kRoundingOfMean = 1e-9;  // of a step
 
     std::vector<bool> present(stamps.values.size(), true);
@@ -214,24 +286,49 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
     auto const& values = stamps.values;
     StampSpacing spacing;
     spacing.mean = step_between(values, first, last);
+    spacing.span = static_cast<std::size_t>(last - first);
     spacing.allowed = std::max(kClockTicks * clock_tick(values, present, values[first], spacing.mean),
-                               kShareOfMean * std::abs(spacing.mean)) +
+                               kShareOfStep * std::abs(spacing.mean)) +
                       kRoundingOfMean * std::abs(spacing.mean);
     spacing.worst_step = spacing.mean;
-    for (auto row = first + 1, earlier = first; row <= last; ++row) {
+    std::vector<StampPoint> points;
+    for (auto row = first, earlier = first; row <= last; ++row) {
         if (!present[row]) continue;
+        double const at = static_cast<double>(row - first);
+        points.push_back({at, static_cast<double>(values[row]) - static_cast<double>(values[first]) - spacing.mean * at});
+        if (row == first) continue;
         double const step = step_between(values, earlier, row);
-        if (std::abs(step - spacing.mean) > std::abs(spacing.worst_step - spacing.mean)) {
+        // A stamp that does not go forward is refused however small the step, so the first is kept.
+        bool const back = step <= 0.0;
+        bool const worse = std::abs(step - spacing.mean) > std::abs(spacing.worst_step - spacing.mean);
+        if (spacing.worst_step > 0.0 && (back || worse)) {
             spacing.worst_step = step;
             spacing.worst_row = static_cast<std::size_t>(row);
             spacing.earlier_row = static_cast<std::size_t>(earlier);
         }
         earlier = row;
     }
+    auto const [slope, off] = nearest_line(points);
+    spacing.line_step = spacing.mean + slope;
+    spacing.farthest_off = off;
+    double highest = -std::numeric_limits<double>::infinity();
+    double lowest = std::numeric_limits<double>::infinity();
+    for (StampPoint const& point : points) {
+        highest = std::max(highest, point.off - slope * point.row);
+        lowest = std::min(lowest, point.off - slope * point.row);
+    }
+    double const middle = (highest + lowest) / 2.0;
+    double farthest = -1.0;
+    for (StampPoint const& point : points) {
+        if (double const distance = std::abs(point.off - slope * point.row - middle); distance > farthest) {
+            farthest = distance;
+            spacing.farthest_row = static_cast<std::size_t>(first) + static_cast<std::size_t>(point.row);
+        }
+    }
     return spacing;
 }
 
-/// The rate of a record that states none, from its time stamps, when they lie evenly apart as a recorder's clock gives
+/// The rate of a record that states none, from its time stamps, when they lie along a line as a recorder's clock gives
 /// them for samples taken at a fixed rate. Missing stamps are passed over; the conversion names them.
 Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& config, std::string& refusal) {
     constexpr double kMicrosecondsPerSecond = 1e6;
@@ -250,13 +347,21 @@ Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& c
         refusal = str_printf("the time stamps in %s lie %g us apart on average", dat_path.c_str(), mean_us);
         return kNoRateFromTimeStamps;
     }
-    if (std::abs(spacing->worst_step - spacing->mean) > spacing->allowed) {
+    if (spacing->worst_step <= 0.0 || std::abs(spacing->worst_step - spacing->mean) > spacing->allowed_step()) {
         std::size_t const between = spacing->worst_row - spacing->earlier_row - 1;
         refusal = str_printf(
             "the time stamps of samples %zu and %zu lie %.10g us apart%s, where their mean step is %.10g us and a "
             "step may differ from it by %.3g us, in %s",
             spacing->earlier_row + 1, spacing->worst_row + 1, spacing->worst_step * step_us * (between + 1),
             between > 0 ? str_printf(" with %zu missing between", between).c_str() : "", mean_us,
+            spacing->allowed_step() * step_us, dat_path.c_str());
+        return kNoRateFromTimeStamps;
+    }
+    if (spacing->farthest_off > spacing->allowed) {
+        refusal = str_printf(
+            "the time stamp of sample %zu lies %.3g us off the line of steps of %.10g us that lies nearest to all "
+            "stamps, where a stamp may lie off it by %.3g us, in %s",
+            spacing->farthest_row + 1, spacing->farthest_off * step_us, spacing->line_step * step_us,
             spacing->allowed * step_us, dat_path.c_str());
         return kNoRateFromTimeStamps;
     }
