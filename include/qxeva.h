@@ -136,8 +136,8 @@ enum { QX_PHASE_EARTH = 1, QX_PHASE_L1 = 2, QX_PHASE_L2 = 4, QX_PHASE_L3 = 8 };
 /* Begins the line of DiagnosticResults.notes that names the station a fault distance counts from. */
 #define QX_NOTE_DISTANCE_FROM "Distance from: "
 /* Begins a line of DiagnosticResults.notes for each record that was queued but left out of the analysis: the record's
- * file name, ": " and why, in the session's language, follow it. The answer rests on the other records alone, as it does
- * when a record is refused while it is queued. */
+ * file name, ": " and why, in the session's language, follow it. The answer rests on the other records alone, as it
+ * does when a record is refused while it is queued. */
 #define QX_NOTE_LEFT_OUT "Left out: "
 
 typedef struct DiagnosticResults {

@@ -20,7 +20,9 @@ Status scan_records(PreprocessingInputs const& inputs, RecordQueue& queue, Prepr
     result.scan_left_out.clear();
     if (queue.empty()) return kNoRecordQueued;
     auto const primary_id = queue.front().id;
-    if (Status const status = RecordScan(inputs.psd, inputs.programmable_messages, queue, &result.scan_left_out); status != kOk) return status;
+    if (Status const status = RecordScan(inputs.psd, inputs.programmable_messages, queue, &result.scan_left_out);
+        status != kOk)
+        return status;
     if (queue.empty()) return kNoRecordLeft;
     if (dfq_get_by_id(queue, primary_id) == nullptr) {
         if (inputs.options.pre_processing.TerminateIfPrimaryEntryIsLost) return kPrimaryRecordLost;

@@ -169,8 +169,9 @@ Status decode_first_line(std::string_view line, FilePlace place, ComtradeConfig&
     }
     if (config.revision_year < kComtrade1991 || config.revision_year > kLastRevisionYear) return kCfgBadRevisionYear;
 
-    if (config.station_name.empty()) say(kCfgNoStationName, MsgLevel::kWarning, "%s", "");
-    if (config.has_1999_layout() && config.recorder_id.empty()) say(kCfgNoRecorderId, MsgLevel::kWarning, "%s", "");
+    if (config.station_name.empty()) say(kCfgNoStationName, MsgLevel::kWarning, "%s", place.text().c_str());
+    if (config.has_1999_layout() && config.recorder_id.empty())
+        say(kCfgNoRecorderId, MsgLevel::kWarning, "%s", place.text().c_str());
     mend_numeric_recorder_id(config);
     return kOk;
 }
@@ -180,8 +181,9 @@ Status decode_channel_counts(std::string_view line, ComtradeConfig& config) {
     if (config.channel_total == 0) return kCfgNoChannels;
     for (int i = 0; i < 2; ++i) {
         std::string const field = cfg_next_field(line);
-        bool const analog = field.find('A') != std::string::npos;
-        if (!analog && field.find('D') == std::string::npos) return kCfgBadChannelCount;
+        // Some writers put the letters in small case.
+        bool const analog = field.find_first_of("Aa") != std::string::npos;
+        if (!analog && field.find_first_of("Dd") == std::string::npos) return kCfgBadChannelCount;
         (analog ? config.analog_count : config.digital_count) = scan_count(field).value_or(0);
     }
     if (!line.empty()) return kCfgTextAfterCounts;
@@ -266,12 +268,14 @@ Status decode_file_type(std::string_view line, ComtradeConfig& config) {
     return kOk;
 }
 
-Status decode_time_multiplier(TextReader& file, ComtradeConfig& config) {
+Status decode_time_multiplier(TextReader& file, std::string_view path, ComtradeConfig& config) {
     config.time_multiplier = 1.0F;
     std::string text;
     Status const status = next_line(file, text);
+    config.time_multiplier_line = file.line_number();
+    std::string const place = FilePlace{path, file.line_number()}.text();
     if (status == kCfgCutShort) {
-        say(kCfgBadTimeMultiplier, MsgLevel::kWarning, "%s",
+        say(kCfgBadTimeMultiplier, MsgLevel::kWarning, "%s: %s", std::string{path}.c_str(),
             "Cannot decode the time stamp multiplier, unexpected EOF found, 1.0 assumed\n");
         return kOk;
     }
@@ -282,8 +286,8 @@ Status decode_time_multiplier(TextReader& file, ComtradeConfig& config) {
         config.time_multiplier = *multiplier;
         return kOk;
     }
-    say(kCfgBadTimeMultiplier, MsgLevel::kWarning, "Cannot decode the time stamp multiplier from \"%s\", 1.0 assumed\n",
-        field.c_str());
+    say(kCfgBadTimeMultiplier, MsgLevel::kWarning,
+        "%s: Cannot decode the time stamp multiplier from \"%s\", 1.0 assumed\n", place.c_str(), field.c_str());
     return kOk;
 }
 
@@ -529,9 +533,11 @@ Status comtrade_decode_cfg_header(TextReader& file, std::string_view path, Comtr
     status = decode_lines(file, config, {decode_line_frequency, decode_rate_count});
     if (status == kOk) status = decode_rate_lines(file, config);
     if (status == kOk) status = read_time_line(file, path, "the start time", config.start_text);
+    config.start_line = file.line_number();
     if (status == kOk) status = read_time_line(file, path, "the trigger time", config.trigger_text);
+    config.trigger_line = file.line_number();
     if (status == kOk) status = decode_lines(file, config, {decode_file_type});
-    if (status == kOk && config.has_1999_layout()) status = decode_time_multiplier(file, config);
+    if (status == kOk && config.has_1999_layout()) status = decode_time_multiplier(file, path, config);
     return status;
 }
 

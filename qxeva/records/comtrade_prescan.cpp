@@ -13,6 +13,7 @@
 #include "platform/ini_profile.hpp"
 #include "platform/paths.hpp"
 #include "psd/keywords.hpp"
+#include "psd_io/import_values.hpp"
 #include "records/comtrade_data.hpp"
 #include "records/record_files.hpp"
 #include "records/status_codes.hpp"
@@ -139,6 +140,22 @@ void set_trigger(ComtradeConfig const& config, RecordTimes& times) {
     if (times.trigger_valid) times.trigger_time = times.first_sample_time + distance;
 }
 
+/// A start or trigger time that cannot be read is said where it stands, once: the record is read again for its
+/// conversion. Without its start time the record cannot be placed in time; without its trigger it can.
+void say_unread_times(ComtradeConfig const& config, std::string_view cfg_path, RecordTimes const& times) {
+    std::tm time{};
+    std::int32_t microseconds = 0;
+    if (!times.start_valid) {
+        msg_number_printf(kCfgBadTimeStamp, MsgLevel::kWarning, "%s: the start time \"%s\" is no date and time",
+                          FilePlace{cfg_path, config.start_line}.text().c_str(), config.start_text.c_str());
+    }
+    if (comtrade_decode_time_stamp(config.trigger_text, config.revision_year, false, time, microseconds) != kOk) {
+        msg_number_printf(kCfgBadTimeStamp, MsgLevel::kWarning,
+                          "%s: the trigger time \"%s\" is no date and time; the record is taken without it",
+                          FilePlace{cfg_path, config.trigger_line}.text().c_str(), config.trigger_text.c_str());
+    }
+}
+
 /// `path` names the record: its configuration file `cfg_path`, its data file, or any other beside them.
 Status describe_record(platform::TextReader& file, std::string_view cfg_path, std::string const& path,
                        ComtradeConfig const& config, QueuedFile& entry) {
@@ -179,9 +196,7 @@ struct StampSpacing {
 
     /// Two stamps that each lie within `allowed` of a line make a step within twice that of its slope, and the mean
     /// lies within twice that over the whole span of the slope.
-    [[nodiscard]] double allowed_step() const {
-        return 2.0 * allowed * (1.0 + 1.0 / static_cast<double>(span));
-    }
+    [[nodiscard]] double allowed_step() const { return 2.0 * allowed * (1.0 + 1.0 / static_cast<double>(span)); }
 };
 
 /// The resolution of the clock that wrote the stamps: the largest unit that they all count in, unless that is so
@@ -295,7 +310,8 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
     for (auto row = first, earlier = first; row <= last; ++row) {
         if (!present[row]) continue;
         double const at = static_cast<double>(row - first);
-        points.push_back({at, static_cast<double>(values[row]) - static_cast<double>(values[first]) - spacing.mean * at});
+        points.push_back(
+            {at, static_cast<double>(values[row]) - static_cast<double>(values[first]) - spacing.mean * at});
         if (row == first) continue;
         double const step = step_between(values, earlier, row);
         // A stamp that does not go forward is refused however small the step, so the first is kept.
@@ -330,7 +346,8 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
 
 /// The rate of a record that states none, from its time stamps, when they lie along a line as a recorder's clock gives
 /// them for samples taken at a fixed rate. Missing stamps are passed over; the conversion names them.
-Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& config, std::string& refusal) {
+Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& dat_path, ComtradeConfig& config,
+                                  std::string& refusal) {
     constexpr double kMicrosecondsPerSecond = 1e6;
 
     TimeStamps stamps;
@@ -343,6 +360,11 @@ Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& c
         return kNoRateFromTimeStamps;
     }
     double const mean_us = spacing->mean * step_us;
+    if (step_us == 0.0) {
+        refusal = str_printf("the time multiplier is 0 in %s, so the time stamps in %s give no time",
+                             FilePlace{cfg_path, config.time_multiplier_line}.text().c_str(), dat_path.c_str());
+        return kNoRateFromTimeStamps;
+    }
     if (!(mean_us > 0.0)) {
         refusal = str_printf("the time stamps in %s lie %g us apart on average", dat_path.c_str(), mean_us);
         return kNoRateFromTimeStamps;
@@ -381,12 +403,14 @@ Status comtrade_prescan(std::string const& path, QueuedFile& entry, std::string&
     ComtradeConfig config;
     if (Status const status = comtrade_decode_cfg_header(*file, cfg_path, config); status != kOk) return status;
     if (config.states_no_rate()) {
-        if (Status const status = take_rate_from_time_stamps(record_data_file(path).on_disk, config, refusal);
+        if (Status const status = take_rate_from_time_stamps(cfg_path, record_data_file(path).on_disk, config, refusal);
             status != kOk)
             return status;
         entry.times.rate_from_time_stamps = config.sampling_rate;
     }
-    return describe_record(*file, cfg_path, path, config, entry);
+    if (Status const status = describe_record(*file, cfg_path, path, config, entry); status != kOk) return status;
+    say_unread_times(config, cfg_path, entry.times);
+    return kOk;
 }
 
 Status comtrade_read_inf_enhancements(ComtradeConfig const& config, std::string const& cfg_path, QueuedFile& entry) {

@@ -1,10 +1,10 @@
 #include "session/answer_notes.hpp"
 
-#include <qxeva.h>
-
 #include <algorithm>
 #include <cmath>
 #include <span>
+
+#include <qxeva.h>
 
 #include "elements/element_model.hpp"
 #include "frame/messages.hpp"
@@ -145,7 +145,8 @@ void note_description_cuts(Psd const& psd, std::vector<std::string>& notes) {
     });
 }
 
-void note_left_out_records(RecordQueue const& queue, Preprocessed const& preprocessed, std::vector<std::string>& notes) {
+void note_left_out_records(RecordQueue const& queue, Preprocessed const& preprocessed,
+                           std::vector<std::string>& notes) {
     for (LeftOutRecord const& record : preprocessed.scan_left_out) note_left_out(record.path, record.reason, notes);
     for (QueuedFile const& record : queue) {
         if (record.kind != QueuedFileKind::DFQ_BIN) {

@@ -60,6 +60,7 @@ TEST(ComtradeConfig, EachDefectHasItsCode) {
         {kCounts, "3,4294967295A,4D", 1911},
         {kCounts, "4000000000,4000000000A,0D", 1902},
         {kCounts, "2,1D,1A", kOk},
+        {kCounts, "2,1a,1d", kOk},
         {kFrequency, "15.9", 1912},
         {kFrequency, "61.5", 1912},
         {kFrequency, "16", kOk},
@@ -149,6 +150,9 @@ TEST(ComtradeConfig, SmallDefectsArePostedAndDecodingGoesOn) {
         EXPECT_EQ(decoded.status, kOk) << text;
         EXPECT_THAT(log.codes(), ElementsAre(posted)) << text;
         EXPECT_EQ(decoded.config.time_multiplier, 1.0F);
+        if (posted == 1905 || posted == 1906 || posted == 1922) {
+            EXPECT_THAT(log.detail_of(posted), ::testing::HasSubstr("x.cfg, line ")) << text;
+        }
     }
 }
 
@@ -352,6 +356,18 @@ TEST(ComtradeTime, TheShapeAndTheLayoutDecideTheOrderOfDayAndMonth) {
         {"1/2/2003,04:05:06", 1999, nullptr},
         {"01/02/2003,04:05", 1999, nullptr},
         {"01/02/2003,04:05:1e30", 1999, nullptr},
+        {"13/06/26,20:05:15.007", 1999, nullptr},  // read month first: no month 13
+        {"31/06/2026,20:05:15", 1999, nullptr},
+        {"29/02/2024,00:00:00", 1999, "2024-02-29 00:00:00.000000"},
+        {"29/02/2026,00:00:00", 1999, nullptr},
+        {"29/02/2000,00:00:00", 1999, "2000-02-29 00:00:00.000000"},
+        {"29/02/1900,00:00:00", 1999, nullptr},
+        {"00/02/2026,00:00:00", 1999, nullptr},
+        {"06/09/2026,25:05:15.007", 1999, nullptr},
+        {"06/09/2026,20:60:15", 1999, nullptr},
+        {"06/09/2026,20:05:60", 1999, nullptr},  // a leap second ends a day only
+        {"06/09/2026,20:05:75.5", 1999, nullptr},
+        {"06/09/2026,-1:05:15", 1999, nullptr},
     };
     for (auto const& [text, revision_year, expected] : cases) {
         std::tm time{};

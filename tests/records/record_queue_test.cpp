@@ -1,7 +1,8 @@
 #include "records/record_queue.hpp"
 
-#include <gmock/gmock.h>
 #include <cmath>
+
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 
 #include "frame/messages.hpp"
@@ -86,14 +87,14 @@ TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
         {"1", "0 1250 2500 5000", 0},
         {"1", "0 1250 2502 3750", 800},  // two ticks of jitter
         {"1", "0 1250 1250 2500", 0},
-        {"1", "0 1250 2524 3750", 800},  // a line lies within 12 ticks of each, within 1 % of the step
-        {"1", "0 1250 2526 3750", 0},    // none lies within 12.5
+        {"1", "0 1250 2524 3750", 800},       // a line lies within 12 ticks of each, within 1 % of the step
+        {"1", "0 1250 2526 3750", 0},         // none lies within 12.5
         {"1", "0 1238 2512 3750 5000", 800},  // two neighbours lean 24 ticks apart, yet each lies within 12
-        {"1", "0 1251 2500 2499 5000", 0},  // a stamp that goes back
+        {"1", "0 1251 2500 2499 5000", 0},    // a stamp that goes back
         {"1", "0 1250 2500 3750 5000 6271 7542 8813 10084", 0},  // the rate changes by less than a step may
-        {"1", "0 1250 x 3750", 800},   // the others give the rate
-        {"1", "0 1250 _ 3750", 800},   // an empty stamp
-        {"1", "0 1250 x 5000", 0},     // a sample missing between the stamps
+        {"1", "0 1250 x 3750", 800},                             // the others give the rate
+        {"1", "0 1250 _ 3750", 800},                             // an empty stamp
+        {"1", "0 1250 x 5000", 0},                               // a sample missing between the stamps
         {"1", "2147482398 2147483648 2147484898 4294967295", 0},
         {"1", "2147482398 2147483648 2147484898 2147486148", 800},
         {"1", "4294966045 4294967295 4294968545 4294969795", 800},
