@@ -118,6 +118,18 @@ std::string next_name(std::string_view& line, std::size_t capacity, FilePlace pl
     return name_in(field, capacity, place, key);
 }
 
+/// The name field of a channel line, which a writer may put in double quotes so that it holds commas, as in
+/// "L1, U1"; the quotes are not part of the name. Takes the field and its comma from the front of `line`.
+std::string_view take_name_field(std::string_view& line) {
+    std::size_t const open = line.find_first_not_of(' ');
+    bool const opens = open != std::string_view::npos && line[open] == '"';
+    std::size_t const close = opens ? line.find('"', open + 1) : std::string_view::npos;
+    bool const quoted = close != std::string_view::npos && (close + 1 == line.size() || line[close + 1] == ',');
+    std::string_view const field = quoted ? line.substr(open + 1, close - open - 1) : line.substr(0, line.find(','));
+    line.remove_prefix(std::min((quoted ? close + 1 : field.size()) + 1, line.size()));
+    return field;
+}
+
 // The header. Each decoder takes one line.
 
 /// A station name with commas in it: the last two fields are the recorder id and the year.
@@ -460,8 +472,8 @@ Status decode_channel_line(std::string_view line, FilePlace place, ComtradeConfi
         say(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "%s channel #%u holds number %u in CFG file",
             analog ? "Analog" : "Digital", channel.number, stated_number);
     }
-    std::string_view const written = line.substr(0, line.find(','));
-    channel.name = next_name(line, kMaxNameLength, place, text_of("name", channel));
+    std::string_view const written = take_name_field(line);
+    channel.name = name_in(written, kMaxNameLength, place, text_of("name", channel));
     refuse_name_met_before(place, names, written, channel);
     QX_TRACE(4, "Decoding COMTRADE %s channel %u of %u (%s)\n", analog ? "analog" : "binary", channel.number,
              analog ? config.analog_count : config.digital_count, channel.name.c_str());
@@ -480,7 +492,9 @@ std::optional<TextReader> open_or_trace(std::string const& path) {
 // The writer.
 
 void write_channel(platform::TextWriter& file, ComtradeConfig const& config, ComtradeChannel const& channel) {
-    file.printf("%u,%s,", channel.number, channel.name.c_str());
+    // A name with a comma in it is read back from between quotes.
+    bool const quoted = channel.name.find(',') != std::string::npos;
+    file.printf(quoted ? "%u,\"%s\"," : "%u,%s,", channel.number, channel.name.c_str());
     if (channel.kind == ComtradeChannelKind::kAnalog || config.has_1999_layout()) {
         file.printf("%s,%s,", channel.phase.c_str(), channel.component.c_str());
     }

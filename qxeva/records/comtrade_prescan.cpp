@@ -141,10 +141,20 @@ void set_trigger(ComtradeConfig const& config, RecordTimes& times) {
 }
 
 /// A start or trigger time that cannot be read is said where it stands, once: the record is read again for its
-/// conversion. Without its start time the record cannot be placed in time; without its trigger it can.
-void say_unread_times(ComtradeConfig const& config, std::string_view cfg_path, RecordTimes const& times) {
+/// conversion. Without its start time the record cannot be placed in time; without its trigger it can. A layout after
+/// that of 1991 writes four-digit years day first, so a date with a two-digit year in it is said to be read month
+/// first, as the 1991 layout writes it, where a recorder may have meant otherwise.
+void say_times(ComtradeConfig const& config, std::string_view cfg_path, RecordTimes const& times) {
     std::tm time{};
     std::int32_t microseconds = 0;
+    for (auto const& [text, line] :
+         {std::pair{&config.start_text, config.start_line}, std::pair{&config.trigger_text, config.trigger_line}}) {
+        if (!config.has_1999_layout() || !comtrade_has_two_digit_year(*text)) continue;
+        msg_number_printf(kCfgTwoDigitYear, MsgLevel::kWarning,
+                          "%s: \"%s\" is read month first, as the layout of 1991 writes it",
+                          FilePlace{cfg_path, line}.text().c_str(), text->c_str());
+        break;
+    }
     if (!times.start_valid) {
         msg_number_printf(kCfgBadTimeStamp, MsgLevel::kWarning, "%s: the start time \"%s\" is no date and time",
                           FilePlace{cfg_path, config.start_line}.text().c_str(), config.start_text.c_str());
@@ -156,11 +166,18 @@ void say_unread_times(ComtradeConfig const& config, std::string_view cfg_path, R
     }
 }
 
-/// `path` names the record: its configuration file `cfg_path`, its data file, or any other beside them.
+/// `path` names the record: its configuration file `cfg_path`, its data file, or any other beside them. A channel
+/// line that cannot be read is named in `refusal`, when that is given.
 Status describe_record(platform::TextReader& file, std::string_view cfg_path, std::string const& path,
-                       ComtradeConfig const& config, QueuedFile& entry) {
+                       ComtradeConfig const& config, QueuedFile& entry, std::string* refusal = nullptr) {
     std::vector<ComtradeChannel> channels;
-    if (Status const status = comtrade_decode_channel(file, cfg_path, config, channels); status != kOk) return status;
+    if (Status const status = comtrade_decode_channel(file, cfg_path, config, channels); status != kOk) {
+        // The codes of a field of the line that was read last, the channel's own.
+        if (refusal != nullptr && status >= kCfgBadChannelNumber && status <= kCfgBadSecondary && !channels.empty())
+            *refusal = str_printf("%s, channel \"%s\"", FilePlace{cfg_path, file.line_number()}.text().c_str(),
+                                  channels.back().name.c_str());
+        return status;
+    }
 
     set_default_device_key(config, entry);
     entry.group_number = QueuedFile::kNoGroup;
@@ -408,8 +425,9 @@ Status comtrade_prescan(std::string const& path, QueuedFile& entry, std::string&
             return status;
         entry.times.rate_from_time_stamps = config.sampling_rate;
     }
-    if (Status const status = describe_record(*file, cfg_path, path, config, entry); status != kOk) return status;
-    say_unread_times(config, cfg_path, entry.times);
+    if (Status const status = describe_record(*file, cfg_path, path, config, entry, &refusal); status != kOk)
+        return status;
+    say_times(config, cfg_path, entry.times);
     return kOk;
 }
 

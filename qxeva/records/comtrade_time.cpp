@@ -71,11 +71,16 @@ std::optional<Stamp> with_long_year_in_old_layout(char const* text) {
     return stamp;
 }
 
+bool has(std::string const& text, std::size_t position, char c) {
+    return position < text.size() && text[position] == c;
+}
+
+bool is_dated(std::string const& text) { return has(text, 2, '/') && has(text, 5, '/'); }
+
 std::optional<Stamp> scan_by_shape(std::string const& text, int revision_year, bool month_first) {
-    auto const has = [&text](std::size_t position, char c) { return position < text.size() && text[position] == c; };
-    bool const dated = has(2, '/') && has(5, '/');
-    if (dated && has(8, ',')) return with_short_year(text.c_str(), revision_year);
-    if (dated && has(10, ',')) {
+    bool const dated = is_dated(text);
+    if (comtrade_has_two_digit_year(text)) return with_short_year(text.c_str(), revision_year);
+    if (dated && has(text, 10, ',')) {
         return revision_year > kComtrade1991 ? with_long_year(text.c_str(), month_first)
                                              : with_long_year_in_old_layout(text.c_str());
     }
@@ -102,6 +107,8 @@ bool exists(Stamp const& stamp) {
 }
 
 }  // namespace
+
+bool comtrade_has_two_digit_year(std::string const& text) { return is_dated(text) && has(text, 8, ','); }
 
 Status comtrade_decode_time_stamp(std::string const& text, int revision_year, bool month_first, std::tm& time,
                                   std::int32_t& microseconds) {

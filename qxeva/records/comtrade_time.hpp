@@ -17,6 +17,9 @@ inline constexpr int kComtrade1991 = 1991;
 Status comtrade_decode_time_stamp(std::string const& text, int revision_year, bool month_first, std::tm& time,
                                   std::int32_t& microseconds);
 
+/// The text has the shape "mm/dd/yy,...", which `comtrade_decode_time_stamp` reads month first whatever the layout.
+bool comtrade_has_two_digit_year(std::string const& text);
+
 /// The text that `comtrade_decode_time_stamp` reads back.
 std::string comtrade_time_stamp_text(std::tm const& time, std::int32_t microseconds, int revision_year);
 

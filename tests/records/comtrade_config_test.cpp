@@ -206,6 +206,27 @@ TEST(ComtradeConfig, ATextThatHoldsANulIsSaidAndTakenUpToIt) {
                  "so channel #2 goes by no name");
 }
 
+TEST(ComtradeConfig, AChannelNameInQuotesHoldsCommas) {
+    struct {
+        char const* line;
+        Status expected;
+        char const* name;
+    } const cases[] = {
+        {"1,\"L1, U1\",A,,V,1,0,0,-1,1,1,1,P", kOk, "L1, U1"},
+        {"1, \"L1, U1\",A,,V,1,0,0,-1,1,1,1,P", kOk, "L1, U1"},
+        {"1,\"L1\",A,,V,1,0,0,-1,1,1,1,P", kOk, "L1"},
+        {"1,L1 \"a\",A,,V,1,0,0,-1,1,1,1,P", kOk, "L1 \"a\""},
+        {"1,\"L1, U1,A,,V,1,0,0,-1,1,1,1,P", kCfgBadFactor, "\"L1"},  // no closing quote: the comma ends the name
+        {"1,\"L1\" x,A,,V,1,0,0,-1,1,1,1,P", kOk, "\"L1\" x"},
+    };
+    for (auto const& [line, expected, name] : cases) {
+        Decoded const decoded{with_line(kAnalog, line)};
+        EXPECT_EQ(decoded.status, expected) << line;
+        ASSERT_FALSE(decoded.channels.empty()) << line;
+        EXPECT_EQ(decoded.channels[0].name, name) << line;
+    }
+}
+
 TEST(ComtradeConfig, ChannelsNumberedOtherwiseAreSaidOnceWithTheirCount) {
     test::MessageLog const log;
     Decoded const decoded{with_line(kDigital, "7,T1,,,0\n8,T2,,,0\n9,T3,,,0").replace(10, 7, "4,1A,3D")};

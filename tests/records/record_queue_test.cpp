@@ -287,6 +287,58 @@ TEST_F(Queue, JitteredStampsOfAMissingSampleOrAChangedRateAreRefusedWhereTheyAre
     }
 }
 
+TEST_F(Queue, AChannelLineThatCannotBeReadIsNamedWithItsLine) {
+    directory.write("x.cfg",
+                    "S,R1,1999\n2,2A,0D\n1,U1,,,V,1,0,0,-100,100,1,1,P\n2,\"L1, U1,,,V,1,0,0,-100,100,1,1,P\n50\n1\n"
+                    "1000,4\n01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n1\n");
+    std::string refusal;
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), kCfgBadFactor);
+    EXPECT_THAT(refusal, HasSubstr("x.cfg, line 4, channel \"\"L1\""));
+}
+
+TEST_F(Queue, ATimeMultiplierOf0IsNamedWhereTheStampsGiveNoRate) {
+    directory.write("x.cfg",
+                    "S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,3\n"
+                    "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n0\n");
+    directory.write("x.dat", "1,0,7\n2,1250,7\n3,2500,7\n");
+    std::string refusal;
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), kNoRateFromTimeStamps);
+    EXPECT_THAT(refusal, HasSubstr("the time multiplier is 0 in "));
+    EXPECT_THAT(refusal, HasSubstr("x.cfg, line 10"));
+}
+
+TEST_F(Queue, AStartTimeThatDoesNotExistIsSaidWithItsLine) {
+    directory.write("x.cfg",
+                    "S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n1\n1000,3\n"
+                    "31/06/2026,04:05:06\n01/02/2003,25:05:06\nASCII\n1\n");
+    ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat")), kOk);
+    EXPECT_FALSE(queue.back().times.start_valid);
+    EXPECT_FALSE(queue.back().times.trigger_valid);
+    auto const details = log.details_of(kCfgBadTimeStamp);
+    ASSERT_EQ(details.size(), 2U);
+    EXPECT_THAT(details[0], HasSubstr("x.cfg, line 7: the start time \"31/06/2026,04:05:06\""));
+    EXPECT_THAT(details[1], HasSubstr("x.cfg, line 8: the trigger time \"01/02/2003,25:05:06\""));
+    EXPECT_EQ(log.count(kCfgTwoDigitYear), 0);
+}
+
+TEST_F(Queue, ATwoDigitYearInALaterLayoutIsSaidOnceToBeReadMonthFirst) {
+    for (char const* start : {"06/09/26,20:05:15.007", "13/06/26,20:05:15.007"}) {
+        SCOPED_TRACE(start);
+        log.clear();
+        directory.write("x.cfg", str_printf("S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n1\n1000,3\n"
+                                            "%s\n06/09/26,20:05:15.107\nASCII\n1\n",
+                                            start));
+        queue.clear();
+        ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat")), kOk);
+        EXPECT_THAT(log.details_of(kCfgTwoDigitYear), ElementsAre(HasSubstr("x.cfg, line 7: ")));
+        RecordTimes const& times = queue.back().times;
+        EXPECT_EQ(times.start_valid, start[1] == '6');
+        if (times.start_valid) {
+            EXPECT_EQ(std::tie(times.start.tm_mon, times.start.tm_mday), std::tuple(5, 9));
+        }
+    }
+}
+
 TEST_F(Queue, ARefusalForTheStampsNamesTheWorstStepAndTheMean) {
     directory.write("x.cfg",
                     "S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,6\n"
