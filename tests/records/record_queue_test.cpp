@@ -84,6 +84,7 @@ TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
         {"2.5", "0 500 1000 1500", 800},
         {"1", "0 333 666 1000 1333 1666 2000", 3000},  // a clock of 1 us, as the stamps are truncated
         {"1", "7 9 11 13", 500000},
+        {"1", "7 12 11 13 15 17", 0},  // a stamp that goes back by less than a stamp may lie off the line
         {"1", "0 1250 2500 5000", 0},
         {"1", "0 1250 2502 3750", 800},  // two ticks of jitter
         {"1", "0 1250 1250 2500", 0},
