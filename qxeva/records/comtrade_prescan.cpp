@@ -150,9 +150,8 @@ void say_times(ComtradeConfig const& config, std::string_view cfg_path, RecordTi
     for (auto const& [text, line] :
          {std::pair{&config.start_text, config.start_line}, std::pair{&config.trigger_text, config.trigger_line}}) {
         if (!config.has_1999_layout() || !comtrade_has_two_digit_year(*text)) continue;
-        msg_number_printf(kCfgTwoDigitYear, MsgLevel::kWarning,
-                          "%s: \"%s\" is read month first, as the layout of 1991 writes it",
-                          FilePlace{cfg_path, line}.text().c_str(), text->c_str());
+        msg_number_printf(kCfgTwoDigitYear, MsgLevel::kWarning, "%s: \"%s\"", FilePlace{cfg_path, line}.text().c_str(),
+                          text->c_str());
         break;
     }
     if (!times.start_valid) {
