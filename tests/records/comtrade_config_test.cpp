@@ -349,6 +349,7 @@ TEST(ComtradeConfig, AWrittenFileDecodesToTheSameValues) {
     test::TempDirectory const directory;
     Decoded source{kSound};
     comtrade_decode_time_stamp("13/02/2003,04:05:06.789", 1999, false, source.config.start_tm, source.config.start_us);
+    source.channels[0].name = "L1, U1";
     ASSERT_EQ(comtrade_write_cfg(directory.path("x.cfg"), source.config, source.channels), kOk);
 
     Decoded const copy{test::contents(directory.path("x.cfg"))};
@@ -356,6 +357,7 @@ TEST(ComtradeConfig, AWrittenFileDecodesToTheSameValues) {
     EXPECT_EQ(copy.config.start_text, "13/02/2003,04:05:06.789000");
     EXPECT_EQ(copy.config.trigger_text, source.config.trigger_text);
     EXPECT_DOUBLE_EQ(copy.channels[0].a, source.channels[0].a);
+    EXPECT_EQ(copy.channels[0].name, "L1, U1");
     EXPECT_EQ(copy.channels[0].unit_factor, 1e3);
     EXPECT_EQ(copy.channels[1].normal_state, 1);
     EXPECT_EQ(comtrade_write_cfg(directory.path("none/x.cfg"), source.config, source.channels), kCfgNotWritten);
