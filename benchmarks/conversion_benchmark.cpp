@@ -1,8 +1,10 @@
-// COMTRADE to BIN, in bytes of the data file per second: 12 analog and 16 digital channels, by number of samples.
+// COMTRADE to BIN, in bytes of the data file per second: 12 analog and 16 digital channels, by number of samples. And
+// the prescan of a record that states no rate, which takes it from the time stamps.
 #include <cmath>
 
 #include <benchmark/benchmark.h>
 
+#include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "records/record_queue.hpp"
 #include "support/comtrade_record.hpp"
@@ -36,6 +38,26 @@ void convert_record(benchmark::State& state, bool binary) {
     state.SetBytesProcessed(state.iterations() * std::ssize(data));
 }
 
+/// Samples at 4 kHz on a clock of 1 us, each stamp off by up to three ticks either way.
+void queue_record_without_rate(benchmark::State& state) {
+    test::MessageLog const log;
+    test::TempDirectory const directory;
+    auto const samples = state.range(0);
+    directory.write("x.CFG", str_printf("S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,%lld\n"
+                                        "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n1\n",
+                                        static_cast<long long>(samples)));
+    std::string data;
+    for (long long i = 0; i < samples; ++i) data += str_printf("%lld,%lld,7\n", i + 1, 250 * i + i * 7919 % 101 % 7);
+    std::string const path = directory.write("x.DAT", data);
+    RecordQueue queue;
+    for ([[maybe_unused]] auto iteration : state) {
+        queue.clear();
+        if (dfq_queue_dat(queue, QueuedFileKind::DFQ_COMTRADE, path) != kOk) state.SkipWithError("not queued");
+    }
+    state.SetBytesProcessed(state.iterations() * std::ssize(data));
+}
+
+BENCHMARK(queue_record_without_rate)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(convert_record, ascii, false)->Arg(5000)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(convert_record, binary, true)->Arg(5000)->Arg(50000)->Arg(500000)->Unit(benchmark::kMillisecond);
 

@@ -56,9 +56,10 @@ or a share whose byte-range locks work.
 "distance_from: ..." names the station that the fault distance counts from. Each line "note: ..." says what the
 diagnosis rests on where that is less than the records and the description hold: the part of a record that was
 analysed, changes left out, a description cut short, a length assumed, a record too short for its phasors.
-A record that cannot be read is named and left out, and the others are analysed without it.
+A record that cannot be read is named and left out, and the others are analysed without it; so is one that is read
+but cannot be analysed, such as one of a recorder that the description lacks, with a line "note: Left out: ...".
 Messages go to standard error. The exit status is 0 with a diagnosis of all the records, 3 with a diagnosis of those
-that could be read while others were refused, 1 on failure and 2 on bad usage.
+that could be analysed while others were refused or left out, 1 on failure and 2 on bad usage.
 )";
 
 struct Arguments {
@@ -371,6 +372,15 @@ bool run_session(Arguments const& arguments, std::vector<std::string>& refused) 
     DiagnosticResults results;
     if (!succeeded(qx_get_diagnostic_results(&results))) return false;
     if (results.valid != 0) print_results(results, html_written ? std::optional{html_page} : std::nullopt);
+    // A record that was read but left out of the analysis counts as refused.
+    for (std::string_view notes = results.notes != nullptr ? results.notes : ""; !notes.empty();) {
+        std::string_view const line = notes.substr(0, std::min(notes.find('\n'), notes.size()));
+        if (line.starts_with(QX_NOTE_LEFT_OUT)) {
+            std::string_view const named = line.substr(std::strlen(QX_NOTE_LEFT_OUT));
+            refused.push_back(for_terminal(std::string{named.substr(0, named.find(": "))}.c_str()));
+        }
+        notes.remove_prefix(std::min(line.size() + 1, notes.size()));
+    }
     for (char* const text : {results.conclusion, results.simplifiedConclusion, results.notes, results.textReportCopy,
                              results.recordUids}) {
         std::free(text);

@@ -135,6 +135,10 @@ enum { QX_PHASE_EARTH = 1, QX_PHASE_L1 = 2, QX_PHASE_L2 = 4, QX_PHASE_L3 = 8 };
 
 /* Begins the line of DiagnosticResults.notes that names the station a fault distance counts from. */
 #define QX_NOTE_DISTANCE_FROM "Distance from: "
+/* Begins a line of DiagnosticResults.notes for each record that was queued but left out of the analysis: the record's
+ * file name, ": " and why, in the session's language, follow it. The answer rests on the other records alone, as it
+ * does when a record is refused while it is queued. */
+#define QX_NOTE_LEFT_OUT "Left out: "
 
 typedef struct DiagnosticResults {
     uint8_t valid; /* 1 when the record holds a conclusion */
@@ -152,7 +156,8 @@ typedef struct DiagnosticResults {
     /* Null when the answer locates no fault and rests on all that the records and the description hold; otherwise
      * one line each, ended by a line feed. With a fault distance the first line is QX_NOTE_DISTANCE_FROM followed by
      * the name of the station that the distance counts from. Then, one sentence a line, what the answer rests on and
-     * what it leaves out, and the section of a radial feeder that the fault lies on. It fills the word that hosts
+     * what it leaves out (a record left out begins with QX_NOTE_LEFT_OUT), and the section of a radial feeder that the
+     * fault lies on. It fills the word that hosts
      * before it saw as reserved, so the offsets of the fields around it are theirs. */
     char* notes;
     char* textReportCopy; /* the text report's copy in the client directory; null when none was made */
@@ -200,7 +205,8 @@ QX_API int32_t qx_start_session(int32_t session_number);
 QX_API int32_t qx_start_new_session(int32_t* session_number);
 
 /* Queues the records of one event; the first is the primary one. A record that is refused is reported through the
- * callback and left out, and the result is QX_OK all the same. */
+ * callback and left out, and the result is QX_OK all the same. A record that is queued but that the analysis cannot
+ * take is left out later and named in the notes of the results (QX_NOTE_LEFT_OUT). */
 QX_API int32_t qx_load_input_data(int32_t count, DataSetDescriptor const* data_sets);
 
 /* Loads the description of the power system and analyses the queued records. */

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "preproc/system_state.hpp"
 #include "records/queued_file.hpp"
 
 namespace qxeva {
+
+/// A record that was queued but left out of the analysis, and the number of the message that said why; 0 where
+/// several messages may have.
+struct LeftOutRecord {
+    std::string path;
+    Status reason = kOk;
+};
 
 /// What `run_preprocessing` hands to the analysis. The per-channel results hang from the records' channels.
 struct Preprocessed {
@@ -14,6 +22,8 @@ struct Preprocessed {
     std::vector<QueuedFile*> usable_records;
     std::vector<SystemState> system_states;
     RecordStart primary_record_times;  ///< When the common time axis begins.
+    /// Those that the record scan took out of the queue, in queue order.
+    std::vector<LeftOutRecord> scan_left_out;
 
     [[nodiscard]] int nb_usable_records() const { return static_cast<int>(usable_records.size()); }
     [[nodiscard]] int nb_system_states() const { return static_cast<int>(system_states.size()); }

@@ -16,10 +16,13 @@ namespace qxeva {
 namespace {
 
 /// The primary record is the one that the host handed in first.
-Status scan_records(PreprocessingInputs const& inputs, RecordQueue& queue) {
+Status scan_records(PreprocessingInputs const& inputs, RecordQueue& queue, Preprocessed& result) {
+    result.scan_left_out.clear();
     if (queue.empty()) return kNoRecordQueued;
     auto const primary_id = queue.front().id;
-    if (Status const status = RecordScan(inputs.psd, inputs.programmable_messages, queue); status != kOk) return status;
+    if (Status const status = RecordScan(inputs.psd, inputs.programmable_messages, queue, &result.scan_left_out);
+        status != kOk)
+        return status;
     if (queue.empty()) return kNoRecordLeft;
     if (dfq_get_by_id(queue, primary_id) == nullptr) {
         if (inputs.options.pre_processing.TerminateIfPrimaryEntryIsLost) return kPrimaryRecordLost;
@@ -116,7 +119,7 @@ void report_adc_range(MsgLevel level, Preprocessed const& result) {
 }  // namespace
 
 Status run_preprocessing(PreprocessingInputs const& inputs, RecordQueue& queue, Preprocessed& result) {
-    if (Status const status = scan_records(inputs, queue); status != kOk) return status;
+    if (Status const status = scan_records(inputs, queue, result); status != kOk) return status;
     if (Status const status = load_records(inputs, queue, result); status != kOk) return status;
     build_system_states(inputs.options, result);
     if (Status const status = estimate_phasors(inputs, result); status != kOk) return status;

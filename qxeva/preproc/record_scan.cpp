@@ -32,6 +32,16 @@ int compare(Number a, Number b) {
 void reject(QueuedFile& record, PostedNumber reason, std::string const& detail) {
     msg_number(reason, MsgLevel::kUnspecified, detail);
     record.delete_flag = true;
+    record.left_out_for = reason.number;
+}
+
+void remove_rejected(RecordQueue& queue, std::vector<LeftOutRecord>* left_out) {
+    if (left_out != nullptr) {
+        for (QueuedFile const& record : queue) {
+            if (record.delete_flag) left_out->push_back({record.path, record.left_out_for});
+        }
+    }
+    dfq_remove_flagged(queue);
 }
 
 std::string describe(QueuedFile const& record) {
@@ -197,7 +207,8 @@ ChannelOverlap CompareRecordChannels(QueuedFile const& a, QueuedFile const& b) {
     return {total(a) - common, total(b) - shared(b, a), common};
 }
 
-Status RecordScan(Psd const& psd, std::span<ProgrammableMessage const> messages, RecordQueue& queue) {
+Status RecordScan(Psd const& psd, std::span<ProgrammableMessage const> messages, RecordQueue& queue,
+                  std::vector<LeftOutRecord>* left_out) {
     MessageContext const context{"RecordScan"};
     for (auto& record : queue) associate_device(psd, record);
     for (auto& record : queue) {
@@ -211,7 +222,7 @@ Status RecordScan(Psd const& psd, std::span<ProgrammableMessage const> messages,
     for (auto& record : queue) {
         if (!record.delete_flag && !record.times.start_valid) reject(record, kRecordWithoutStartTime, record.path);
     }
-    dfq_remove_flagged(queue);
+    remove_rejected(queue, left_out);
     if (queue.empty()) return kNoRecordLeft;
 
     for (auto const& device : psd.devices) {
@@ -219,7 +230,7 @@ Status RecordScan(Psd const& psd, std::span<ProgrammableMessage const> messages,
     }
     reject_duplicates(queue);
     for (auto& record : queue) record.group_number = std::max(record.group_number, QueuedFile::kNoGroup);
-    dfq_remove_flagged(queue);
+    remove_rejected(queue, left_out);
     return kOk;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "frame/status.hpp"
+#include "preproc/preprocessed.hpp"
 #include "preproc/programmable_message.hpp"
 #include "psd/psd.hpp"
 #include "records/record_queue.hpp"
@@ -10,8 +12,10 @@
 namespace qxeva {
 
 /// Ties each queued record to its recorder and its channels to the description. A record that is unusable, or that
-/// repeats another one of the same disturbance, is reported and leaves the queue. Fails when no usable one is left.
-Status RecordScan(Psd const& psd, std::span<ProgrammableMessage const> messages, RecordQueue& queue);
+/// repeats another one of the same disturbance, is reported and leaves the queue, and is added to `left_out` when that
+/// is given. Fails when no usable one is left.
+Status RecordScan(Psd const& psd, std::span<ProgrammableMessage const> messages, RecordQueue& queue,
+                  std::vector<LeftOutRecord>* left_out = nullptr);
 
 /// Builds the channels of a record whose `device_id` is set: those that measure an element, and those that a
 /// programmable message names. True when there is at least one.

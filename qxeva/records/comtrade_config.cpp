@@ -114,6 +114,18 @@ std::string next_name(std::string_view& line, std::size_t capacity, FilePlace pl
     return name_in(field, capacity, place, key);
 }
 
+/// The name field of a channel line, which a writer may put in double quotes so that it holds commas, as in
+/// "L1, U1"; the quotes are not part of the name. Takes the field and its comma from the front of `line`.
+std::string_view take_name_field(std::string_view& line) {
+    std::size_t const open = line.find_first_not_of(' ');
+    bool const opens = open != std::string_view::npos && line[open] == '"';
+    std::size_t const close = opens ? line.find('"', open + 1) : std::string_view::npos;
+    bool const quoted = close != std::string_view::npos && (close + 1 == line.size() || line[close + 1] == ',');
+    std::string_view const field = quoted ? line.substr(open + 1, close - open - 1) : line.substr(0, line.find(','));
+    line.remove_prefix(std::min((quoted ? close + 1 : field.size()) + 1, line.size()));
+    return field;
+}
+
 // The header. Each decoder takes one line.
 
 /// A station name with commas in it: the last two fields are the recorder id and the year.
@@ -165,8 +177,9 @@ Status decode_first_line(std::string_view line, FilePlace place, ComtradeConfig&
     }
     if (config.revision_year < kComtrade1991 || config.revision_year > kLastRevisionYear) return kCfgBadRevisionYear;
 
-    if (config.station_name.empty()) say(kCfgNoStationName, MsgLevel::kWarning, "%s", "");
-    if (config.has_1999_layout() && config.recorder_id.empty()) say(kCfgNoRecorderId, MsgLevel::kWarning, "%s", "");
+    if (config.station_name.empty()) say(kCfgNoStationName, MsgLevel::kWarning, "%s", place.text().c_str());
+    if (config.has_1999_layout() && config.recorder_id.empty())
+        say(kCfgNoRecorderId, MsgLevel::kWarning, "%s", place.text().c_str());
     mend_numeric_recorder_id(config);
     return kOk;
 }
@@ -176,8 +189,9 @@ Status decode_channel_counts(std::string_view line, ComtradeConfig& config) {
     if (config.channel_total == 0) return kCfgNoChannels;
     for (int i = 0; i < 2; ++i) {
         std::string const field = cfg_next_field(line);
-        bool const analog = field.find('A') != std::string::npos;
-        if (!analog && field.find('D') == std::string::npos) return kCfgBadChannelCount;
+        // Some writers put the letters in small case.
+        bool const analog = field.find_first_of("Aa") != std::string::npos;
+        if (!analog && field.find_first_of("Dd") == std::string::npos) return kCfgBadChannelCount;
         (analog ? config.analog_count : config.digital_count) = scan_count(field).value_or(0);
     }
     if (!line.empty()) return kCfgTextAfterCounts;
@@ -262,12 +276,14 @@ Status decode_file_type(std::string_view line, ComtradeConfig& config) {
     return kOk;
 }
 
-Status decode_time_multiplier(TextReader& file, ComtradeConfig& config) {
+Status decode_time_multiplier(TextReader& file, std::string_view path, ComtradeConfig& config) {
     config.time_multiplier = 1.0F;
     std::string text;
     Status const status = next_line(file, text);
+    config.time_multiplier_line = file.line_number();
+    std::string const place = FilePlace{path, file.line_number()}.text();
     if (status == kCfgCutShort) {
-        say(kCfgBadTimeMultiplier, MsgLevel::kWarning, "%s",
+        say(kCfgBadTimeMultiplier, MsgLevel::kWarning, "%s: %s", std::string{path}.c_str(),
             "Cannot decode the time stamp multiplier, unexpected EOF found, 1.0 assumed\n");
         return kOk;
     }
@@ -278,8 +294,8 @@ Status decode_time_multiplier(TextReader& file, ComtradeConfig& config) {
         config.time_multiplier = *multiplier;
         return kOk;
     }
-    say(kCfgBadTimeMultiplier, MsgLevel::kWarning, "Cannot decode the time stamp multiplier from \"%s\", 1.0 assumed\n",
-        field.c_str());
+    say(kCfgBadTimeMultiplier, MsgLevel::kWarning,
+        "%s: Cannot decode the time stamp multiplier from \"%s\", 1.0 assumed\n", place.c_str(), field.c_str());
     return kOk;
 }
 
@@ -460,8 +476,8 @@ Status decode_channel_line(std::string_view line, FilePlace place, ComtradeConfi
         say(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "%s holds number %u in CFG file",
             channel_words(channel, kAtStart).c_str(), stated_number);
     }
-    std::string_view const written = line.substr(0, line.find(','));
-    channel.name = next_name(line, kMaxNameLength, place, text_of("name", channel));
+    std::string_view const written = take_name_field(line);
+    channel.name = name_in(written, kMaxNameLength, place, text_of("name", channel));
     refuse_name_met_before(place, names, written, channel);
     QX_TRACE(4, "Decoding COMTRADE %s channel %u of %u (%s)\n", analog ? "analog" : "binary", channel.number,
              analog ? config.analog_count : config.digital_count, channel.name.c_str());
@@ -480,7 +496,9 @@ std::optional<TextReader> open_or_trace(std::string const& path) {
 // The writer.
 
 void write_channel(platform::TextWriter& file, ComtradeConfig const& config, ComtradeChannel const& channel) {
-    file.printf("%u,%s,", channel.number, channel.name.c_str());
+    // A name with a comma in it is read back from between quotes.
+    bool const quoted = channel.name.find(',') != std::string::npos;
+    file.printf(quoted ? "%u,\"%s\"," : "%u,%s,", channel.number, channel.name.c_str());
     if (channel.kind == ComtradeChannelKind::kAnalog || config.has_1999_layout()) {
         file.printf("%s,%s,", channel.phase.c_str(), channel.component.c_str());
     }
@@ -529,9 +547,11 @@ Status comtrade_decode_cfg_header(TextReader& file, std::string_view path, Comtr
     status = decode_lines(file, config, {decode_line_frequency, decode_rate_count});
     if (status == kOk) status = decode_rate_lines(file, config);
     if (status == kOk) status = read_time_line(file, path, "the start time", config.start_text);
+    config.start_line = file.line_number();
     if (status == kOk) status = read_time_line(file, path, "the trigger time", config.trigger_text);
+    config.trigger_line = file.line_number();
     if (status == kOk) status = decode_lines(file, config, {decode_file_type});
-    if (status == kOk && config.has_1999_layout()) status = decode_time_multiplier(file, config);
+    if (status == kOk && config.has_1999_layout()) status = decode_time_multiplier(file, path, config);
     return status;
 }
 

@@ -37,6 +37,10 @@ struct ComtradeConfig {
     std::tm trigger_tm{};
     std::int32_t trigger_us = 0;
     float time_multiplier = 0.0F;  ///< Of the data file's time stamps; the 1991 layout has none.
+    /// The lines of the file, from 1, that hold the start time, the trigger time and the multiplier.
+    std::int32_t start_line = 0;
+    std::int32_t trigger_line = 0;
+    std::int32_t time_multiplier_line = 0;
     ComtradeFileType file_type = ComtradeFileType::kAscii;
 
     [[nodiscard]] bool has_1999_layout() const { return revision_year > kComtrade1991; }

@@ -14,6 +14,7 @@
 #include "platform/ini_profile.hpp"
 #include "platform/paths.hpp"
 #include "psd/keywords.hpp"
+#include "psd_io/import_values.hpp"
 #include "records/comtrade_data.hpp"
 #include "records/record_files.hpp"
 #include "records/status_codes.hpp"
@@ -140,11 +141,43 @@ void set_trigger(ComtradeConfig const& config, RecordTimes& times) {
     if (times.trigger_valid) times.trigger_time = times.first_sample_time + distance;
 }
 
-/// `path` names the record: its configuration file `cfg_path`, its data file, or any other beside them.
+/// A start or trigger time that cannot be read is said where it stands, once: the record is read again for its
+/// conversion. Without its start time the record cannot be placed in time; without its trigger it can. A layout after
+/// that of 1991 writes four-digit years day first, so a date with a two-digit year in it is said to be read month
+/// first, as the 1991 layout writes it, where a recorder may have meant otherwise.
+void say_times(ComtradeConfig const& config, std::string_view cfg_path, RecordTimes const& times) {
+    std::tm time{};
+    std::int32_t microseconds = 0;
+    for (auto const& [text, line] :
+         {std::pair{&config.start_text, config.start_line}, std::pair{&config.trigger_text, config.trigger_line}}) {
+        if (!config.has_1999_layout() || !comtrade_has_two_digit_year(*text)) continue;
+        msg_number_printf(kCfgTwoDigitYear, MsgLevel::kWarning, "%s: \"%s\"", FilePlace{cfg_path, line}.text().c_str(),
+                          text->c_str());
+        break;
+    }
+    if (!times.start_valid) {
+        msg_number_printf(kCfgBadTimeStamp, MsgLevel::kWarning, "%s: the start time \"%s\" is no date and time",
+                          FilePlace{cfg_path, config.start_line}.text().c_str(), config.start_text.c_str());
+    }
+    if (comtrade_decode_time_stamp(config.trigger_text, config.revision_year, false, time, microseconds) != kOk) {
+        msg_number_printf(kCfgBadTimeStamp, MsgLevel::kWarning,
+                          "%s: the trigger time \"%s\" is no date and time; the record is taken without it",
+                          FilePlace{cfg_path, config.trigger_line}.text().c_str(), config.trigger_text.c_str());
+    }
+}
+
+/// `path` names the record: its configuration file `cfg_path`, its data file, or any other beside them. A channel
+/// line that cannot be read is named in `refusal`, when that is given.
 Status describe_record(platform::TextReader& file, std::string_view cfg_path, std::string const& path,
-                       ComtradeConfig const& config, QueuedFile& entry) {
+                       ComtradeConfig const& config, QueuedFile& entry, std::string* refusal = nullptr) {
     std::vector<ComtradeChannel> channels;
-    if (Status const status = comtrade_decode_channel(file, cfg_path, config, channels); status != kOk) return status;
+    if (Status const status = comtrade_decode_channel(file, cfg_path, config, channels); status != kOk) {
+        // The codes of a field of the line that was read last, the channel's own.
+        if (refusal != nullptr && status >= kCfgBadChannelNumber && status <= kCfgBadSecondary && !channels.empty())
+            *refusal = str_printf("%s, channel \"%s\"", FilePlace{cfg_path, file.line_number()}.text().c_str(),
+                                  channels.back().name.c_str());
+        return status;
+    }
 
     set_default_device_key(config, entry);
     entry.group_number = QueuedFile::kNoGroup;
@@ -164,13 +197,23 @@ Status describe_record(platform::TextReader& file, std::string_view cfg_path, st
     return kOk;
 }
 
-/// How far the time stamps of a record that states no rate lie apart, in the units of the stamps.
+/// How the time stamps of a record that states no rate lie, in the units of the stamps.
 struct StampSpacing {
-    double mean = 0.0;
-    double allowed = 0.0;       ///< The largest distance of a step from the mean that a recorder's clock gives.
-    double worst_step = 0.0;    ///< The step farthest from the mean, per sample where stamps are missing between.
-    std::size_t worst_row = 0;  ///< Of the later stamp of that step, from 0.
+    double mean = 0.0;     ///< Per sample, from the first stamp to the last.
+    std::size_t span = 0;  ///< Of rows, from the first stamp to the last.
+    double allowed = 0.0;  ///< How far a stamp may lie off the line through the stamps.
+    /// The step farthest from the mean, per sample where stamps are missing between, and its two rows from 0.
+    double worst_step = 0.0;
+    std::size_t worst_row = 0;
     std::size_t earlier_row = 0;
+    /// The stamp farthest off the line that lies nearest to all of them, and how far, as a step of the line.
+    std::size_t farthest_row = 0;
+    double farthest_off = 0.0;
+    double line_step = 0.0;
+
+    /// Two stamps that each lie within `allowed` of a line make a step within twice that of its slope, and the mean
+    /// lies within twice that over the whole span of the slope.
+    [[nodiscard]] double allowed_step() const { return 2.0 * allowed * (1.0 + 1.0 / static_cast<double>(span)); }
 };
 
 /// The resolution of the clock that wrote the stamps: the largest unit that they all count in, unless that is so
@@ -198,12 +241,72 @@ double step_between(std::vector<std::int64_t> const& values, std::ptrdiff_t earl
            static_cast<double>(later - earlier);
 }
 
-/// The mean step from the first to the last stamp that is there, and the step of neighbouring stamps that lies
-/// farthest from it. A recorder that samples at a fixed rate stamps each sample with the tick of its clock nearest
-/// to it, give or take a few ticks, and its clock may run a little fast or slow against the mean.
+/// A stamp as a point: its row, and how far it lies off the mean step from the first stamp.
+struct StampPoint {
+    double row;
+    double off;
+};
+
+double cross(StampPoint const& o, StampPoint const& a, StampPoint const& b) {
+    return (a.row - o.row) * (b.off - o.off) - (a.off - o.off) * (b.row - o.row);
+}
+
+/// The upper or lower convex hull of points in ascending rows.
+std::vector<StampPoint> hull(std::vector<StampPoint> const& points, bool upper) {
+    std::vector<StampPoint> chain;
+    for (StampPoint const& point : points) {
+        while (chain.size() >= 2) {
+            double const turn = cross(chain[chain.size() - 2], chain.back(), point);
+            if (upper ? turn < 0.0 : turn > 0.0) break;
+            chain.pop_back();
+        }
+        chain.push_back(point);
+    }
+    return chain;
+}
+
+/// The line that lies nearest to all points, as its slope against the mean step, and its distance from the farthest.
+/// The band of points around a line of slope s is as wide as the largest of off - s row less the smallest; that
+/// width is convex in s and least at the slope of an edge of the points' convex hull.
+std::pair<double, double> nearest_line(std::vector<StampPoint> const& points) {
+    std::vector<StampPoint> const upper = hull(points, true);
+    std::vector<StampPoint> const lower = hull(points, false);
+    std::vector<double> slopes;
+    for (auto const* chain : {&upper, &lower}) {
+        for (std::size_t i = 1; i < chain->size(); ++i) {
+            slopes.push_back(((*chain)[i].off - (*chain)[i - 1].off) / ((*chain)[i].row - (*chain)[i - 1].row));
+        }
+    }
+    std::ranges::sort(slopes);
+    auto const width = [&](double slope) {
+        double highest = -std::numeric_limits<double>::infinity();
+        double lowest = std::numeric_limits<double>::infinity();
+        for (StampPoint const& point : upper) highest = std::max(highest, point.off - slope * point.row);
+        for (StampPoint const& point : lower) lowest = std::min(lowest, point.off - slope * point.row);
+        return highest - lowest;
+    };
+    // The least of a convex function over ascending slopes: the first slope after which it no longer falls.
+    std::size_t low = 0;
+    std::size_t high = slopes.size() - 1;
+    while (low < high) {
+        std::size_t const middle = (low + high) / 2;
+        if (width(slopes[middle + 1]) < width(slopes[middle])) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return {slopes[low], width(slopes[low]) / 2.0};
+}
+
+/// The mean step from the first to the last stamp that is there, the step of neighbouring stamps that lies farthest
+/// from it, and the stamp that lies farthest off the line nearest to all. A recorder that samples at a fixed rate
+/// stamps each sample with the tick of its clock nearest to it, give or take a few ticks of jitter, so each stamp lies
+/// within a few ticks of one line, while two neighbours may lean apart by twice that.
 std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
+    // Three ticks of jitter on each stamp and the tick that the clock rounds to.
     constexpr double kClockTicks = 4.0;
-    constexpr double kShareOfMean = 0.01;
+    constexpr double kShareOfStep = 0.01;
     constexpr double kRoundingOfMean = 1e-9;  // of a step
 
     std::vector<bool> present(stamps.values.size(), true);
@@ -215,26 +318,53 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
     auto const& values = stamps.values;
     StampSpacing spacing;
     spacing.mean = step_between(values, first, last);
+    spacing.span = static_cast<std::size_t>(last - first);
     spacing.allowed = std::max(kClockTicks * clock_tick(values, present, values[first], spacing.mean),
-                               kShareOfMean * std::abs(spacing.mean)) +
+                               kShareOfStep * std::abs(spacing.mean)) +
                       kRoundingOfMean * std::abs(spacing.mean);
     spacing.worst_step = spacing.mean;
-    for (auto row = first + 1, earlier = first; row <= last; ++row) {
+    std::vector<StampPoint> points;
+    for (auto row = first, earlier = first; row <= last; ++row) {
         if (!present[row]) continue;
+        double const at = static_cast<double>(row - first);
+        points.push_back(
+            {at, static_cast<double>(values[row]) - static_cast<double>(values[first]) - spacing.mean * at});
+        if (row == first) continue;
         double const step = step_between(values, earlier, row);
-        if (std::abs(step - spacing.mean) > std::abs(spacing.worst_step - spacing.mean)) {
+        // A stamp that does not go forward is refused however small the step, so the first is kept.
+        bool const back = step <= 0.0;
+        bool const worse = std::abs(step - spacing.mean) > std::abs(spacing.worst_step - spacing.mean);
+        if (spacing.worst_step > 0.0 && (back || worse)) {
             spacing.worst_step = step;
             spacing.worst_row = static_cast<std::size_t>(row);
             spacing.earlier_row = static_cast<std::size_t>(earlier);
         }
         earlier = row;
     }
+    auto const [slope, off] = nearest_line(points);
+    spacing.line_step = spacing.mean + slope;
+    spacing.farthest_off = off;
+    double highest = -std::numeric_limits<double>::infinity();
+    double lowest = std::numeric_limits<double>::infinity();
+    for (StampPoint const& point : points) {
+        highest = std::max(highest, point.off - slope * point.row);
+        lowest = std::min(lowest, point.off - slope * point.row);
+    }
+    double const middle = (highest + lowest) / 2.0;
+    double farthest = -1.0;
+    for (StampPoint const& point : points) {
+        if (double const distance = std::abs(point.off - slope * point.row - middle); distance > farthest) {
+            farthest = distance;
+            spacing.farthest_row = static_cast<std::size_t>(first) + static_cast<std::size_t>(point.row);
+        }
+    }
     return spacing;
 }
 
-/// The rate of a record that states none, from its time stamps, when they lie evenly apart as a recorder's clock gives
+/// The rate of a record that states none, from its time stamps, when they lie along a line as a recorder's clock gives
 /// them for samples taken at a fixed rate. Missing stamps are passed over; the conversion names them.
-Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& config, std::string& refusal) {
+Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& dat_path, ComtradeConfig& config,
+                                  std::string& refusal) {
     constexpr double kMicrosecondsPerSecond = 1e6;
 
     TimeStamps stamps;
@@ -247,17 +377,30 @@ Status take_rate_from_time_stamps(std::string const& dat_path, ComtradeConfig& c
         return kNoRateFromTimeStamps;
     }
     double const mean_us = spacing->mean * step_us;
+    if (step_us == 0.0) {
+        refusal = str_printf("the time multiplier is 0 in %s, so the time stamps in %s give no time",
+                             FilePlace{cfg_path, config.time_multiplier_line}.text().c_str(), dat_path.c_str());
+        return kNoRateFromTimeStamps;
+    }
     if (!(mean_us > 0.0)) {
         refusal = str_printf("the time stamps in %s lie %g us apart on average", dat_path.c_str(), mean_us);
         return kNoRateFromTimeStamps;
     }
-    if (std::abs(spacing->worst_step - spacing->mean) > spacing->allowed) {
+    if (spacing->worst_step <= 0.0 || std::abs(spacing->worst_step - spacing->mean) > spacing->allowed_step()) {
         std::size_t const between = spacing->worst_row - spacing->earlier_row - 1;
         refusal = str_printf(
             "the time stamps of samples %zu and %zu lie %.10g us apart%s, where their mean step is %.10g us and a "
             "step may differ from it by %.3g us, in %s",
             spacing->earlier_row + 1, spacing->worst_row + 1, spacing->worst_step * step_us * (between + 1),
             between > 0 ? str_printf(" with %zu missing between", between).c_str() : "", mean_us,
+            spacing->allowed_step() * step_us, dat_path.c_str());
+        return kNoRateFromTimeStamps;
+    }
+    if (spacing->farthest_off > spacing->allowed) {
+        refusal = str_printf(
+            "the time stamp of sample %zu lies %.3g us off the line of steps of %.10g us that lies nearest to all "
+            "stamps, where a stamp may lie off it by %.3g us, in %s",
+            spacing->farthest_row + 1, spacing->farthest_off * step_us, spacing->line_step * step_us,
             spacing->allowed * step_us, dat_path.c_str());
         return kNoRateFromTimeStamps;
     }
@@ -277,12 +420,15 @@ Status comtrade_prescan(std::string const& path, QueuedFile& entry, std::string&
     ComtradeConfig config;
     if (Status const status = comtrade_decode_cfg_header(*file, cfg_path, config); status != kOk) return status;
     if (config.states_no_rate()) {
-        if (Status const status = take_rate_from_time_stamps(record_data_file(path).on_disk, config, refusal);
+        if (Status const status = take_rate_from_time_stamps(cfg_path, record_data_file(path).on_disk, config, refusal);
             status != kOk)
             return status;
         entry.times.rate_from_time_stamps = config.sampling_rate;
     }
-    return describe_record(*file, cfg_path, path, config, entry);
+    if (Status const status = describe_record(*file, cfg_path, path, config, entry, &refusal); status != kOk)
+        return status;
+    say_times(config, cfg_path, entry.times);
+    return kOk;
 }
 
 Status comtrade_read_inf_enhancements(ComtradeConfig const& config, std::string const& cfg_path, QueuedFile& entry) {

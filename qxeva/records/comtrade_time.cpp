@@ -71,11 +71,16 @@ std::optional<Stamp> with_long_year_in_old_layout(char const* text) {
     return stamp;
 }
 
+bool has(std::string const& text, std::size_t position, char c) {
+    return position < text.size() && text[position] == c;
+}
+
+bool is_dated(std::string const& text) { return has(text, 2, '/') && has(text, 5, '/'); }
+
 std::optional<Stamp> scan_by_shape(std::string const& text, int revision_year, bool month_first) {
-    auto const has = [&text](std::size_t position, char c) { return position < text.size() && text[position] == c; };
-    bool const dated = has(2, '/') && has(5, '/');
-    if (dated && has(8, ',')) return with_short_year(text.c_str(), revision_year);
-    if (dated && has(10, ',')) {
+    bool const dated = is_dated(text);
+    if (comtrade_has_two_digit_year(text)) return with_short_year(text.c_str(), revision_year);
+    if (dated && has(text, 10, ',')) {
         return revision_year > kComtrade1991 ? with_long_year(text.c_str(), month_first)
                                              : with_long_year_in_old_layout(text.c_str());
     }
@@ -83,7 +88,27 @@ std::optional<Stamp> scan_by_shape(std::string const& text, int revision_year, b
                        str_printf("COMTRADE patterns, announced version year is %d", revision_year).c_str());
 }
 
+int days_in_month(int year, int month) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool const leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+/// A date and time that a clock can show; the last minute of a day may hold a leap second.
+bool exists(Stamp const& stamp) {
+    constexpr int kLastHour = 23;
+    constexpr int kLastMinute = 59;
+    constexpr double kSecondsPerMinute = 60.0;
+    double const seconds_in_minute =
+        stamp.hour == kLastHour && stamp.minute == kLastMinute ? kSecondsPerMinute + 1.0 : kSecondsPerMinute;
+    return stamp.month >= 1 && stamp.month <= 12 && stamp.day >= 1 &&
+           stamp.day <= days_in_month(stamp.year, stamp.month) && stamp.hour >= 0 && stamp.hour <= kLastHour &&
+           stamp.minute >= 0 && stamp.minute <= kLastMinute && stamp.seconds < seconds_in_minute;
+}
+
 }  // namespace
+
+bool comtrade_has_two_digit_year(std::string const& text) { return is_dated(text) && has(text, 8, ','); }
 
 Status comtrade_decode_time_stamp(std::string const& text, int revision_year, bool month_first, std::tm& time,
                                   std::int32_t& microseconds) {
@@ -95,6 +120,10 @@ Status comtrade_decode_time_stamp(std::string const& text, int revision_year, bo
              text.c_str(), revision_year);
     auto const stamp = scan_by_shape(text, revision_year, month_first);
     if (!stamp) return kCfgBadTimeStamp;
+    if (!exists(*stamp)) {
+        QX_TRACE(1, "COMTRADE time stamp '%s' names no date and time that exists.\n", text.c_str());
+        return kCfgBadTimeStamp;
+    }
 
     time.tm_year = stamp->year - kTmBaseYear;
     time.tm_mon = stamp->month - 1;

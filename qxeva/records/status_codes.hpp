@@ -88,6 +88,7 @@ inline constexpr Status kUnusedChannelsWithoutRatio = 1948;
 inline constexpr Status kCfgChannelOutOfOrder = 1950;
 inline constexpr Status kCffNotRead = 1951;
 inline constexpr Status kNoRateFromTimeStamps = 1952;
+inline constexpr Status kCfgTwoDigitYear = 1953;
 
 // Conversion
 inline constexpr Status kDatNotOpened = 1938;

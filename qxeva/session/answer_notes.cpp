@@ -1,14 +1,19 @@
 #include "session/answer_notes.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
+
+#include <qxeva.h>
 
 #include "elements/element_model.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "frame/text_pool.hpp"
 #include "frame/translation.hpp"
 #include "mvfl/mvfl.hpp"
 #include "platform/paths.hpp"
+#include "preproc/status_codes.hpp"
 #include "preproc/system_states.hpp"
 #include "reports/display.hpp"
 
@@ -23,6 +28,14 @@ void add(std::vector<std::string>& notes, std::string_view note) {
 }
 
 std::string record_name(QueuedFile const& record) { return platform::file_name(record.path); }
+
+/// The host tells these notes by their beginning, which is the same in every language.
+void note_left_out(std::string const& path, Status reason, std::vector<std::string>& notes) {
+    auto const* const message = reason != kOk ? textpool_get_message(reason) : nullptr;
+    std::string const why = message != nullptr ? message->text.in(transl_language())
+                                               : transl_text("none of its channels could be analysed");
+    add(notes, QX_NOTE_LEFT_OUT + platform::file_name(path) + ": " + why);
+}
 
 void note_samples_limit(QueuedFile const& record, std::vector<std::string>& notes) {
     if (record.analysed_sample_count >= record.sample_count) return;
@@ -68,6 +81,17 @@ void note_transient_alignment(QueuedFile const& record, std::vector<std::string>
                               "their trigger times put them.|}",
                               record_name(*record.transients_aligned_with).c_str(), record_name(record).c_str(),
                               std::abs(record.transients_off_triggers)));
+}
+
+/// Recorders' clocks may be off by a wrong time zone or a missed change of the date, but records of one event whose
+/// clocks lie further apart than a day are more likely of two events.
+void note_far_apart(QueuedFile const& primary, QueuedFile const& record, std::vector<std::string>& notes) {
+    constexpr double kSecondsPerDay = 86400.0;
+    double const apart = std::abs(record.times.start_instant() - primary.times.start_instant());
+    if (&record == &primary || apart <= kSecondsPerDay) return;
+    add(notes, transl_sprintf("{|Records %s and %s start %.1f days apart by their clocks, yet were analysed as one "
+                              "event.|}",
+                              record_name(primary).c_str(), record_name(record).c_str(), apart / kSecondsPerDay));
 }
 
 void note_changes_left_out(QueuedFile const& record, std::vector<std::string>& notes) {
@@ -121,6 +145,18 @@ void note_description_cuts(Psd const& psd, std::vector<std::string>& notes) {
     });
 }
 
+void note_left_out_records(RecordQueue const& queue, Preprocessed const& preprocessed,
+                           std::vector<std::string>& notes) {
+    for (LeftOutRecord const& record : preprocessed.scan_left_out) note_left_out(record.path, record.reason, notes);
+    for (QueuedFile const& record : queue) {
+        if (record.kind != QueuedFileKind::DFQ_BIN) {
+            note_left_out(record.path, kRecordWithoutSamples, notes);
+        } else if (record.record_states.empty()) {
+            note_left_out(record.path, kOk, notes);
+        }
+    }
+}
+
 void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, std::vector<std::string>& notes) {
     for (QueuedFile const* record : preprocessed.usable_records) {
         if (record->record_states.empty()) continue;
@@ -129,6 +165,7 @@ void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, st
         note_states_ran_out(*record, pst, notes);
         note_change_at_end(*record, notes);
         note_transient_alignment(*record, notes);
+        note_far_apart(*preprocessed.usable_records.front(), *record, notes);
     }
 }
 

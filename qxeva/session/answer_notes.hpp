@@ -11,6 +11,7 @@
 #include "frame/options.hpp"
 #include "preproc/preprocessed.hpp"
 #include "psd/psd.hpp"
+#include "records/record_queue.hpp"
 
 namespace qxeva {
 
@@ -20,6 +21,10 @@ void note_description_cuts(Psd const& psd, std::vector<std::string>& notes);
 /// A record analysed only up to `SamplesLimit`, whose system states ran out before its end, or that was aligned on
 /// transients against what the trigger times say.
 void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, std::vector<std::string>& notes);
+
+/// Each record that was queued but is left out of the analysis: one that the record scan took out, one without samples
+/// to analyse, and one that none of whose channels could be processed. Each such note begins with `QX_NOTE_LEFT_OUT`.
+void note_left_out_records(RecordQueue const& queue, Preprocessed const& preprocessed, std::vector<std::string>& notes);
 
 /// Changes of a binary channel left out, and lines of an assumed length under a located fault.
 void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results);

@@ -270,6 +270,7 @@ QxSession::Outcome QxSession::prepare_signals() {
 
     msg_progress(transl_text("Diagnostic in progress..."));
     note_times(preprocessed_, results_);
+    note_left_out_records(queue_, preprocessed_, results_.notes);
     note_record_cuts(preprocessed_, options_.pst, results_.notes);
     if (options_.session.RunProgrammableMessages) evaluate_programmable_messages(definitions, preprocessed_);
     note_changes(preprocessed_, results_);

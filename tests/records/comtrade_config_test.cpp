@@ -60,6 +60,7 @@ TEST(ComtradeConfig, EachDefectHasItsCode) {
         {kCounts, "3,4294967295A,4D", 1911},
         {kCounts, "4000000000,4000000000A,0D", 1902},
         {kCounts, "2,1D,1A", kOk},
+        {kCounts, "2,1a,1d", kOk},
         {kFrequency, "15.9", 1912},
         {kFrequency, "61.5", 1912},
         {kFrequency, "16", kOk},
@@ -149,6 +150,9 @@ TEST(ComtradeConfig, SmallDefectsArePostedAndDecodingGoesOn) {
         EXPECT_EQ(decoded.status, kOk) << text;
         EXPECT_THAT(log.codes(), ElementsAre(posted)) << text;
         EXPECT_EQ(decoded.config.time_multiplier, 1.0F);
+        if (posted == 1905 || posted == 1906 || posted == 1922) {
+            EXPECT_THAT(log.detail_of(posted), ::testing::HasSubstr("x.cfg, line ")) << text;
+        }
     }
 }
 
@@ -200,6 +204,27 @@ TEST(ComtradeConfig, ATextThatHoldsANulIsSaidAndTakenUpToIt) {
     EXPECT_STREQ(log.all[2].detail,
                  "x.cfg, line 4: the name of analog channel #2, as it is taken, is that of analog channel #1, \"U\", "
                  "so channel #2 goes by no name");
+}
+
+TEST(ComtradeConfig, AChannelNameInQuotesHoldsCommas) {
+    struct {
+        char const* line;
+        Status expected;
+        char const* name;
+    } const cases[] = {
+        {"1,\"L1, U1\",A,,V,1,0,0,-1,1,1,1,P", kOk, "L1, U1"},
+        {"1, \"L1, U1\",A,,V,1,0,0,-1,1,1,1,P", kOk, "L1, U1"},
+        {"1,\"L1\",A,,V,1,0,0,-1,1,1,1,P", kOk, "L1"},
+        {"1,L1 \"a\",A,,V,1,0,0,-1,1,1,1,P", kOk, "L1 \"a\""},
+        {"1,\"L1, U1,A,,V,1,0,0,-1,1,1,1,P", kCfgBadFactor, "\"L1"},  // no closing quote: the comma ends the name
+        {"1,\"L1\" x,A,,V,1,0,0,-1,1,1,1,P", kOk, "\"L1\" x"},
+    };
+    for (auto const& [line, expected, name] : cases) {
+        Decoded const decoded{with_line(kAnalog, line)};
+        EXPECT_EQ(decoded.status, expected) << line;
+        ASSERT_FALSE(decoded.channels.empty()) << line;
+        EXPECT_EQ(decoded.channels[0].name, name) << line;
+    }
 }
 
 TEST(ComtradeConfig, ChannelsNumberedOtherwiseAreSaidOnceWithTheirCount) {
@@ -324,6 +349,7 @@ TEST(ComtradeConfig, AWrittenFileDecodesToTheSameValues) {
     test::TempDirectory const directory;
     Decoded source{kSound};
     comtrade_decode_time_stamp("13/02/2003,04:05:06.789", 1999, false, source.config.start_tm, source.config.start_us);
+    source.channels[0].name = "L1, U1";
     ASSERT_EQ(comtrade_write_cfg(directory.path("x.cfg"), source.config, source.channels), kOk);
 
     Decoded const copy{test::contents(directory.path("x.cfg"))};
@@ -331,6 +357,7 @@ TEST(ComtradeConfig, AWrittenFileDecodesToTheSameValues) {
     EXPECT_EQ(copy.config.start_text, "13/02/2003,04:05:06.789000");
     EXPECT_EQ(copy.config.trigger_text, source.config.trigger_text);
     EXPECT_DOUBLE_EQ(copy.channels[0].a, source.channels[0].a);
+    EXPECT_EQ(copy.channels[0].name, "L1, U1");
     EXPECT_EQ(copy.channels[0].unit_factor, 1e3);
     EXPECT_EQ(copy.channels[1].normal_state, 1);
     EXPECT_EQ(comtrade_write_cfg(directory.path("none/x.cfg"), source.config, source.channels), kCfgNotWritten);
@@ -352,6 +379,18 @@ TEST(ComtradeTime, TheShapeAndTheLayoutDecideTheOrderOfDayAndMonth) {
         {"1/2/2003,04:05:06", 1999, nullptr},
         {"01/02/2003,04:05", 1999, nullptr},
         {"01/02/2003,04:05:1e30", 1999, nullptr},
+        {"13/06/26,20:05:15.007", 1999, nullptr},  // read month first: no month 13
+        {"31/06/2026,20:05:15", 1999, nullptr},
+        {"29/02/2024,00:00:00", 1999, "2024-02-29 00:00:00.000000"},
+        {"29/02/2026,00:00:00", 1999, nullptr},
+        {"29/02/2000,00:00:00", 1999, "2000-02-29 00:00:00.000000"},
+        {"29/02/1900,00:00:00", 1999, nullptr},
+        {"00/02/2026,00:00:00", 1999, nullptr},
+        {"06/09/2026,25:05:15.007", 1999, nullptr},
+        {"06/09/2026,20:60:15", 1999, nullptr},
+        {"06/09/2026,20:05:60", 1999, nullptr},  // a leap second ends a day only
+        {"06/09/2026,20:05:75.5", 1999, nullptr},
+        {"06/09/2026,-1:05:15", 1999, nullptr},
     };
     for (auto const& [text, revision_year, expected] : cases) {
         std::tm time{};

@@ -1,5 +1,7 @@
 #include "records/record_queue.hpp"
 
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
@@ -19,6 +21,7 @@ namespace qxeva {
 namespace {
 
 using enum QueuedFileKind;
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::FieldsAre;
 using ::testing::HasSubstr;
@@ -81,13 +84,18 @@ TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
         {"2.5", "0 500 1000 1500", 800},
         {"1", "0 333 666 1000 1333 1666 2000", 3000},  // a clock of 1 us, as the stamps are truncated
         {"1", "7 9 11 13", 500000},
+        {"1", "7 12 11 13 15 17", 0},  // a stamp that goes back by less than a stamp may lie off the line
         {"1", "0 1250 2500 5000", 0},
         {"1", "0 1250 2502 3750", 800},  // two ticks of jitter
         {"1", "0 1250 1250 2500", 0},
-        {"1", "0 1250 2521 3750", 0},  // 21 ticks of jitter, beyond 1 % of the step
-        {"1", "0 1250 x 3750", 800},   // the others give the rate
-        {"1", "0 1250 _ 3750", 800},   // an empty stamp
-        {"1", "0 1250 x 5000", 0},     // a sample missing between the stamps
+        {"1", "0 1250 2524 3750", 800},       // a line lies within 12 ticks of each, within 1 % of the step
+        {"1", "0 1250 2526 3750", 0},         // none lies within 12.5
+        {"1", "0 1238 2512 3750 5000", 800},  // two neighbours lean 24 ticks apart, yet each lies within 12
+        {"1", "0 1251 2500 2499 5000", 0},    // a stamp that goes back
+        {"1", "0 1250 2500 3750 5000 6271 7542 8813 10084", 0},  // the rate changes by less than a step may
+        {"1", "0 1250 x 3750", 800},                             // the others give the rate
+        {"1", "0 1250 _ 3750", 800},                             // an empty stamp
+        {"1", "0 1250 x 5000", 0},                               // a sample missing between the stamps
         {"1", "2147482398 2147483648 2147484898 4294967295", 0},
         {"1", "2147482398 2147483648 2147484898 2147486148", 800},
         {"1", "4294966045 4294967295 4294968545 4294969795", 800},
@@ -132,14 +140,46 @@ TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.cfg")), kDatNotOpened);
 }
 
+constexpr int kJitteredSamples = 400;
+
 /// Stamps of a recorder whose clock has `tick` units of the stamps, `step` ticks apart but for a jitter that spans
 /// `jitter` ticks, from `first` on.
 std::vector<std::int64_t> jittering_stamps(std::int64_t first, std::int64_t step, std::int64_t tick, int jitter) {
-    constexpr int kSamples = 400;
     std::vector<std::int64_t> stamps{first};
-    for (int i = 1; i < kSamples; ++i)
+    for (int i = 1; i < kJitteredSamples; ++i)
         stamps.push_back(stamps.back() + tick * (step + (i * 7919 % 101) % (jitter + 1)));
     return stamps;
+}
+
+/// Stamps of samples taken every `period` units of the stamps, each truncated to a clock of `tick` units and then
+/// off by up to `jitter` ticks either way, the most of it on some, from `first` on.
+std::vector<std::int64_t> stamps_with_jitter(std::int64_t first, double period, std::int64_t tick, int jitter) {
+    std::vector<std::int64_t> stamps;
+    for (int i = 0; i < kJitteredSamples; ++i) {
+        auto const ticks = static_cast<std::int64_t>(std::floor(i * period / static_cast<double>(tick)));
+        stamps.push_back(first + tick * (ticks + jitter + (i * 7919 % 101) % (2 * jitter + 1) - jitter));
+    }
+    return stamps;
+}
+
+/// A record that states no rate and these stamps in its data file.
+Status queue_stamped(test::TempDirectory const& directory, RecordQueue& queue, char const* multiplier,
+                     std::vector<std::int64_t> const& stamps, bool binary, std::string& refusal) {
+    directory.write("x.cfg", str_printf("S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,%zu\n"
+                                        "01/02/2003,04:05:06\n01/02/2003,04:05:06\n%s\n%s\n",
+                                        stamps.size(), binary ? "BINARY" : "ASCII", multiplier));
+    std::string data;
+    platform::ByteWriter bytes;
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        data += str_printf("%zu,%lld,7\n", i + 1, static_cast<long long>(stamps[i]));
+        bytes.write(static_cast<std::uint32_t>(i + 1));
+        bytes.write(static_cast<std::uint32_t>(stamps[i]));
+        bytes.write(std::int16_t{7});
+    }
+    directory.write("x.dat", binary ? bytes.bytes() : data);
+    queue.clear();
+    refusal.clear();
+    return dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal);
 }
 
 TEST_F(Queue, ARateComesFromStampsAsJitteringClocksOfRecordersGiveThem) {
@@ -164,24 +204,11 @@ TEST_F(Queue, ARateComesFromStampsAsJitteringClocksOfRecordersGiveThem) {
             SCOPED_TRACE(str_printf("%s %lld %lld %lld %d %d", multiplier, static_cast<long long>(first),
                                     static_cast<long long>(step), static_cast<long long>(tick), jitter, binary));
             auto const stamps = jittering_stamps(first, step, tick, jitter);
-            directory.write("x.cfg", str_printf("S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,%zu\n"
-                                                "01/02/2003,04:05:06\n01/02/2003,04:05:06\n%s\n%s\n",
-                                                stamps.size(), binary ? "BINARY" : "ASCII", multiplier));
-            std::string data;
-            platform::ByteWriter bytes;
-            for (std::size_t i = 0; i < stamps.size(); ++i) {
-                data += str_printf("%zu,%lld,7\n", i + 1, static_cast<long long>(stamps[i]));
-                bytes.write(static_cast<std::uint32_t>(i + 1));
-                bytes.write(static_cast<std::uint32_t>(stamps[i]));
-                bytes.write(std::int16_t{7});
-            }
-            directory.write("x.dat", binary ? bytes.bytes() : data);
-            queue.clear();
             std::string refusal;
-            Status const status = dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal);
+            Status const status = queue_stamped(directory, queue, multiplier, stamps, binary, refusal);
             if (!read) {
                 EXPECT_EQ(status, kNoRateFromTimeStamps);
-                EXPECT_THAT(refusal, HasSubstr("where their mean step is"));
+                EXPECT_THAT(refusal, AnyOf(HasSubstr("where their mean step is"), HasSubstr("off the line of steps")));
                 continue;
             }
             ASSERT_EQ(status, kOk) << refusal;
@@ -189,6 +216,126 @@ TEST_F(Queue, ARateComesFromStampsAsJitteringClocksOfRecordersGiveThem) {
             double const mean_us = static_cast<double>(stamps.back() - stamps.front()) * std::stof(multiplier) /
                                    static_cast<double>(stamps.size() - 1);
             EXPECT_NEAR(queue.back().times.rate_from_time_stamps, 1e6 / mean_us, 1e-9 * 1e6 / mean_us);
+        }
+    }
+}
+
+TEST_F(Queue, ARateComesFromStampsThatEachJitterAroundTheTimeOfTheirSample) {
+    struct {
+        char const* multiplier;
+        std::int64_t first;
+        double period;  ///< in units of the stamps
+        std::int64_t tick;
+        int jitter;  ///< ticks either way
+        bool read;
+    } const cases[] = {
+        {"1", 0, 250, 1, 1, true},  // 4 kHz on a clock of 1 us
+        {"1", 0, 250, 1, 2, true},
+        {"1", 0, 250, 1, 3, true},
+        {"1", 0, 250, 1, 5, false},
+        {"1", 30, 250, 3, 1, true},  // on a clock of 3 us
+        {"1", 30, 250, 3, 2, true},
+        {"1", 30, 250, 3, 3, true},
+        {"1", 30, 1250, 1, 3, true},  // 800 Hz
+        {"1", 30, 1250, 1, 14, false},
+        {"0.001", 2100000000, 250000, 1, 1, true},  // ns
+        {"0.001", 2100000000, 250000, 1, 2, true},
+        {"0.001", 2100000000, 250000, 1, 3, true},
+        {"0.001", 2100000000, 250000, 1000, 3, true},  // ns of a clock of 1 us
+    };
+    for (bool const binary : {false, true}) {
+        for (auto const& [multiplier, first, period, tick, jitter, read] : cases) {
+            SCOPED_TRACE(str_printf("%s %lld %g %lld %d %d", multiplier, static_cast<long long>(first), period,
+                                    static_cast<long long>(tick), jitter, binary));
+            std::string refusal;
+            Status const status = queue_stamped(directory, queue, multiplier,
+                                                stamps_with_jitter(first, period, tick, jitter), binary, refusal);
+            if (!read) {
+                EXPECT_EQ(status, kNoRateFromTimeStamps);
+                EXPECT_THAT(refusal, AnyOf(HasSubstr("where their mean step is"), HasSubstr("off the line of steps")));
+                continue;
+            }
+            ASSERT_EQ(status, kOk) << refusal;
+            // The first and the last stamp may each be off by the jitter and the tick that the clock truncates to.
+            double const rate = 1e6 / (period * std::stof(multiplier));  // kept in single precision
+            double const off = static_cast<double>((2 * jitter + 1) * tick) / (period * (kJitteredSamples - 1));
+            EXPECT_NEAR(queue.back().times.rate_from_time_stamps, rate, rate * off);
+        }
+    }
+}
+
+TEST_F(Queue, JitteredStampsOfAMissingSampleOrAChangedRateAreRefusedWhereTheyAre) {
+    auto with_gap = stamps_with_jitter(0, 250, 1, 3);
+    with_gap.erase(with_gap.begin() + 200);
+    auto changed = stamps_with_jitter(0, 250, 1, 3);
+    for (std::size_t i = 200; i < changed.size(); ++i) changed[i] += static_cast<std::int64_t>(i - 199) * 3;
+    auto back = stamps_with_jitter(0, 250, 1, 3);
+    back[300] = back[299] - 1;
+    struct {
+        std::vector<std::int64_t> stamps;
+        char const* said;
+    } const cases[] = {
+        {with_gap, "the time stamps of samples 200 and 201 lie"},
+        {changed, "off the line of steps of"},
+        {back, "the time stamps of samples 300 and 301 lie -1 us apart"},
+    };
+    for (auto const& [stamps, said] : cases) {
+        SCOPED_TRACE(said);
+        std::string refusal;
+        EXPECT_EQ(queue_stamped(directory, queue, "1", stamps, false, refusal), kNoRateFromTimeStamps);
+        EXPECT_THAT(refusal, HasSubstr(said));
+        EXPECT_THAT(refusal, HasSubstr("x.dat"));
+    }
+}
+
+TEST_F(Queue, AChannelLineThatCannotBeReadIsNamedWithItsLine) {
+    directory.write("x.cfg",
+                    "S,R1,1999\n2,2A,0D\n1,U1,,,V,1,0,0,-100,100,1,1,P\n2,\"L1, U1,,,V,1,0,0,-100,100,1,1,P\n50\n1\n"
+                    "1000,4\n01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n1\n");
+    std::string refusal;
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), kCfgBadFactor);
+    EXPECT_THAT(refusal, HasSubstr("x.cfg, line 4, channel \"\"L1\""));
+}
+
+TEST_F(Queue, ATimeMultiplierOf0IsNamedWhereTheStampsGiveNoRate) {
+    directory.write("x.cfg",
+                    "S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,3\n"
+                    "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n0\n");
+    directory.write("x.dat", "1,0,7\n2,1250,7\n3,2500,7\n");
+    std::string refusal;
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), kNoRateFromTimeStamps);
+    EXPECT_THAT(refusal, HasSubstr("the time multiplier is 0 in "));
+    EXPECT_THAT(refusal, HasSubstr("x.cfg, line 10"));
+}
+
+TEST_F(Queue, AStartTimeThatDoesNotExistIsSaidWithItsLine) {
+    directory.write("x.cfg",
+                    "S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n1\n1000,3\n"
+                    "31/06/2026,04:05:06\n01/02/2003,25:05:06\nASCII\n1\n");
+    ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat")), kOk);
+    EXPECT_FALSE(queue.back().times.start_valid);
+    EXPECT_FALSE(queue.back().times.trigger_valid);
+    auto const details = log.details_of(kCfgBadTimeStamp);
+    ASSERT_EQ(details.size(), 2U);
+    EXPECT_THAT(details[0], HasSubstr("x.cfg, line 7: the start time \"31/06/2026,04:05:06\""));
+    EXPECT_THAT(details[1], HasSubstr("x.cfg, line 8: the trigger time \"01/02/2003,25:05:06\""));
+    EXPECT_EQ(log.count(kCfgTwoDigitYear), 0);
+}
+
+TEST_F(Queue, ATwoDigitYearInALaterLayoutIsSaidOnceToBeReadMonthFirst) {
+    for (char const* start : {"06/09/26,20:05:15.007", "13/06/26,20:05:15.007"}) {
+        SCOPED_TRACE(start);
+        log.clear();
+        directory.write("x.cfg", str_printf("S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n1\n1000,3\n"
+                                            "%s\n06/09/26,20:05:15.107\nASCII\n1\n",
+                                            start));
+        queue.clear();
+        ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat")), kOk);
+        EXPECT_THAT(log.details_of(kCfgTwoDigitYear), ElementsAre(HasSubstr("x.cfg, line 7: ")));
+        RecordTimes const& times = queue.back().times;
+        EXPECT_EQ(times.start_valid, start[1] == '6');
+        if (times.start_valid) {
+            EXPECT_EQ(std::tie(times.start.tm_mon, times.start.tm_mday), std::tuple(5, 9));
         }
     }
 }

@@ -305,6 +305,51 @@ TEST(AnswerNotes, AShortRecordShowsItsFaultAsTheWholeWouldAndLocatesItOnlyWhereI
     }
 }
 
+TEST(AnswerNotes, ARecordReadButLeftOutOfTheAnalysisIsNamedWithWhy) {
+    struct {
+        char const* name;
+        test::TableChange description;
+        char const* start_of_b;
+        char const* noted;  ///< after "Left out: B.cfg: "
+    } const cases[] = {
+        {"recorder not described", {"devices.txt", "REC_B\tyes", "REC_X\tyes"}, nullptr, "The recorder is not in"},
+        {"no recorder", {"devices.txt", "REC_B\tyes", "REC_B\tno"}, nullptr, "not described as a disturbance recorder"},
+        {"start unread", {}, "06/13/2026,20:05:15.325526", "The record has no valid start time"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDirectory const directory;
+        std::string cfg = contents(demo_records()[1]);
+        if (c.start_of_b != nullptr) cfg.replace(cfg.find("09/06/2026,20:05:15.325526"), 26, c.start_of_b);
+        directory.write("B.dat", contents(test::source_path("examples/demo/e01_B.dat")));
+        std::string const b = directory.write("B.cfg", cfg);
+        Host host;
+        host.describe(c.description.table.empty() ? test::demo_description()
+                                                  : test::changed_demo_description(directory, {c.description}));
+        auto const diagnosis = host.diagnose({demo_records()[0], b});
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_THAT(diagnosis.notes, HasSubstr(std::string{QX_NOTE_LEFT_OUT} + "B.cfg: ")) << diagnosis.notes;
+        EXPECT_THAT(diagnosis.notes, HasSubstr(c.noted)) << diagnosis.notes;
+        auto const alone = host.diagnose({demo_records()[0]});
+        EXPECT_EQ(std::tie(diagnosis.distance, diagnosis.distance_from), std::tie(alone.distance, alone.distance_from));
+    }
+}
+
+TEST(AnswerNotes, RecordsWhoseClocksLieMonthsApartAreSaidToBe) {
+    test::TempDirectory const directory;
+    std::string cfg = contents(demo_records()[1]);
+    for (std::size_t at; (at = cfg.find("09/06/2026")) != std::string::npos;) cfg.replace(at, 10, "06/09/2026");
+    directory.write("B.dat", contents(test::source_path("examples/demo/e01_B.dat")));
+    Host host;
+    host.describe(test::demo_description());
+    auto const diagnosis = host.diagnose({demo_records()[0], directory.write("B.cfg", cfg)});
+    ASSERT_TRUE(diagnosis.valid);
+    EXPECT_THAT(diagnosis.notes, HasSubstr("Records e01_A.cfg and B.cfg start 89.0 days apart by their clocks"));
+
+    auto const same_day = host.diagnose(demo_records());
+    EXPECT_EQ(same_day.notes, "");
+}
+
 TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineSaysThatTheLineMayBeDescribedWrong) {
     struct Case {
         char const* length;  // km, described for the 100 km line

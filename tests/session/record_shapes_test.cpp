@@ -47,6 +47,8 @@ struct Shape {
     std::vector<std::string> cfg;
     std::vector<std::string> dat;
     bool of_1991 = false;
+    /// The rate from jittered stamps is off by some millionths, which moves the distance by less than its last digit.
+    double distance_within = 0.0;
 };
 
 /// A relay of 1991, with no recorder id to key it by, and three unused channels, declared up to 999900, that hold the
@@ -76,19 +78,26 @@ Shape with_rate_lines(char const* name, std::vector<std::string> cfg, std::vecto
 }
 
 /// A record that states no rate, so that each sample's time stamp gives its time, with the stamps in steps of
-/// `clock_us` as a clock of that resolution gives them.
+/// `clock_us` as a clock of that resolution gives them, each off by up to `jitter` ticks either way.
 Shape without_rate(char const* name, std::vector<std::string> cfg, std::vector<std::string> dat, int clock_us,
-                   int sample_us = 500) {
+                   int sample_us = 500, int jitter = 0) {
     cfg[kRateCountLine] = "0";
     cfg[kRateCountLine + 1] = str_printf("0,%d", kSampleCount);
     cfg.back() = std::to_string(clock_us);  // the time multiplier
     for (std::size_t i = 0; i < dat.size(); ++i) {
         std::string const number = first_fields(dat[i], 1);
         std::string const stamp = first_fields(dat[i], 2);
-        dat[i] = number + ',' + std::to_string(static_cast<long long>(i) * sample_us / clock_us) +
+        long long const off = jitter + static_cast<long long>(i * 7919 % 101) % (2 * jitter + 1) - jitter;
+        dat[i] = number + ',' + std::to_string(static_cast<long long>(i) * sample_us / clock_us + jitter + off) +
                  dat[i].substr(stamp.size());
     }
     return {name, cfg, dat};
+}
+
+Shape jittered(Shape shape) {
+    constexpr double kHalfOfLastDigit = 0.0005;  // km
+    shape.distance_within = kHalfOfLastDigit;
+    return shape;
 }
 
 /// The demo's description with the recorder of station A keyed by its station's name, as the 1991 layout has no
@@ -119,6 +128,8 @@ TEST(RecordShapes, OfOtherRecordersGiveTheDiagnosisOfTheRecordAsItIs) {
         with_rate_lines("lines that repeat their end", cfg, dat, {204, 408, 612, 816, 816, 816, 816, 816, 816, 816}),
         without_rate("no rate, stamps of a clock of 1 us", cfg, dat, 1),
         without_rate("no rate, stamps of a clock of 4 us", cfg, dat, 4),
+        jittered(without_rate("no rate, stamps of a clock of 1 us with 3 ticks of jitter", cfg, dat, 1, 500, 3)),
+        jittered(without_rate("no rate, stamps of a clock of 3 us with 2 ticks of jitter", cfg, dat, 3, 500, 2)),
     };
     for (Shape const& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -129,7 +140,7 @@ TEST(RecordShapes, OfOtherRecordersGiveTheDiagnosisOfTheRecordAsItIs) {
         EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
         EXPECT_EQ(diagnosis.conclusion, expected.conclusion);
         EXPECT_EQ(diagnosis.phases, expected.phases);
-        EXPECT_EQ(diagnosis.distance, expected.distance);
+        EXPECT_NEAR(diagnosis.distance, expected.distance, shape.distance_within);
     }
 }
 
