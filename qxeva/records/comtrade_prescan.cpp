@@ -7,6 +7,7 @@
 #include <optional>
 #include <ranges>
 
+#include "frame/file_texts.hpp"
 #include "frame/messages.hpp"
 #include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
@@ -14,7 +15,6 @@
 #include "platform/ini_profile.hpp"
 #include "platform/paths.hpp"
 #include "psd/keywords.hpp"
-#include "psd_io/import_values.hpp"
 #include "records/comtrade_data.hpp"
 #include "records/record_files.hpp"
 #include "records/status_codes.hpp"
