@@ -313,19 +313,12 @@ Status decode_lines(TextReader& file, ComtradeConfig& config, std::initializer_l
 
 // The channel lines.
 
-/// Whether the words begin a sentence.
-constexpr bool kAtStart = true;
-
-/// How a message names a channel: "analog channel #3", or "Analog channel #3" at the start of a sentence.
-std::string channel_words(ComtradeChannelKind kind, std::uint32_t number, bool at_start = false) {
-    std::string const words =
-        str_printf("%s channel #%u", kind == ComtradeChannelKind::kAnalog ? "analog" : "digital", number);
-    return at_start ? to_upper(words.substr(0, 1)) + words.substr(1) : words;
+/// How a message names a channel: "analog channel #3".
+std::string channel_words(ComtradeChannelKind kind, std::uint32_t number) {
+    return str_printf("%s channel #%u", kind == ComtradeChannelKind::kAnalog ? "analog" : "digital", number);
 }
 
-std::string channel_words(ComtradeChannel const& channel, bool at_start = false) {
-    return channel_words(channel.kind, channel.number, at_start);
-}
+std::string channel_words(ComtradeChannel const& channel) { return channel_words(channel.kind, channel.number); }
 
 void scale(ComtradeChannel& channel, double factor) {
     channel.a *= factor;
@@ -386,14 +379,14 @@ void convert_to_primary_values(ComtradeChannel& channel) {
     scale(channel, channel.primary / channel.secondary);
 }
 
-Status decode_transformer_ratio(std::string_view line, ComtradeChannel& channel) {
+Status decode_transformer_ratio(std::string_view line, FilePlace place, ComtradeChannel& channel) {
     if (!next_number(line, scan_double, channel.primary)) return kCfgBadPrimary;
     if (!next_number(line, scan_double, channel.secondary)) return kCfgBadSecondary;
     std::string const side = to_upper(trim(cfg_next_field(line)));
     if (side == "S") {
         convert_to_primary_values(channel);
     } else if (side != "P") {
-        say(kCfgBadPrimaryFlag, MsgLevel::kUnspecified, "%s", channel_words(channel, kAtStart).c_str());
+        say(kCfgBadPrimaryFlag, MsgLevel::kUnspecified, "%s: %s", place.text().c_str(), channel_words(channel).c_str());
     }
     return kOk;
 }
@@ -418,7 +411,7 @@ Status decode_analog_fields(std::string_view line, FilePlace place, ComtradeConf
     if (!next_number(line, scan_int, channel.min)) return kCfgBadMinimum;
     if (!next_number(line, scan_int, channel.max)) return kCfgBadMaximum;
     if (config.has_1999_layout()) {
-        if (Status const status = decode_transformer_ratio(line, channel); status != kOk) return status;
+        if (Status const status = decode_transformer_ratio(line, place, channel); status != kOk) return status;
     }
     if (!is_usable_coefficient(channel.a)) return kCfgBadFactor;
     return is_usable_coefficient(channel.b) ? kOk : kCfgBadOffset;
@@ -435,20 +428,21 @@ void decode_digital_fields(std::string_view line, FilePlace place, ComtradeConfi
     if (auto const state = scan_int(field).value_or(-1); state == 0 || state == 1) {
         channel.normal_state = state;
     } else {
-        odd_states.push_back(str_printf("#%u (%s)", channel.number, field.c_str()));
+        odd_states.push_back(str_printf("#%u (%s, line %d)", channel.number, field.c_str(), place.line));
     }
 }
 
 /// One message for all the channels, so that a recorder that writes another state on each says it once.
-void say_odd_states(std::vector<std::string> const& odd_states) {
+void say_odd_states(std::string_view path, std::vector<std::string> const& odd_states) {
+    std::string const file{path};
     if (odd_states.size() == 1) {
-        say(kCfgBadNormalState, MsgLevel::kUnspecified, "Digital channel %s holds this normal state in CFG file",
-            odd_states.front().c_str());
+        say(kCfgBadNormalState, MsgLevel::kUnspecified, "Digital channel %s holds this normal state in %s",
+            odd_states.front().c_str(), file.c_str());
     } else if (!odd_states.empty()) {
         std::string list;
         for (std::string const& channel : odd_states) list += (list.empty() ? "" : ", ") + channel;
-        say(kCfgBadNormalState, MsgLevel::kUnspecified, "%zu digital channels hold these normal states in CFG file: %s",
-            odd_states.size(), list.c_str());
+        say(kCfgBadNormalState, MsgLevel::kUnspecified, "%zu digital channels hold these normal states in %s: %s",
+            odd_states.size(), file.c_str(), list.c_str());
     }
 }
 
@@ -473,8 +467,8 @@ Status decode_channel_line(std::string_view line, FilePlace place, ComtradeConfi
     if (stated_number != channel.number &&
         RepeatedCauses::first_time(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "",
                                    "channels whose numbers differ from their positions", channel_words(channel))) {
-        say(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "%s holds number %u in CFG file",
-            channel_words(channel, kAtStart).c_str(), stated_number);
+        say(kCfgChannelOutOfOrder, MsgLevel::kUnspecified, "%s: %s holds number %u", place.text().c_str(),
+            channel_words(channel).c_str(), stated_number);
     }
     std::string_view const written = take_name_field(line);
     channel.name = name_in(written, kMaxNameLength, place, text_of("name", channel));
@@ -575,7 +569,7 @@ Status comtrade_decode_channel(TextReader& file, std::string_view path, Comtrade
             status != kOk)
             return status;
     }
-    say_odd_states(odd_states);
+    say_odd_states(path, odd_states);
     return kOk;
 }
 

@@ -232,7 +232,7 @@ TEST(ComtradeConfig, ChannelsNumberedOtherwiseAreSaidOnceWithTheirCount) {
     Decoded const decoded{with_line(kDigital, "7,T1,,,0\n8,T2,,,0\n9,T3,,,0").replace(10, 7, "4,1A,3D")};
     ASSERT_EQ(decoded.status, kOk);
     ASSERT_THAT(log.codes(), ElementsAre(kCfgChannelOutOfOrder, kCfgChannelOutOfOrder));
-    EXPECT_STREQ(log.all[0].detail, "Digital channel #1 holds number 7 in CFG file");
+    EXPECT_STREQ(log.all[0].detail, "x.cfg, line 4: digital channel #1 holds number 7");
     EXPECT_STREQ(log.all[1].detail,
                  "2 more channels whose numbers differ from their positions, the first at digital "
                  "channel #1");

@@ -182,8 +182,8 @@ TEST(RecordShapes, SayEachFaultOfTheirConfigurationOnceAndForAllTheirChannels) {
     host.diagnose({directory.write("A.cfg", joined(cfg))});
     EXPECT_EQ(host.messages.count(kCfgNoRecorderId), 1) << "read at the prescan and again for the samples";
     EXPECT_EQ(host.messages.count(kCfgBadNormalState), 1);
-    EXPECT_EQ(host.messages.detail_of(kCfgBadNormalState),
-              "2 digital channels hold these normal states in CFG file: #1 (2), #2 (x)");
+    EXPECT_THAT(host.messages.detail_of(kCfgBadNormalState),
+                ::testing::EndsWith("A.cfg: #1 (2, line 10), #2 (x, line 11)"));
 }
 
 /// The record with analog channels left out, as a recorder set to record fewer gives it: those behind move up.
