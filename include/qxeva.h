@@ -135,6 +135,9 @@ enum { QX_PHASE_EARTH = 1, QX_PHASE_L1 = 2, QX_PHASE_L2 = 4, QX_PHASE_L3 = 8 };
 
 /* Begins the line of DiagnosticResults.notes that names the station a fault distance counts from. */
 #define QX_NOTE_DISTANCE_FROM "Distance from: "
+/* Begins each line of DiagnosticResults.notes that names a description file which was refused: the description
+ * lacks what the file holds. */
+#define QX_NOTE_DESCRIPTION_INCOMPLETE "Description incomplete: "
 
 typedef struct DiagnosticResults {
     uint8_t valid; /* 1 when the record holds a conclusion */

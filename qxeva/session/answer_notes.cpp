@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include <qxeva.h>
+
 #include "elements/element_model.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
@@ -119,6 +121,12 @@ void note_description_cuts(Psd const& psd, std::vector<std::string>& notes) {
         add(notes, transl_sprintf("{|The description holds only the first %zu %s; %zu more were left out.|}",
                                   table.capacity(), facts.name, table.refused()));
     });
+    // The prefix is not translated, so that a host can tell these notes from the others.
+    for (std::string const& file : psd.files_refused) {
+        add(notes, QX_NOTE_DESCRIPTION_INCOMPLETE +
+                       transl_sprintf("{|the file %s was refused, and what it holds is missing.|}",
+                                      platform::file_name(file).c_str()));
+    }
 }
 
 void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, std::vector<std::string>& notes) {
