@@ -122,7 +122,9 @@ bool IniProfile::write(std::string_view section, std::string_view key, std::stri
 void IniProfile::reload() {
     File file{path_, OpenMode::kRead};
     file.lock();
-    parse(file.read_rest().value_or(""));
+    auto text = file.read_rest();
+    was_read_ = text.has_value();
+    parse(std::move(text).value_or(""));
 }
 
 void IniProfile::parse(std::string text) {

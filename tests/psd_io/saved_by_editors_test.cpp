@@ -119,8 +119,9 @@ TEST_F(SavedByEditors, SettingsReadEachLineEndAndAByteOrderMarkAlike) {
     std::string const text = contents(source_path("fuzz/corpus/settings/shipped"));
     for (Form const& form : kForms) {
         Configuration const settings{directory.write("Diagnose.ini", saved_as(text, form))};
-        EXPECT_EQ(settings.GetIniString("General", "Version"), "3.1") << form.name;
-        EXPECT_EQ(settings.GetIniString("General", "Contents"), "Event diagnostic configuration settings") << form.name;
+        EXPECT_EQ(settings.GetIniString({"General", "Version"}), "3.1") << form.name;
+        EXPECT_EQ(settings.GetIniString({"General", "Contents"}), "Event diagnostic configuration settings")
+            << form.name;
     }
 }
 

@@ -80,9 +80,8 @@ CellReader boolean(bool& field) {
     return [&field](std::string_view cell) {
         constexpr std::string_view kFalseWords[] = {"false", "no", "nein", "faux", "non", "0"};
         bool const value = PsdParseBool(cell);
-        if (!value && std::ranges::none_of(kFalseWords, [&](std::string_view word) {
-                return equals_ignoring_case(word, cell);
-            })) {
+        if (!value && std::ranges::none_of(kFalseWords,
+                                           [&](std::string_view word) { return equals_ignoring_case(word, cell); })) {
             throw UnknownWord{};
         }
         field = value;

@@ -145,10 +145,10 @@ struct TableRow : Parents {
     PsdImportTable table;
     PsdConfigurationVersion const* version;  ///< Of the import; may be null.
     std::span<PsdTextColumn const> columns;
-    std::vector<std::string> cells;       ///< No more than there are columns.
-    std::string context;                  ///< The file and the line.
-    FileReading& file_reading;            ///< Kept over the rows.
-    Status fatal_status = kOk;            ///< Set when the import must end.
+    std::vector<std::string> cells;  ///< No more than there are columns.
+    std::string context;             ///< The file and the line.
+    FileReading& file_reading;       ///< Kept over the rows.
+    Status fatal_status = kOk;       ///< Set when the import must end.
 
     /// Reads the cells of one object type from left to right; "?" counts as empty. A cell that holds a NUL or a text
     /// too long for its field is posted, and the others are read all the same. True when the object may be created.
