@@ -361,7 +361,7 @@ TEST(TextFiles, ReaderTakesEveryLineEndPassesOverAByteOrderMarkAndStopsAtByte26)
     EXPECT_THAT(lines_of("a\xEF\xBB\xBF"), ElementsAre("a\xEF\xBB\xBF")) << "only in front of the text";
     EXPECT_THAT(lines_of("abcde\r\nab\r\nabc\r\n", 3), ElementsAre("abc", "de", "ab", "abc", ""));
 
-    for (std::string const ending : {"\n", "\r\n", "\r"}) {
+    for (std::string const ending : {"\n", "\r\n", "\r", "\r\r\n"}) {
         TextReader reader{"one" + ending + ending + "three" + ending};
         std::vector<int> numbers;
         while (reader.next_line(2)) numbers.push_back(reader.line_number());
@@ -372,6 +372,56 @@ TEST(TextFiles, ReaderTakesEveryLineEndPassesOverAByteOrderMarkAndStopsAtByte26)
         EXPECT_EQ(cut_short.line_count(), 2);
         EXPECT_FALSE(cut_short.ends_with_line_end());
     }
+}
+
+TEST(TextFiles, Utf16IsReadAsWindows1252OrNotAtAll) {
+    auto const little = [](std::u16string const& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t const c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return bytes;
+    };
+    auto const big = [](std::u16string const& text) {
+        std::string bytes = "\xFE\xFF";
+        for (char16_t const c : text) bytes += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+        return bytes;
+    };
+    std::string const windows =
+        "Nord\x96S\xFC"
+        "d \x80\r\nx";
+    for (auto const& bytes : {little(u"Nord\u2013S\u00FCd \u20AC\r\nx"), big(u"Nord\u2013S\u00FCd \u20AC\r\nx")}) {
+        TextReader const reader{bytes};
+        EXPECT_FALSE(reader.is_unfit());
+        EXPECT_EQ(reader.text(), windows);
+    }
+    for (auto const& unfit : {little(u"\u4E00"), little(u"\u0080"), little(u"\xD83D\xDE00"), little(u"a") + "b"}) {
+        TextReader const reader{unfit};
+        EXPECT_TRUE(reader.is_unfit());
+        EXPECT_EQ(reader.text(), "");
+    }
+    TempDirectory const directory;
+    std::string const path = directory.write("unicode.txt", little(u"\u4E00"));
+    EXPECT_FALSE(TextReader::open(path));
+    EXPECT_STREQ(why_unreadable(path), "it is UTF-16 text with a character that Windows-1252 lacks");
+
+    EXPECT_EQ(utf8_of_windows_1252(windows), "Nord\u2013S\u00FCd \u20AC\r\nx");
+    EXPECT_EQ(windows_1252_of_utf8("Nord\u2013S\u00FCd \u20AC\r\nx"), windows);
+    EXPECT_EQ(windows_1252_of_utf8("\u4E00"), std::nullopt);
+    EXPECT_EQ(windows_1252_of_utf8("\xFC"), std::nullopt) << "no UTF-8";
+}
+
+TEST(Paths, ANameIsFoundInTheOtherOfItsTwoEncodings) {
+    TempDirectory const directory;
+    directory.write("nordh\xC3\xB6he.txt", "utf-8 on disk");
+    directory.write(
+        "s\xFC"
+        "d.txt",
+        "windows-1252 on disk");
+    EXPECT_EQ(read_named_file(directory.path("nordh\xF6he.txt")), "utf-8 on disk");
+    EXPECT_EQ(read_named_file(directory.path("s\xC3\xBC"
+                                             "d.txt")),
+              "windows-1252 on disk");
+    EXPECT_EQ(read_named_file(directory.path("NORDH\xF6HE.txt")), "utf-8 on disk") << "and in another letter case";
+    EXPECT_EQ(read_named_file(directory.path("nordh\xF6h.txt")), std::nullopt);
 }
 
 TEST(TextFiles, WriterEndsLinesWithCrLfAndReportsAFullDisk) {
