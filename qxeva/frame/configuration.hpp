@@ -103,7 +103,7 @@ public:
     [[nodiscard]] MsgLevel GetIniLevel(SettingKey key, MsgLevel fallback) const;
     [[nodiscard]] std::string GetIniString(SettingKey key, std::string_view fallback = {}) const;
 
-    /// Posts a value that is not one of its key's words, with the file and its line.
+    /// Posts a value that its key refuses, with the file, its line and why.
     void say_refused(SettingKey key, std::string_view value, PostedNumber code, std::string_view why) const;
 
     bool WriteIniInt(SettingKey key, int value);
