@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr int kBadUsage = 2;
 constexpr int kRecordsRefused = 3;
+constexpr int kDescriptionIncomplete = 4;
 
 constexpr char const* kUsage =
     "usage: qxeva-diagnose [--home DIR] [--language UK|DE|FR] [--session N] [--] RECORD...\n";
@@ -59,7 +60,8 @@ analysed, changes left out, a description cut short, a length assumed, a record 
 A record that cannot be read is named and left out, and the others are analysed without it; so is one that is read
 but cannot be analysed, such as one of a recorder that the description lacks, with a line "note: Left out: ...".
 Messages go to standard error. The exit status is 0 with a diagnosis of all the records, 3 with a diagnosis of those
-that could be analysed while others were refused or left out, 1 on failure and 2 on bad usage.
+that could be analysed while others were refused or left out, 4 with a diagnosis on a description one of whose files
+was refused (a note names it), 1 on failure and 2 on bad usage.
 )";
 
 struct Arguments {
@@ -126,14 +128,38 @@ bool is_utf8(std::string_view text) {
     return awaited == 0;
 }
 
-/// One line of UTF-8. The engine's texts are ISO-8859-1, but a detail may be a path in the terminal's own encoding.
+/// The characters of Windows-1252 at 0x80 to 0x9F, where ISO-8859-1 has control characters; 0xFFFD where it has none.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+
+void append_utf8(std::string& line, char32_t c) {
+    if (c < 0x80) {
+        line += static_cast<char>(c);
+    } else if (c < 0x800) {
+        line += static_cast<char>(0xC0 | c >> 6);
+        line += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        line += static_cast<char>(0xE0 | c >> 12);
+        line += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        line += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+/// One line of UTF-8. The engine's texts are ISO-8859-1, and descriptions are written in Windows-1252, its superset
+/// (the euro sign, dashes and quotes at 0x80 to 0x9F); but a detail may be a path in the terminal's own encoding.
 std::string for_terminal(std::string_view text) {
+    constexpr unsigned char kFirstWindowsOnly = 0x80;
+    constexpr unsigned char kLastWindowsOnly = 0x9F;
     bool const convert = !is_utf8(text);
     std::string line;
     for (unsigned char const c : text) {
-        if (convert && c >= 0x80) {
-            line += static_cast<char>(0xC0 | c >> 6);
-            line += static_cast<char>(0x80 | (c & 0x3F));
+        if (convert && c >= kFirstWindowsOnly && c <= kLastWindowsOnly) {
+            append_utf8(line, kWindows1252[c - kFirstWindowsOnly]);
+        } else if (convert && c > kLastWindowsOnly) {
+            append_utf8(line, c);
         } else {
             line += static_cast<char>(c < ' ' ? ' ' : c);
         }
@@ -342,13 +368,26 @@ void print_results(DiagnosticResults const& results, std::optional<fs::path> con
     if (html_page) print_text("html_report", html_page->c_str());
 }
 
-/// Whether the session gave a diagnosis, and the records that it left out.
+/// Whether the session gave a diagnosis, the records that it left out, and whether its description lacks a file.
 struct Outcome {
     bool diagnosed = false;
     std::vector<std::string> refused;
+    bool description_incomplete = false;
 };
 
-bool run_session(Arguments const& arguments, std::vector<std::string>& refused) {
+/// What follows the prefix on each line of the notes that begins with it.
+std::vector<std::string_view> notes_behind(char const* notes, std::string_view prefix) {
+    std::vector<std::string_view> found;
+    for (std::string_view rest = notes != nullptr ? notes : ""; !rest.empty();) {
+        std::string_view const line = rest.substr(0, std::min(rest.find('\n'), rest.size()));
+        if (line.starts_with(prefix)) found.push_back(line.substr(prefix.size()));
+        rest.remove_prefix(std::min(line.size() + 1, rest.size()));
+    }
+    return found;
+}
+
+bool run_session(Arguments const& arguments, Outcome& outcome) {
+    std::vector<std::string>& refused = outcome.refused;
     std::int32_t session = arguments.session.value_or(0);
     if (!succeeded(arguments.session ? qx_start_session(session) : qx_start_new_session(&session))) return false;
     if (fatal_errors > 0) return fail("cannot start a session in " + arguments.home.string());
@@ -373,14 +412,9 @@ bool run_session(Arguments const& arguments, std::vector<std::string>& refused) 
     if (!succeeded(qx_get_diagnostic_results(&results))) return false;
     if (results.valid != 0) print_results(results, html_written ? std::optional{html_page} : std::nullopt);
     // A record that was read but left out of the analysis counts as refused.
-    for (std::string_view notes = results.notes != nullptr ? results.notes : ""; !notes.empty();) {
-        std::string_view const line = notes.substr(0, std::min(notes.find('\n'), notes.size()));
-        if (line.starts_with(QX_NOTE_LEFT_OUT)) {
-            std::string_view const named = line.substr(std::strlen(QX_NOTE_LEFT_OUT));
-            refused.push_back(for_terminal(std::string{named.substr(0, named.find(": "))}.c_str()));
-        }
-        notes.remove_prefix(std::min(line.size() + 1, notes.size()));
-    }
+    for (std::string_view const named : notes_behind(results.notes, QX_NOTE_LEFT_OUT))
+        refused.push_back(for_terminal(std::string{named.substr(0, named.find(": "))}.c_str()));
+    outcome.description_incomplete = !notes_behind(results.notes, QX_NOTE_DESCRIPTION_INCOMPLETE).empty();
     for (char* const text : {results.conclusion, results.simplifiedConclusion, results.notes, results.textReportCopy,
                              results.recordUids}) {
         std::free(text);
@@ -408,7 +442,7 @@ Outcome diagnose(Arguments arguments) {
     arguments.language.copy(options.language, sizeof options.language - 1);
     if (!succeeded(qx_init(machine.data(), on_message, &options))) return outcome;
 
-    bool const diagnosed = run_session(arguments, outcome.refused);
+    bool const diagnosed = run_session(arguments, outcome);
     qx_end_session();
     qx_quit();
     outcome.diagnosed = diagnosed && (std::fflush(stdout) == 0 || fail("cannot write the diagnosis"));
@@ -418,9 +452,11 @@ Outcome diagnose(Arguments arguments) {
 /// A diagnosis that rests on fewer records than were given says so at its end, where it is seen.
 int exit_status(Outcome const& outcome) {
     if (!outcome.diagnosed) return EXIT_FAILURE;
-    if (outcome.refused.empty()) return EXIT_SUCCESS;
     for (std::string const& record : outcome.refused) fail("the diagnosis leaves out the refused record " + record);
-    return kRecordsRefused;
+    if (!outcome.refused.empty()) return kRecordsRefused;
+    if (!outcome.description_incomplete) return EXIT_SUCCESS;
+    fail("the diagnosis rests on a description that lacks a refused file");
+    return kDescriptionIncomplete;
 }
 
 /// Memory can run out so early that not even the exception that says so can be made, and the runtime then terminates

@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     LoadConfiguration(configuration, options);
     with_session_number(options.session.OutputRootDirectory, -1);
     sub_directory_name(options.session.OutputSubDirectory, 1, {});
-    configuration.WriteIniInt("Monitoring", "LastGroupOfTalvenFacts", 1);
+    configuration.WriteIniInt(LookedUpKey{"Monitoring", "LastGroupOfTalvenFacts"}, 1);
     return 0;
 }

@@ -139,6 +139,9 @@ enum { QX_PHASE_EARTH = 1, QX_PHASE_L1 = 2, QX_PHASE_L2 = 4, QX_PHASE_L3 = 8 };
  * file name, ": " and why, in the session's language, follow it. The answer rests on the other records alone, as it
  * does when a record is refused while it is queued. */
 #define QX_NOTE_LEFT_OUT "Left out: "
+/* Begins each line of DiagnosticResults.notes that names a description file which was refused: the description
+ * lacks what the file holds. */
+#define QX_NOTE_DESCRIPTION_INCOMPLETE "Description incomplete: "
 
 typedef struct DiagnosticResults {
     uint8_t valid; /* 1 when the record holds a conclusion */

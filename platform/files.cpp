@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/paths.hpp"
+#include "platform/text_file.hpp"
 
 namespace platform {
 namespace {
@@ -135,7 +136,10 @@ char const* why_unreadable(std::string_view path) {
     if (!status) return "it does not exist";
     if (named_path_on_disk(path).empty())
         return "it is there only in several other letter cases, and none is taken for it";
-    return S_ISDIR(status->st_mode) ? "it is a folder" : "it cannot be read";
+    if (S_ISDIR(status->st_mode)) return "it is a folder";
+    auto const bytes = read_named_file(path);
+    if (bytes && is_utf16(*bytes)) return "it is UTF-16 text with a character that Windows-1252 lacks";
+    return "it cannot be read";
 }
 
 std::optional<std::uint64_t> file_size(std::string_view path) {

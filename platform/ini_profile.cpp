@@ -107,7 +107,8 @@ bool IniProfile::write(std::string_view section, std::string_view key, std::stri
     if (!File{path_, OpenMode::kAppend}.close()) return false;
     File file{path_, OpenMode::kUpdate};
     auto const before = file.lock() ? file.read_rest() : std::nullopt;
-    if (!before) return false;
+    // UTF-16 that reads as nothing would be written over with the one key.
+    if (!before || (is_utf16(*before) && !windows_1252_of_utf16(*before))) return false;
     std::string after = with_key(*before, section, key, value);
 
     // The file grows first, so that a full disk shows before any line is overwritten.
@@ -122,7 +123,9 @@ bool IniProfile::write(std::string_view section, std::string_view key, std::stri
 void IniProfile::reload() {
     File file{path_, OpenMode::kRead};
     file.lock();
-    parse(file.read_rest().value_or(""));
+    auto text = file.read_rest();
+    was_read_ = text && !(is_utf16(*text) && !windows_1252_of_utf16(*text));
+    parse(std::move(text).value_or(""));
 }
 
 void IniProfile::parse(std::string text) {

@@ -49,6 +49,8 @@ public:
     explicit IniProfile(std::string file_path);
 
     [[nodiscard]] std::string const& path() const { return path_; }
+    /// Whether the file could be read when it was read last.
+    [[nodiscard]] bool was_read() const { return was_read_; }
 
     [[nodiscard]] std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
     /// The key with the number of its line.
@@ -76,6 +78,7 @@ private:
     [[nodiscard]] Section const* find_section(std::string_view name) const;
 
     std::string path_;
+    bool was_read_ = false;
     /// Sections are short, and searching one in place is far kinder to the cache than a table of all keys.
     std::vector<Section> sections_;
     /// The place of each section in `sections_`, by its name in upper case.

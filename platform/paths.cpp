@@ -19,6 +19,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/strings.hpp"
+#include "platform/text_file.hpp"
 
 namespace platform {
 namespace {
@@ -348,9 +349,18 @@ std::string first_spelling_on_disk(std::string_view path) { return spelling_on_d
 
 std::string named_path_on_disk(std::string_view path, Backslash backslash) {
     if (path.find('\0') != std::string_view::npos) return {};
-    std::string found = backslash == Backslash::kPartOfName ? in_letter_case_on_disk(path, Spellings::kOnlyOne)
-                                                            : spelling_on_disk(path, Spellings::kOnlyOne);
-    return exists(found) ? found : std::string{};
+    auto const on_disk = [backslash](std::string_view spelled) {
+        std::string found = backslash == Backslash::kPartOfName ? in_letter_case_on_disk(spelled, Spellings::kOnlyOne)
+                                                                : spelling_on_disk(spelled, Spellings::kOnlyOne);
+        return exists(found) ? found : std::string{};
+    };
+    std::string found = on_disk(path);
+    if (!found.empty()) return found;
+    // Descriptions are written in Windows-1252, and disks may spell their names in UTF-8, or the other way round.
+    bool const plain = std::ranges::all_of(path, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (plain) return found;
+    if (auto const other = windows_1252_of_utf8(path)) return on_disk(*other);
+    return is_utf8(path) ? found : on_disk(utf8_of_windows_1252(path));
 }
 
 FakeStamps::FakeStamps(Status status) {

@@ -9,7 +9,126 @@
 
 namespace platform {
 
+namespace {
+
+/// The characters of Windows-1252 at 0x80 to 0x9F, where ISO-8859-1 has control characters.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+constexpr unsigned char kFirstOwnByte = 0x80;
+constexpr unsigned char kLastOwnByte = 0x9F;
+constexpr char32_t kReplacement = 0xFFFD;
+
+void append_utf8(std::string& text, char32_t c) {
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | c >> 6);
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | c >> 12);
+        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+/// Little-endian FF FE, big-endian FE FF.
+constexpr std::string_view kUtf16Little = "\xFF\xFE";
+constexpr std::string_view kUtf16Big = "\xFE\xFF";
+
+}  // namespace
+
+char32_t windows_1252_character(unsigned char byte) {
+    return byte >= kFirstOwnByte && byte <= kLastOwnByte ? kWindows1252[byte - kFirstOwnByte] : byte;
+}
+
+std::optional<char> windows_1252_byte(char32_t character) {
+    if (character < kFirstOwnByte || (character > kLastOwnByte && character <= 0xFF))
+        return static_cast<char>(character);
+    if (character == kReplacement) return std::nullopt;
+    auto const* const own = std::ranges::find(kWindows1252, character);
+    if (own == std::end(kWindows1252)) return std::nullopt;
+    return static_cast<char>(kFirstOwnByte + (own - std::begin(kWindows1252)));
+}
+
+std::string utf8_of_windows_1252(std::string_view text) {
+    std::string utf8;
+    for (unsigned char const c : text) append_utf8(utf8, windows_1252_character(c));
+    return utf8;
+}
+
+namespace {
+
+/// The characters of UTF-8 up to U+FFFF, each handed to `take`; false when the text is none, or `take` refuses one.
+template <typename Take>
+bool each_utf8_character(std::string_view text, Take take) {
+    for (std::size_t at = 0; at < text.size();) {
+        auto const lead = static_cast<unsigned char>(text[at]);
+        std::size_t const length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        char32_t c = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+        for (std::size_t k = 1; k < length; ++k) {
+            auto const next = static_cast<unsigned char>(text[at + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = c << 6 | (next & 0x3F);
+        }
+        if (!take(c)) return false;
+        at += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool is_utf8(std::string_view text) {
+    return each_utf8_character(text, [](char32_t) { return true; });
+}
+
+std::optional<std::string> windows_1252_of_utf8(std::string_view text) {
+    std::string converted;
+    bool const fits = each_utf8_character(text, [&converted](char32_t c) {
+        auto const byte = windows_1252_byte(c);
+        if (byte) converted += *byte;
+        return byte.has_value();
+    });
+    if (!fits) return std::nullopt;
+    return converted;
+}
+
+bool is_utf16(std::string_view bytes) { return bytes.starts_with(kUtf16Little) || bytes.starts_with(kUtf16Big); }
+
+std::optional<std::string> windows_1252_of_utf16(std::string_view bytes) {
+    bool const little = bytes.starts_with(kUtf16Little);
+    bytes.remove_prefix(kUtf16Little.size());
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    std::string text;
+    text.reserve(bytes.size() / 2);
+    for (std::size_t at = 0; at < bytes.size(); at += 2) {
+        auto const first = static_cast<unsigned char>(bytes[at]);
+        auto const second = static_cast<unsigned char>(bytes[at + 1]);
+        auto const unit = static_cast<char32_t>(little ? first | second << 8 : first << 8 | second);
+        // A surrogate half stands for a character beyond U+FFFF, which Windows-1252 lacks too.
+        auto const byte = windows_1252_byte(unit);
+        if (!byte) return std::nullopt;
+        text += *byte;
+    }
+    return text;
+}
+
+std::size_t line_end_length(std::string_view rest) {
+    // CR CR LF is what a second conversion of CR LF to CR LF makes of it.
+    if (rest.starts_with(kLongestLineEnd)) return kLongestLineEnd.size();
+    return rest.starts_with("\r\n") ? 2 : 1;
+}
+
 TextReader::TextReader(std::string text) : text_{std::move(text)} {
+    if (is_utf16(text_)) {
+        auto decoded = windows_1252_of_utf16(text_);
+        unfit_ = !decoded;
+        text_ = std::move(decoded).value_or("");
+    }
     text_.resize(std::min(text_.find(kEndOfText), text_.size()));
     if (text_.starts_with(kByteOrderMark)) text_.erase(0, kByteOrderMark.size());
 }
@@ -17,7 +136,9 @@ TextReader::TextReader(std::string text) : text_{std::move(text)} {
 std::optional<TextReader> TextReader::open(std::string_view path) {
     auto bytes = read_file(path);
     if (!bytes) return std::nullopt;
-    return TextReader{std::move(*bytes)};
+    TextReader reader{std::move(*bytes)};
+    if (reader.is_unfit()) return std::nullopt;
+    return reader;
 }
 
 std::optional<TextReader> TextReader::open_named(std::string_view path, std::string* on_disk) {
@@ -37,9 +158,10 @@ std::optional<LineBreak> first_line(std::string_view text, std::size_t limit, bo
         if (searched.size() == limit) return LineBreak{limit, 0};
         return complete ? std::optional{LineBreak{text.size(), 0}} : std::nullopt;
     }
-    if (text[end] == '\n') return LineBreak{end, 1};
-    if (end + 1 < text.size()) return LineBreak{end, text[end + 1] == '\n' ? 2U : 1U};
-    return complete ? std::optional{LineBreak{end, 1}} : std::nullopt;
+    // Behind a CR, what follows decides between CR, CR LF and CR CR LF: a text that may go on waits for it.
+    std::string_view const ending = text.substr(end);
+    if (!complete && ending.size() < kLongestLineEnd.size() && kLongestLineEnd.starts_with(ending)) return std::nullopt;
+    return LineBreak{end, line_end_length(ending)};
 }
 
 std::optional<std::string_view> TextReader::next_line(std::size_t limit) {
@@ -53,10 +175,11 @@ std::optional<std::string_view> TextReader::next_line(std::size_t limit) {
 }
 
 int TextReader::line_count() const {
-    // A CR ends a line unless a line feed follows it, which then does.
     int ends = 0;
     for (std::size_t at = 0; at < text_.size(); ++at) {
-        ends += text_[at] == '\n' || (text_[at] == '\r' && (at + 1 == text_.size() || text_[at + 1] != '\n'));
+        if (text_[at] != '\n' && text_[at] != '\r') continue;
+        ++ends;
+        at += line_end_length(std::string_view{text_}.substr(at)) - 1;
     }
     return ends + (ends_with_line_end() ? 0 : 1);
 }

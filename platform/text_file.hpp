@@ -1,5 +1,5 @@
-// Text files: readers accept LF, CR LF and CR, pass over a UTF-8 byte order mark and stop at byte 26; writers end
-// lines with CR LF.
+// Text files: readers accept LF, CR LF, CR and CR CR LF, pass over a UTF-8 byte order mark, read UTF-16 with its byte
+// order mark as Windows-1252, and stop at byte 26; writers end lines with CR LF.
 #pragma once
 
 #include <cstddef>
@@ -23,17 +23,42 @@ struct LineBreak {
     std::size_t ending = 0;  ///< The bytes of its line end; 0 where the text ends it, or the limit makes it a piece.
 };
 
-/// The first line of `text`, which ends at LF, CR LF or CR. A line of `limit` characters or more comes in a piece of
-/// that many. A text that may go on behind what it holds (`complete` false) does not show where a line ends that has
-/// no line end in it yet, nor whether a CR as its last byte is the first half of CR LF: nothing then.
+/// The first line of `text`, which ends at LF, CR LF, CR CR LF or CR. A line of `limit` characters or more comes in a
+/// piece of that many. A text that may go on behind what it holds (`complete` false) does not show where a line ends
+/// that has no line end in it yet, nor whether the CR or CR CR that it ends with begins a longer line end: nothing
+/// then.
 std::optional<LineBreak> first_line(std::string_view text, std::size_t limit, bool complete);
+
+/// The character of a Windows-1252 byte; U+FFFD for the five bytes that it leaves undefined.
+char32_t windows_1252_character(unsigned char byte);
+/// The Windows-1252 byte of a character, where it has one.
+std::optional<char> windows_1252_byte(char32_t character);
+
+/// Whether the text is UTF-8 of characters up to U+FFFF.
+bool is_utf8(std::string_view text);
+/// The text in UTF-8.
+std::string utf8_of_windows_1252(std::string_view text);
+/// The text in Windows-1252; nothing when it is no UTF-8 or holds a character that Windows-1252 lacks.
+std::optional<std::string> windows_1252_of_utf8(std::string_view text);
+
+/// Whether the bytes begin with the byte order mark of UTF-16, in either byte order.
+bool is_utf16(std::string_view bytes);
+/// Windows-1252 of UTF-16 behind its byte order mark; nothing when it holds a character that Windows-1252 lacks, or
+/// half of one.
+std::optional<std::string> windows_1252_of_utf16(std::string_view bytes);
+
+/// CR CR LF, the longest line end that a text may have.
+inline constexpr std::string_view kLongestLineEnd = "\r\r\n";
+/// The length of the line end at the front of `rest`: LF, CR, CR LF, or CR CR LF.
+std::size_t line_end_length(std::string_view rest);
 
 /// Reads the lines of a text that it holds in memory.
 class TextReader {
 public:
+    /// UTF-16 with a character that Windows-1252 lacks gives an empty text, which is_unfit() tells.
     explicit TextReader(std::string text);
 
-    /// Nothing when the file cannot be read.
+    /// Nothing when the file cannot be read, or is UTF-16 that Windows-1252 cannot hold; why_unreadable() says which.
     static std::optional<TextReader> open(std::string_view path);
     /// The file that a record, a description or a setting names, found by named_path_on_disk(); `on_disk` receives
     /// where, for what else is read of the same file.
@@ -65,8 +90,12 @@ public:
     /// The whole text as the file has it, behind a byte order mark and up to byte 26.
     [[nodiscard]] std::string_view text() const { return text_; }
 
+    /// UTF-16 with a character that Windows-1252 lacks, of which nothing is read.
+    [[nodiscard]] bool is_unfit() const { return unfit_; }
+
 private:
     std::string text_;
+    bool unfit_ = false;
     Position at_;
 };
 

@@ -19,7 +19,7 @@ constexpr int kMsPerSecond = 1000;
 
 /// Gives the schema's version.
 int open_schema(std::string const& schema) {
-    int const longest_read_s = std::max(int_setting("LongestReadTransaction", 0), 0);
+    int const longest_read_s = count_setting("LongestReadTransaction").value_or(0);
     DqSetLongestReadTransaction(std::chrono::milliseconds{std::int64_t{longest_read_s} * kMsPerSecond});
     execute("CONNECT SCHEMA " + schema + ";");
     trace_line("Check segment call");

@@ -32,6 +32,18 @@ std::int32_t int_setting(std::string_view key, std::int32_t fallback) {
     return settings().get_int(kModuleSection, key, fallback);
 }
 
+std::optional<std::int32_t> count_setting(std::string_view key) {
+    platform::IniProfile const file = settings();
+    auto const* const setting = file.find_key(kModuleSection, key);
+    if (setting == nullptr) return std::nullopt;
+    auto const value = platform::whole_int(setting->value);
+    if (value && *value >= 0) return value;
+    platform::notify("Error: " + file.path() + ", line " + std::to_string(setting->line) + ": [" +
+                     std::string{kModuleSection} + "] " + std::string{key} + "=" + setting->value +
+                     " is no whole number of 0 or more, and is not read");
+    return std::nullopt;
+}
+
 std::string text_setting(std::string_view key, std::string_view fallback) {
     return settings().get_string(kModuleSection, key, fallback);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ platform::IniProfile settings();
 // The keys of the module's own section.
 std::int32_t int_setting(std::string_view key, std::int32_t fallback);
 std::string text_setting(std::string_view key, std::string_view fallback = {});
+/// A whole number of 0 or more; another value is said with the file and its line, and gives nothing, as a missing key
+/// does.
+std::optional<std::int32_t> count_setting(std::string_view key);
 void write_setting(std::string_view key, std::string_view value);
 void write_setting(std::string_view key, std::int32_t value);
 

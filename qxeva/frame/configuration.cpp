@@ -5,6 +5,12 @@
 #include "frame/strings.hpp"
 
 namespace qxeva {
+namespace {
+
+std::string number_text(float value) { return str_printf("%g", static_cast<double>(value)); }
+std::string number_text(std::int32_t value) { return std::to_string(value); }
+
+}  // namespace
 
 std::optional<MsgLevel> ParseMessageLevelLetter(std::string_view text) {
     // The letters stand in the order of the levels.
@@ -13,78 +19,71 @@ std::optional<MsgLevel> ParseMessageLevelLetter(std::string_view text) {
     return static_cast<MsgLevel>(index);
 }
 
+std::size_t Configuration::line_of(SettingKey key) const {
+    auto const* const setting = profile_.find_key(key.section, key.name);
+    return setting != nullptr ? setting->line : 0;
+}
+
 template <class Value>
-std::optional<Value> Configuration::read(char const* section, char const* key,
-                                         std::optional<Value> (*parse)(std::string_view)) const {
-    auto const* const setting = profile_.find_key(section, key);
+std::optional<Value> Configuration::read(SettingKey key, std::optional<Value> (*parse)(std::string_view)) const {
+    auto const* const setting = profile_.find_key(key.section, key.name);
     if (setting == nullptr) return std::nullopt;
     auto value = parse(setting->value);
-    if (!value && said_.meet(kIniBadValue, to_upper(section) + '\n' + to_upper(key)).second) {
+    if (!value && said_.meet(kIniBadValue, to_upper(key.section) + '\n' + to_upper(key.name)).second) {
         msg_number_printf(kIniBadValue, MsgLevel::kUnspecified, "%s, line %zu: [%s] %s=%s", path().c_str(),
-                          setting->line, section, key, setting->value.c_str());
+                          setting->line, key.section, key.name, setting->value.c_str());
     }
     return value;
 }
 
-std::optional<std::string_view> Configuration::read_text(char const* section, char const* key) const {
-    return profile_.find(section, key);
-}
-
-std::optional<std::int32_t> Configuration::read_int(char const* section, char const* key) const {
-    return read(section, key, platform::whole_int);
-}
-
-std::optional<std::uint32_t> Configuration::read_unsigned(char const* section, char const* key) const {
-    return read(section, key, platform::whole_unsigned);
-}
-
-std::optional<float> Configuration::read_float(char const* section, char const* key) const {
-    return read(section, key, platform::whole_float);
-}
-
-std::optional<MsgLevel> Configuration::read_level(char const* section, char const* key) const {
-    return read(section, key, ParseMessageLevelLetter);
-}
-
-int Configuration::GetIniInt(char const* section, char const* key, int fallback) const {
-    return read_int(section, key).value_or(fallback);
-}
-
-float Configuration::GetIniFloat(char const* section, char const* key, float fallback) const {
-    return read_float(section, key).value_or(fallback);
-}
-
-float Configuration::GetIniFloatInRange(char const* section, char const* key, float fallback, float minimum,
-                                        float maximum) const {
-    auto const value = read_float(section, key);
+template <class Value>
+Value Configuration::in_range(SettingKey key, std::optional<Value> value, Range<Value> range, Value fallback,
+                              PostedNumber refusal) const {
     if (!value) return fallback;
-    if (FloatRange{minimum, maximum}.holds(*value)) return *value;
-    msg_number_printf(kSettingOutOfRange, MsgLevel::kUnspecified, "%s/%s: value (%g) is out of range [%g .. %g]",
-                      section, key, *value, minimum, maximum);
+    if (range.holds(*value)) return *value;
+    msg_number_printf(refusal, MsgLevel::kUnspecified,
+                      "%s, line %zu: [%s] %s=%s is out of range [%s .. %s]; %s is kept", path().c_str(), line_of(key),
+                      key.section, key.name, number_text(*value).c_str(), number_text(range.minimum).c_str(),
+                      number_text(range.maximum).c_str(), number_text(fallback).c_str());
     return fallback;
 }
 
-std::string Configuration::GetIniString(char const* section, char const* key, std::string_view fallback) const {
-    return profile_.get_string(section, key, fallback);
+int Configuration::GetIniInt(SettingKey key, int fallback, std::optional<IntRange> range, PostedNumber refusal) const {
+    auto const value = read(key, platform::whole_int);
+    if (!range) return value.value_or(fallback);
+    return in_range(key, value, *range, fallback, refusal);
 }
 
-void Configuration::GetProfileFloat(char const* section, char const* key, std::optional<FloatRange> range,
-                                    float& option) const {
-    auto const value = read_float(section, key);
-    if (!value) return;
-    if (!range || range->holds(*value)) {
-        option = *value;
-    } else {
-        msg_number_printf(kOptionRefused, MsgLevel::kUnspecified, "%s/%s: %g", section, key, *value);
-    }
+std::uint32_t Configuration::GetIniUnsigned(SettingKey key, std::uint32_t fallback) const {
+    return read(key, platform::whole_unsigned).value_or(fallback);
 }
 
-bool Configuration::WriteIniInt(char const* section, char const* key, int value) {
-    return WriteIniString(section, key, std::to_string(value));
+float Configuration::GetIniFloat(SettingKey key, float fallback) const {
+    return read(key, platform::whole_float).value_or(fallback);
 }
 
-bool Configuration::WriteIniString(char const* section, char const* key, std::string_view text) {
-    return profile_.write(section, key, text);
+float Configuration::GetIniFloatInRange(SettingKey key, float fallback, float minimum, float maximum,
+                                        PostedNumber refusal) const {
+    return in_range(key, read(key, platform::whole_float), FloatRange{minimum, maximum}, fallback, refusal);
+}
+
+MsgLevel Configuration::GetIniLevel(SettingKey key, MsgLevel fallback) const {
+    return read(key, ParseMessageLevelLetter).value_or(fallback);
+}
+
+std::string Configuration::GetIniString(SettingKey key, std::string_view fallback) const {
+    return profile_.get_string(key.section, key.name, fallback);
+}
+
+void Configuration::say_refused(SettingKey key, std::string_view value, PostedNumber code, std::string_view why) const {
+    msg_number_printf(code, MsgLevel::kUnspecified, "%s, line %zu: [%s] %s=%s %s", path().c_str(), line_of(key),
+                      key.section, key.name, std::string{value}.c_str(), std::string{why}.c_str());
+}
+
+bool Configuration::WriteIniInt(SettingKey key, int value) { return WriteIniString(key, std::to_string(value)); }
+
+bool Configuration::WriteIniString(SettingKey key, std::string_view text) {
+    return profile_.write(key.section, key.name, text);
 }
 
 }  // namespace qxeva

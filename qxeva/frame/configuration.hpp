@@ -1,31 +1,85 @@
 // The keys of "Diagnose.ini": every value of the file is read here.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "frame/message_level.hpp"
+#include "frame/messages.hpp"
 #include "frame/repeated_causes.hpp"
+#include "frame/status.hpp"
+#include "frame/status_codes.hpp"
 #include "platform/ini_profile.hpp"
 
 namespace qxeva {
 
 /// Both ends belong to the range.
-struct FloatRange {
-    float minimum;
-    float maximum;
+template <class Value>
+struct Range {
+    Value minimum;
+    Value maximum;
 
-    [[nodiscard]] constexpr bool holds(float value) const { return minimum <= value && value <= maximum; }
+    [[nodiscard]] constexpr bool holds(Value value) const { return minimum <= value && value <= maximum; }
 };
+using FloatRange = Range<float>;
+using IntRange = Range<std::int32_t>;
 
 /// The level of a message key's value: one letter O, S, W, E or F, in upper case.
 std::optional<MsgLevel> ParseMessageLevelLetter(std::string_view text);
 
+/// A key of a section.
+struct SettingKey {
+    char const* section;
+    char const* name;
+};
+
+/// What the value of a key is read as.
+enum class ValueKind { kText, kInteger, kFloat };
+
+struct LookedUpSetting {
+    SettingKey key;
+    ValueKind kind;
+};
+
+/// The keys that their readers look up where they need them, rather than in the loading of the option blocks. The
+/// loading knows them from here as keys of the file, and says at once what they would find unreadable.
+inline constexpr LookedUpSetting kLookedUpSettings[] = {
+    {{"Psd", "BatchFileName"}, ValueKind::kText},
+    {{"Psd", "FileName"}, ValueKind::kText},
+    {{"Psd", "IniFileName"}, ValueKind::kText},
+    {{"Debug", "DebugMode"}, ValueKind::kInteger},
+    {{"Debug", "MinimumDebugLevel"}, ValueKind::kInteger},
+    {{"Debug", "ForcedDebugLevel"}, ValueKind::kInteger},
+    {{"Debug", "CreateMessageLogFile"}, ValueKind::kInteger},
+    {{"Debug", "CreateInfoLogFile"}, ValueKind::kInteger},
+    {{"Reports", "UsePsdObjectNamesInsteadOfLabels"}, ValueKind::kInteger},
+    {{"MVFL", "FacteurRovet"}, ValueKind::kFloat},
+    {{"CircuitBreakerMonitoring", "ShortWindowLength"}, ValueKind::kFloat},
+    {{"CircuitBreakerMonitoring", "MaxRmsCurrentWhenOpen"}, ValueKind::kFloat},
+    {{"CircuitBreakerMonitoring", "CurrentRisePeakToPeakToRms"}, ValueKind::kFloat},
+    {{"CircuitBreakerMonitoring", "CurrentDropPeakToPeakToRms"}, ValueKind::kFloat},
+    {{"Monitoring", "LastGroupOfTalvenFacts"}, ValueKind::kInteger},
+};
+
+/// A key of kLookedUpSettings, as a reader outside the option blocks names it: one that is not listed there does not
+/// compile, so that no key is read that the loading would take for unknown.
+struct LookedUpKey : SettingKey {
+    consteval LookedUpKey(char const* of_section, char const* key_name) : SettingKey{of_section, key_name} {
+        bool const listed = std::ranges::any_of(kLookedUpSettings, [&](LookedUpSetting const& known) {
+            return std::string_view{known.key.section} == of_section && std::string_view{known.key.name} == key_name;
+        });
+        if (!listed) throw "a key that its reader looks up belongs in kLookedUpSettings";
+    }
+};
+
 /// The file is read once, and names are found whatever their letter case. A value counts only when it is wholly a
 /// value of its kind: any other is posted once, with the file, its line, the section and the key (1105), and gives
-/// nothing, so that the key keeps its default. A missing key gives nothing without a word.
+/// the fallback. A value outside its range is posted with the file and its line, and gives the fallback as well. A
+/// missing key gives the fallback without a word. The loaders of the option blocks pass the block's value as the
+/// fallback, which is its default.
 class Configuration {
 public:
     /// No file: every key has its fallback, and nothing can be written.
@@ -35,33 +89,36 @@ public:
     [[nodiscard]] std::string const& path() const { return profile_.path(); }
     [[nodiscard]] platform::IniProfile const& profile() const { return profile_; }
     [[nodiscard]] bool has_section(char const* section) const { return profile_.has_section(section); }
+    /// The line of the key in the file; 0 when it has none.
+    [[nodiscard]] std::size_t line_of(SettingKey key) const;
 
-    [[nodiscard]] std::optional<std::string_view> read_text(char const* section, char const* key) const;
-    [[nodiscard]] std::optional<std::int32_t> read_int(char const* section, char const* key) const;
-    [[nodiscard]] std::optional<std::uint32_t> read_unsigned(char const* section, char const* key) const;
-    [[nodiscard]] std::optional<float> read_float(char const* section, char const* key) const;
-    [[nodiscard]] std::optional<MsgLevel> read_level(char const* section, char const* key) const;
+    /// `refusal` is the code of a value outside the range.
+    [[nodiscard]] int GetIniInt(SettingKey key, int fallback, std::optional<IntRange> range = {},
+                                PostedNumber refusal = kSettingOutOfRange) const;
+    /// A minus sign counts modulo 2^32, so that -1 is the largest.
+    [[nodiscard]] std::uint32_t GetIniUnsigned(SettingKey key, std::uint32_t fallback) const;
+    [[nodiscard]] float GetIniFloat(SettingKey key, float fallback) const;
+    [[nodiscard]] float GetIniFloatInRange(SettingKey key, float fallback, float minimum, float maximum,
+                                           PostedNumber refusal = kSettingOutOfRange) const;
+    [[nodiscard]] MsgLevel GetIniLevel(SettingKey key, MsgLevel fallback) const;
+    [[nodiscard]] std::string GetIniString(SettingKey key, std::string_view fallback = {}) const;
 
-    [[nodiscard]] int GetIniInt(char const* section, char const* key, int fallback) const;
-    [[nodiscard]] float GetIniFloat(char const* section, char const* key, float fallback) const;
-    /// A value outside the range is posted and gives the fallback.
-    [[nodiscard]] float GetIniFloatInRange(char const* section, char const* key, float fallback, float minimum,
-                                           float maximum) const;
-    [[nodiscard]] std::string GetIniString(char const* section, char const* key, std::string_view fallback = {}) const;
+    /// Posts a value that its key refuses, with the file, its line and why.
+    void say_refused(SettingKey key, std::string_view value, PostedNumber code, std::string_view why) const;
 
-    /// Stores the value of an option; one outside the range is posted as refused.
-    void GetProfileFloat(char const* section, char const* key, std::optional<FloatRange> range, float& option) const;
-
-    bool WriteIniInt(char const* section, char const* key, int value);
-    bool WriteIniString(char const* section, char const* key, std::string_view text);
+    bool WriteIniInt(SettingKey key, int value);
+    bool WriteIniString(SettingKey key, std::string_view text);
 
     /// Reads the file again, for a counter that other processes advance too.
     void reload() { profile_.reload(); }
 
 private:
     template <class Value>
-    std::optional<Value> read(char const* section, char const* key,
-                              std::optional<Value> (*parse)(std::string_view)) const;
+    std::optional<Value> read(SettingKey key, std::optional<Value> (*parse)(std::string_view)) const;
+
+    template <class Value>
+    Value in_range(SettingKey key, std::optional<Value> value, Range<Value> range, Value fallback,
+                   PostedNumber refusal) const;
 
     platform::IniProfile profile_;
     /// The keys, in upper case, whose values have been posted as unreadable: many are read again and again.

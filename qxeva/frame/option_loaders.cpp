@@ -6,7 +6,6 @@
 #include <variant>
 #include <vector>
 
-#include "frame/ini_stream.hpp"
 #include "frame/messages.hpp"
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
@@ -15,48 +14,41 @@
 namespace qxeva {
 namespace {
 
-using platform::TextReader;
-
-constexpr char const* kContents = "Event diagnostic configuration settings";
-constexpr char const* kVersion = "3.1";
+constexpr char const* kExpectedContents = "Event diagnostic configuration settings";
+constexpr char const* kExpectedVersion = "3.1";
 constexpr std::size_t kLongestSubDirectory = 8;
 constexpr int kHighestRecordGrouping = 4;
+/// The equations of the single-ended locator are numbered from 0.
+constexpr int kHighestSeflMethod = 4;
 
 // One key
 
-/// One key of one section, read through the configuration.
+/// One key of one section, read through the configuration. The field's value when it is read is its default.
 struct Setting {
     Configuration const& configuration;
-    char const* section;
-    char const* key;
+    SettingKey key;
 };
 
-void read(Setting const& setting, bool& field) {
-    if (auto const value = setting.configuration.read_int(setting.section, setting.key)) field = *value != 0;
-}
-
-template <class Field, class Value>
-void store(std::optional<Value> value, Field& field) {
-    if (value) field = static_cast<Field>(*value);
-}
-
-void read(Setting const& s, int& field) { store(s.configuration.read_int(s.section, s.key), field); }
-void read(Setting const& s, std::uint32_t& field) { store(s.configuration.read_unsigned(s.section, s.key), field); }
-void read(Setting const& s, float& field) { store(s.configuration.read_float(s.section, s.key), field); }
-void read(Setting const& s, std::string& field) { store(s.configuration.read_text(s.section, s.key), field); }
-void read(Setting const& s, MsgLevel& field) { store(s.configuration.read_level(s.section, s.key), field); }
+void read(Setting const& s, bool& field) { field = s.configuration.GetIniInt(s.key, field ? 1 : 0) != 0; }
+void read(Setting const& s, int& field) { field = s.configuration.GetIniInt(s.key, field); }
+void read(Setting const& s, std::uint32_t& field) { field = s.configuration.GetIniUnsigned(s.key, field); }
+void read(Setting const& s, float& field) { field = s.configuration.GetIniFloat(s.key, field); }
+void read(Setting const& s, std::string& field) { field = s.configuration.GetIniString(s.key, field); }
+void read(Setting const& s, MsgLevel& field) { field = s.configuration.GetIniLevel(s.key, field); }
 
 // One section
 
-/// An importance or bonus: a value outside 0 to 1 is reported, and stored all the same.
-template <class Block>
-struct Share {
-    float Block::*field;
+/// A value with a documented range: one outside it is posted as refused, and the field keeps its default.
+template <class Block, class Value>
+struct Ranged {
+    Value Block::*field;
+    Range<Value> range;
 };
 
+/// An importance or bonus.
 template <class Block>
-constexpr Share<Block> share(float Block::*field) {
-    return {field};
+constexpr Ranged<Block, float> share(float Block::*field) {
+    return {field, {0, 1}};
 }
 
 template <class Block>
@@ -66,7 +58,7 @@ struct Key {
 
     char const* name;
     std::variant<bool Block::*, int Block::*, std::uint32_t Block::*, float Block::*, std::string Block::*,
-                 MsgLevel Block::*, Share<Block>, Parser>
+                 MsgLevel Block::*, Ranged<Block, float>, Ranged<Block, int>, Parser>
         target;
 };
 
@@ -80,14 +72,15 @@ struct KeyReader {
         read(setting, block.*field);
     }
 
-    void operator()(Share<Block> target) const {
+    void operator()(Ranged<Block, float> target) const {
         float& field = block.*target.field;
-        auto const value = setting.configuration.read_float(setting.section, setting.key);
-        if (!value) return;
-        field = *value;
-        if (field < 0 || field > 1) {
-            msg_number_printf(kOptionRefused, MsgLevel::kUnspecified, "%s/%s", setting.section, setting.key);
-        }
+        field = setting.configuration.GetIniFloatInRange(setting.key, field, target.range.minimum, target.range.maximum,
+                                                         kOptionRefused);
+    }
+
+    void operator()(Ranged<Block, int> target) const {
+        int& field = block.*target.field;
+        field = setting.configuration.GetIniInt(setting.key, field, target.range, kOptionRefused);
     }
 
     void operator()(typename Key<Block>::Parser parser) const { parser(setting, block); }
@@ -102,39 +95,38 @@ Status load_section(Configuration const& configuration, char const* section, Key
                           configuration.path().c_str());
         return kIniNotFound;
     }
-    for (auto const& key : keys) std::visit(KeyReader<Block>{{configuration, section, key.name}, block}, key.target);
+    for (auto const& key : keys) {
+        std::visit(KeyReader<Block>{{configuration, {section, key.name}}, block}, key.target);
+    }
     return kOk;
 }
 
 // Keys with rules of their own
 
 void read_sub_directory(Setting const& setting, SessionOptions& block) {
-    auto const text = setting.configuration.read_text(setting.section, setting.key);
-    if (!text) return;
-    if (text->size() <= kLongestSubDirectory) {
-        block.OutputSubDirectory = *text;
+    std::string const text = setting.configuration.GetIniString(setting.key, block.OutputSubDirectory);
+    if (text.size() <= kLongestSubDirectory) {
+        block.OutputSubDirectory = text;
     } else {
-        msg_number(kOptionRefused, MsgLevel::kUnspecified, "Session/OutputSubDirectory");
+        setting.configuration.say_refused(setting.key, text, kOptionRefused,
+                                          str_printf("has more than %zu characters; %s is kept", kLongestSubDirectory,
+                                                     block.OutputSubDirectory.c_str()));
     }
 }
 
-void read_record_grouping(Setting const& setting, PreProcessingOptions& block) {
-    auto const grouping = setting.configuration.read_int(setting.section, setting.key);
-    if (!grouping) return;
-    if (*grouping < 0 || *grouping > kHighestRecordGrouping) {
-        msg_number_printf(kOptionRefused, MsgLevel::kUnspecified, "PreProcessing/RecordGrouping=%d", *grouping);
-    } else {
-        block.RecordGrouping = *grouping;
-    }
-}
-
+/// A word of the list in any letter case.
 void read_minimization(Setting const& setting, ZepOptions& block) {
-    auto const text = setting.configuration.read_text(setting.section, setting.key);
-    if (!text) return;
-    if (*text == "Simplex" || *text == "Powell") {
-        block.MinimizationMethod = *text == "Simplex" ? ZepMinimization::kSimplex : ZepMinimization::kPowell;
+    constexpr std::pair<char const*, ZepMinimization> kMethods[] = {{"Simplex", ZepMinimization::kSimplex},
+                                                                    {"Powell", ZepMinimization::kPowell}};
+    if (setting.configuration.line_of(setting.key) == 0) return;
+    std::string const text = setting.configuration.GetIniString(setting.key);
+    auto const* const method =
+        std::ranges::find_if(kMethods, [&](auto const& known) { return equals_ignoring_case(known.first, text); });
+    if (method != std::end(kMethods)) {
+        block.MinimizationMethod = method->second;
     } else {
-        msg_number(kOptionRefused, MsgLevel::kUnspecified, "Zep/MinimizationMethod=" + std::string{*text});
+        setting.configuration.say_refused(setting.key, text, kOptionRefused,
+                                          "is neither Simplex nor Powell, and is not read");
     }
 }
 
@@ -160,8 +152,9 @@ constexpr Key<SessionOptions> kReportKeys[] = {
     {"ProduceMatlabReport", &SessionOptions::ProduceMatlabReport},
     {"ProduceXmlReportAndZwyd", &SessionOptions::ProduceXmlReportAndZwyd},
     {"ProduceReportForPelta", &SessionOptions::ProduceReportForPelta},
-    {"MinimumFaultLocationQuality", &SessionOptions::MinimumFaultLocationQuality},
-    {"MinimumFaultWeight", &SessionOptions::MinimumFaultWeight},
+    {"MinimumFaultLocationQuality",
+     Ranged<SessionOptions, float>{&SessionOptions::MinimumFaultLocationQuality, {0, 1}}},
+    {"MinimumFaultWeight", Ranged<SessionOptions, float>{&SessionOptions::MinimumFaultWeight, {0, 1}}},
 };
 
 constexpr Key<VerifyInputsOptions> kVerifyInputsKeys[] = {
@@ -239,7 +232,8 @@ constexpr Key<PreProcessingOptions> kPreProcessingKeys[] = {
     {"BinaryChannelsLimit", &PreProcessingOptions::BinaryChannelsLimit},
     {"FrequencyEstimation", &PreProcessingOptions::FrequencyEstimation},
     {"AccuratePhasorEstimation", &PreProcessingOptions::AccuratePhasorEstimation},
-    {"RecordGrouping", read_record_grouping},
+    {"RecordGrouping",
+     Ranged<PreProcessingOptions, int>{&PreProcessingOptions::RecordGrouping, {0, kHighestRecordGrouping}}},
     {"GroupingTimeTreshold", &PreProcessingOptions::GroupingTimeTreshold},
     {"TerminateIfPrimaryEntryIsLost", &PreProcessingOptions::TerminateIfPrimaryEntryIsLost},
     {"MinStateDuration", &PreProcessingOptions::MinStateDuration},
@@ -297,7 +291,7 @@ constexpr Key<ZepOptions> kZepKeys[] = {
     {"ZWeight", &ZepOptions::ZWeight},
     {"ErrorComputation", &ZepOptions::ErrorComputation},
     {"PlotCostFunction", &ZepOptions::PlotCostFunction},
-    {"SeflMethod", &ZepOptions::SeflMethod},
+    {"SeflMethod", Ranged<ZepOptions, int>{&ZepOptions::SeflMethod, {0, kHighestSeflMethod}}},
     {"SeflAcceptanceCost", &ZepOptions::SeflAcceptanceCost},
     {"NoflAcceptanceCost", &ZepOptions::NoflAcceptanceCost},
     {"TeflUseEarthMode", &ZepOptions::TeflUseEarthMode},
@@ -350,34 +344,8 @@ constexpr RangedKey kPowerQualityKeys[] = {
     {"FrequencyOutOfRangeImportance", &PowerQualitySnapshotOptions::FrequencyOutOfRangeImportance, {0, 1}},
 };
 
-/// The keys that their readers look up where they need them, through the configuration's accessors.
-enum class ValueKind { kText, kInteger, kFloat };
-
-struct AccessorKey {
-    char const* section;
-    char const* name;
-    ValueKind kind;
-};
-
-constexpr AccessorKey kAccessorKeys[] = {
-    {"General", "Contents", ValueKind::kText},
-    {"General", "Version", ValueKind::kText},
-    {"Psd", "BatchFileName", ValueKind::kText},
-    {"Psd", "FileName", ValueKind::kText},
-    {"Psd", "IniFileName", ValueKind::kText},
-    {"Debug", "DebugMode", ValueKind::kInteger},
-    {"Debug", "MinimumDebugLevel", ValueKind::kInteger},
-    {"Debug", "ForcedDebugLevel", ValueKind::kInteger},
-    {"Debug", "CreateMessageLogFile", ValueKind::kInteger},
-    {"Debug", "CreateInfoLogFile", ValueKind::kInteger},
-    {"Reports", "UsePsdObjectNamesInsteadOfLabels", ValueKind::kInteger},
-    {"MVFL", "FacteurRovet", ValueKind::kFloat},
-    {"CircuitBreakerMonitoring", "ShortWindowLength", ValueKind::kFloat},
-    {"CircuitBreakerMonitoring", "MaxRmsCurrentWhenOpen", ValueKind::kFloat},
-    {"CircuitBreakerMonitoring", "CurrentRisePeakToPeakToRms", ValueKind::kFloat},
-    {"CircuitBreakerMonitoring", "CurrentDropPeakToPeakToRms", ValueKind::kFloat},
-    {"Monitoring", "LastGroupOfTalvenFacts", ValueKind::kInteger},
-};
+constexpr SettingKey kContents{"General", "Contents"};
+constexpr SettingKey kVersion{"General", "Version"};
 
 // The file
 
@@ -395,15 +363,17 @@ Status LoadPstConfig(Configuration const& configuration, PstConfig& block) {
 
 void LoadPowerQualitySnapshotOptions(Configuration const& configuration, PowerQualitySnapshotOptions& block) {
     for (auto const& key : kPowerQualityKeys) {
-        configuration.GetProfileFloat("PowerQualitySnapshot", key.name, key.range, block.*key.field);
+        float& field = block.*key.field;
+        field = configuration.GetIniFloatInRange({"PowerQualitySnapshot", key.name}, field, key.range.minimum,
+                                                 key.range.maximum, kOptionRefused);
     }
 }
 
 /// The readers of these keys run late in a session, or not at all: what they would find unreadable is said now.
 void read_accessor_keys(Configuration const& configuration) {
-    for (auto const& key : kAccessorKeys) {
-        if (key.kind == ValueKind::kInteger) static_cast<void>(configuration.read_int(key.section, key.name));
-        if (key.kind == ValueKind::kFloat) static_cast<void>(configuration.read_float(key.section, key.name));
+    for (auto const& [key, kind] : kLookedUpSettings) {
+        if (kind == ValueKind::kInteger) static_cast<void>(configuration.GetIniInt(key, 0));
+        if (kind == ValueKind::kFloat) static_cast<void>(configuration.GetIniFloat(key, 0));
     }
 }
 
@@ -434,7 +404,9 @@ std::vector<KnownKey> known_keys() {
     add_keys(known, "Eva", kEvaKeys);
     add_keys(known, "Zep", kZepKeys);
     add_keys(known, "MVFL", kMvflKeys);
-    for (auto const& key : kAccessorKeys) known.push_back({key.section, key.name});
+    known.push_back({kContents.section, kContents.name});
+    known.push_back({kVersion.section, kVersion.name});
+    for (auto const& setting : kLookedUpSettings) known.push_back({setting.key.section, setting.key.name});
     return known;
 }
 
@@ -496,24 +468,28 @@ void warn_of_unread_lines(Configuration const& configuration) {
     }
 }
 
-/// Searches from where the file stands, so Version must follow Contents.
-bool has_general_key(TextReader& file, char const* path, char const* key, char const* expected) {
-    auto const found = ini_read_key(file, key);
-    if (!found) {
-        msg_number_printf(kConfigurationWrong, MsgLevel::kWarning, "[General] %s not found in %s", key, path);
-    } else if (*found != expected) {
+/// A key of [General] that stands behind the line `after`, with the value expected.
+bool has_general_key(Configuration const& configuration, SettingKey key, char const* expected, std::size_t after) {
+    char const* const path = configuration.path().c_str();
+    auto const* const found = configuration.profile().find_key(key.section, key.name);
+    if (found == nullptr || found->line <= after) {
+        msg_number_printf(kConfigurationWrong, MsgLevel::kWarning, "[General] %s not found in %s", key.name, path);
+    } else if (found->value != expected) {
         msg_number_printf(kConfigurationWrong, MsgLevel::kWarning, "Wrong [General] %s in %s: %s expected, %s found",
-                          key, path, expected, std::string{*found}.c_str());
+                          key.name, path, expected, found->value.c_str());
     }
-    return found == expected;
+    return found != nullptr && found->line > after && found->value == expected;
 }
 
-bool has_identity(TextReader& file, char const* path) {
-    if (ini_find_section(file, "General") != kOk) {
-        msg_number_printf(kConfigurationWrong, MsgLevel::kWarning, "[General] not found in %s", path);
+/// Names in any letter case and blanks around "=", as for every other key; Version stands behind Contents.
+bool has_identity(Configuration const& configuration) {
+    if (!configuration.has_section(kContents.section)) {
+        msg_number_printf(kConfigurationWrong, MsgLevel::kWarning, "[General] not found in %s",
+                          configuration.path().c_str());
         return false;
     }
-    return has_general_key(file, path, "Contents", kContents) && has_general_key(file, path, "Version", kVersion);
+    return has_general_key(configuration, kContents, kExpectedContents, 0) &&
+           has_general_key(configuration, kVersion, kExpectedVersion, configuration.line_of(kContents));
 }
 
 void load_blocks(Configuration const& configuration, Options& options) {
@@ -555,12 +531,11 @@ Status LoadConfiguration(Configuration const& configuration, Options& options) {
     QX_TRACE(3, "Loading configuration options from file %s\n", path);
     QX_TRACE(4, "Checking the version of the configuration file\n");
 
-    auto file = TextReader::open(path);
-    if (!file) {
+    if (!configuration.profile().was_read()) {
         msg_number_printf(kConfigurationNotOpened, MsgLevel::kWarning, "%s: %s", path, platform::why_unreadable(path));
         return kConfigurationNotOpened;
     }
-    if (!has_identity(*file, path)) return kConfigurationWrong;
+    if (!has_identity(configuration)) return kConfigurationWrong;
     warn_of_unread_lines(configuration);
     load_blocks(configuration, options);
     read_accessor_keys(configuration);

@@ -77,15 +77,14 @@ public:
 
     int draw() {
         configuration_.reload();
-        int const last = configuration_.GetIniInt(kSection, kKey, 0);
+        int const last = configuration_.GetIniInt(kKey, 0);
         int const group = last < std::numeric_limits<int>::max() ? last + 1 : 1;
-        configuration_.WriteIniInt(kSection, kKey, group);
+        configuration_.WriteIniInt(kKey, group);
         return group;
     }
 
 private:
-    static constexpr char const* kSection = "Monitoring";
-    static constexpr char const* kKey = "LastGroupOfTalvenFacts";
+    static constexpr LookedUpKey kKey{"Monitoring", "LastGroupOfTalvenFacts"};
 
     Configuration& configuration_;
 };

@@ -186,13 +186,13 @@ bool micro_event_compare(MicroEvent const& a, MicroEvent const& b) {
 
 CurrentScanSettings CurrentScanSettings::from(Configuration const& configuration) {
     CurrentScanSettings settings;
-    auto const read = [&](char const* key, float& setting, float minimum, float maximum) {
-        setting = configuration.GetIniFloatInRange("CircuitBreakerMonitoring", key, setting, minimum, maximum);
+    auto const read = [&](LookedUpKey key, float& setting, float minimum, float maximum) {
+        setting = configuration.GetIniFloatInRange(key, setting, minimum, maximum);
     };
-    read("ShortWindowLength", settings.ShortWindowLength, 0.05F, 2.0F);
-    read("MaxRmsCurrentWhenOpen", settings.MaxRmsCurrentWhenOpen, 0.001F, 0.1F);
-    read("CurrentRisePeakToPeakToRms", settings.CurrentRisePeakToPeakToRms, 2.0F, 50.0F);
-    read("CurrentDropPeakToPeakToRms", settings.CurrentDropPeakToPeakToRms, 0.01F, 0.5F);
+    read({"CircuitBreakerMonitoring", "ShortWindowLength"}, settings.ShortWindowLength, 0.05F, 2.0F);
+    read({"CircuitBreakerMonitoring", "MaxRmsCurrentWhenOpen"}, settings.MaxRmsCurrentWhenOpen, 0.001F, 0.1F);
+    read({"CircuitBreakerMonitoring", "CurrentRisePeakToPeakToRms"}, settings.CurrentRisePeakToPeakToRms, 2.0F, 50.0F);
+    read({"CircuitBreakerMonitoring", "CurrentDropPeakToPeakToRms"}, settings.CurrentDropPeakToPeakToRms, 0.01F, 0.5F);
     return settings;
 }
 

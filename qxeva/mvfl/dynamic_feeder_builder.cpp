@@ -144,7 +144,7 @@ private:
 
 float cable_l0_factor(Configuration const& configuration) {
     constexpr float kDefault = 20.0F, kLeast = 1.0F, kMost = 100.0F;
-    return configuration.GetIniFloatInRange("MVFL", "FacteurRovet", kDefault, kLeast, kMost);
+    return configuration.GetIniFloatInRange(LookedUpKey{"MVFL", "FacteurRovet"}, kDefault, kLeast, kMost);
 }
 
 }  // namespace

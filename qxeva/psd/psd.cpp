@@ -35,6 +35,7 @@ Status PsdAllocate(Psd& psd) {
 void PsdFree(Psd& psd) {
     for_each_table(psd, [](auto& table, PsdTableFacts) { table.clear(); });
     psd.bytes_allocated = 0;
+    psd.files_refused.clear();
     psd.last_node_id = psd.last_branch_id = psd.last_coupling_id = 0;
     PsdFreeSortIndexes(psd);
 }

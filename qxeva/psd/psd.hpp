@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "psd/records.hpp"
@@ -53,6 +54,9 @@ struct Psd {
     PsdTable<PsdDevice> devices{4000};
     PsdTable<PsdAnalogChannel> analog_channels{15000};
     PsdTable<PsdBinaryChannel> binary_channels{20000};
+
+    /// The description files that a load refused, whole or from a line on: what they hold is missing.
+    std::vector<std::string> files_refused;
 
     bool node_names_global = false;    ///< node names are unique across all networks, not only within each
     bool branch_names_global = false;  ///< likewise for branches

@@ -143,6 +143,12 @@ void note_description_cuts(Psd const& psd, std::vector<std::string>& notes) {
         add(notes, transl_sprintf("{|The description holds only the first %zu %s; %zu more were left out.|}",
                                   table.capacity(), facts.name, table.refused()));
     });
+    // The prefix is not translated, so that a host can tell these notes from the others.
+    for (std::string const& file : psd.files_refused) {
+        add(notes, QX_NOTE_DESCRIPTION_INCOMPLETE +
+                       transl_sprintf("{|the file %s was refused, and what it holds is missing.|}",
+                                      platform::file_name(file).c_str()));
+    }
 }
 
 void note_left_out_records(RecordQueue const& queue, Preprocessed const& preprocessed,

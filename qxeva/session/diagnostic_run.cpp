@@ -42,7 +42,7 @@ constexpr DataSetType kDataSetTypes[] = {
 
 /// A key of [Psd] that names the description. The first that is set counts.
 struct DescriptionSource {
-    char const* key;
+    LookedUpKey key;
     char const* context;
     char const* format_name;
     char const* trace_label;
@@ -57,9 +57,9 @@ Status load_batch(Psd& psd, std::string const& path) {
 Status load_binary(Psd& psd, std::string const& path) { return PsdLoadBinary(psd, path, false); }
 
 constexpr DescriptionSource kDescriptionSources[] = {
-    {"BatchFileName", "LoadPsdBatch", "batch", "Batch", "Processing PSD batch file", load_batch},
-    {"FileName", "LoadPsdBinary", "binary", "PSD", "Loading PSD binary from", load_binary},
-    {"IniFileName", "LoadPsdIni", "PELTA INI-like", "INI", "Loading PSD from PELTA INI", PsdLoadPeltaIni},
+    {{"Psd", "BatchFileName"}, "LoadPsdBatch", "batch", "Batch", "Processing PSD batch file", load_batch},
+    {{"Psd", "FileName"}, "LoadPsdBinary", "binary", "PSD", "Loading PSD binary from", load_binary},
+    {{"Psd", "IniFileName"}, "LoadPsdIni", "PELTA INI-like", "INI", "Loading PSD from PELTA INI", PsdLoadPeltaIni},
 };
 
 void queue_data_set(RecordQueue& queue, std::uint32_t file_type, std::string const& path, char const* uid) {
@@ -180,7 +180,7 @@ Status QxSession::LoadPowerSystemDescription() {
 
 Status QxSession::read_description() {
     for (auto const& source : kDescriptionSources) {
-        std::string const name = configuration_.GetIniString("Psd", source.key);
+        std::string const name = configuration_.GetIniString(source.key);
         if (name.empty()) continue;
         {
             MessageContext const context{source.context};

@@ -180,13 +180,13 @@ void QxSession::choose_debug_level() {
         Trace(str_printf("%s the debug level to %d", how, level));
         facts_.debug_level = level;
     };
-    facts_.debug_mode = configuration_.GetIniInt("Debug", "DebugMode", 0);
+    facts_.debug_mode = configuration_.GetIniInt(LookedUpKey{"Debug", "DebugMode"}, 0);
     if (facts_.debug_mode != 0) set_level("DEBUG MODE - Setting", kFullDebug);
 
-    int const minimum = configuration_.GetIniInt("Debug", "MinimumDebugLevel", -1);
+    int const minimum = configuration_.GetIniInt(LookedUpKey{"Debug", "MinimumDebugLevel"}, -1);
     if (is_debug_level(minimum) && facts_.debug_level < minimum) set_level("Increasing", minimum);
 
-    int const forced = configuration_.GetIniInt("Debug", "ForcedDebugLevel", -1);
+    int const forced = configuration_.GetIniInt(LookedUpKey{"Debug", "ForcedDebugLevel"}, -1);
     if (is_debug_level(forced)) set_level("Forcing", forced);
 }
 
@@ -277,8 +277,8 @@ void QxSession::make_output_directory(std::string const& path) {
     if (!platform::is_directory(path) && platform::make_directory(path)) made_directories_.push_back(path);
 }
 
-std::string QxSession::log_file_path(char const* key, char const* suffix, char const* announcement) const {
-    if (configuration_.GetIniInt("Debug", key, 0) == 0) return {};
+std::string QxSession::log_file_path(LookedUpKey key, char const* suffix, char const* announcement) const {
+    if (configuration_.GetIniInt(key, 0) == 0) return {};
     std::string path = platform::join_path(facts_.output_directory, session_file_stem(facts_.number) + suffix);
     Trace(str_printf("%s will be written to '%s'", announcement, path.c_str()));
     return path;
@@ -291,8 +291,8 @@ void QxSession::create_log_file(std::string& path, char const* failure) const {
 }
 
 void QxSession::start_message_layer() {
-    facts_.journal_path = log_file_path("CreateMessageLogFile", "_msg.txt", "Session messages");
-    facts_.trace_path = log_file_path("CreateInfoLogFile", "_info.txt", "Session trace");
+    facts_.journal_path = log_file_path({"Debug", "CreateMessageLogFile"}, "_msg.txt", "Session messages");
+    facts_.trace_path = log_file_path({"Debug", "CreateInfoLogFile"}, "_info.txt", "Session trace");
     create_log_file(facts_.journal_path, "Unable to create the output message file");
     create_log_file(facts_.trace_path, "Unable to create the output info file");
 

@@ -115,7 +115,7 @@ private:
     void choose_debug_level();
     void create_output_directories(std::optional<std::int32_t> number);
     void make_output_directory(std::string const& path);
-    [[nodiscard]] std::string log_file_path(char const* key, char const* suffix, char const* announcement) const;
+    [[nodiscard]] std::string log_file_path(LookedUpKey key, char const* suffix, char const* announcement) const;
     void create_log_file(std::string& path, char const* failure) const;
     void start_message_layer();
     void register_tmp_file(std::string const& path);

@@ -57,7 +57,6 @@ TEST_F(Settings, AForeignFileLeavesEveryDefault) {
     EXPECT_EQ(load({{"Version=3.1", "Version=3.0"}}), kConfigurationWrong);
     EXPECT_THAT(log.detail_of(kConfigurationWrong), HasSubstr("3.1 expected, 3.0 found"));
     EXPECT_EQ(load({{"Contents=", "Version=3.1\nContents="}, {"Version=3.1\n\n", "\n"}}), kConfigurationWrong);
-    EXPECT_EQ(load({{"Contents=", "contents="}}), kConfigurationWrong);
     EXPECT_FALSE(options.session.RunZep);
 }
 
@@ -163,30 +162,58 @@ TEST_F(Settings, ALineThatIsReadAsNothingIsSaidWithItsLineAndTheFirstOfTwoCounts
     for (auto const& message : log.all) EXPECT_THAT(message.detail, testing::Not(HasSubstr("Load")));
 }
 
-TEST_F(Settings, RefusedValuesArePostedAndOnlyTheMonitorsKeepThem) {
-    ASSERT_EQ(load({{"Rep%05lu", "Rep%05luXX"},
-                    {"V1Threshold=1.2", "V1Threshold=5"},
-                    {"=Powell", "=simplex"},
-                    {"\nCloseImportance=0.5", "\nCloseImportance=1.5"},
-                    {"Grouping=4", "Grouping=5"},
-                    {"FuseFailureMsg=W", "FuseFailureMsg=e"},
-                    {"InrushMsg=O", "InrushMsg=Error"}}),
-              kOk);
-    EXPECT_THAT(log.details_of(kOptionRefused),
-                ElementsAre("Session/OutputSubDirectory", "PowerQualitySnapshot/V1Threshold: 5",
-                            "CircuitBreakerMonitor/CloseImportance", "PreProcessing/RecordGrouping=5",
-                            "Zep/MinimizationMethod=simplex"));
+TEST_F(Settings, AValueOutsideItsRangeOrListIsSaidWithItsLineAndKeepsTheDefault) {
+    struct Case {
+        char const* from;
+        char const* to;
+        char const* said;  ///< behind the file and the line
+    };
+    ASSERT_EQ(load({}), kOk);
+    Options const as_shipped = options;
+    Case const cases[] = {
+        {"Rep%05lu", "Rep%05luXX",
+         "[Session] OutputSubDirectory=Rep%05luXX has more than 8 characters; Rep%05lu is kept"},
+        {"V1Threshold=1.2", "V1Threshold=5",
+         "[PowerQualitySnapshot] V1Threshold=5 is out of range [1 .. 3]; 1.2 is kept"},
+        {"\nCloseImportance=0.5", "\nCloseImportance=1.5",
+         "[CircuitBreakerMonitor] CloseImportance=1.5 is out of range [0 .. 1]; 0.5 is kept"},
+        {"Grouping=4", "Grouping=5", "[PreProcessing] RecordGrouping=5 is out of range [0 .. 4]; 4 is kept"},
+        {"SeflMethod=2", "SeflMethod=7", "[Zep] SeflMethod=7 is out of range [0 .. 4]; 2 is kept"},
+        {"MinimumFaultLocationQuality=0.3", "MinimumFaultLocationQuality=30",
+         "[Reports] MinimumFaultLocationQuality=30 is out of range [0 .. 1]; 0.3 is kept"},
+        {"MinimumFaultWeight=0.4", "MinimumFaultWeight=-0.1",
+         "[Reports] MinimumFaultWeight=-0.1 is out of range [0 .. 1]; 0.4 is kept"},
+        {"=Powell", "=Simplx", "[Zep] MinimizationMethod=Simplx is neither Simplex nor Powell, and is not read"},
+    };
+    for (auto const& [from, to, said] : cases) {
+        std::string const text = shipped();
+        auto const at = text.find(from) + (from[0] == '\n' ? 1 : 0);
+        ASSERT_LT(at, text.size()) << from;
+        ASSERT_EQ(load({{from, to}}), kOk) << to;
+        auto const line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n') + 1);
+        EXPECT_THAT(log.details_of(kOptionRefused), ElementsAre(at_line(line) + said)) << log.lines();
+        EXPECT_EQ(log.all.size(), 1U) << to;
+        EXPECT_TRUE(options == as_shipped) << to;
+    }
+    EXPECT_EQ(options.zep.MinimizationMethod, ZepMinimization::kPowell);
+
+    // A word of a key's list is taken in any letter case.
+    ASSERT_EQ(load({{"=Powell", "=simplex"}}), kOk);
+    EXPECT_THAT(log.codes(), ElementsAre());
+    EXPECT_EQ(options.zep.MinimizationMethod, ZepMinimization::kSimplex);
+
+    ASSERT_EQ(load({{"FuseFailureMsg=W", "FuseFailureMsg=e"}, {"InrushMsg=O", "InrushMsg=Error"}}), kOk);
     EXPECT_THAT(log.details_of(kIniBadValue),
                 ElementsAre(HasSubstr("[VerifyInputs] FuseFailureMsg=e"), HasSubstr("[FaultAnalysis] InrushMsg=Error")))
         << "a level is one capital letter";
-    EXPECT_EQ(options.session.OutputSubDirectory, "Rep%05lu");
-    EXPECT_EQ(options.power_quality.V1Threshold, 1.2F);
-    EXPECT_EQ(options.circuit_breaker_monitor.CloseImportance, 1.5F);
     EXPECT_EQ(options.verify_inputs.FuseFailureMsg, MsgLevel::kWarning);
     EXPECT_EQ(options.fault_analysis.InrushMsg, MsgLevel::kOff);
 
-    EXPECT_EQ(configuration.GetIniFloatInRange("mvfl", "facteurrovet", 2, 0, 10), 2);
-    EXPECT_EQ(log.detail_of(kSettingOutOfRange), "mvfl/facteurrovet: value (20) is out of range [0 .. 10]");
+    std::size_t const rovet_line = configuration.line_of({"MVFL", "FacteurRovet"});
+    ASSERT_GT(rovet_line, 0U);
+    EXPECT_EQ(configuration.GetIniFloatInRange(LookedUpKey{"MVFL", "FacteurRovet"}, 2, 0, 10), 2);
+    EXPECT_EQ(log.detail_of(kSettingOutOfRange),
+              at_line(rovet_line) + "[MVFL] FacteurRovet=20 is out of range [0 .. 10]; 2 is kept");
 }
 
 TEST_F(Settings, LimitsTakeTheWholeUnsignedRange) {
@@ -215,7 +242,7 @@ TEST_F(Settings, EveryKeyOfTheShippedFileSaysABadValueWithItsLineAndKeepsItsDefa
         EXPECT_EQ(log.all.size(), 1U) << where;
         EXPECT_TRUE(options == by_default) << where;
         // Keys that their readers look up later find nothing, and are not said again.
-        EXPECT_EQ(configuration.GetIniFloat(key.section.c_str(), key.name.c_str(), -1), -1) << where;
+        EXPECT_EQ(configuration.GetIniFloat({key.section.c_str(), key.name.c_str()}, -1), -1) << where;
         EXPECT_EQ(log.all.size(), 1U) << where;
     }
 }

@@ -109,6 +109,20 @@ TEST_F(Connection, IsRefusedForAnotherVersionAMissingFileOrASchemaNameThatIsAPat
     EXPECT_FALSE(platform::is_readable_file(path("OTHER.db")));
 }
 
+TEST_F(Connection, ALimitOfAReadTransactionIsTakenOnlyWhenItIsAWholeNumber) {
+    for (std::string const value : {"5 s", "5s", "1e3", "-5", "lots"}) {
+        write_setting("LongestReadTransaction", value);
+        std::string const said = trace_of([] { ASSERT_OK(connect_db()); });
+        EXPECT_THAT(said, HasSubstr("[KD_DAT] LongestReadTransaction=" + value +
+                                    " is no whole number of 0 or more, and is not read"));
+        EXPECT_THAT(said, HasSubstr(", line ")) << value;
+        EXPECT_OK(disconnect_db());
+    }
+    write_setting("LongestReadTransaction", "5");
+    EXPECT_THAT(trace_of([] { ASSERT_OK(connect_db()); }), Not(HasSubstr("LongestReadTransaction")));
+    EXPECT_OK(disconnect_db());
+}
+
 TEST_F(Connection, AnotherProcessSeesAStoreOnlyAfterItsCommit) {
     auto const finds = [](KdStatus expected) {
         return [=] {

@@ -31,6 +31,23 @@ TEST(IniProfile, WritingKeepsTheOtherLines) {
     EXPECT_FALSE(profile.write("C", "Key", "3\n[A]"));
     EXPECT_EQ(contents(profile.path()), "; top\n[A]\nKey=1\nNew=x\n\n; about B\n[B]\nKey=2\n[C]\nKey=3\n");
     EXPECT_EQ(profile.get_int("C", "Key", 0), 3);
+
+    // UTF-16 is read as Windows-1252 and written so; of one that cannot be read, no line is lost to a write.
+    auto const wide = [](std::string_view text) {
+        std::string bytes = "\xFF\xFE";
+        for (char const c : text) bytes += {c, '\0'};
+        return bytes;
+    };
+    IniProfile unicode{directory.write("unicode.ini", wide("[A]\r\nKey=1\r\n"))};
+    EXPECT_TRUE(unicode.was_read());
+    EXPECT_EQ(unicode.get_int("a", "key", 0), 1);
+    EXPECT_TRUE(unicode.write("A", "Key", "2"));
+    EXPECT_EQ(contents(unicode.path()), "[A]\r\nKey=2\r\n");
+    std::string const unfit = wide("[A]\r\nKey=1\r\n") + std::string{"\x00\x4E", 2};  // U+4E00
+    IniProfile chinese{directory.write("chinese.ini", unfit)};
+    EXPECT_FALSE(chinese.was_read());
+    EXPECT_FALSE(chinese.write("A", "Key", "2"));
+    EXPECT_EQ(contents(chinese.path()), unfit);
 }
 
 TEST(IniProfile, ProcessesThatWriteAtOnceLoseNoKey) {

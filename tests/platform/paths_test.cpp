@@ -57,6 +57,21 @@ TEST(Paths, TakeABackslashAsPartOfANameThatExistsAndAsAFolderOnlyElsewhere) {
     EXPECT_EQ(absolute_host_path("a\\b"), current_directory() + "/a\\b");
 }
 
+TEST(Paths, ANameIsFoundInTheOtherOfItsTwoEncodings) {
+    TempDirectory const directory;
+    directory.write("nordh\xC3\xB6he.txt", "utf-8 on disk");
+    directory.write(
+        "s\xFC"
+        "d.txt",
+        "windows-1252 on disk");
+    EXPECT_EQ(read_named_file(directory.path("nordh\xF6he.txt")), "utf-8 on disk");
+    EXPECT_EQ(read_named_file(directory.path("s\xC3\xBC"
+                                             "d.txt")),
+              "windows-1252 on disk");
+    EXPECT_EQ(read_named_file(directory.path("NORDH\xF6HE.txt")), "utf-8 on disk") << "and in another letter case";
+    EXPECT_EQ(read_named_file(directory.path("nordh\xF6h.txt")), std::nullopt);
+}
+
 TEST(Paths, AFileBesideAnotherIsFoundInTheSpellingOfItsNameFirst) {
     EXPECT_EQ(sibling_path("a.b/rec.cfg", ".DAT"), "a.b/rec.dat");
     EXPECT_EQ(sibling_path("rec.Cf", "INF"), "rec.Inf");

@@ -33,6 +33,7 @@ std::vector<std::string> streamed_lines_of(std::string const& text, std::size_t 
 
 TEST(TextFiles, ReadersInMemoryAndByBlocksTakeEveryLineEndPassOverAByteOrderMarkAndStopAtByte26) {
     std::string const block_less_one(LineStream::kBlockSize - 1, 'x');
+    std::string const block_less_two(LineStream::kBlockSize - 2, 'x');
     struct {
         std::string text;
         std::vector<std::string> lines;
@@ -47,13 +48,17 @@ TEST(TextFiles, ReadersInMemoryAndByBlocksTakeEveryLineEndPassOverAByteOrderMark
          {"1,0,5"}},
         {"a\xEF\xBB\xBF", {"a\xEF\xBB\xBF"}},  // only in front of the text
         {"abcde\r\nab\r\nabc\r\n", {"abc", "de", "ab", "abc", ""}, 3},
-        {"1\r\r\n2", {"1", "", "2"}},  // as a text mode writes CR LF again
+        {"1\r\r\n2\r\r3", {"1", "2", "", "3"}},  // CR CR LF is what a text mode makes of CR LF: one line end
         {"", {}},
         {"\n\r", {"", ""}},
         // The CR is the first block's last byte: the LF behind it in the next block ends the same line.
         {block_less_one + "\r\nb\r\n", {block_less_one, "b"}},
         {block_less_one + "\rb", {block_less_one, "b"}},
         {block_less_one + "yz\032\n", {block_less_one + "yz"}},
+        // CR CR LF cut by the block's edge is one line end all the same.
+        {block_less_two + "\r\r\nb", {block_less_two, "b"}},
+        {block_less_one + "\r\r\nb", {block_less_one, "b"}},
+        {block_less_two + "\r\rb", {block_less_two, "", "b"}},
     };
     for (auto const& [text, lines, limit] : cases) {
         SCOPED_TRACE(text.substr(0, 20));
@@ -63,7 +68,7 @@ TEST(TextFiles, ReadersInMemoryAndByBlocksTakeEveryLineEndPassOverAByteOrderMark
 }
 
 TEST(TextFiles, PiecesOfALineShareItsNumberAndEveryLineEndCounts) {
-    for (std::string const ending : {"\n", "\r\n", "\r"}) {
+    for (std::string const ending : {"\n", "\r\n", "\r", "\r\r\n"}) {
         TextReader reader{"one" + ending + ending + "three" + ending};
         std::vector<int> numbers;
         while (reader.next_line(2)) numbers.push_back(reader.line_number());
@@ -74,6 +79,41 @@ TEST(TextFiles, PiecesOfALineShareItsNumberAndEveryLineEndCounts) {
         EXPECT_EQ(cut_short.line_count(), 2);
         EXPECT_FALSE(cut_short.ends_with_line_end());
     }
+}
+
+TEST(TextFiles, Utf16IsReadAsWindows1252OrNotAtAll) {
+    auto const little = [](std::u16string const& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t const c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        return bytes;
+    };
+    auto const big = [](std::u16string const& text) {
+        std::string bytes = "\xFE\xFF";
+        for (char16_t const c : text) bytes += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+        return bytes;
+    };
+    std::string const windows =
+        "Nord\x96S\xFC"
+        "d \x80\r\nx";
+    for (auto const& bytes : {little(u"Nord\u2013S\u00FCd \u20AC\r\nx"), big(u"Nord\u2013S\u00FCd \u20AC\r\nx")}) {
+        TextReader const reader{bytes};
+        EXPECT_FALSE(reader.is_unfit());
+        EXPECT_EQ(reader.text(), windows);
+    }
+    for (auto const& unfit : {little(u"\u4E00"), little(u"\u0080"), little(u"\xD83D\xDE00"), little(u"a") + "b"}) {
+        TextReader const reader{unfit};
+        EXPECT_TRUE(reader.is_unfit());
+        EXPECT_EQ(reader.text(), "");
+    }
+    TempDirectory const directory;
+    std::string const path = directory.write("unicode.txt", little(u"\u4E00"));
+    EXPECT_FALSE(TextReader::open(path));
+    EXPECT_STREQ(why_unreadable(path), "it is UTF-16 text with a character that Windows-1252 lacks");
+
+    EXPECT_EQ(utf8_of_windows_1252(windows), "Nord\u2013S\u00FCd \u20AC\r\nx");
+    EXPECT_EQ(windows_1252_of_utf8("Nord\u2013S\u00FCd \u20AC\r\nx"), windows);
+    EXPECT_EQ(windows_1252_of_utf8("\u4E00"), std::nullopt);
+    EXPECT_EQ(windows_1252_of_utf8("\xFC"), std::nullopt) << "no UTF-8";
 }
 
 TEST(TextFiles, WriterEndsLinesWithCrLfAndReportsAFullDisk) {

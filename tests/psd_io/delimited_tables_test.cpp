@@ -39,7 +39,7 @@ protected:
             if (add) column.pop_back();
             text += '{' + column.replace(column.find('.'), 1, ",") + (add ? ",String,ADD}|" : ",String}|");
         }
-        EXPECT_EQ(import_text(text + "\r\n\r\n" + rows), kOk);
+        EXPECT_EQ(import_text(text + "\r\n\r\n" + rows + "\n"), kOk);
         return log.codes();
     }
 
@@ -98,15 +98,19 @@ TEST_F(DelimitedTables, CellsAreReadAsASpreadsheetWritesThem) {
                           "|By label||x\n"
                           "||NoStation\n"
                           " | \n"
-                          "South||Never read\n"),
+                          "South||Behind a blank line\n"),
               kOk);
-    EXPECT_THAT(log.codes(), ElementsAre(kPsdTextNotRead, kPsdDefaultNameSet));
+    EXPECT_THAT(log.codes(), ElementsAre(kPsdTextNotRead, kPsdValueNotRead, kPsdDefaultNameSet));
+    EXPECT_THAT(log.detail_of(kPsdValueNotRead), HasSubstr("Flags of the Station \"x\" is no number, and is not read "
+                                                           "(" +
+                                                           directory.path("table.txt") + " / line 5, column 6)"));
     EXPECT_THAT(log.detail_of(kPsdDefaultNameSet), HasSubstr("table.txt / line 5)"));
-    ASSERT_EQ(psd.stations.size(), 2);
+    ASSERT_EQ(psd.stations.size(), 3);
     auto const& [a, b] = std::tie(psd.stations[0], psd.stations[1]);
     EXPECT_EQ(std::tie(a.name, a.label, a.comment, a.flags), std::tuple("A", "A", "5 mast", 7));
     EXPECT_EQ(std::tie(b.name, b.flags, b.region), std::tuple("By label", -1, a.region));
-    EXPECT_EQ(psd.regions.size(), 1);
+    EXPECT_EQ(psd.stations[2].name, "Behind a blank line");
+    EXPECT_EQ(psd.regions.size(), 2);
 }
 
 TEST_F(DelimitedTables, ATextThatIsNotReadAsItStandsIsPostedWithItsTableLineFieldAndLimit) {

@@ -9,7 +9,9 @@
 #include <gmock/gmock.h>
 
 #include "frame/configuration.hpp"
+#include "frame/option_loaders.hpp"
 #include "platform/clock.hpp"
+#include "platform/text_file.hpp"
 #include "psd_io/batch/batch_file.hpp"
 #include "psd_io/binary/binary_file.hpp"
 #include "psd_io/kadel/kadel_import.hpp"
@@ -32,14 +34,27 @@ struct Form {
     char const* name;
     char const* line_end;
     bool byte_order_mark;
+    bool utf16 = false;  ///< as Notepad's "Unicode", little-endian behind its byte order mark
 };
-constexpr Form kForms[] = {{"CR LF", "\r\n", false}, {"CR", "\r", false}, {"byte order mark", "\n", true}};
+constexpr Form kForms[] = {{"CR LF", "\r\n", false},
+                           {"CR", "\r", false},
+                           {"CR CR LF", "\r\r\n", false},
+                           {"byte order mark", "\n", true},
+                           {"UTF-16", "\r\n", false, true}};
+constexpr Form const& kUtf16 = kForms[4];
 
+/// The text is Windows-1252.
 std::string saved_as(std::string text, Form const& form) {
     std::erase(text, '\r');
     std::string saved = form.byte_order_mark ? "\xEF\xBB\xBF" : "";
     for (char const c : text) saved += c == '\n' ? std::string{form.line_end} : std::string{c};
-    return saved;
+    if (!form.utf16) return saved;
+    std::string wide = "\xFF\xFE";
+    for (char const c : saved) {
+        char32_t const character = platform::windows_1252_character(static_cast<unsigned char>(c));
+        wide += {static_cast<char>(character & 0xFF), static_cast<char>(character >> 8)};
+    }
+    return wide;
 }
 
 /// What a reading gave: the description as its binary file holds it, and every message.
@@ -115,13 +130,35 @@ TEST_F(SavedByEditors, EveryDescriptionFormatReadsEachLineEndAndAByteOrderMarkAl
     }
 }
 
-TEST_F(SavedByEditors, SettingsReadEachLineEndAndAByteOrderMarkAlike) {
-    std::string const text = contents(source_path("fuzz/corpus/settings/shipped"));
-    for (Form const& form : kForms) {
-        Configuration const settings{directory.write("Diagnose.ini", saved_as(text, form))};
-        EXPECT_EQ(settings.GetIniString("General", "Version"), "3.1") << form.name;
-        EXPECT_EQ(settings.GetIniString("General", "Contents"), "Event diagnostic configuration settings") << form.name;
+TEST_F(SavedByEditors, Windows1252IsReadAsItStandsAndAlikeFromUtf16) {
+    // A dash, an umlaut and the euro sign: the first and the last are characters of Windows-1252 alone.
+    std::string const label =
+        "Nord\x96S\xFC"
+        "d \x80";
+    std::string const table =
+        "PSD:2.0:STATIONS\n{Station,Name,String,ADD}\t{Station,Label,String}\n\nA\t" + label + "\n";
+    for (std::optional<Form> const form : {std::optional<Form>{}, std::optional{kUtf16}}) {
+        log.clear();
+        Psd psd;
+        ASSERT_EQ(PsdImportText(psd, directory.write("stations.txt", form ? saved_as(table, *form) : table), ""), kOk);
+        ASSERT_EQ(psd.stations.size(), 1);
+        EXPECT_EQ(psd.stations[0].label, label) << (form ? form->name : "Windows-1252");
+        EXPECT_THAT(log.codes(), testing::ElementsAre(kPsdImportingTable)) << "not taken for UTF-8";
     }
+}
+
+TEST_F(SavedByEditors, SettingsReadEachLineEndAByteOrderMarkAndUtf16Alike) {
+    std::string const text = contents(source_path("data/Diagnose.ini"));
+    auto const loaded = [&](std::string const& saved) {
+        log.clear();
+        Options options;
+        SetDefaultOptions(options);
+        EXPECT_EQ(LoadConfiguration(Configuration{directory.write("Diagnose.ini", saved)}, options), kOk);
+        EXPECT_THAT(log.codes(), testing::ElementsAre());
+        return options;
+    };
+    Options const with_line_feeds = loaded(text);
+    for (Form const& form : kForms) EXPECT_TRUE(loaded(saved_as(text, form)) == with_line_feeds) << form.name;
 }
 
 TEST_F(SavedByEditors, EveryDescriptionFileIsFoundInItsOnlyOtherLetterCaseAndNoneOfSeveral) {

@@ -109,6 +109,7 @@ void run_line(Psd& psd, BatchLine const& line, std::string_view text, std::strin
     if (Status const status = command->run(psd, line); status != kOk) {
         msg_number(status, MsgLevel::kError,
                    filled_in(command->failure, line) + why_binary_not_opened(status, line.file));
+        if (equals_ignoring_case(line.command, "load")) psd.files_refused.push_back(line.file);
     }
 }
 

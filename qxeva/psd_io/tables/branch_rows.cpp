@@ -249,7 +249,9 @@ PsdNode const* provide_section_end(TableRow& row, End& end, Names const& section
 
 bool read_coupling(TableRow const& row, PsdSectionCouplingDefinition& coupling, End& first, End& second) {
     auto const reverse = [&](std::string_view cell) {
-        coupling.reverse = parse_flag_word(cell).value_or(coupling.reverse);
+        auto const reverse_word = parse_flag_word(cell);
+        if (!reverse_word) throw UnknownWord{};
+        coupling.reverse = *reverse_word;
     };
     // As for the sections, only the small letters mean values per km.
     auto const mutual_values = [&](std::string_view property, std::string_view cell) {

@@ -191,9 +191,10 @@ bool read_analog_channel(ChannelCells<PsdAnalogChannelData>& channel) {
         data.scale_factor *= usable_scale_factor(PsdParseTextFloat(cell));
     };
     auto const signal = [&data](std::string_view cell) {
-        auto const named = PsdParseChannelLabel(cell).value_or(PsdPhaseAndQuantity{});
-        data.phase = named.phase;
-        data.quantity = named.quantity;
+        auto const named = PsdParseChannelLabel(cell);
+        if (!named) throw UnknownWord{};
+        data.phase = named->phase;
+        data.quantity = named->quantity;
     };
     auto const unit = [&data](std::string_view cell) {
         if (cell.size() > kPsdNameLength) throw LongText{kPsdNameLength, false};

@@ -98,10 +98,12 @@ public:
         MessageContext const context{table_name};
 
         if (Status const status = read_columns(); status != kOk || columns_.empty()) return status;
-        if (!next_line()) {
+        auto const third = next_line();
+        if (!third) {
             msg_number_printf(kPsdBadTableHead, MsgLevel::kError, "Invalid second line in file %s", path_.c_str());
             return kPsdBadTableHead;
         }
+        say_row_not_read(*third);
         if (Status const status = choose_version(label); status != kOk) return status;
         return read_rows();
     }
@@ -111,6 +113,16 @@ private:
         auto const line = file_.next_line();
         if (!line) return std::nullopt;
         return platform::field_text(*line);
+    }
+
+    /// Line 3 is not read; a row there, such as one left behind when the empty line was deleted, is not taken.
+    void say_row_not_read(std::string_view line) const {
+        auto const cells = split_cells(line, columns_.size());
+        if (std::ranges::count_if(cells, [](std::string const& cell) { return !cell.empty(); }) < 2) return;
+        msg_number_printf(kPsdBadTableHead, MsgLevel::kWarning,
+                          "Line 3 is not read, as the rows begin on line 4, but holds cells of a row: \"%s\" (%s / "
+                          "line 3)",
+                          std::string{on_one_line(line)}.c_str(), path_.c_str());
     }
 
     Status fail(PostedNumber code, std::string const& what, int line) const {
@@ -129,8 +141,9 @@ private:
         if (!line) return fail(kPsdTableCutShort, "Reading", 1);
         if (!line->starts_with(kPrefix))
             return fail(kPsdBadTableBanner, '"' + std::string{kPrefix} + "\" expected on", 1);
+        // Blanks behind the name, as an editor may leave them, are not part of it.
         auto const words = tokens(line->substr(kPrefix.size()), "\t");
-        if (!words.empty()) table_name = words.front();
+        if (!words.empty()) table_name = trim(words.front());
         table_ = PsdParseImportTable(table_name);
         if (table_ == kUndefined)
             return fail(kPsdUnknownTable, '"' + table_name + "\" is not a recognized token on", 1);
@@ -148,9 +161,9 @@ private:
         auto descriptors = split_cells(*line, kMaxColumns);
         std::size_t used = 0;
         for (std::size_t i = 0; i < descriptors.size(); ++i) {
-            std::string_view& cell = descriptors[i];
-            QX_TRACE(3, "  Column #%zu: \"%s\"\n", i + 1, std::string{cell}.c_str());
-            cell = cell.starts_with('{') ? cell.substr(0, cell.find('}')).substr(1) : std::string_view{};
+            std::string& cell = descriptors[i];
+            QX_TRACE(3, "  Column #%zu: \"%s\"\n", i + 1, cell.c_str());
+            cell = cell.starts_with('{') ? cell.substr(0, cell.find('}')).substr(1) : std::string{};
             if (cell.size() > kMaxDescriptorLength) return bad_descriptor("String is too long", i);
             if (!cell.empty()) ++used;
         }
@@ -207,19 +220,22 @@ private:
         RepeatedCauses repeated;
         for (;;) {
             // Whole, so that a NUL is posted in its cell rather than cut the line short.
-            std::string_view const line = file_.next_line().value_or("");
-            if (trim(line).empty()) break;
+            auto const line = file_.next_line();
+            if (!line) break;
+            // A blank line, or one of blanks and tabs, is passed over wherever it stands, as editors leave them.
+            if (trim(*line).empty()) continue;
             TableRow row{{},
                          psd_,
                          table_,
                          version_,
                          columns_,
-                         split_cells(line, columns_.size()),
+                         split_cells(*line, columns_.size()),
                          path_ + " / line " + std::to_string(file_.line_number()),
                          reading};
             PsdCreationSource const source{row.context};
             if (Status const status = PsdImportTextLine(row); status != kOk) return status;
         }
+        post_if_cut_short(file_, path_);
         say_unknown_columns(reading.columns);
         repeated.post_counts();
         return kOk;

@@ -14,11 +14,23 @@
 
 namespace qxeva::tables {
 
-std::vector<std::string_view> split_cells(std::string_view line, std::size_t limit) {
-    auto cells = split(line, '\t');
-    cells.resize(std::min(cells.size(), limit));
-    for (std::string_view& cell : cells) {
-        if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"') cell = cell.substr(1, cell.size() - 2);
+std::vector<std::string> split_cells(std::string_view line, std::size_t limit) {
+    auto const parts = split(line, '\t');
+    std::vector<std::string> cells;
+    for (std::string_view part : parts) {
+        if (cells.size() == limit) break;
+        // Blanks, such as an editor leaves behind a word, would make another name or an unknown word of it.
+        part = trim(part);
+        if (part.size() < 2 || part.front() != '"' || part.back() != '"') {
+            cells.emplace_back(part);
+            continue;
+        }
+        std::string& cell = cells.emplace_back();
+        part = part.substr(1, part.size() - 2);
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            cell += part[i];
+            if (part[i] == '"' && i + 1 < part.size() && part[i + 1] == '"') ++i;
+        }
     }
     return cells;
 }
@@ -26,8 +38,12 @@ std::vector<std::string_view> split_cells(std::string_view line, std::size_t lim
 float PsdParseTextFloat(std::string_view cell) {
     std::string text{cell};
     std::ranges::replace(text, ',', '.');
-    return scan_float(text).value_or(0.0F);
+    auto const value = platform::whole_float(text);
+    if (!value) throw NotANumber{};
+    return *value;
 }
+
+bool is_undefined_word(std::string_view cell) { return equals_ignoring_case(cell, "UNDEFINED"); }
 
 std::string PsdCopyWithoutQuotes(std::string_view text) {
     std::string copy{text};
@@ -60,7 +76,17 @@ CellReader cut_text(std::string& field, std::size_t limit) {
 
 CellReader number(float& field) { return keyword(field, PsdParseTextFloat); }
 
-CellReader boolean(bool& field) { return keyword(field, PsdParseBool); }
+CellReader boolean(bool& field) {
+    return [&field](std::string_view cell) {
+        constexpr std::string_view kFalseWords[] = {"false", "no", "nein", "faux", "non", "0"};
+        bool const value = PsdParseBool(cell);
+        if (!value && std::ranges::none_of(kFalseWords,
+                                           [&](std::string_view word) { return equals_ignoring_case(word, cell); })) {
+            throw UnknownWord{};
+        }
+        field = value;
+    };
+}
 
 CellReader noting(bool& seen, CellReader read) {
     return [&seen, read = std::move(read)](std::string_view cell) {
@@ -97,6 +123,12 @@ bool TableRow::read(PsdObjectType type, std::initializer_list<Property> properti
             text_not_read(type, property,
                           str_printf("has %zu characters, of which %zu fit; %s", cell.size(), text.limit,
                                      text.cut ? "the rest is cut off" : "it is not read"));
+        } catch (NotANumber const&) {
+            reading.known = true;
+            value_not_read(kPsdValueNotRead, type, property, cell, i, "is no number, and is not read");
+        } catch (UnknownWord const&) {
+            reading.known = true;
+            value_not_read(kPsdValueReplaced, type, property, cell, i, "is no word of its list; the default stays");
         }
     }
     return may_create;
@@ -185,6 +217,14 @@ void TableRow::text_not_read(PsdObjectType type, std::string_view property, std:
     msg_number(kPsdTextNotRead, MsgLevel::kWarning,
                str_printf("%s: %s of the %s %s (%s)", PsdImportTableKeyword(table), std::string{property}.c_str(),
                           PsdObjectTypeNames[to_underlying(type)], why.c_str(), context.c_str()));
+}
+
+void TableRow::value_not_read(PostedNumber code, PsdObjectType type, std::string_view property, std::string_view cell,
+                              std::size_t column, std::string const& outcome) const {
+    msg_number(code, MsgLevel::kWarning,
+               str_printf("%s: %s of the %s \"%s\" %s (%s, column %zu)", PsdImportTableKeyword(table),
+                          std::string{property}.c_str(), PsdObjectTypeNames[to_underlying(type)],
+                          std::string{cell}.c_str(), outcome.c_str(), context.c_str(), column + 1));
 }
 
 void TableRow::note_utf8(PsdObjectType type, std::string_view property) const {

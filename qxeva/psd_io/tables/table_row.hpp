@@ -34,10 +34,18 @@ struct FileReading {
     std::vector<ColumnReading> columns;
 };
 
-/// The cells between the tabs, `limit` at most. A cell loses the double quotes around it; they do not protect a tab.
-std::vector<std::string_view> split_cells(std::string_view line, std::size_t limit);
+/// The cells between the tabs, `limit` at most, without the blanks around them. A cell loses the double quotes around
+/// it, and a doubled quote inside these is one, as spreadsheets write them; quotes do not protect a tab.
+std::vector<std::string> split_cells(std::string_view line, std::size_t limit);
 
-/// A decimal comma counts as a point; a cell that is no number gives 0.
+/// What a cell reader throws for a cell that is not wholly a number; the row posts it and reads on.
+struct NotANumber {};
+
+/// What a cell reader throws for a word that its list does not know, before it changes its field: the row posts it,
+/// and the property keeps its default.
+struct UnknownWord {};
+
+/// A decimal comma counts as a point, and an exponent may follow. A cell that is not wholly a number throws NotANumber.
 float PsdParseTextFloat(std::string_view cell);
 
 std::string PsdCopyWithoutQuotes(std::string_view text);
@@ -66,16 +74,27 @@ CellReader whole_text(std::string& field, std::size_t limit = kPsdNameLength);
 CellReader cut_text(std::string& field, std::size_t limit = kPsdNameLength);
 CellReader number(float& field);
 
+/// A cell that is not wholly a number gives `unreadable`, and throws NotANumber.
 template <typename Integer>
 CellReader integer(Integer& field, std::int32_t unreadable = 0) {
     return [&field, unreadable](std::string_view cell) {
-        field = static_cast<Integer>(scan_int(cell).value_or(unreadable));
+        auto const value = platform::whole_int(cell);
+        field = static_cast<Integer>(value.value_or(unreadable));
+        if (!value) throw NotANumber{};
     };
 }
 
+/// The word "UNDEFINED", which the writer gives a kind without a word, is one of every list.
+bool is_undefined_word(std::string_view cell);
+
+/// A word that the parser does not know throws UnknownWord.
 template <typename Value>
 CellReader keyword(Value& field, Value (*parse)(std::string_view)) {
-    return [&field, parse](std::string_view cell) { field = parse(cell); };
+    return [&field, parse](std::string_view cell) {
+        Value const value = parse(cell);
+        if (value == Value{} && !is_undefined_word(cell)) throw UnknownWord{};
+        field = value;
+    };
 }
 
 CellReader boolean(bool& field);
@@ -126,10 +145,10 @@ struct TableRow : Parents {
     PsdImportTable table;
     PsdConfigurationVersion const* version;  ///< Of the import; may be null.
     std::span<PsdTextColumn const> columns;
-    std::vector<std::string_view> cells;  ///< No more than there are columns.
-    std::string context;                  ///< The file and the line.
-    FileReading& file_reading;            ///< Kept over the rows.
-    Status fatal_status = kOk;            ///< Set when the import must end.
+    std::vector<std::string> cells;  ///< No more than there are columns.
+    std::string context;             ///< The file and the line.
+    FileReading& file_reading;       ///< Kept over the rows.
+    Status fatal_status = kOk;       ///< Set when the import must end.
 
     /// Reads the cells of one object type from left to right; "?" counts as empty. A cell that holds a NUL or a text
     /// too long for its field is posted, and the others are read all the same. True when the object may be created.
@@ -182,6 +201,10 @@ private:
 
     /// Says that a cell was not read as it stands.
     void text_not_read(PsdObjectType type, std::string_view property, std::string const& why) const;
+
+    /// Says a cell that is not a value of its kind, with its column.
+    void value_not_read(PostedNumber code, PsdObjectType type, std::string_view property, std::string_view cell,
+                        std::size_t column, std::string const& outcome) const;
 
     /// Says the first text of the file that looks like UTF-8, and counts the others.
     void note_utf8(PsdObjectType type, std::string_view property) const;

@@ -81,7 +81,7 @@ void write_colour_key(TextWriter& out) {
 
 void html_monitoring(TextWriter& out, ReportContext const& context) {
     bool const use_names =
-        context.analysis.configuration.GetIniInt("Reports", "UsePsdObjectNamesInsteadOfLabels", 0) != 0;
+        context.analysis.configuration.GetIniInt(LookedUpKey{"Reports", "UsePsdObjectNamesInsteadOfLabels"}, 0) != 0;
     html_begin_table(out);
     html_fprintf(out, "<tr><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n", transl_text("Time"),
                  transl_text("Network element"), transl_text("Equipment operation"), transl_text("Equipment failure"));

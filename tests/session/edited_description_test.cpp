@@ -1,0 +1,255 @@
+// The demo's description and settings as people edit them in an editor or a spreadsheet: each edit gives the demo's
+// answer, or is said with the file and the line where it stands.
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include <gmock/gmock.h>
+
+#include "frame/status_codes.hpp"
+#include "frame/strings.hpp"
+#include "psd_io/status_codes.hpp"
+#include "support/host.hpp"
+#include "support/programs.hpp"
+
+namespace qxeva {
+namespace {
+
+using test::contents;
+using test::Host;
+using testing::HasSubstr;
+
+using Change = std::function<std::string(std::string)>;
+
+Change replace(std::string from, std::string to) {
+    return [from = std::move(from), to = std::move(to)](std::string text) {
+        auto const at = text.find(from);
+        if (at == std::string::npos) throw std::logic_error{"no " + from};
+        return text.replace(at, from.size(), to);
+    };
+}
+
+Change replace_all(std::string from, std::string to) {
+    return [from = std::move(from), to = std::move(to)](std::string text) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        return text;
+    };
+}
+
+/// As Notepad saves "Unicode": UTF-16, little-endian, behind its byte order mark.
+std::string utf16(std::u16string const& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t const c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+std::string utf16_of(std::string const& latin1) {
+    return utf16(std::u16string(latin1.begin(), latin1.end()));  // the demo's texts are ASCII
+}
+
+/// A file of the demo's description ("*": every one, the batch file included), or "Diagnose.ini".
+struct Edit {
+    std::string file;
+    Change change;
+    std::string renamed = {};  ///< the name under which the file is saved
+};
+
+struct Case {
+    char const* what;
+    std::vector<Edit> edits;
+    Status said = kOk;                  ///< the code that says the edit; without one the answer is the demo's
+    std::string where = {};             ///< in its detail: the file and the line
+    std::string origin = "Northfield";  ///< of the demo's answer
+};
+
+class EditedDescription : public testing::Test {
+protected:
+    /// The demo's description, with the edits of the case made, in a folder of its own; the settings edited likewise.
+    void prepare(std::vector<Edit> const& edits) {
+        folder_ = std::make_unique<test::TempDirectory>();
+        host_.home.write("Diagnose.ini", settings_);
+        for (auto const& entry : std::filesystem::directory_iterator{test::source_path("examples/demo/description")}) {
+            std::string name = entry.path().filename().string();
+            std::string text = contents(entry.path().string());
+            for (auto const& [file, change, renamed] : edits) {
+                if (file != name && file != "*") continue;
+                text = change(text);
+                if (!renamed.empty()) name = renamed;
+            }
+            folder_->write(name, text);
+        }
+        host_.describe(folder_->path("load.txt"));
+        std::string ini = contents(host_.home.path("Diagnose.ini"));
+        for (auto const& [file, change, renamed] : edits) {
+            if (file == "Diagnose.ini") ini = change(ini);
+        }
+        host_.home.write("Diagnose.ini", ini);
+    }
+
+    Host host_;
+    std::string const settings_ = contents(host_.home.path("Diagnose.ini"));
+    std::unique_ptr<test::TempDirectory> folder_;
+};
+
+TEST_F(EditedDescription, GivesTheDemosAnswerOrSaysTheEditWithItsFileAndLine) {
+    prepare({});
+    test::Diagnosis const demo = host_.diagnose(test::demo_records());
+    ASSERT_TRUE(demo.valid) << host_.messages.lines();
+    ASSERT_NEAR(demo.distance, 18.127, 0.0005);
+    std::vector<Status> const demo_codes = host_.messages.codes();
+
+    std::string const first_rows = "3P\r\nN220\tB";
+    Case const cases[] = {
+        {"a blank line between two rows", {{"feeders.txt", replace(first_rows, "3P\r\n\r\nN220\tB")}}},
+        {"a line of blanks and a tab between two rows",
+         {{"feeders.txt", replace(first_rows, "3P\r\n \t \r\nN220\tB")}}},
+        {"a second blank line under the header",
+         {{"transients_analog_channels.txt", replace("\r\n\r\nREC_A", "\r\n\r\n\r\nREC_A")}}},
+        {"CR CR LF behind every line of every file", {{"*", replace_all("\r\n", "\r\r\n")}}},
+        {"two blanks behind every line of every file, the table names of line 1 included",
+         {{"*", replace_all("\r\n", "  \r\n")}}},
+        {"a blank behind a name in one table of two", {{"feeders.txt", replace("A_L1", "A_L1 ")}}},
+        {"every file saved as UTF-16", {{"*", utf16_of}}},
+        {"a table whose name the batch file gives in Windows-1252 and the disk in UTF-8",
+         {{"load.txt", replace("stations.txt", "stationen_nordh\xF6he.txt")},
+          {"stations.txt", [](std::string text) { return text; }, "stationen_nordh\xC3\xB6he.txt"}}},
+        {"a label quoted by a spreadsheet",
+         {{"stations.txt", replace("Northfield", "\"North \"\"field\"\"\"")}},
+         kOk,
+         {},
+         "North \"field\""},
+        {"a label in Windows-1252",
+         {{"stations.txt", replace("Northfield",
+                                   "Nord\x96S\xFC"
+                                   "d \x80")}},
+         kOk,
+         {},
+         "Nord\x96S\xFC"
+         "d \x80"},
+
+        {"the third line deleted",
+         {{"feeders.txt", replace("\r\n\r\nN220", "\r\nN220")}},
+         kPsdBadTableHead,
+         "feeders.txt / line 3)"},
+        {"a signal that is none",
+         {{"transients_analog_channels.txt", replace("\tuL1", "\tuL")}},
+         kPsdValueReplaced,
+         "transients_analog_channels.txt / line 4, column 7)"},
+        {"a feeder type misspelt",
+         {{"feeders.txt", replace("TRANSMISSION", "TRANSMISION")}},
+         kPsdValueReplaced,
+         "feeders.txt / line 4, column 5)"},
+        {"a monitored object misspelt",
+         {{"transients_analog_channels.txt", replace("\tFEEDER\t", "\tFEEDR\t")}},
+         kPsdValueReplaced,
+         "transients_analog_channels.txt / line 4, column 5)"},
+        {"a voltage with its unit",
+         {{"networks.txt", replace("220000", "220 kV")}},
+         kPsdValueNotRead,
+         "networks.txt / line 4, column 3)"},
+        {"a voltage with a blank between its thousands",
+         {{"networks.txt", replace("220000", "220 000")}},
+         kPsdValueNotRead,
+         "networks.txt / line 4, column 3)"},
+        {"a voltage with an apostrophe between its thousands",
+         {{"networks.txt", replace("220000", "220'000")}},
+         kPsdValueNotRead,
+         "networks.txt / line 4, column 3)"},
+        {"a current with a letter in it",
+         {{"feeders.txt", replace("\t1200\t", "\t12x0\t")}},
+         kPsdValueNotRead,
+         "feeders.txt / line 4, column 6)"},
+        {"an x1 with the letter O for a zero",
+         {{"line_sections.txt", replace("\t0.4\t", "\tO.4\t")}},
+         kPsdValueNotRead,
+         "line_sections.txt / line 4, column 11)"},
+        {"a row cut inside a field at the end of the file",
+         {{"line_sections.txt", replace("1.2\t6.0\t1200\r\n", "1.")}},
+         kPsdFileCutShort,
+         "line_sections.txt ends inside its line 4"},
+        {"a table refused for its name",
+         {{"feeders.txt", replace("FEEDERS", "FEEDRS")}},
+         kPsdUnknownTable,
+         "on line 1 in file"},
+        {"a table in UTF-16 with a character that Windows-1252 lacks",
+         {{"feeders.txt",
+           [](std::string const& text) {
+               std::u16string wide(text.begin(), text.end());
+               return utf16(wide.replace(wide.find(u"Southgate"), 9, u"\u5357\u95E8"));
+           }}},
+         kPsdCannotOpenTable,
+         "it is UTF-16 text with a character that Windows-1252 lacks"},
+
+        {"[General] in other letter cases, with blanks around \"=\"",
+         {{"Diagnose.ini", replace("[General]", "[general]")}, {"Diagnose.ini", replace("Contents=", "contents = ")}}},
+        {"the settings saved as UTF-16", {{"Diagnose.ini", utf16_of}}},
+        {"a word of the settings in lower case", {{"Diagnose.ini", replace("=Powell", "=powell")}}},
+        {"a setting outside its range",
+         {{"Diagnose.ini", replace("MinimumFaultLocationQuality=0.3", "MinimumFaultLocationQuality=30")}},
+         kOptionRefused,
+         "[Reports] MinimumFaultLocationQuality=30 is out of range [0 .. 1]; 0.3 is kept"},
+    };
+    for (auto const& [what, edits, said, where, origin] : cases) {
+        prepare(edits);
+        test::Diagnosis const answer = host_.diagnose(test::demo_records());
+        if (said == kOk) {
+            test::Diagnosis expected = demo;
+            expected.distance_from = origin;
+            EXPECT_EQ(answer, expected) << what << "\n" << host_.messages.lines(QX_SEVERITY_WARNING);
+            EXPECT_EQ(host_.messages.codes(), demo_codes) << what << "\n" << host_.messages.lines(QX_SEVERITY_WARNING);
+            continue;
+        }
+        auto const details = host_.messages.details_of(said);
+        EXPECT_THAT(details, testing::Contains(HasSubstr(where))) << what << "\n" << host_.messages.lines();
+    }
+}
+
+TEST_F(EditedDescription, ASettingIsSaidWithTheLineItStandsOn) {
+    prepare({{"Diagnose.ini", replace("MinimumFaultLocationQuality=0.3", "MinimumFaultLocationQuality=30")}});
+    std::string const ini = contents(host_.home.path("Diagnose.ini"));
+    auto const line = std::count(ini.begin(), ini.begin() + ini.find("MinimumFaultLocationQuality=30"), '\n') + 1;
+    test::Diagnosis const answer = host_.diagnose(test::demo_records());
+    EXPECT_NEAR(answer.distance, 18.127, 0.0005);
+    EXPECT_EQ(host_.messages.detail_of(kOptionRefused),
+              host_.home.path("Diagnose.ini") + ", line " + std::to_string(line) +
+                  ": [Reports] MinimumFaultLocationQuality=30 is out of range [0 .. 1]; 0.3 is kept");
+}
+
+/// The example host on the demo's records, with the settings of the fixture: its exit status and its standard output.
+struct HostRun {
+    int status = -1;
+    std::string output;
+};
+
+TEST_F(EditedDescription, TheExampleHostShowsWindows1252InUtf8AndEndsARunOnARefusedTableWithItsOwnStatus) {
+    test::TempDirectory const outputs;
+    auto const run = [&](std::vector<Edit> const& edits) {
+        prepare(edits);
+        std::vector<std::string> words{test::support_path("qxeva-diagnose"), "--home", host_.home.path()};
+        for (auto const& record : test::demo_records()) words.push_back(record);
+        test::StartedProgram program{words, outputs.path("out"), outputs.path("err")};
+        HostRun result;
+        result.status = program.finish();
+        result.output = contents(outputs.path("out"));
+        return result;
+    };
+    HostRun const label = run({{"stations.txt", replace("Northfield",
+                                                        "Nord\x96S\xFC"
+                                                        "d \x80")}});
+    EXPECT_EQ(label.status, 0);
+    EXPECT_THAT(label.output, HasSubstr("\ndistance_from: Nord\u2013S\u00FCd \u20AC\n"));
+
+    HostRun const refused = run({{"feeders.txt", replace("FEEDERS", "FEEDRS")}});
+    EXPECT_EQ(refused.status, 4);
+    EXPECT_THAT(refused.output,
+                HasSubstr("\nnote: Description incomplete: the file feeders.txt was refused, and what it holds is "
+                          "missing.\n"));
+}
+
+}  // namespace
+}  // namespace qxeva
