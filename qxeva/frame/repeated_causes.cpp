@@ -24,10 +24,12 @@ bool RepeatedCauses::first_time(PostedNumber code, MsgLevel level, std::string_v
     RepeatedCauses& reading = *innermost;
     auto const [known, is_new] = reading.index_.try_emplace({code.number, std::string{cause}}, reading.causes_.size());
     if (is_new) {
-        reading.causes_.push_back({code, level, std::string{what}, std::string{place}});
+        reading.causes_.push_back({code, level, std::string{what}, {}});
         return true;
     }
-    ++reading.causes_[known->second].more;
+    // The count names the first of those that it counts; the first of all was said with its own message.
+    Cause& repeated = reading.causes_[known->second];
+    if (repeated.more++ == 0) repeated.place = place;
     return false;
 }
 

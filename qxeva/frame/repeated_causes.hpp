@@ -22,7 +22,8 @@ public:
 
     /// Whether the reading meets the cause for the first time, or no reading keeps causes: then the caller posts its
     /// message. Otherwise it is counted. `code` and `cause` name the cause; `what` names the things that repeat, such
-    /// as "rows refused for the same reason", and `place` where the first stands, for the count.
+    /// as "rows refused for the same reason", and `place` where this one stands: the count names the place of the
+    /// first that it counts.
     static bool first_time(PostedNumber code, MsgLevel level, std::string_view cause, std::string_view what,
                            std::string_view place);
 
@@ -34,7 +35,7 @@ private:
         PostedNumber code;
         MsgLevel level;
         std::string what;
-        std::string place;
+        std::string place;  ///< of the first repetition
         int more = 0;
     };
 

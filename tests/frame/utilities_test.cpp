@@ -31,10 +31,14 @@ TEST(Strings, CompareAndShorten) {
 }
 
 TEST(Markup, ValuesAreEscapedOnceAndMarkupNever) {
-    EXPECT_EQ(html_format("<td title=\"%s\">%s%5.1f\260 %ld%%</td>", "\"a<b\" & \374\200\1%s", Markup{"<b>&#38;</b>"},
-                          2.0, -3)
-                  .text,
-              "<td title=\"&#34;a&#60;b&#34; &#38; &#252;&#63; %s\"><b>&#38;</b>  2.0&#176; -3%</td>");
+    // Each byte from 128 on is referenced as the character that it stands for, those of Windows-1252 beyond ISO-8859-1
+    // (the euro sign, œ, the en dash) included; a byte that stands for none is a question mark.
+    EXPECT_EQ(
+        html_format("<td title=\"%s\">%s%5.1f\260 %ld%%</td>", "\"a<b\" & \374\200\234\226\201\1%s",
+                    Markup{"<b>&#38;</b>"}, 2.0, -3)
+            .text,
+        "<td title=\"&#34;a&#60;b&#34; &#38; &#252;&#8364;&#339;&#8211;&#63; %s\"><b>&#38;</b>  2.0&#176; -3%</td>");
+    EXPECT_EQ(html_escape("C\234ur \370 \325"), "C&#339;ur &#248; &#213;");
     EXPECT_EQ(xml_escape("c>d\374"), "c&#62;d\374");
     // In an attribute a raw tab or line end would read back as a blank.
     EXPECT_EQ(xml_escape("a\tb\nc\r\nd\177e\1\205"), "a&#9;b&#10;c&#13;&#10;d e \205");

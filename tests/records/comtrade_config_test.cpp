@@ -210,7 +210,7 @@ TEST(ComtradeConfig, ChannelsNumberedOtherwiseAreSaidOnceWithTheirCount) {
     EXPECT_STREQ(log.all[0].detail, "Digital channel #1 holds number 7 in CFG file");
     EXPECT_STREQ(log.all[1].detail,
                  "2 more channels whose numbers differ from their positions, the first at digital "
-                 "channel #1");
+                 "channel #2");
     EXPECT_EQ(decoded.channels.size(), 4U);
 }
 
