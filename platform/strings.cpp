@@ -29,66 +29,6 @@ std::string on_one_line(std::string_view text) {
     return line;
 }
 
-namespace {
-
-/// The characters of the bytes 128 to 159 in Windows-1252.
-constexpr std::array<char32_t, 32> kWindows1252High{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-constexpr unsigned char kFirstHigh = 0x80;
-constexpr unsigned char kFirstLatin1 = 0xA0;
-
-/// The UTF-8 characters of the text, or none where it is not valid UTF-8.
-std::optional<std::vector<char32_t>> utf8_characters(std::string_view text) {
-    std::vector<char32_t> characters;
-    for (std::size_t i = 0; i < text.size();) {
-        auto const lead = static_cast<unsigned char>(text[i]);
-        int const length = lead < 0x80             ? 1
-                           : (lead & 0xE0) == 0xC0 ? 2
-                           : (lead & 0xF0) == 0xE0 ? 3
-                           : (lead & 0xF8) == 0xF0 ? 4
-                                                   : 0;
-        if (length == 0 || i + length > text.size()) return std::nullopt;
-        char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            auto const next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            character = character << 6 | (next & 0x3F);
-        }
-        constexpr std::array<char32_t, 5> kLeast{0, 0, 0x80, 0x800, 0x10000};
-        if (character < kLeast[length] || character > 0x10FFFF) return std::nullopt;  // overlong or beyond Unicode
-        characters.push_back(character);
-        i += length;
-    }
-    return characters;
-}
-
-}  // namespace
-
-char32_t code_point_of(unsigned char byte) {
-    return byte >= kFirstHigh && byte < kFirstLatin1 ? kWindows1252High[byte - kFirstHigh] : byte;
-}
-
-std::string name_as_text(std::string_view name) {
-    auto const characters = utf8_characters(name);
-    if (!characters) return std::string{name};
-    std::string text;
-    for (char32_t const character : *characters) {
-        if (character < kFirstHigh || (character >= kFirstLatin1 && character <= 0xFF)) {
-            text += static_cast<char>(character);
-            continue;
-        }
-        auto const high = std::ranges::find(kWindows1252High, character);
-        text += high != kWindows1252High.end() && character != 0
-                    ? static_cast<char>(kFirstHigh + (high - kWindows1252High.begin()))
-                    : '?';
-    }
-    return text;
-}
-
 std::string str_printf(char const* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);

@@ -35,14 +35,6 @@ inline std::string cut(std::string_view text, std::size_t width) { return std::s
 /// The text with a blank for each control character and NEL, for a place where a line break would change the meaning.
 std::string on_one_line(std::string_view text);
 
-/// The character that a byte of text stands for, as a Unicode code point. The bytes 128 to 159 hold the letters and
-/// signs of Windows-1252 that ISO-8859-1 lacks, such as "œ", "€" and "–"; 0 for the five of them that hold none.
-char32_t code_point_of(unsigned char byte);
-
-/// A name from outside, such as a file name, in the text's own encoding: valid UTF-8 is converted, with "?" for a
-/// character that the encoding lacks; any other name is taken as it stands.
-std::string name_as_text(std::string_view name);
-
 /// The fields between the separators, empty ones included; there is always at least one.
 std::vector<std::string_view> split(std::string_view text, char separator);
 

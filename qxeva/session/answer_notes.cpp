@@ -11,7 +11,6 @@
 #include "monitoring/micro_events.hpp"
 #include "mvfl/mvfl.hpp"
 #include "platform/paths.hpp"
-#include "platform/strings.hpp"
 #include "preproc/system_states.hpp"
 #include "reports/display.hpp"
 
@@ -26,7 +25,7 @@ void add(std::vector<std::string>& notes, std::string_view note) {
 }
 
 /// The file name as the host gave it, in the notes' own encoding, as every other text of theirs.
-std::string record_name(std::string_view file_name) { return platform::name_as_text(file_name); }
+std::string record_name(std::string_view file_name) { return name_as_text(file_name); }
 std::string record_name(QueuedFile const& record) { return record_name(platform::file_name(record.path)); }
 
 void note_samples_limit(QueuedFile const& record, std::vector<std::string>& notes) {

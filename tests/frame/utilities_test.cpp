@@ -114,5 +114,25 @@ TEST(Strings, TextsInUtf8AreToldFromThoseInIso88591) {
     }
 }
 
+TEST(Strings, NamesInUtf8AreConvertedOnceAndOthersKept) {
+    struct Case {
+        char const* name;
+        char const* text;
+    };
+    for (auto const [name, text] : {
+             Case{"St\xC3\xB6rung_A.cfg", "St\366rung_A.cfg"},                  // UTF-8: ö
+             Case{"C\xC5\x93ur \xE2\x82\xAC\xE2\x80\x93", "C\234ur \200\226"},  // œ, the euro sign and the en dash
+             Case{"\xD0\x96\xF0\x9F\x98\x80.cfg", "??.cfg"},                    // beyond the text's letters
+             Case{"St\366rung.cfg", "St\366rung.cfg"},                          // not UTF-8: as it stands
+             Case{"\xC0\xAF.cfg", "\xC0\xAF.cfg"},                              // overlong: no UTF-8 either
+             Case{"plain.cfg", "plain.cfg"},
+         }) {
+        EXPECT_EQ(name_as_text(name), text) << name;
+    }
+    EXPECT_EQ(code_point_of(0x9C), U'\u0153');
+    EXPECT_EQ(code_point_of(0x81), 0U);
+    EXPECT_EQ(code_point_of(0xE9), U'\u00E9');
+}
+
 }  // namespace
 }  // namespace qxeva

@@ -9,7 +9,6 @@
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
-#include "platform/strings.hpp"
 #include "support/host.hpp"
 #include "support/xml_query.hpp"
 
@@ -307,7 +306,7 @@ TEST(AnswerNotes, AShortRecordShowsItsFaultAsTheWholeWouldAndLocatesItOnlyWhereI
     }
 }
 
-TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineSaysThatTheLineMayBeDescribedWrong) {
+TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineIsHeldAtTheEndItLiesBeyondAndSaysThatTheLineMayBeDescribedWrong) {
     struct Case {
         char const* length;  // km, described for the 100 km line
         bool with_a, with_b;
@@ -327,9 +326,14 @@ TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineSaysThatTheLineMayBeDescribedWron
         ASSERT_GE(diagnosis.distance, 0) << diagnosis.summary;
         float const length = std::stof(c.length);
         EXPECT_TRUE(diagnosis.distance <= 0.001F || diagnosis.distance >= length - 0.001F) << diagnosis.distance;
-        EXPECT_THAT(diagnosis.notes, HasSubstr("the fault location came out at or beyond an end of the line and was "
-                                               "held there"));
+        EXPECT_THAT(diagnosis.notes, HasSubstr("the fault fitted no point of the line as described"));
         EXPECT_THAT(diagnosis.notes, HasSubstr("the line's described length or constants may be wrong."));
+        // From one end the fault, 18 km from A, lies beyond the far end of 10 km seen from either end.
+        if (c.with_a != c.with_b) {
+            EXPECT_NEAR(diagnosis.distance, length, 0.0005F);
+            EXPECT_THAT(diagnosis.notes,
+                        HasSubstr(c.with_a ? "lies beyond the end at Southgate" : "lies beyond the end at Northfield"));
+        }
     }
 }
 
@@ -464,7 +468,7 @@ TEST(AnswerNotes, ASectionWithoutLengthIsReportedAndNoDistanceIsMeasuredAlongIt)
 std::string utf8_of(std::string_view text) {
     std::string utf8;
     for (unsigned char const c : text) {
-        char32_t const code = platform::code_point_of(c);
+        char32_t const code = code_point_of(c);
         if (code < 0x80) {
             utf8 += static_cast<char>(code);
         } else if (code < 0x800) {
