@@ -675,14 +675,18 @@ TEST(AnswerNotes, LabelsWithLettersBeyondIso8859OneKeepThemInTheAnswerAndEveryRe
     test::TempDirectory const directory;
     // Written by a Windows editor: "Besançon Cœur €" in Windows-1252.
     std::string const label = "Besan\347on C\234ur \200";
-    Host host;
-    host.describe(test::changed_demo_description(directory, {{"stations.txt", "Northfield", label}}));
-    auto const diagnosis = host.diagnose(demo_records());
-    ASSERT_TRUE(diagnosis.valid);
-    EXPECT_EQ(utf8_of(diagnosis.distance_from), "Besançon Cœur €");
-    EXPECT_THAT(contents(host.output("Qx000001.txt")), HasSubstr("station " + label));
-    EXPECT_EQ(test::xml_query(host.output("Qx000001.xml"), "//STATION[@Name=\"A\"]/@Label"), "Besançon Cœur €");
-    EXPECT_THAT(contents(host.output("Qx000001_summary.html")), HasSubstr("Besan&#231;on C&#339;ur &#8364;"));
+    std::string const description = test::changed_demo_description(directory, {{"stations.txt", "Northfield", label}});
+    for (char const* const language : {"UK", "DE", "FR"}) {
+        SCOPED_TRACE(language);
+        Host host{language};
+        host.describe(description);
+        auto const diagnosis = host.diagnose(demo_records());
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_EQ(utf8_of(diagnosis.distance_from), "Besançon Cœur €");
+        EXPECT_THAT(contents(host.output("Qx000001.txt")), HasSubstr(" " + label + " "));
+        EXPECT_EQ(test::xml_query(host.output("Qx000001.xml"), "//STATION[@Name=\"A\"]/@Label"), "Besançon Cœur €");
+        EXPECT_THAT(contents(host.output("Qx000001_summary.html")), HasSubstr("Besan&#231;on C&#339;ur &#8364;"));
+    }
 }
 
 }  // namespace
