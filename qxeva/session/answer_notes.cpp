@@ -5,6 +5,7 @@
 
 #include "elements/element_model.hpp"
 #include "eva/located_element.hpp"
+#include "frame/detector_flags.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "frame/translation.hpp"
@@ -119,6 +120,26 @@ void note_missing_channels(QueuedFile const& record, std::vector<std::string>& n
                               record_name(record).c_str(), list.c_str()));
 }
 
+/// A waveform cut at the converter's limit, or beyond the range that the record declares, gives phasors that are
+/// less sure, and a location that may be off.
+void note_out_of_range(QueuedFile const& record, std::vector<std::string>& notes) {
+    for (AnalogChannel const& channel : record.analog_channels) {
+        DetectorFlags found = DetectorFlags::kNone;
+        for (auto const& summary : channel.state_summaries) found |= summary.detector_flags;
+        if (has_any(found, DetectorFlags::kAdcSaturation)) {
+            add(notes,
+                transl_sprintf("{|Channel %s of record %s reaches the limit of its measuring range: its waveform "
+                               "may be clipped, and what was measured on it is less sure.|}",
+                               channel.label.c_str(), record_name(record).c_str()));
+        }
+        if (has_any(found, DetectorFlags::kAdcBadValue)) {
+            add(notes, transl_sprintf("{|Channel %s of record %s holds values beyond its declared measuring range, and "
+                                      "what was measured on it is less sure.|}",
+                                      channel.label.c_str(), record_name(record).c_str()));
+        }
+    }
+}
+
 /// The breaker monitor reads the contacts of circuit breakers alone.
 void note_chatter(EvaElements const& elements, std::vector<std::string>& notes) {
     for (EvaSwitchgear const& breaker : elements.switchgear) {
@@ -224,6 +245,7 @@ void note_record_doubts(EvaElements const& elements, Preprocessed const& preproc
     for (QueuedFile const* record : preprocessed.usable_records) {
         note_moved_channels(*record, results.notes);
         note_missing_channels(*record, results.notes);
+        note_out_of_range(*record, results.notes);
     }
     if (monitored) note_chatter(elements, results.notes);
     note_dead_currents(elements, results.notes);

@@ -528,6 +528,7 @@ TEST(AnswerNotes, EachDoubtIsANoteOfTheAnswerAndOfEveryReportInEachLanguageAndTh
         float km;
         float tolerance;                  // km
         std::array<char const*, 3> note;  // a part of a note, in English, German and French
+        std::function<void(Host const&)> configure = {};
     };
     Case const cases[] = {
         {"channels moved, and a file name with an umlaut",
@@ -580,6 +581,23 @@ TEST(AnswerNotes, EachDoubtIsANoteOfTheAnswerAndOfEveryReportInEachLanguageAndTh
          {"Feeder to Southgate: its current of L1 records nothing although the other end of the line carries load",
           "Abzweig to Southgate: sein Strom von L1 zeichnet nichts auf",
           "Départ to Southgate : son courant de L1 n'enregistre rien"}},
+        {"a clipped current",
+         [&](auto const& directory, auto&) {
+             // A converter whose range ends at 500 steps, below the fault current's peak.
+             Samples record = read_record(a);
+             std::string& line = record.cfg[2 + kCurrentL1];
+             line.replace(line.find(",-32767,32767,"), 14, ",-500,500,");
+             Rows rows = record.rows;
+             for (auto& row : rows) row[kCurrentL1] = std::clamp(row[kCurrentL1], -500, 500);
+             return Records{write_record(directory, "A", record, rows, rate_of(record), 0), b};
+         },
+         "Northfield",
+         kDemoKmFromA,
+         20,
+         {"Channel L1 I1 of record A.cfg reaches the limit of its measuring range: its waveform may be clipped",
+          "Kanal L1 I1 des Schriebs A.cfg erreicht die Grenze seines Messbereichs",
+          "La voie L1 I1 de l'enregistrement A.cfg atteint la limite de sa plage de mesure"},
+         [](Host const& host) { host.set("VerifyInputs", "DetectADCSaturationMsg", "W"); }},
         {"a cut end",
          [&](auto const& directory, auto&) {
              return Records{lengthened_record(directory, "A", a, 1, kDemoInceptionA + 30), b};
@@ -642,6 +660,7 @@ TEST(AnswerNotes, EachDoubtIsANoteOfTheAnswerAndOfEveryReportInEachLanguageAndTh
             Records const records = c.records(directory, description);
             Host host{kLanguages[l].code};
             host.describe(description);
+            if (c.configure) c.configure(host);
             auto const diagnosis = host.diagnose(records);
             ASSERT_TRUE(diagnosis.valid);
 
