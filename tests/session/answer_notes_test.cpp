@@ -680,12 +680,16 @@ TEST(AnswerNotes, EachDoubtIsANoteOfTheAnswerAndOfEveryReportInEachLanguageAndTh
             std::string const xml = host.output("Qx000001.xml");
             EXPECT_EQ(test::xml_query(xml, "//CONCLUSION/@Simplified"), summary);
             EXPECT_NEAR(std::stof(test::xml_query(xml, "//FAULT[@Main=\"1\"]/@Distance")), diagnosis.distance, 0.001);
+            // The viewer's report: its own section of notes.
+            std::string const viewer = utf8_of(contents(host.output("Qx000001.ini")));
             std::size_t k = 0;
             for (std::string_view const note : tokens(notes, "\n")) {
                 EXPECT_THAT(text, HasSubstr(std::string{note}));
                 EXPECT_EQ(test::xml_query(xml, str_printf("//CONCLUSION/NOTE[%zu]/@Text", ++k)), note);
+                EXPECT_THAT(viewer, HasSubstr(str_printf("Note%zu=", k) + std::string{note} + "\r\n"));
             }
             EXPECT_EQ(test::xml_query(xml, "count(//CONCLUSION/NOTE)"), std::to_string(k));
+            EXPECT_THAT(viewer, HasSubstr(str_printf("[Notes]\r\nNumberOfNotes=%zu\r\n", k)));
         }
     }
 }
