@@ -679,6 +679,8 @@ TEST(AnswerNotes, EachDoubtIsANoteOfTheAnswerAndOfEveryReportInEachLanguageAndTh
             // The XML report: the same summary and main distance, and every note in order.
             std::string const xml = host.output("Qx000001.xml");
             EXPECT_EQ(test::xml_query(xml, "//CONCLUSION/@Simplified"), summary);
+            EXPECT_EQ(test::xml_query(xml, "//DISTURBANCE_RECORD[1]/@TalvenRecordUID"),
+                      platform::file_name(records.front()));
             EXPECT_NEAR(std::stof(test::xml_query(xml, "//FAULT[@Main=\"1\"]/@Distance")), diagnosis.distance, 0.001);
             // The viewer's report: its own section of notes.
             std::string const viewer = utf8_of(contents(host.output("Qx000001.ini")));
