@@ -56,7 +56,9 @@ or a share whose byte-range locks work.
 
 "distance_from: ..." names the station that the fault distance counts from. Each line "note: ..." says what the
 diagnosis rests on where that is less than the records and the description hold: the part of a record that was
-analysed, changes left out, a description cut short, a length assumed, a record too short for its phasors.
+analysed, changes left out, channels that moved or that a record lacks, a contact that chatters, a current that
+records nothing, a description cut short, a length assumed, a record too short for its phasors, a location held at
+an end of the line.
 A record that cannot be read is named and left out, and the others are analysed without it; so is one that is read
 but cannot be analysed, such as one of a recorder that the description lacks, with a line "note: Left out: ...".
 Messages go to standard error. The exit status is 0 with a diagnosis of all the records, 3 with a diagnosis of those

@@ -152,6 +152,7 @@ struct EvaFeeder : EvaElement {
     // the feeder reaches. The susceptances are always of all that it reaches, which draws its charging current.
     float length = 0;                ///< km
     bool length_assumed = false;     ///< neither sections nor the feeder give it
+    std::vector<int> dead_currents;  ///< the phases, 1 to 3, whose current recorded nothing and was left out
     float r1 = 0, x1 = 0, y1 = 0;    ///< positive sequence: Ohm, Ohm, and the shunt susceptance in S
     float r0 = 0, x0 = 0, y0 = 0;    ///< zero sequence
     float fault_location_range = 0;  ///< km; a location beyond it is dropped

@@ -25,6 +25,9 @@ constexpr CostPlot flat_cost_plot(float value) {
     return plot;
 }
 
+/// Where a line locator held a fault that fitted no point of the line as described: at the end that it lies beyond.
+enum class HeldAt : std::uint8_t { kNowhere, kLocalEnd, kRemoteEnd };
+
 /// The result of one fault location. Distances are km from the measuring point, currents A RMS, resistances Ohm.
 struct FlResult {
     static constexpr std::size_t kMaxNameLength = 127;
@@ -45,6 +48,7 @@ struct FlResult {
     float fault_current = kNotAvailable;
 
     bool costs_valid = false;  ///< a line locator gave the result; a single-ended one fills only `fl_cost`
+    HeldAt held_at = HeldAt::kNowhere;
     float sync_cost = kNoCost;
     float sync_result_1 = kNoSyncAngle;   ///< the angle between the clocks of the two ends, rad
     float sync_result_2 = kNotAvailable;  ///< its deviation

@@ -153,6 +153,7 @@ public:
         MessageContext const step{"Conclusion"};
         mark_reportable_statements(context_.options.session, results_);
         conclude_by_sequences(context_, elements_, results_);
+        flag_main_statement(results_);
         conclude_by_flags(results_);
         find_focus(context_, results_);
     }

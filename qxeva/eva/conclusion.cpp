@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "eva/fault_statements.hpp"
 #include "eva/located_element.hpp"
 #include "eva/rules.hpp"
 #include "eva/sequences.hpp"
@@ -78,8 +79,11 @@ EvaSubstation const* choose_substation(EvaElements& elements, EvaResults const& 
     return reportable ? substation_of_main_fault(elements, *main) : substation_with_greatest_focus(elements);
 }
 
-/// Makes the weightiest statement about the focus feeder the main one. The order of the statements stays.
-void elect_main_fault(EvaFeeder const& feeder, std::vector<FaultRecord>& faults) {
+/// Makes the weightiest statement about the focus feeder the main one and puts it first, so that the answer, the
+/// simplified conclusion and every report tell of the fault that the conclusion is about. The others keep their order,
+/// and which of them repeat a location is decided again in it.
+void elect_main_fault(SessionOptions const& options, EvaFeeder const& feeder, EvaResults& results) {
+    std::vector<FaultRecord>& faults = results.faults;
     if (faults.empty()) return;
     MessageContext const step{"Faults"};
     faults.front().main = false;
@@ -97,6 +101,9 @@ void elect_main_fault(EvaFeeder const& feeder, std::vector<FaultRecord>& faults)
             QX_TRACE(
                 2, "  -> CHANGE! The best fault has a weight of %3.1f%%, the new main fault has a weight of %3.1f%%.\n",
                 faults.front().weight * 100, faults[i].weight * 100);
+            std::rotate(faults.begin(), faults.begin() + static_cast<std::ptrdiff_t>(i),
+                        faults.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            mark_reportable_statements(options, results);
         }
         return;
     }
@@ -139,7 +146,7 @@ void focus_on_element(AnalysisContext const& context, EvaSubstation const& subst
         EvaFeeder const& feeder = *substation.feeders[sequence.element_index];
         results.focus_element = located_feeder(*feeder.psd_feeder);
         describe_sequence(context, feeder, "feeder", sequence, results);
-        elect_main_fault(feeder, results.faults);
+        elect_main_fault(context.options.session, feeder, results);
         conclude_for_element(results.focus_element.element_name, "feeder", results);
     }
 }

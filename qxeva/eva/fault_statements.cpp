@@ -186,8 +186,6 @@ FaultKind flags_of(FaultType type) {
 }
 
 void flag_main_fault(FaultRecord const& fault, EvaResults& results) {
-    results.important_start = fault.from;
-    QX_TRACE(2, "Important start time of the diagnostic set to %5.3f s.\n", fault.from);
     results.flags |= FaultKind::kFault;
     QX_TRACE(2, "Setting sequence FAULT flag due to a fault measurement (reportable or not).\n");
     if (fault.fl_valid) {
@@ -288,6 +286,7 @@ void mark_reportable_statements(SessionOptions const& options, EvaResults& resul
     QX_TRACE(2, "Scan %zu faults statements to see which ones can be reported.\n", faults.size());
     for (std::size_t i = 0; i < faults.size(); ++i) {
         FaultRecord& fault = faults[i];
+        fault.fl_reportable = fault.ovc_reportable = false;
         if (fault.weight < options.MinimumFaultWeight) {
             QX_TRACE(2, "Fault %zu (weight=%3.1f%% < %3.1f%%): insufficient weight, no result can be reported.\n",
                      i + 1, fault.weight * 100, options.MinimumFaultWeight * 100);
@@ -298,7 +297,12 @@ void mark_reportable_statements(SessionOptions const& options, EvaResults& resul
         fault.fl_reportable = location_is_reportable(fault, weightier, options.MinimumFaultLocationQuality);
         fault.ovc_reportable = overcurrent_is_reportable(fault, weightier);
     }
-    flag_main_fault(faults.front(), results);
+    results.important_start = faults.front().from;
+    QX_TRACE(2, "Important start time of the diagnostic set to %5.3f s.\n", faults.front().from);
+}
+
+void flag_main_statement(EvaResults& results) {
+    if (!results.faults.empty()) flag_main_fault(results.faults.front(), results);
 }
 
 }  // namespace qxeva

@@ -20,8 +20,11 @@ float eva_fault_type_weight(FaultType type);
 /// Puts the weightiest statement first and makes it the main one.
 void eva_sort_fault_statements(EvaResults& results);
 
-/// Decides which locations and overcurrents are good enough to be reported and repeat no weightier one, and flags
-/// the event by its main statement.
+/// Decides which locations and overcurrents are good enough to be reported and repeat no weightier one.
 void mark_reportable_statements(SessionOptions const& options, EvaResults& results);
+
+/// Flags the event by its main statement, the first one, once the conclusion has chosen it: the simplified conclusion
+/// then tells of the fault whose location the answer and the reports give.
+void flag_main_statement(EvaResults& results);
 
 }  // namespace qxeva

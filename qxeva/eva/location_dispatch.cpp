@@ -153,6 +153,7 @@ void discard_dead_currents(EvaElements& elements) {
             msg_number_printf(kCurrentChannelDead, MsgLevel::kUnspecified, "{|Feeder|} %s, L%zu", feeder.name.c_str(),
                               phase_index(phase) + 1);
             for (FeederState& state : feeder.states) component_mask_clear(state.components, current_bit(phase));
+            feeder.dead_currents.push_back(static_cast<int>(phase_index(phase)) + 1);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "fault_location/faulted_conductors.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "elements/components.hpp"
 #include "fault_location/status_codes.hpp"
@@ -112,6 +113,56 @@ void print_fault_type(FaultedConductors const& conductors, bool resistance_is_ap
     if (conductors.count() != 2) return;
     if (resistance_is_apparent) trace_text(true, "Apparent");
     trace_printf(true, "Rf=%4.2f Ohm\n", conductors.resistance);
+}
+
+HeldAt line_end_at(LineModel const& line, FlengResult const& result) {
+    constexpr double kShareOfLength = 1e-6;
+    constexpr double kLeastMargin = 0.0005;  // km, half the answer's last digit
+    double const length = line.total_length();
+    double const margin = std::max(kLeastMargin, kShareOfLength * length);
+    if (result.distance <= margin) return HeldAt::kLocalEnd;
+    if (result.distance >= length - margin) return HeldAt::kRemoteEnd;
+    return HeldAt::kNowhere;
+}
+
+std::optional<double> reactance_distance(LineModel const& line, PhaseMask faulted) {
+    constexpr double kLeastLoopCurrent = 1;  // A
+    if (line.sections.empty() || !line.sections.front().is_line() || !line.has(kSendingEnd, kFaultPeriod))
+        return std::nullopt;
+    FlengSection const& first = line.sections.front();
+    Complex const z1 = first.z_modal[1][1];  // Ohm/km; the modes are zero, positive, negative sequence
+    Complex const z0 = first.z_modal[0][0];
+    if (!(z1.im > 0)) return std::nullopt;
+    std::vector<std::size_t> phases;
+    for (std::size_t phase = 0; phase < 3; ++phase) {
+        if (has_any(faulted, phase_bit(phase))) phases.push_back(phase);
+    }
+    LineState const& at = line.phasors(kSendingEnd, kFaultPeriod);
+    Complex voltage;
+    Complex current;
+    if (phases.size() == 1) {
+        Complex const k0 = (z0 - z1) / (3.0 * z1);
+        voltage = at.v[phases[0]];
+        current = at.i[phases[0]] + k0 * CVec3Sum(at.i);
+    } else if (phases.size() >= 2) {
+        voltage = at.v[phases[0]] - at.v[phases[1]];
+        current = at.i[phases[0]] - at.i[phases[1]];
+    } else {
+        return std::nullopt;
+    }
+    if (current.abs() < kLeastLoopCurrent) return std::nullopt;
+    return (voltage / current).im / z1.im;
+}
+
+HeldAt end_beyond(LineModel const& line, FlengResult const& result, PhaseMask faulted) {
+    HeldAt const reached = line_end_at(line, result);
+    if (reached == HeldAt::kNowhere) return reached;
+    auto const apparent = reactance_distance(line, faulted);
+    if (!apparent) return reached;
+    double const length = line.total_length();
+    QX_TRACE(2, "The location lies at an end of the line; the loop's reactance gives %g km of %g km\n", *apparent,
+             length);
+    return *apparent > length ? HeldAt::kRemoteEnd : *apparent < 0 ? HeldAt::kLocalEnd : HeldAt::kNowhere;
 }
 
 void describe_fault(LineModel const& line, std::size_t section, double x, FaultedConductors const& conductors,

@@ -1,6 +1,8 @@
 // Tells from the currents of a located fault which conductors it involves.
 #pragma once
 
+#include <optional>
+
 #include "fault_location/fleng_result.hpp"
 #include "fault_location/line_model.hpp"
 
@@ -29,5 +31,20 @@ void print_fault_type(FaultedConductors const& conductors, bool resistance_is_ap
 /// Fills in the fault's conductors and its place.
 void describe_fault(LineModel const& line, std::size_t section, double x, FaultedConductors const& conductors,
                     FlengResult& result);
+
+/// The end of the line that the described place lies at, within 1 m or a millionth of the line's length; `kNowhere`
+/// within the line.
+HeldAt line_end_at(LineModel const& line, FlengResult const& result);
+
+/// Where a location at an end of the line is held: at the end that the reactance distance lies beyond, at the end
+/// that it reached where there is no reactance distance, and nowhere where the reactance puts the fault within the
+/// line, as for a fault at a station.
+HeldAt end_beyond(LineModel const& line, FlengResult const& result, PhaseMask faulted);
+
+/// The distance from the local end, km, that the reactance of the faulted loop at that end gives with the first
+/// section's positive-sequence reactance per km: X = Im(V / I) of the loop, earth loops compensated by
+/// k0 = (Z0 - Z1) / 3 Z1 on the residual current. Nothing without a measured fault period, a line section first, or a
+/// loop current.
+std::optional<double> reactance_distance(LineModel const& line, PhaseMask faulted);
 
 }  // namespace qxeva

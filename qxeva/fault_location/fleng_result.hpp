@@ -27,6 +27,7 @@ struct FlengResult {
     float section_position = 0;  ///< Within that section, from 0 on the local side to 1.
     float distance = 0;          ///< From the local end, km.
     float tolerance = 0;         ///< Standard deviation of the distance, km, or `kNotEstimated`.
+    HeldAt held_at = HeldAt::kNowhere;
 
     // Two-ended only; RMS values in A and V.
     CVec3 sending_currents{};

@@ -239,9 +239,25 @@ private:
     SeflSetup setup_;
 };
 
+/// A fit that ends at an end of the line found no point of it that explains the measurement; the position alone does
+/// not tell which end the fault lies beyond, since a fit can settle at the near end with a large resistance for a
+/// fault far beyond the far end. The reactance of the faulted loop tells: beyond the far end, behind the near end, or
+/// within the line, as for a fault at the station, which is no held location.
+void hold_at_the_end_beyond(LineModel const& line, SeflSolution const& best, FlengResult& result) {
+    HeldAt const reached = line_end_at(line, result);
+    result.held_at = end_beyond(line, result, best.conductors.mask);
+    if (result.held_at == HeldAt::kNowhere || result.held_at == reached) return;
+    // The resistance and current were fitted at the other end and tell nothing of this one.
+    bool const far = result.held_at == HeldAt::kRemoteEnd;
+    describe_fault(line, far ? line.sections.size() - 1 : 0, far ? 1.0 : 0.0, best.conductors, result);
+    result.fault_resistance_est = kNotEstimated;
+    result.fault_current_rms = kNotEstimated;
+}
+
 FlengResult result_of(SeflSolution const& best, LineModel const& line) {
     FlengResult result;
     describe_fault(line, best.problem.position.section, best.parameters.x, best.conductors, result);
+    hold_at_the_end_beyond(line, best, result);
     result.method = FlengMethod::kSingleEnded;
     result.final_cost = static_cast<float>(best.total_cost_db);
     result.remote_breaker_status = best.problem.remote_cb;

@@ -1,5 +1,6 @@
 #include "frame/markup.hpp"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "frame/strings.hpp"
@@ -7,17 +8,15 @@
 namespace qxeva {
 namespace {
 
-// ° ± µ Ä È É Ô Ö Û Ü ß à â ä ç è é ê î ö û ü
-constexpr std::string_view kKeptHighBytes =
-    "\260\261\265\304\310\311\324\326\333\334\337\340\342\344\347\350\351\352\356\366\373\374";
-
 struct Escaping {
     bool is_value;
     bool to_ascii;
 };
 
 void append_escaped(std::string& out, std::string_view text, Escaping how) {
-    auto const reference = [&out](unsigned char code) { out.append("&#").append(std::to_string(code)) += ';'; };
+    auto const reference = [&out](char32_t code) {
+        out.append("&#").append(std::to_string(static_cast<std::uint32_t>(code))) += ';';
+    };
     for (char const c : text) {
         auto const code = static_cast<unsigned char>(c);
         // A parser reads a raw tab or line end in an attribute as a blank, and a raw CR anywhere as LF.
@@ -25,7 +24,9 @@ void append_escaped(std::string& out, std::string_view text, Escaping how) {
         if (c == '&' || (how.is_value && (c == '<' || c == '>' || c == '"' || kept_white))) {
             reference(code);
         } else if (code >= 128 && how.to_ascii) {
-            reference(kKeptHighBytes.find(c) != std::string_view::npos ? code : '?');
+            // A byte that stands for no character is shown as a question mark, as a reader shows what it cannot.
+            char32_t const character = code_point_of(code);
+            reference(character != 0 ? character : U'?');
         } else if (how.is_value && (code < ' ' || c == '\177')) {
             out += ' ';
         } else {

@@ -30,10 +30,12 @@ bool RepeatedCauses::first_time(PostedNumber code, MsgLevel level, std::string_v
     if (reading.again_) return false;
     auto const [known, is_new] = reading.met_.meet(code.number, cause);
     if (is_new) {
-        reading.causes_.push_back({code, level, std::string{what}, std::string{place}});
+        reading.causes_.push_back({code, level, std::string{what}, {}});
         return true;
     }
-    ++reading.causes_[known].more;
+    // The count names the first of those that it counts; the first of all was said with its own message.
+    Cause& repeated = reading.causes_[known];
+    if (repeated.more++ == 0) repeated.place = place;
     return false;
 }
 

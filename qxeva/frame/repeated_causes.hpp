@@ -44,7 +44,7 @@ public:
     /// Whether the reading meets the cause for the first time, or no reading keeps causes: then the caller posts its
     /// message. Otherwise, and always while a file is read again, it is not to be posted; a first reading counts it.
     /// `code` and `cause` name the cause; `what` names the things that repeat, such as "rows refused for the same
-    /// reason", and `place` where the first stands, for the count.
+    /// reason", and `place` where this one stands: the count names the place of the first that it counts.
     static bool first_time(PostedNumber code, MsgLevel level, std::string_view cause, std::string_view what,
                            std::string_view place);
 
@@ -60,7 +60,7 @@ private:
         PostedNumber code;
         MsgLevel level;
         std::string what;
-        std::string place;
+        std::string place;  ///< of the first repetition
         int more = 0;
     };
 

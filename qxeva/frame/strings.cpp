@@ -50,6 +50,45 @@ bool looks_like_utf8(std::string_view text) {
     return multibyte;
 }
 
+namespace {
+
+/// The characters of the bytes 128 to 159 in Windows-1252.
+constexpr std::array<char32_t, 32> kWindows1252High{
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+constexpr unsigned char kFirstHigh = 0x80;
+constexpr unsigned char kFirstLatin1 = 0xA0;
+
+/// The byte that stands for the character, or "?".
+char byte_of(char32_t character) {
+    if (character < kFirstHigh || (character >= kFirstLatin1 && character <= 0xFF)) return static_cast<char>(character);
+    auto const high = std::ranges::find(kWindows1252High, character);
+    return high != kWindows1252High.end() ? static_cast<char>(kFirstHigh + (high - kWindows1252High.begin())) : '?';
+}
+
+}  // namespace
+
+char32_t code_point_of(unsigned char byte) {
+    return byte >= kFirstHigh && byte < kFirstLatin1 ? kWindows1252High[byte - kFirstHigh] : byte;
+}
+
+std::string name_as_text(std::string_view name) {
+    if (!looks_like_utf8(name)) return std::string{name};
+    std::string text;
+    for (std::size_t i = 0; i < name.size();) {
+        auto const lead = static_cast<unsigned char>(name[i]);
+        // The lead byte gives the length and the first bits; each continuation byte six more.
+        int const length = lead < 0x80U ? 1 : lead < 0xE0U ? 2 : lead < 0xF0U ? 3 : 4;
+        char32_t character = length == 1 ? lead : lead & (0x7FU >> length);
+        for (int k = 1; k < length; ++k) character = character << 6 | (static_cast<unsigned char>(name[i + k]) & 0x3FU);
+        text += character == 0 ? '?' : byte_of(character);
+        i += static_cast<std::size_t>(length);
+    }
+    return text;
+}
+
 std::string shorten_for_display(std::string_view text, std::size_t width) {
     if (text.size() <= width) return std::string{text};
     std::string shortened = "...";

@@ -196,17 +196,26 @@ CurrentScanSettings CurrentScanSettings::from(Configuration const& configuration
     return settings;
 }
 
+std::vector<Chatter> chatter_of(BinaryChannel const& channel) {
+    std::vector<Chatter> chatter;
+    if (meaning_of(channel.information_code).set == Kind::kUndefined) return chatter;
+    for (ChangeRun const& run : chattering_runs(channel.changes)) {
+        double const from = channel.changes[run.first].start;
+        chatter.push_back({run.count(), from, channel.changes[run.last].start - from});
+    }
+    return chatter;
+}
+
 void collect_binary_events(BinaryChannel const& channel, MicroEvents& events) {
     QX_TRACE(3, "Binary channel \"%s\"\n", channel.label.c_str());
     ContactMeaning const meaning = meaning_of(channel.information_code);
     if (meaning.set == Kind::kUndefined) return trace_skipped("No supported information code");
 
-    auto const chatter = chattering_runs(channel.changes);
-    for (auto const& run : chatter) {
-        double const from = channel.changes[run.first].start;
+    for (Chatter const& run : chatter_of(channel)) {
         msg_number_printf(kChatteringContact, MsgLevel::kUnspecified, "%s: %zu changes within %.3f s from t=%.3f s",
-                          channel.label.c_str(), run.count(), channel.changes[run.last].start - from, from);
+                          channel.label.c_str(), run.changes, run.span, run.from);
     }
+    auto const chatter = chattering_runs(channel.changes);
     auto const chattering = [&](std::size_t j) {
         return std::ranges::any_of(chatter, [j](ChangeRun const& run) { return j >= run.first && j <= run.last; });
     };

@@ -53,6 +53,16 @@ struct CurrentScanSettings {
     static CurrentScanSettings from(Configuration const& configuration);
 };
 
+/// A run of changes of a contact, faster than a circuit breaker can operate, that is not taken as operations.
+struct Chatter {
+    std::size_t changes = 0;
+    double from = 0;  ///< s on the common time axis
+    double span = 0;  ///< s from the first change of the run to its last
+};
+
+/// The runs of chatter of a contact that the breaker monitor reads; none for any other channel.
+std::vector<Chatter> chatter_of(BinaryChannel const& channel);
+
 /// Appends the commands, protection trips and recloses, or the contact changes, that the channel shows.
 void collect_binary_events(BinaryChannel const& channel, MicroEvents& events);
 

@@ -29,18 +29,14 @@ bool serves_analysis(PsdBinaryChannel const& described) {
 /// is still taken as its key says; what it is said to be and what it is named are both told.
 template <typename Described>
 void note_moved(PsdTable<Described> const& table, PsdDevice const& device, ChannelDescription const& recorded,
-                Described const& described, std::vector<std::string>& moved) {
+                Described const& described, std::vector<MovedChannel>& moved) {
     std::string_view const name = str_trim(recorded.label);
     if (name.empty() || equals_ignoring_case(name, str_trim(described.label))) return;
     for (Described const& other : table) {
         if (other.device != &device || &other == &described || !equals_ignoring_case(name, str_trim(other.label))) {
             continue;
         }
-        moved.push_back(
-            str_printf("channel %s is \"%.*s\", which the description gives channel %s, and is taken as "
-                       "\"%s\"",
-                       recorded.key_id.c_str(), static_cast<int>(name.size()), name.data(), other.key_id.c_str(),
-                       described.label.c_str()));
+        moved.push_back({recorded.key_id, std::string{name}, other.key_id, described.label});
         return;
     }
 }
@@ -48,7 +44,7 @@ void note_moved(PsdTable<Described> const& table, PsdDevice const& device, Chann
 template <typename Described, typename RecordChannel>
 void link_channels(Psd const& psd, PsdDevice const& device, std::vector<ChannelDescription> const& in_file,
                    std::span<ProgrammableMessage const> messages, auto find, PsdTable<Described> const& table,
-                   std::vector<RecordChannel>& channels, std::vector<std::string>& moved) {
+                   std::vector<RecordChannel>& channels, std::vector<MovedChannel>& moved) {
     constexpr bool kAnalog = std::is_same_v<RecordChannel, AnalogChannel>;
     for (std::size_t position = 0; position < in_file.size(); ++position) {
         Described const* described = find(psd, device, in_file[position], position);
@@ -70,7 +66,7 @@ void link_channels(Psd const& psd, PsdDevice const& device, std::vector<ChannelD
 /// does not have: their contacts or quantities are missing from the analysis, which takes them as not recorded.
 template <typename Described, typename RecordChannel>
 void say_unrecorded(PsdTable<Described> const& described, PsdDevice const& device,
-                    std::vector<RecordChannel> const& linked, QueuedFile const& record, char const* kind) {
+                    std::vector<RecordChannel> const& linked, QueuedFile& record, char const* kind) {
     std::vector<std::string> missing;
     for (Described const& channel : described) {
         if (channel.device != &device || channel.value_type != PsdValueType::kSampleValue) continue;
@@ -81,6 +77,7 @@ void say_unrecorded(PsdTable<Described> const& described, PsdDevice const& devic
         missing.push_back('"' + channel.label + "\" (" + channel.key_id + ')');
     }
     if (missing.empty()) return;
+    record.missing_channels.insert(record.missing_channels.end(), missing.begin(), missing.end());
     std::string list;
     for (std::string const& channel : missing) list += (list.empty() ? "" : ", ") + channel;
     msg_number_printf(kDescribedChannelNotRecorded, MsgLevel::kWarning,
@@ -89,11 +86,14 @@ void say_unrecorded(PsdTable<Described> const& described, PsdDevice const& devic
 }
 
 /// The first channel that moved tells what happened, the count how far it goes; a list would not fit a message.
-void say_moved(QueuedFile const& record, std::vector<std::string> const& moved) {
+void say_moved(QueuedFile const& record) {
+    auto const& moved = record.moved_channels;
     if (moved.empty()) return;
     std::string const more = moved.size() > 1 ? str_printf("; %zu channels in all have moved", moved.size()) : "";
-    msg_number_printf(kRecordChannelsMoved, MsgLevel::kWarning, "%s: %s%s", record.path.c_str(), moved[0].c_str(),
-                      more.c_str());
+    msg_number_printf(kRecordChannelsMoved, MsgLevel::kWarning,
+                      "%s: channel %s is \"%s\", which the description gives channel %s, and is taken as \"%s\"%s",
+                      record.path.c_str(), moved[0].key_id.c_str(), moved[0].name.c_str(), moved[0].other_key.c_str(),
+                      moved[0].taken_as.c_str(), more.c_str());
 }
 
 void trace_verdict(QueuedFile const& record, bool usable) {
@@ -108,14 +108,15 @@ void trace_verdict(QueuedFile const& record, bool usable) {
 bool MatchRecordChannels(Psd const& psd, std::span<ProgrammableMessage const> messages, QueuedFile& record) {
     record.analog_channels.clear();
     record.binary_channels.clear();
+    record.moved_channels.clear();
+    record.missing_channels.clear();
     QX_TRACE(2, "Record #%d channels:\n", record.id);
     if (auto const* device = PsdFindDeviceById(psd, record.device_id)) {
-        std::vector<std::string> moved;
         link_channels(psd, *device, record.analog_descriptions, messages, find_described_analog, psd.analog_channels,
-                      record.analog_channels, moved);
+                      record.analog_channels, record.moved_channels);
         link_channels(psd, *device, record.binary_descriptions, messages, find_described_binary, psd.binary_channels,
-                      record.binary_channels, moved);
-        say_moved(record, moved);
+                      record.binary_channels, record.moved_channels);
+        say_moved(record);
         say_unrecorded(psd.analog_channels, *device, record.analog_channels, record, "analog");
         say_unrecorded(psd.binary_channels, *device, record.binary_channels, record, "binary");
     }

@@ -34,6 +34,14 @@ struct ChannelDescription {
     Status ratio_defect = kOk;
 };
 
+/// A channel of a record that the record names as the description names another channel of its recorder.
+struct MovedChannel {
+    std::string key_id;     ///< in the record
+    std::string name;       ///< in the record
+    std::string other_key;  ///< of the described channel of that name
+    std::string taken_as;   ///< the label of the described channel that its key gives
+};
+
 /// The label of a channel of this name: each comma becomes a full stop.
 inline std::string channel_label(std::string name) {
     for (char& c : name) c = c == ',' ? '.' : c;
@@ -95,6 +103,10 @@ struct QueuedFile {
     /// their uncertainties, and by how many seconds.
     QueuedFile const* transients_aligned_with = nullptr;
     double transients_off_triggers = 0.0;
+    /// Set by the channel association: channels that moved against the description, and the described channels for
+    /// the analysis that the record lacks, each as "label" (key).
+    std::vector<MovedChannel> moved_channels;
+    std::vector<std::string> missing_channels;
 
     /// The channels that the file holds.
     [[nodiscard]] std::uint32_t analog_count() const { return static_cast<std::uint32_t>(analog_descriptions.size()); }

@@ -130,6 +130,16 @@ void write_input_files(TextWriter& out, ReportContext const& context) {
     }
 }
 
+/// What the diagnosis rests on where that is less than the records and the description hold; a section of its own,
+/// which a reader that does not know it passes over.
+void write_notes(TextWriter& out, EvaResults const& results) {
+    if (results.notes.empty()) return;
+    out.printf("\n[Notes]\nNumberOfNotes=%zu\n", results.notes.size());
+    for (std::size_t k = 0; k < results.notes.size(); ++k) {
+        write_text(out, str_printf("Note%zu", k + 1).c_str(), results.notes[k]);
+    }
+}
+
 }  // namespace
 
 Status report_viewer_ini(ReportContext const& context) {
@@ -143,6 +153,7 @@ Status report_viewer_ini(ReportContext const& context) {
                    context.results.start_time, context.results.total_duration);
         write_analysis(out, context.results);
         write_input_files(out, context);
+        write_notes(out, context.results);
     });
 }
 

@@ -7,10 +7,13 @@
 #include <qxeva.h>
 
 #include "elements/element_model.hpp"
+#include "eva/located_element.hpp"
+#include "frame/detector_flags.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "frame/text_pool.hpp"
 #include "frame/translation.hpp"
+#include "monitoring/micro_events.hpp"
 #include "mvfl/mvfl.hpp"
 #include "platform/paths.hpp"
 #include "preproc/status_codes.hpp"
@@ -27,7 +30,9 @@ void add(std::vector<std::string>& notes, std::string_view note) {
     notes.push_back(on_one_line(note));
 }
 
-std::string record_name(QueuedFile const& record) { return platform::file_name(record.path); }
+/// The file name as the host gave it, in the notes' own encoding, as every other text of theirs.
+std::string record_name(std::string_view file_name) { return name_as_text(file_name); }
+std::string record_name(QueuedFile const& record) { return record_name(platform::file_name(record.path)); }
 
 /// The host tells these notes by their beginning, which is the same in every language.
 void note_left_out(std::string const& path, Status reason, std::vector<std::string>& notes) {
@@ -111,6 +116,107 @@ void note_changes_left_out(QueuedFile const& record, std::vector<std::string>& n
     }
 }
 
+void note_moved_channels(QueuedFile const& record, std::vector<std::string>& notes) {
+    if (record.moved_channels.empty()) return;
+    MovedChannel const& first = record.moved_channels.front();
+    std::string const name = record_name(record);
+    std::string const which = transl_sprintf(
+        "{|channel %s is named \"%s\", which the description gives channel %s, "
+        "and was taken as \"%s\"|}",
+        first.key_id.c_str(), first.name.c_str(), first.other_key.c_str(), first.taken_as.c_str());
+    if (record.moved_channels.size() == 1) {
+        add(notes, transl_sprintf("{|Record %s: a channel has moved against the description and was taken as its "
+                                  "number says: %s.|}",
+                                  name.c_str(), which.c_str()));
+        return;
+    }
+    add(notes, transl_sprintf("{|Record %s: %zu of its channels have moved against the description and were taken as "
+                              "their numbers say; %s.|}",
+                              name.c_str(), record.moved_channels.size(), which.c_str()));
+}
+
+void note_missing_channels(QueuedFile const& record, std::vector<std::string>& notes) {
+    if (record.missing_channels.empty()) return;
+    std::string list;
+    for (std::string const& channel : record.missing_channels) list += (list.empty() ? "" : ", ") + channel;
+    add(notes, transl_sprintf("{|Record %s lacks channels that the description gives its recorder, and the analysis "
+                              "went without them: %s.|}",
+                              record_name(record).c_str(), list.c_str()));
+}
+
+/// A waveform cut at the converter's limit, or beyond the range that the record declares, gives phasors that are
+/// less sure, and a location that may be off.
+void note_out_of_range(QueuedFile const& record, std::vector<std::string>& notes) {
+    for (AnalogChannel const& channel : record.analog_channels) {
+        DetectorFlags found = DetectorFlags::kNone;
+        for (auto const& summary : channel.state_summaries) found |= summary.detector_flags;
+        if (has_any(found, DetectorFlags::kAdcSaturation)) {
+            add(notes,
+                transl_sprintf("{|Channel %s of record %s reaches the limit of its measuring range: its waveform "
+                               "may be clipped, and what was measured on it is less sure.|}",
+                               channel.label.c_str(), record_name(record).c_str()));
+        }
+        if (has_any(found, DetectorFlags::kAdcBadValue)) {
+            add(notes, transl_sprintf("{|Channel %s of record %s holds values beyond its declared measuring range, and "
+                                      "what was measured on it is less sure.|}",
+                                      channel.label.c_str(), record_name(record).c_str()));
+        }
+    }
+}
+
+/// The breaker monitor reads the contacts of circuit breakers alone.
+void note_chatter(EvaElements const& elements, std::vector<std::string>& notes) {
+    for (EvaSwitchgear const& breaker : elements.switchgear) {
+        if (breaker.switch_type != PsdSwitchType::kCircuitBreaker) continue;
+        for (BinaryChannel const* channel : breaker.binary_channels) {
+            std::string const record = channel->owner_record ? record_name(*channel->owner_record) : "";
+            for (Chatter const& run : chatter_of(*channel)) {
+                add(notes, transl_sprintf("{|Channel %s of record %s chatters: its %zu changes within %.3f s from "
+                                          "t=%.3f s were not taken as breaker operations.|}",
+                                          channel->label.c_str(), record.c_str(), run.changes, run.span, run.from));
+            }
+        }
+    }
+}
+
+void note_dead_currents(EvaElements const& elements, std::vector<std::string>& notes) {
+    for (EvaFeeder const& feeder : elements.feeders) {
+        for (int const phase : feeder.dead_currents) {
+            add(notes, transl_sprintf("{|Feeder %s: its current of L%d records nothing although the other end of the "
+                                      "line carries load, and was left out.|}",
+                                      feeder.name.c_str(), phase));
+        }
+    }
+}
+
+/// The records whose channels are registered on the feeder.
+std::vector<QueuedFile const*> records_of(EvaElements const& elements, EvaFeeder const& feeder) {
+    std::vector<QueuedFile const*> records;
+    for (auto const& channel : elements.global_channels) {
+        if (channel->object_feeder != feeder.psd_feeder || !channel->owner_record) continue;
+        if (std::ranges::count(records, channel->owner_record) == 0) records.push_back(channel->owner_record);
+    }
+    return records;
+}
+
+/// Whether the answer's location was made at one end alone while a doubt lies on the line's other end: the doubted
+/// end was then not needed, or not usable, and the crew should know that one end decided.
+bool located_from_the_other_end(EvaElements const& elements, Preprocessed const& preprocessed,
+                                EvaResults const& results) {
+    if (results.faults.empty() || !has_location_to_report(results.faults.front())) return false;
+    FaultRecord const& fault = results.faults.front();
+    if (!fault.feeder || !fault.fl.estimated) return false;
+    auto const located = records_of(elements, *fault.feeder);
+    bool const record_doubted = std::ranges::any_of(preprocessed.usable_records, [&](QueuedFile const* record) {
+        return (!record->moved_channels.empty() || !record->missing_channels.empty()) &&
+               std::ranges::count(located, record) == 0;
+    });
+    bool const feeder_doubted = std::ranges::any_of(elements.feeders, [&](EvaFeeder const& feeder) {
+        return !feeder.dead_currents.empty() && &feeder != fault.feeder;
+    });
+    return record_doubted || feeder_doubted;
+}
+
 /// Only the lines under a located fault matter to the answer.
 void note_assumed_lengths(EvaResults& results) {
     std::vector<EvaFeeder const*> noted;
@@ -125,14 +231,11 @@ void note_assumed_lengths(EvaResults& results) {
     }
 }
 
-/// Where a line locator held the fault at a line's end: the fault fitted no point of the line as described. Within
-/// half the answer's last digit (1 m) of an end, or a millionth of a long line's length, counts as at it.
-bool held_at_line_end(FlResult const& location) {
-    constexpr double kShareOfLength = 1e-6;
-    constexpr double kLeastMargin = 0.0005;  // km
-    double const margin = std::max(kLeastMargin, kShareOfLength * location.line_length);
-    return !location.nodes_valid && location.line_length >= 0 &&
-           (location.distance <= margin || location.distance >= location.line_length - margin);
+/// The station at the end of the line where the fault was held.
+std::string station_at(FaultRecord const& fault, HeldAt end) {
+    if (end == HeldAt::kLocalEnd) return fault.element.station.label;
+    PsdFeeder const* const remote = fault.feeder ? fault.feeder->remote_feeder : nullptr;
+    return remote ? located_feeder(*remote).station.label : std::string{};
 }
 
 }  // namespace
@@ -180,6 +283,21 @@ void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results) {
     note_assumed_lengths(results);
 }
 
+void note_record_doubts(EvaElements const& elements, Preprocessed const& preprocessed, bool monitored,
+                        EvaResults& results) {
+    for (QueuedFile const* record : preprocessed.usable_records) {
+        note_moved_channels(*record, results.notes);
+        note_missing_channels(*record, results.notes);
+        note_out_of_range(*record, results.notes);
+    }
+    if (monitored) note_chatter(elements, results.notes);
+    note_dead_currents(elements, results.notes);
+    if (!located_from_the_other_end(elements, preprocessed, results)) return;
+    FaultRecord const& fault = results.faults.front();
+    add(results.notes,
+        transl_sprintf("{|The fault was located from station %s alone.|}", fault.element.station.label.c_str()));
+}
+
 void note_short_fault_part(EvaElements const& elements, EvaResults& results) {
     // A located answer is told about its own fault alone; one without a location about the first fault that was not
     // located for want of samples.
@@ -200,7 +318,7 @@ void note_short_fault_part(EvaElements const& elements, EvaResults& results) {
             std::string const head = transl_sprintf(
                 "{|Record %s holds only %.1f ms of the fault from t=%.3f s, too "
                 "little for its phasors|}",
-                part->record.c_str(), part->length * 1000, part->from);
+                record_name(part->record).c_str(), part->length * 1000, part->from);
             add(results.notes,
                 part->other_end
                     ? transl_sprintf("{|%s: the line's other end was not used to locate it.|}", head.c_str())
@@ -213,11 +331,19 @@ void note_short_fault_part(EvaElements const& elements, EvaResults& results) {
 void note_location_at_line_end(EvaResults& results) {
     if (results.faults.empty()) return;
     FaultRecord const& fault = results.faults.front();
-    if (!has_location_to_report(fault) || !fault.feeder || !held_at_line_end(fault.fl)) return;
-    add(results.notes, transl_sprintf("{|%s: the fault location came out at or beyond an end of the line and was held "
-                                      "there (%.3f km of %.2f km); the line's described length or constants may be "
-                                      "wrong.|}",
-                                      fault.feeder->name.c_str(), fault.fl.distance, fault.fl.line_length));
+    if (!has_location_to_report(fault) || !fault.feeder || fault.fl.held_at == HeldAt::kNowhere) return;
+    // Which end, and why: the crew goes to that station, and the line's data are to be checked.
+    std::string const station = station_at(fault, fault.fl.held_at);
+    bool const far = fault.fl.held_at == HeldAt::kRemoteEnd;
+    std::string const end = station.empty() ? transl_expand(far ? "{|the far end|}" : "{|the near end|}")
+                                            : transl_sprintf("{|the end at %s|}", station.c_str());
+    add(results.notes,
+        transl_sprintf(far ? "{|%s: the fault fitted no point of the line as described and lies beyond %s, where its "
+                             "location was held (%.3f km of %.2f km); the line's described length or constants may "
+                             "be wrong.|}"
+                           : "{|%s: the fault fitted no point of the line as described, and its location was held at "
+                             "%s (%.3f km of %.2f km); the line's described length or constants may be wrong.|}",
+                       fault.feeder->name.c_str(), end.c_str(), fault.fl.distance, fault.fl.line_length));
 }
 
 void note_faulted_section(EvaResults& results) {

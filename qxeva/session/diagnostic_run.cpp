@@ -313,6 +313,7 @@ QxSession::Outcome QxSession::analyse() {
     MessageContext const context{"EVA"};
     Status const status = eva_run_diagnostic(analysis, queue_, elements_, results_, monitor_events_);
     note_analysis_cuts(preprocessed_, results_);
+    note_record_doubts(elements_, preprocessed_, options_.session.RunEquipmentMonitoring, results_);
     note_short_fault_part(elements_, results_);
     note_location_at_line_end(results_);
     note_faulted_section(results_);

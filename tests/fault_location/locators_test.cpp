@@ -146,6 +146,25 @@ TEST_F(Locators, SingleEndedFindsTypeAndPlaceUnderLoad) {
     }
 }
 
+TEST_F(Locators, SingleEndedHoldsAFaultBeyondTheLineAtTheEndItLiesBeyondAndOneAtTheStationNowhere) {
+    struct Case {
+        double distance;   // km from A, on a line of 100 km
+        double described;  // km, the line's length as the locator knows it
+        HeldAt held;
+        double located;
+    };
+    for (Case const c : {Case{0, 100, HeldAt::kNowhere, 0}, Case{100, 100, HeldAt::kNowhere, 100},
+                         Case{30, 10, HeldAt::kRemoteEnd, 10}, Case{30, 100, HeldAt::kNowhere, 30}}) {
+        SCOPED_TRACE(testing::Message() << c.distance << " km on " << c.described << " km");
+        FaultedLine line{{.distance = c.distance, .resistance = 0.5, .remote_is_recorded = false}};
+        line.psd.line_sections[0].length = static_cast<float>(c.described);
+        line.feeders[0].length = static_cast<float>(c.described);
+        FlengResult const result = locate(line);
+        EXPECT_EQ(result.held_at, c.held);
+        EXPECT_NEAR(result.distance, c.located, 0.5);
+    }
+}
+
 TEST_F(Locators, EveryMethodAndMinimiserLocatesAFaultFedFromOneEnd) {
     for (ZepMinimization const minimiser : {ZepMinimization::kPowell, ZepMinimization::kSimplex}) {
         for (int method = 0; method <= 4; ++method) {

@@ -131,9 +131,8 @@ TEST(Messages, ACauseMetAgainInOneReadingIsSaidOnceAndThenWithItsCount) {
     std::vector<std::string> details;
     for (auto const& message : log.all) details.emplace_back(message.detail);
     EXPECT_THAT(details, testing::ElementsAre("unread: every message is said", "line 1", "line 2", "inner line 1",
-                                              "1 more A values, the first at inner line 1",
-                                              "2 more A values, the first "
-                                              "at line 1"));
+                                              "1 more A values, the first at inner line 2",
+                                              "2 more A values, the first at line 3"));
     EXPECT_EQ(log.all.back().code, kCode);
     EXPECT_EQ(log.all.back().severity, QX_SEVERITY_WARNING);
 }

@@ -31,10 +31,14 @@ TEST(Strings, CompareAndShorten) {
 }
 
 TEST(Markup, ValuesAreEscapedOnceAndMarkupNever) {
-    EXPECT_EQ(html_format("<td title=\"%s\">%s%5.1f\260 %ld%%</td>", "\"a<b\" & \374\200\1%s", Markup{"<b>&#38;</b>"},
-                          2.0, -3)
-                  .text,
-              "<td title=\"&#34;a&#60;b&#34; &#38; &#252;&#63; %s\"><b>&#38;</b>  2.0&#176; -3%</td>");
+    // Each byte from 128 on is referenced as the character that it stands for, those of Windows-1252 beyond ISO-8859-1
+    // (the euro sign, œ, the en dash) included; a byte that stands for none is a question mark.
+    EXPECT_EQ(
+        html_format("<td title=\"%s\">%s%5.1f\260 %ld%%</td>", "\"a<b\" & \374\200\234\226\201\1%s",
+                    Markup{"<b>&#38;</b>"}, 2.0, -3)
+            .text,
+        "<td title=\"&#34;a&#60;b&#34; &#38; &#252;&#8364;&#339;&#8211;&#63; %s\"><b>&#38;</b>  2.0&#176; -3%</td>");
+    EXPECT_EQ(html_escape("C\234ur \370 \325"), "C&#339;ur &#248; &#213;");
     EXPECT_EQ(xml_escape("c>d\374"), "c&#62;d\374");
     // In an attribute a raw tab or line end would read back as a blank.
     EXPECT_EQ(xml_escape("a\tb\nc\r\nd\177e\1\205"), "a&#9;b&#10;c&#13;&#10;d e \205");
@@ -108,6 +112,26 @@ TEST(Strings, TextsInUtf8AreToldFromThoseInIso88591) {
     for (char const* latin : {"plain", "Z\374rich", "Stra\337e", "\303", "\303\274\374", "\300\200"}) {
         EXPECT_FALSE(looks_like_utf8(latin)) << latin;
     }
+}
+
+TEST(Strings, NamesInUtf8AreConvertedOnceAndOthersKept) {
+    struct Case {
+        char const* name;
+        char const* text;
+    };
+    for (auto const [name, text] : {
+             Case{"St\xC3\xB6rung_A.cfg", "St\366rung_A.cfg"},                  // UTF-8: ö
+             Case{"C\xC5\x93ur \xE2\x82\xAC\xE2\x80\x93", "C\234ur \200\226"},  // œ, the euro sign and the en dash
+             Case{"\xD0\x96\xF0\x9F\x98\x80.cfg", "??.cfg"},                    // beyond the text's letters
+             Case{"St\366rung.cfg", "St\366rung.cfg"},                          // not UTF-8: as it stands
+             Case{"\xC0\xAF.cfg", "\xC0\xAF.cfg"},                              // overlong: no UTF-8 either
+             Case{"plain.cfg", "plain.cfg"},
+         }) {
+        EXPECT_EQ(name_as_text(name), text) << name;
+    }
+    EXPECT_EQ(code_point_of(0x9C), U'\u0153');
+    EXPECT_EQ(code_point_of(0x81), 0U);
+    EXPECT_EQ(code_point_of(0xE9), U'\u00E9');
 }
 
 }  // namespace

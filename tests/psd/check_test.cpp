@@ -162,7 +162,7 @@ TEST_F(Check, NamesTheFirstSectionWithoutAPositiveLengthCountsTheOthersAndLeaves
     findings(CheckPsd);
     EXPECT_THAT(log.details_of(kPsdLengthNotPositive),
                 ElementsAre("Line section name='zero', label='' : Length=0 km, sections.txt / line 4",
-                            "3 more line sections without a positive length, the first at sections.txt / line 4"));
+                            "3 more line sections without a positive length, the first at sections.txt / line 5"));
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         EXPECT_EQ(has_length(psd.line_sections[k]), !cases[k].reported) << cases[k].name;
         if (!std::isnan(cases[k].length)) {

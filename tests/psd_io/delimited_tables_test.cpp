@@ -340,7 +340,7 @@ TEST_F(DelimitedTables, AFullTableIsSaidOnceForTheFirstRowItRefusesAndOnceWithTh
     EXPECT_THAT(import("LINES", {"Region.Name+"}, rows), ElementsAre(kPsdTooManyRegions, kPsdTooManyRegions));
     EXPECT_THAT(log.all[0].detail, HasSubstr("Creating region: name=\"R100\""));
     EXPECT_EQ(log.all[1].detail,
-              "4 more rows refused for the same reason, the first at " + directory.path("table.txt") + " / line 104");
+              "4 more rows refused for the same reason, the first at " + directory.path("table.txt") + " / line 105");
     EXPECT_EQ(psd.regions.size(), 100U);
 }
 
@@ -352,7 +352,7 @@ TEST_F(DelimitedTables, TextsWrittenInUtf8AreSaidOnceWithTheFirstOfThemAndTheirC
               "STATIONS: Label of the Station is read as ISO-8859-1 (Windows-1252) but looks like "
               "UTF-8 (" +
                   path + " / line 5)");
-    EXPECT_EQ(log.all[1].detail, "1 more texts that look like UTF-8, the first at " + path + " / line 5");
+    EXPECT_EQ(log.all[1].detail, "1 more texts that look like UTF-8, the first at " + path + " / line 6");
     EXPECT_EQ(psd.stations[0].label, "Z\374rich");
 }
 

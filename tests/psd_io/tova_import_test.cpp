@@ -55,7 +55,7 @@ TEST_F(TovaImport, AValueThatIsNotReadAgainAndAgainIsSaidOnceWithItsCount) {
     EXPECT_EQ(log.count(kPsdValueNotRead), 2) << log.lines(QX_SEVERITY_WARNING);
     std::string const first =
         directory.path("topology.txt") + ", line " +
-        std::to_string(std::ranges::count(test::contents(directory.path("topology.txt")), '\n') - 2 * 3000 + 2);
+        std::to_string(std::ranges::count(test::contents(directory.path("topology.txt")), '\n') - 2 * 3000 + 4);
     EXPECT_EQ(log.all.back().detail, "2999 more values of RES that are not read, the first at " + first);
 }
 

@@ -235,7 +235,7 @@ TEST(ComtradeConfig, ChannelsNumberedOtherwiseAreSaidOnceWithTheirCount) {
     EXPECT_STREQ(log.all[0].detail, "x.cfg, line 4: digital channel #1 holds number 7");
     EXPECT_STREQ(log.all[1].detail,
                  "2 more channels whose numbers differ from their positions, the first at digital "
-                 "channel #1");
+                 "channel #2");
     EXPECT_EQ(decoded.channels.size(), 4U);
 }
 

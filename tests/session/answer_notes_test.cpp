@@ -10,6 +10,7 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "support/host.hpp"
+#include "support/xml_query.hpp"
 
 namespace qxeva {
 namespace {
@@ -350,7 +351,7 @@ TEST(AnswerNotes, RecordsWhoseClocksLieMonthsApartAreSaidToBe) {
     EXPECT_EQ(same_day.notes, "");
 }
 
-TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineSaysThatTheLineMayBeDescribedWrong) {
+TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineIsHeldAtTheEndItLiesBeyondAndSaysThatTheLineMayBeDescribedWrong) {
     struct Case {
         char const* length;  // km, described for the 100 km line
         bool with_a, with_b;
@@ -370,9 +371,14 @@ TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineSaysThatTheLineMayBeDescribedWron
         ASSERT_GE(diagnosis.distance, 0) << diagnosis.summary;
         float const length = std::stof(c.length);
         EXPECT_TRUE(diagnosis.distance <= 0.001F || diagnosis.distance >= length - 0.001F) << diagnosis.distance;
-        EXPECT_THAT(diagnosis.notes, HasSubstr("the fault location came out at or beyond an end of the line and was "
-                                               "held there"));
+        EXPECT_THAT(diagnosis.notes, HasSubstr("the fault fitted no point of the line as described"));
         EXPECT_THAT(diagnosis.notes, HasSubstr("the line's described length or constants may be wrong."));
+        // From one end the fault, 18 km from A, lies beyond the far end of 10 km seen from either end.
+        if (c.with_a != c.with_b) {
+            EXPECT_NEAR(diagnosis.distance, length, 0.0005F);
+            EXPECT_THAT(diagnosis.notes,
+                        HasSubstr(c.with_a ? "lies beyond the end at Southgate" : "lies beyond the end at Northfield"));
+        }
     }
 }
 
@@ -500,6 +506,256 @@ TEST(AnswerNotes, ASectionWithoutLengthIsReportedAndNoDistanceIsMeasuredAlongIt)
         EXPECT_LE(diagnosis.distance, kAssumedKm);
         EXPECT_NEAR(diagnosis.distance, kTrueKm, kTypicalLineErrorKm);
         EXPECT_LT(diagnosis.uncertainty, 0);
+    }
+}
+
+/// Text of the engine, Windows-1252, in UTF-8 as xmllint and these sources write it.
+std::string utf8_of(std::string_view text) {
+    std::string utf8;
+    for (unsigned char const c : text) {
+        char32_t const code = code_point_of(c);
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | code >> 6);
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | code >> 12);
+            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+/// The demo's record of one end as a recorder configured without one of its channels writes it: the channels behind
+/// it in the same kind move up. `channel` counts from 0, the binary channels after the analog ones.
+std::string without_channel(test::TempDirectory const& directory, std::string const& name, std::string const& source,
+                            std::size_t channel) {
+    Samples record = read_record(source);
+    bool const analog = channel < record.analog;
+    record.cfg.erase(record.cfg.begin() + 2 + static_cast<std::ptrdiff_t>(channel));
+    if (analog) {
+        --record.analog;
+    } else {
+        --record.digital;
+    }
+    --record.rate_line;
+    std::size_t const first = analog ? 2 : 2 + record.analog;
+    for (std::size_t k = 0; k < (analog ? record.analog : record.digital); ++k) {
+        std::string& line = record.cfg[first + k];
+        line = std::to_string(k + 1) + line.substr(line.find(','));
+    }
+    record.cfg[1] = str_printf("%zu,%zuA,%zuD", record.analog + record.digital, record.analog, record.digital);
+    Rows rows = record.rows;
+    for (auto& row : rows) row.erase(row.begin() + static_cast<std::ptrdiff_t>(channel));
+    return write_record(directory, name, record, rows, rate_of(record), 0);
+}
+
+/// The demo's record of one end with its samples changed by `edit`, a row each, analog channels first.
+std::string edited_record(test::TempDirectory const& directory, std::string const& name, std::string const& source,
+                          std::function<void(Rows&)> const& edit) {
+    Samples const record = read_record(source);
+    return lengthened_record(directory, name, source, 1, static_cast<int>(record.rows.size()), edit);
+}
+
+TEST(AnswerNotes, EachDoubtIsANoteOfTheAnswerAndOfEveryReportInEachLanguageAndTheyTellOneStory) {
+    using Records = std::vector<std::string>;
+    std::string const a = test::source_path("examples/demo/e01_A.cfg");
+    std::string const b = test::source_path("examples/demo/e01_B.cfg");
+    constexpr std::size_t kCurrentL1 = 3;  // U1 U2 U3 I1 I2 I3 3I0, then L1 TRIP and L1 CB OPEN
+    constexpr std::size_t kCurrentL2 = 4;
+    constexpr std::size_t kBreakerOpen = 8;
+    struct Case {
+        char const* name;
+        std::function<Records(test::TempDirectory const&, std::string&)> records;  // may change the description
+        char const* from;  // the station the distance counts from; null where no fault is located
+        float km;
+        float tolerance;                  // km
+        std::array<char const*, 3> note;  // a part of a note, in English, German and French
+        std::function<void(Host const&)> configure = {};
+    };
+    Case const cases[] = {
+        {"channels moved, and a file name with an umlaut",
+         [&](auto const& directory, auto&) {
+             return Records{without_channel(directory, "St\xC3\xB6rung_A", a, kCurrentL2), b};
+         },
+         "Southgate",
+         kDemoKmFromB,
+         kCutToleranceKm,
+         {"Record Störung_A.cfg: 3 of its channels have moved against the description",
+          "Schrieb Störung_A.cfg: 3 seiner Kanäle sind gegen die Beschreibung verschoben",
+          "Enregistrement Störung_A.cfg : 3 de ses voies sont décalées par rapport à la description"}},
+        {"a channel missing",
+         [&](auto const& directory, auto&) {
+             return Records{without_channel(directory, "A", a, kBreakerOpen), b};
+         },
+         "Northfield",
+         kDemoKmFromA,
+         kCutToleranceKm,
+         {"Record A.cfg lacks channels that the description gives its recorder, and the analysis went without them: "
+          "\"L1 CB OPEN\" (9).",
+          "Dem Schrieb A.cfg fehlen Kanäle, die die Beschreibung seinem Gerät gibt, und die Analyse kam ohne sie aus: "
+          "\"L1 CB OPEN\" (9).",
+          "Il manque à l'enregistrement A.cfg des voies que la description donne à son enregistreur"}},
+        {"chatter",
+         [&](auto const& directory, auto&) {
+             // 20 changes 0.5 ms apart from t=0.020 s, long before the fault.
+             auto const chatter = [](Rows& rows) {
+                 for (std::size_t i = 40; i < 60; ++i) rows[i][kBreakerOpen] = static_cast<std::int32_t>(i % 2);
+             };
+             return Records{edited_record(directory, "A", a, chatter), b};
+         },
+         "Northfield",
+         kDemoKmFromA,
+         kCutToleranceKm,
+         {"Channel L1 CB OPEN of record A.cfg chatters: its 20 changes within 0.010 s from t=0.020 s were not taken "
+          "as breaker operations.",
+          "Kanal L1 CB OPEN des Schriebs A.cfg flattert: seine 20 Wechsel innerhalb von 0.010 s ab t=0.020 s",
+          "La voie L1 CB OPEN de l'enregistrement A.cfg vibre : ses 20 changements en 0.010 s"}},
+        {"a dead current",
+         [&](auto const& directory, auto&) {
+             auto const dead = [](Rows& rows) {
+                 for (auto& row : rows) row[kCurrentL1] = 0;
+             };
+             return Records{edited_record(directory, "A", a, dead), b};
+         },
+         "Southgate",
+         kDemoKmFromB,
+         kCutToleranceKm,
+         {"Feeder to Southgate: its current of L1 records nothing although the other end of the line carries load",
+          "Abzweig to Southgate: sein Strom von L1 zeichnet nichts auf",
+          "Départ to Southgate : son courant de L1 n'enregistre rien"}},
+        {"a clipped current",
+         [&](auto const& directory, auto&) {
+             // A converter whose range ends at 500 steps, below the fault current's peak.
+             Samples record = read_record(a);
+             std::string& line = record.cfg[2 + kCurrentL1];
+             line.replace(line.find(",-32767,32767,"), 14, ",-500,500,");
+             Rows rows = record.rows;
+             for (auto& row : rows) row[kCurrentL1] = std::clamp(row[kCurrentL1], -500, 500);
+             return Records{write_record(directory, "A", record, rows, rate_of(record), 0), b};
+         },
+         "Northfield",
+         kDemoKmFromA,
+         20,
+         {"Channel L1 I1 of record A.cfg reaches the limit of its measuring range: its waveform may be clipped",
+          "Kanal L1 I1 des Schriebs A.cfg erreicht die Grenze seines Messbereichs",
+          "La voie L1 I1 de l'enregistrement A.cfg atteint la limite de sa plage de mesure"},
+         [](Host const& host) { host.set("VerifyInputs", "DetectADCSaturationMsg", "W"); }},
+        {"a cut end",
+         [&](auto const& directory, auto&) {
+             return Records{lengthened_record(directory, "A", a, 1, kDemoInceptionA + 30), b};
+         },
+         "Southgate",
+         kDemoKmFromB,
+         kCutToleranceKm,
+         {"within the change's first cycle: what followed it is too short to analyse or locate.",
+          "in dessen erster Periode: was ihm folgte, ist zu kurz zum Auswerten oder Orten.",
+          "dans sa première période : ce qui l'a suivi est trop court pour être analysé ou localisé."}},
+        {"the line described as 10 km, from A",
+         [&](auto const& directory, auto& description) {
+             description = test::changed_demo_description(directory, {{"line_sections.txt", "\t100\t", "\t10\t"}});
+             return Records{a};
+         },
+         "Northfield",
+         10,
+         0.0005F,
+         {"to Southgate: the fault fitted no point of the line as described and lies beyond the end at Southgate, "
+          "where its location was held (10.000 km of 10.00 km)",
+          "to Southgate: der Fehler passte zu keinem Punkt der Leitung, wie sie beschrieben ist, und liegt hinter dem "
+          "Ende bei Southgate",
+          "to Southgate : le défaut ne correspond à aucun point de la ligne telle que décrite et se trouve au-delà de "
+          "l'extrémité de Southgate"}},
+        {"the line described as 10 km, from B",
+         [&](auto const& directory, auto& description) {
+             description = test::changed_demo_description(directory, {{"line_sections.txt", "\t100\t", "\t10\t"}});
+             return Records{b};
+         },
+         "Southgate",
+         10,
+         0.0005F,
+         {"lies beyond the end at Northfield, where its location was held (10.000 km of 10.00 km)",
+          "liegt hinter dem Ende bei Northfield, wo sein Ort gehalten wurde (10.000 km von 10.00 km)",
+          "se trouve au-delà de l'extrémité de Northfield, où sa localisation a été tenue (10.000 km sur 10.00 km)"}},
+        {"a section without a length",
+         [&](auto const& directory, auto& description) {
+             description = test::changed_demo_description(directory, {{"line_sections.txt", "\t100\t", "\t0\t"}});
+             return Records{a, b};
+         },
+         // The line's own constants are 0.06 + j0.4 Ohm/km, those assumed with the length differ.
+         "Northfield",
+         kDemoKmFromA,
+         5,
+         {"Feeder to Southgate: no length is described; 300.0 km was assumed for its fault distances.",
+          "Abzweig to Southgate: keine Länge ist beschrieben; für seine Fehlerentfernungen wurden 300.0 km angenommen.",
+          "Départ to Southgate : aucune longueur n'est décrite ; 300.0 km ont été supposés"}},
+    };
+    struct Language {
+        char const* code;
+        char const* not_located;
+    };
+    constexpr std::array<Language, 3> kLanguages{
+        {{"UK", "not located"}, {"DE", "nicht geortet"}, {"FR", "non localisé"}}};
+    for (Case const& c : cases) {
+        for (std::size_t l = 0; l < kLanguages.size(); ++l) {
+            SCOPED_TRACE(std::string{c.name} + ", " + kLanguages[l].code);
+            test::TempDirectory const directory;
+            std::string description = demo_description();
+            Records const records = c.records(directory, description);
+            Host host{kLanguages[l].code};
+            host.describe(description);
+            if (c.configure) c.configure(host);
+            auto const diagnosis = host.diagnose(records);
+            ASSERT_TRUE(diagnosis.valid);
+
+            // The answer: where, from which station, and its notes.
+            std::string const notes = utf8_of(diagnosis.notes);
+            std::string const summary = utf8_of(diagnosis.summary);
+            EXPECT_THAT(notes, HasSubstr(c.note[l]));
+            EXPECT_THAT(summary, Not(HasSubstr(kLanguages[l].not_located)));
+            EXPECT_EQ(diagnosis.distance_from, c.from);
+            EXPECT_NEAR(diagnosis.distance, c.km, c.tolerance);
+
+            // The text report: the same main result, and every note.
+            std::string const text = utf8_of(contents(host.output("Qx000001.txt")));
+            EXPECT_THAT(text, HasSubstr(str_printf("%.2f km", diagnosis.distance)));
+            EXPECT_THAT(text, HasSubstr(summary));
+            // The XML report: the same summary and main distance, and every note in order.
+            std::string const xml = host.output("Qx000001.xml");
+            EXPECT_EQ(test::xml_query(xml, "//CONCLUSION/@Simplified"), summary);
+            EXPECT_EQ(test::xml_query(xml, "//DISTURBANCE_RECORD[1]/@TalvenRecordUID"),
+                      platform::file_name(records.front()));
+            EXPECT_NEAR(std::stof(test::xml_query(xml, "//FAULT[@Main=\"1\"]/@Distance")), diagnosis.distance, 0.001);
+            // The viewer's report: its own section of notes.
+            std::string const viewer = utf8_of(contents(host.output("Qx000001.ini")));
+            std::size_t k = 0;
+            for (std::string_view const note : tokens(notes, "\n")) {
+                EXPECT_THAT(text, HasSubstr(std::string{note}));
+                EXPECT_EQ(test::xml_query(xml, str_printf("//CONCLUSION/NOTE[%zu]/@Text", ++k)), note);
+                EXPECT_THAT(viewer, HasSubstr(str_printf("Note%zu=", k) + std::string{note} + "\r\n"));
+            }
+            EXPECT_EQ(test::xml_query(xml, "count(//CONCLUSION/NOTE)"), std::to_string(k));
+            EXPECT_THAT(viewer, HasSubstr(str_printf("[Notes]\r\nNumberOfNotes=%zu\r\n", k)));
+        }
+    }
+}
+
+TEST(AnswerNotes, LabelsWithLettersBeyondIso8859OneKeepThemInTheAnswerAndEveryReport) {
+    test::TempDirectory const directory;
+    // Written by a Windows editor: "Besançon Cœur €" in Windows-1252.
+    std::string const label = "Besan\347on C\234ur \200";
+    std::string const description = test::changed_demo_description(directory, {{"stations.txt", "Northfield", label}});
+    for (char const* const language : {"UK", "DE", "FR"}) {
+        SCOPED_TRACE(language);
+        Host host{language};
+        host.describe(description);
+        auto const diagnosis = host.diagnose(demo_records());
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_EQ(utf8_of(diagnosis.distance_from), "Besançon Cœur €");
+        EXPECT_THAT(contents(host.output("Qx000001.txt")), HasSubstr(" " + label + " "));
+        EXPECT_EQ(test::xml_query(host.output("Qx000001.xml"), "//STATION[@Name=\"A\"]/@Label"), "Besançon Cœur €");
+        EXPECT_THAT(contents(host.output("Qx000001_summary.html")), HasSubstr("Besan&#231;on C&#339;ur &#8364;"));
     }
 }
 

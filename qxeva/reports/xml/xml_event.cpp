@@ -166,6 +166,9 @@ void xml_event(TextWriter& out, EvaResults const& results) {
                  results.simplified_conclusion, results.focus_text, results.conclusion, results.focus,
                  results.a_priori_importance);
     write_element(out, results.focus_element, true);
+    // What the answer rests on, where that is less than the records and the description hold. A reader that knows
+    // only the conclusion's element context passes these over.
+    for (std::string const& note : results.notes) html_fprintf(out, "<NOTE Text=\"%s\"/>\n", note);
     out.write("</CONCLUSION>\n");
     for (auto const& fault : results.faults) {
         if (has_anything_to_report(fault)) write_fault(out, fault);

@@ -37,7 +37,8 @@ void write_input_data(TextWriter& out, RecordQueue const& queue) {
         html_fprintf(out,
                      "<DISTURBANCE_RECORD DeviceName=\"%s\" TalvenRecordUID=\"%s\" Overcurrent=\"%d\" Overload=\"%d\" "
                      "FaultLocation=\"%d\" Important=\"%d\" />\n",
-                     name_of(record.device), record.record_uid, has_any(flags, FaultKind::kOvercurrent),
+                     // A host may name its records in UTF-8, as their files; the report's text is converted once.
+                     name_of(record.device), name_as_text(record.record_uid), has_any(flags, FaultKind::kOvercurrent),
                      has_any(flags, FaultKind::kOverload), has_any(flags, FaultKind::kFaultLocation),
                      has_any(flags, FaultKind::kImportant));
     }
