@@ -49,8 +49,8 @@ lowest number above the one that DiaSessions.txt in the home notes (1 in a new h
 whose reports are not there, so that each run keeps its own reports. Past the largest number that the report names
 hold, numbering goes on from 1; once every number has reports, each run writes over the reports of the number after
 the last one taken. A run holds its number until it ends; one that asks for a number that a running one holds fails
-with error 10009 and changes nothing of it. Error 10011 says that another process has kept the home's numbers to
-itself for 10 s, and 10012 that the home or its report folder cannot be written. The home needs a local file system,
+with error 10009 and changes nothing of it. Error 10011 says that other processes have kept Diagnose.ini or the
+home's numbers locked for 10 s, and 10012 that the home or its report folder cannot be written. The home needs a local file system,
 or a share whose byte-range locks work.
 
 "distance_from: ..." names the station that the fault distance counts from. Each line "note: ..." says what the

@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -104,14 +103,6 @@ std::uint64_t File::size() {
 bool File::truncate(std::uint64_t length) {
     if (!flush() || ::ftruncate(::fileno(stream_.get()), static_cast<off_t>(length)) != 0) failed_ = true;
     return !failed_;
-}
-
-bool File::lock() {
-    if (!stream_) return false;
-    while (::flock(::fileno(stream_.get()), LOCK_EX) != 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
 }
 
 bool File::flush() {

@@ -39,9 +39,6 @@ public:
     [[nodiscard]] std::uint64_t size();
     bool truncate(std::uint64_t length);
 
-    /// Waits until no other process holds the file's lock and keeps it until the file is closed.
-    bool lock();
-
     bool flush();
     /// True when the file was open and everything written has reached it.
     [[nodiscard]] bool close();

@@ -67,11 +67,17 @@ constexpr std::int64_t kMillisecondsPerSecond = 1000;
 char const* headline(Status code) {
     switch (code) {
         case kSessionNumberHeld: return "Another running session of the home holds the session number";
-        case kHomeBusy: return "Another process holds the session numbers of the home";
+        case kHomeBusy: return "Other processes keep a file of the home to themselves";
         case kHomeNotWritable: return "A file or folder of the home cannot be written";
         case kSessionNoteUnreadable: return "The note of the session numbers cannot be read";
         default: return "The session number cannot be used";
     }
+}
+
+/// The lock is tried every few milliseconds, so that the wait may have met several holders in turn.
+std::string held_too_long(std::string const& path) {
+    return str_printf("%s: other processes have kept it locked for %lld s without a pause", path.c_str(),
+                      static_cast<long long>(platform::kLongestLockWaitMs / kMillisecondsPerSecond));
 }
 
 std::string numbers_file(SessionFacts const& facts) {
@@ -169,6 +175,7 @@ void QxSession::load_texts_and_settings() {
     msg_init(std::move(to_host_only));
     Trace("Loading configuration settings from '" + support_files_.configuration + "'");
     configuration_ = Configuration{support_files_.configuration};
+    if (configuration_.profile().busy()) refuse(kHomeBusy, held_too_long(support_files_.configuration));
     if (LoadConfiguration(configuration_, options_) != kOk) {
         ReportError(kInitializing, QX_SEVERITY_FATAL, 0, "Unable to load the configuration parameters",
                     support_files_.configuration);
@@ -200,11 +207,7 @@ void QxSession::create_output_directories(std::optional<std::int32_t> number) {
         }
     }
     SessionNote note{numbers_file(facts_)};
-    if (note.guard() == SessionNote::Guard::kBusy) {
-        refuse(kHomeBusy, str_printf("%s: another process has kept %s to itself for %lld s",
-                                     facts_.host_directory.c_str(), note.path().c_str(),
-                                     static_cast<long long>(platform::kLongestLockWaitMs / kMillisecondsPerSecond)));
-    }
+    if (note.guard() == SessionNote::Guard::kBusy) refuse(kHomeBusy, held_too_long(note.path()));
     std::optional<std::int32_t> const noted = note.read();
     if (!noted) warn(kSessionNoteUnreadable, note.path() + ": " + note.why());
     if (number) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "frame/strings.hpp"
+#include "platform/byte_locks.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/number_holds.hpp"
@@ -195,11 +196,30 @@ TEST(SessionNumbers, WaitNoLongerThanTheBoundForAnotherProcessOfTheHome) {
         EXPECT_EQ(qx_start_new_session(&number), QX_HOME_BUSY);
         EXPECT_EQ(qx_start_session(5), QX_HOME_BUSY);
     }
-    EXPECT_THAT(host.messages.detail_of(kHomeBusy),
-                HasSubstr(host.home.path() + ": another process has kept " + host.home.path("DiaSessions.txt") +
-                          " to itself for 10 s"));
+    EXPECT_EQ(host.messages.detail_of(kHomeBusy),
+              host.home.path("DiaSessions.txt") + ": other processes have kept it locked for 10 s without a pause");
     other = SessionNote{host.home.path("DiaSessions.txt")};
     EXPECT_EQ(new_session(), 1);
+}
+
+/// An editor or a backup that keeps the settings locked, or a session stopped while it writes them.
+TEST(SessionNumbers, WaitNoLongerThanTheBoundForAProcessThatKeepsTheSettingsLocked) {
+    Host host;
+    std::string const settings = host.home.path("Diagnose.ini");
+    {
+        platform::LockedFile writer{settings, platform::LockedFile::Open::kFileCreated};
+        ASSERT_TRUE(writer.try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+        platform::FakeClock const clock{1'000'000'000};
+        std::int32_t number = -1;
+        EXPECT_EQ(qx_start_new_session(&number), QX_HOME_BUSY);
+    }
+    EXPECT_EQ(host.messages.detail_of(kHomeBusy),
+              settings + ": other processes have kept it locked for 10 s without a pause");
+    EXPECT_FALSE(platform::file_size(host.home.path("DiaSessions.txt"))) << "no number was taken";
+
+    platform::LockedFile reader{settings, platform::LockedFile::Open::kFileExisting};
+    ASSERT_TRUE(reader.try_lock(0, 0, platform::LockedFile::Kind::kShared));
+    EXPECT_EQ(new_session(), 1) << "readers share the settings";
 }
 
 TEST(SessionNumbers, KeepTheFolderThatTheyShareWhileAnotherSessionRuns) {
