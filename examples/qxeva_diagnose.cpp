@@ -64,6 +64,7 @@ that could be read while others were refused, 1 on failure and 2 on bad usage.
 struct Arguments {
     bool help = false;
     fs::path home;
+    bool home_given = false;  ///< by --home
     std::string language = "UK";
     std::optional<std::int32_t> session;  ///< none: a new one
     std::vector<std::string> records;
@@ -102,6 +103,7 @@ std::optional<Arguments> parse_arguments(std::span<char* const> words) {
         std::string const value = words[i];
         if (word == "--home") {
             arguments.home = value;
+            arguments.home_given = true;
         } else if (word == "--language") {
             if (value != "UK" && value != "DE" && value != "FR") return refuse("the language is UK, DE or FR");
             arguments.language = value;
@@ -270,7 +272,12 @@ std::string with_session_number(std::string_view pattern, std::int32_t session) 
 /// for the session's date.
 fs::path html_home_page(fs::path const& home, std::int32_t session) {
     std::string const root_pattern = session_setting(home, "OutputRootDirectory").value_or("Output");
-    std::string sub = with_session_number(session_setting(home, "OutputSubDirectory").value_or("Rep%05lu"), session);
+    // The engine refuses a longer name and keeps its default.
+    constexpr char const* kDefaultSubDirectory = "Rep%05lu";
+    constexpr std::size_t kLongestSubDirectory = 8;
+    std::string sub_pattern = session_setting(home, "OutputSubDirectory").value_or(kDefaultSubDirectory);
+    if (sub_pattern.size() > kLongestSubDirectory) sub_pattern = kDefaultSubDirectory;
+    std::string sub = with_session_number(sub_pattern, session);
     std::time_t const now = std::time(nullptr);
     std::tm today{};
     ::localtime_r(&now, &today);
@@ -285,7 +292,6 @@ fs::path html_home_page(fs::path const& home, std::int32_t session) {
     if (!overwrite("yyyy", today.tm_year + 1900)) overwrite("yy", (today.tm_year + 1900) % 100);
     overwrite("mm", today.tm_mon + 1);
     overwrite("dd", today.tm_mday);
-    constexpr std::size_t kLongestSubDirectory = 8;
     sub.resize(std::min(sub.size(), kLongestSubDirectory));
 
     std::string root = with_session_number(root_pattern, session);
@@ -358,6 +364,8 @@ bool run_session(Arguments const& arguments, std::vector<std::string>& refused) 
     }
     if (refused.size() == arguments.records.size()) return fail("no record could be read");
     if (!succeeded(qx_run_diagnostic())) {
+        // Settings that the caller did not choose may be another installation's.
+        if (arguments.home_given) return false;
         return fail("the settings came from " + (arguments.home / "Diagnose.ini").string() +
                     "; --home DIR takes those of another home");
     }

@@ -1,6 +1,7 @@
 #include "platform/files.hpp"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -167,6 +168,16 @@ bool remove_file_if_present(std::string_view path) { return remove_file(path) ||
 
 bool make_directory(std::string_view path) {
     return ::mkdir(path_on_disk(path).c_str(), kNewDirectoryRights) == 0 || is_directory(path);
+}
+
+std::optional<std::string> make_writable_directory(std::string_view path, bool& made) {
+    std::string const on_disk = path_on_disk(path);
+    made = ::mkdir(on_disk.c_str(), kNewDirectoryRights) == 0;
+    if (!made && errno != EEXIST) return std::strerror(errno);
+    if (!is_directory(path)) return std::string{"it is no folder"};
+    // A read-only file system shows here as well, even to a process that may write everywhere else.
+    if (::access(on_disk.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return std::nullopt;
 }
 
 bool remove_empty_directory(std::string_view path) { return ::rmdir(path_on_disk(path).c_str()) == 0; }

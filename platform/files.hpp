@@ -88,6 +88,10 @@ bool remove_file_if_present(std::string_view path);
 
 /// Creates one level; true when the directory exists afterwards.
 bool make_directory(std::string_view path);
+/// Creates one level when missing, and tells in `made` whether it did. Nothing when the directory is there afterwards
+/// and this process may make files in it, else the system's words for why not, such as that the file system is
+/// read-only or that permission is denied.
+std::optional<std::string> make_writable_directory(std::string_view path, bool& made);
 /// Removes a directory only when it is empty.
 bool remove_empty_directory(std::string_view path);
 /// The names of the entries of a directory; none when it cannot be read.

@@ -114,7 +114,10 @@ void read_sub_directory(Setting const& setting, SessionOptions& block) {
     if (text->size() <= kLongestSubDirectory) {
         block.OutputSubDirectory = *text;
     } else {
-        msg_number(kOptionRefused, MsgLevel::kUnspecified, "Session/OutputSubDirectory");
+        msg_number_printf(
+            kOptionRefused, MsgLevel::kUnspecified,
+            "Session/OutputSubDirectory=%s: a report folder's name has at most %zu characters; %s is used",
+            std::string{*text}.c_str(), kLongestSubDirectory, block.OutputSubDirectory.c_str());
     }
 }
 

@@ -197,32 +197,36 @@ void QxSession::choose_debug_level() {
     if (is_debug_level(forced)) set_level("Forcing", forced);
 }
 
-/// A directory that cannot be made shows when the first file is written there. The number is held and its folders made
-/// under the home's guard, so that a session of the home that ends meanwhile cannot take them away as empty ones of
-/// its own.
+/// The number is held and its folders made under the home's guard, so that a session of the home that ends meanwhile
+/// cannot take them away as empty ones of its own. A session whose folders cannot be made or written takes no number.
 void QxSession::create_output_directories(std::optional<std::int32_t> number) {
     if (number) {
         if (auto const refusal = session_number_refusal(options_.session.OutputSubDirectory, *number)) {
             refuse(kSessionNumberUnusable, *refusal);
         }
     }
+    // Listed before the guard is taken, so that a full report root keeps other sessions waiting no longer than an
+    // empty one.
+    std::optional<ReportListing> listing;
+    if (!number) listing.emplace(options_.session, facts_.host_directory, start_date());
     SessionNote note{numbers_file(facts_)};
     if (note.guard() == SessionNote::Guard::kBusy) refuse(kHomeBusy, held_too_long(note.path()));
     std::optional<std::int32_t> const noted = note.read();
     if (!noted) warn(kSessionNoteUnreadable, note.path() + ": " + note.why());
-    if (number) {
+
+    if (listing) {
+        take_new_number(noted.value_or(0), *listing);
+    } else {
         facts_.number = *number;
         check_hold(hold_at(*number),
                    report_places(options_.session, facts_.host_directory, *number, start_date()).root);
-    } else {
-        take_new_number(noted.value_or(0));
     }
+    make_report_folder();
+
     bool const raises = !noted || facts_.number > *noted;
     if ((!number || raises) && !note.write(facts_.number) && noted) {
         warn(kHomeNotWritable, note.path() + ": " + note.why());  // else said already
     }
-
-    if (!facts_.output_sub_directory.empty()) make_output_directory(facts_.output_directory);
     remove_leftovers();
 }
 
@@ -230,7 +234,9 @@ std::tm QxSession::start_date() const { return platform::local_time(facts_.start
 
 QxSession::HoldOutcome QxSession::hold_at(std::int32_t number) {
     ReportPlaces const places = report_places(options_.session, facts_.host_directory, number, start_date());
-    make_output_directory(places.root);
+    if (auto const why_not = make_output_directory(places.root)) {
+        refuse(kHomeNotWritable, places.root + ": " + *why_not + "; the session takes no number");
+    }
     HoldOutcome const outcome = number_hold_.hold(places.root, number);
     if (outcome != HoldOutcome::kHeld) return outcome;
     facts_.number = number;
@@ -240,16 +246,29 @@ QxSession::HoldOutcome QxSession::hold_at(std::int32_t number) {
     return outcome;
 }
 
+/// The number's hold is let go when its reports cannot be written, so that the folder does not stay taken.
+void QxSession::make_report_folder() {
+    if (auto const why_not = make_output_directory(facts_.output_directory)) {
+        number_hold_.release();
+        refuse(kHomeNotWritable, facts_.output_directory + ": " + *why_not + "; the session takes no number");
+    }
+}
+
 /// Counts on from the number noted, round through all that the names can hold: first to one whose reports are not
-/// there, then to any that no running session holds.
-void QxSession::take_new_number(std::int32_t noted) {
+/// there, then to any that no running session holds. The listing passes over those that it shows with reports; the
+/// disk decides for the one that it does not.
+void QxSession::take_new_number(std::int32_t noted, ReportListing& listing) {
     std::int32_t const largest = largest_usable_number(options_.session.OutputSubDirectory);
     if (largest < 1) refuse(kSessionNumberUnusable, *session_number_refusal(options_.session.OutputSubDirectory, 1));
     std::int32_t const after_noted = noted < largest ? noted : 0;
+    auto const has_reports = [&](std::int32_t number) {
+        return listing.shows_reports(number) ||
+               reports_exist(options_.session, facts_.host_directory, number, start_date());
+    };
     for (bool const keep_reports : {true, false}) {
         for (std::int32_t step = 1; step <= largest; ++step) {
             std::int32_t const number = (after_noted + step - 1) % largest + 1;
-            if (keep_reports && reports_exist(options_.session, facts_.host_directory, number, start_date())) continue;
+            if (keep_reports && has_reports(number)) continue;
             HoldOutcome const outcome = hold_at(number);
             if (outcome == HoldOutcome::kHeld) return;
             facts_.number = number;
@@ -276,8 +295,11 @@ void QxSession::warn(Status code, std::string const& detail) const {
     ReportError(kInitializing, QX_SEVERITY_WARNING, code, headline(code), detail);
 }
 
-void QxSession::make_output_directory(std::string const& path) {
-    if (!platform::is_directory(path) && platform::make_directory(path)) made_directories_.push_back(path);
+std::optional<std::string> QxSession::make_output_directory(std::string const& path) {
+    bool made = false;
+    auto why_not = platform::make_writable_directory(path, made);
+    if (made) made_directories_.push_back(path);
+    return why_not;
 }
 
 std::string QxSession::log_file_path(char const* key, char const* suffix, char const* announcement) const {

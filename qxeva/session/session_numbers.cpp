@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <utility>
-
-#include <unistd.h>
 
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/strings.hpp"
+#include "platform/text_file.hpp"
 #include "session/output_names.hpp"
 
 namespace qxeva {
@@ -44,26 +41,32 @@ std::optional<std::int32_t> SessionNote::read() {
         why_ = "it is a folder";
         return std::nullopt;
     }
-    std::string text;
+    std::optional<std::string> text;
     if (file_.is_open()) {
-        std::array<char, kLongestNote + 1> bytes{};
-        ssize_t const size = ::pread(file_.descriptor(), bytes.data(), bytes.size(), 0);
-        if (size < 0) {
-            why_ = platform::why_unreadable(path_);
-            return std::nullopt;
-        }
-        text.assign(bytes.data(), static_cast<std::size_t>(size));
-    } else if (auto const contents = platform::read_file(path_)) {
-        text = *contents;
-    } else if (platform::file_size(path_)) {
+        text = file_.read(kLongestNote + 1);
+    } else if (!platform::file_size(path_)) {
+        return 0;  // there is no note yet
+    } else {
+        text = platform::read_file(path_);
+    }
+    if (!text) {
         why_ = platform::why_unreadable(path_);
         return std::nullopt;
-    }  // else there is no note yet
-    std::string_view const noted = platform::trim(text, " \t\r\n");
-    if (noted.empty()) return 0;
+    }
+    // One number, with blanks and empty lines around it.
+    platform::TextReader reader{*text};
+    std::string_view noted;
+    bool one = text->size() <= kLongestNote;
+    while (auto const line = reader.next_line()) {
+        std::string_view const words = platform::trim(*line);
+        if (words.empty()) continue;
+        one = one && noted.empty();
+        noted = words;
+    }
+    if (noted.empty() && one) return 0;
     std::int32_t number = 0;
     auto const [end, error] = std::from_chars(noted.data(), noted.data() + noted.size(), number);
-    if (text.size() > kLongestNote || error != std::errc{} || end != noted.data() + noted.size() || number < 0) {
+    if (!one || error != std::errc{} || end != noted.data() + noted.size() || number < 0) {
         why_ = "it holds no session number";
         return std::nullopt;
     }
@@ -75,12 +78,8 @@ bool SessionNote::write(std::int32_t number) {
         why_ = platform::is_directory(path_) ? "it is a folder" : file_.error();
         return false;
     }
-    std::string const text = std::to_string(number) + '\n';
-    if (::pwrite(file_.descriptor(), text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
-        ::ftruncate(file_.descriptor(), static_cast<off_t>(text.size())) == 0) {
-        return true;
-    }
-    why_ = std::strerror(errno);
+    if (file_.replace(std::to_string(number) + '\n')) return true;
+    why_ = file_.error();
     return false;
 }
 
@@ -121,6 +120,37 @@ bool reports_exist(SessionOptions const& options, std::string_view home, std::in
         if (platform::file_size(platform::join_path(places.directory, stem + suffix))) return true;
     }
     return false;
+}
+
+ReportListing::ReportListing(SessionOptions const& options, std::string home, std::tm const& start)
+    : options_{options},
+      home_{std::move(home)},
+      start_{start},
+      one_root_{report_places(options, home_, 1, start).root == report_places(options, home_, 2, start).root},
+      root_{report_places(options, home_, 1, start).root} {
+    if (one_root_) names_in(root_);
+}
+
+std::unordered_set<std::string> const& ReportListing::names_in(std::string const& directory) {
+    auto [listing, is_new] = listings_.try_emplace(directory);
+    if (is_new) {
+        for (auto const& name : platform::entry_names(directory)) listing->second.insert(platform::to_upper(name));
+    }
+    return listing->second;
+}
+
+bool ReportListing::shows_reports(std::int32_t number) {
+    if (!one_root_) return reports_exist(options_, home_, number, start_);
+    // As reports_exist() decides, from the names alone. Numbers are asked for in turn, so each name is made once.
+    std::string_view const pattern = options_.OutputSubDirectory;
+    std::string sub = next_.first == number ? std::move(next_.second) : sub_directory_name(pattern, number, start_);
+    next_ = {number + 1, sub_directory_name(pattern, number + 1, start_)};
+    std::string const& root = root_;
+    if (sub != next_.second) return names_in(root).contains(platform::to_upper(sub));
+    auto const& names = names_in(sub.empty() ? root : platform::join_path(root, sub));
+    std::string const stem = session_file_stem(number);
+    return std::ranges::any_of(kSessionFileSuffixes,
+                               [&](char const* suffix) { return names.contains(platform::to_upper(stem + suffix)); });
 }
 
 }  // namespace qxeva

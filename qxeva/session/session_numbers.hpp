@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "frame/options.hpp"
 #include "platform/byte_locks.hpp"
@@ -58,5 +61,29 @@ bool reports_exist(SessionOptions const& options, std::string_view home, std::in
 /// Whether the number's reports go to a folder that no other number's reports share.
 bool has_folder_of_its_own(SessionOptions const& options, std::string_view home, std::int32_t number,
                            std::tm const& start);
+
+/// What the report folders held when it was made, for looking over many numbers at the cost of one listing of their
+/// folder rather than of a look at the disk for each number. It is a hint, as the folders may change meanwhile: the
+/// number chosen is looked for on the disk again.
+class ReportListing {
+public:
+    ReportListing(SessionOptions const& options, std::string home, std::tm const& start);
+
+    /// Whether the listing shows reports of the number. Where each number names a root of its own, the disk is asked.
+    [[nodiscard]] bool shows_reports(std::int32_t number);
+
+private:
+    /// The names in a folder, in upper case.
+    std::unordered_set<std::string> const& names_in(std::string const& directory);
+
+    SessionOptions const& options_;
+    std::string home_;
+    std::tm start_;
+    bool one_root_ = false;
+    std::string root_;
+    /// The name of the report folder of the number after the one asked for last.
+    std::pair<std::int32_t, std::string> next_{-1, {}};
+    std::unordered_map<std::string, std::unordered_set<std::string>> listings_;
+};
 
 }  // namespace qxeva

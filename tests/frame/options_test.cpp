@@ -173,9 +173,10 @@ TEST_F(Settings, RefusedValuesArePostedAndOnlyTheMonitorsKeepThem) {
                     {"InrushMsg=O", "InrushMsg=Error"}}),
               kOk);
     EXPECT_THAT(log.details_of(kOptionRefused),
-                ElementsAre("Session/OutputSubDirectory", "PowerQualitySnapshot/V1Threshold: 5",
-                            "CircuitBreakerMonitor/CloseImportance", "PreProcessing/RecordGrouping=5",
-                            "Zep/MinimizationMethod=simplex"));
+                ElementsAre("Session/OutputSubDirectory=Rep%05luXX: a report folder's name has at most 8 characters; "
+                            "Rep%05lu is used",
+                            "PowerQualitySnapshot/V1Threshold: 5", "CircuitBreakerMonitor/CloseImportance",
+                            "PreProcessing/RecordGrouping=5", "Zep/MinimizationMethod=simplex"));
     EXPECT_THAT(log.details_of(kIniBadValue),
                 ElementsAre(HasSubstr("[VerifyInputs] FuseFailureMsg=e"), HasSubstr("[FaultAnalysis] InrushMsg=Error")))
         << "a level is one capital letter";
