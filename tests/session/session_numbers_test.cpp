@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include <gmock/gmock.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "frame/strings.hpp"
@@ -121,6 +124,62 @@ TEST(SessionNumbers, SayWhereTheyCannotBeNotedOrHeld) {
     EXPECT_THAT(host.messages.detail_of(kHomeNotWritable), HasSubstr(host.home.path("plain.txt/Output") + ": "));
     EXPECT_EQ(qx_start_session(4), QX_HOME_NOT_WRITABLE);
     EXPECT_EQ(qx_end_session(), QX_WRONG_STATE);
+}
+
+/// The exit status of a child that was given no namespace.
+constexpr int kNoNamespace = 125;
+
+/// Runs `work` in a child process with a user and mount namespace of its own, in which `folder` is mounted read-only;
+/// the child's exit status, or nothing where the system allows no such namespace.
+template <typename Work>
+std::optional<int> with_read_only_folder(std::string const& folder, Work work) {
+    pid_t const child = ::fork();
+    if (child == 0) {
+        uid_t const user = ::getuid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(kNoNamespace);
+        std::ofstream{"/proc/self/uid_map"} << "0 " << user << " 1\n";  // the same user, to whom the folder belongs
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            ::_exit(kNoNamespace);
+        }
+        ::_exit(work());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == kNoNamespace) {
+        return std::nullopt;
+    }
+    return WEXITSTATUS(status);
+}
+
+/// A report root on a read-only medium, and a report folder that cannot be made, are said with their causes, and the
+/// session takes no number.
+TEST(SessionNumbers, SayWhyTheirReportFoldersCannotBeMadeOrWrittenAndTakeNone) {
+    Host host;
+    std::string const root = host.home.path("Output");
+    ASSERT_TRUE(platform::make_directory(root));
+    test::TempDirectory const outputs;
+    auto const read_only = with_read_only_folder(root, [&] {
+        std::int32_t number = -1;
+        int const status = qx_start_new_session(&number);
+        std::ofstream{outputs.path("detail")} << host.messages.detail_of(kHomeNotWritable);
+        return status == QX_HOME_NOT_WRITABLE ? 0 : 1;
+    });
+    if (read_only) {
+        EXPECT_EQ(*read_only, 0);
+        EXPECT_EQ(contents(outputs.path("detail")), root + ": Read-only file system; the session takes no number");
+    }
+
+    host.home.write("Output/Rep00001", "a file where the folder would be");
+    host.messages.all.clear();
+    EXPECT_EQ(qx_start_session(1), QX_HOME_NOT_WRITABLE);
+    EXPECT_EQ(host.messages.detail_of(kHomeNotWritable),
+              host.home.path("Output/Rep00001") + ": it is no folder; the session takes no number");
+    EXPECT_EQ(contents(host.home.path("DiaSessions.txt")), "") << "no number was noted";
+    NumberHold other;
+    EXPECT_EQ(other.hold(root, 1), NumberHold::Outcome::kHeld) << "nor held";
+    if (!read_only) GTEST_SKIP() << "no user and mount namespace is allowed here";
 }
 
 TEST(SessionNumbers, AreNeverHandedOutAgainWhileHeldWhateverBecomesOfTheNote) {
