@@ -205,11 +205,14 @@ void QxSession::create_output_directories(std::optional<std::int32_t> number) {
             refuse(kSessionNumberUnusable, *refusal);
         }
     }
-    // Listed before the guard is taken, so that a full report root keeps other sessions waiting no longer than an
-    // empty one.
-    std::optional<ReportListing> listing;
-    if (!number) listing.emplace(options_.session, facts_.host_directory, start_date());
+    // Listed and looked over before the guard is taken, so that a full report root keeps other sessions waiting no
+    // longer than an empty one.
     SessionNote note{numbers_file(facts_)};
+    std::optional<ReportListing> listing;
+    if (!number) {
+        listing.emplace(options_.session, facts_.host_directory, start_date());
+        listing->look_on_from(note.read().value_or(0));  // the note as it stands, a hint
+    }
     if (note.guard() == SessionNote::Guard::kBusy) refuse(kHomeBusy, held_too_long(note.path()));
     std::optional<std::int32_t> const noted = note.read();
     if (!noted) warn(kSessionNoteUnreadable, note.path() + ": " + note.why());
@@ -222,6 +225,7 @@ void QxSession::create_output_directories(std::optional<std::int32_t> number) {
                    report_places(options_.session, facts_.host_directory, *number, start_date()).root);
     }
     make_report_folder();
+    mark_reports_incomplete();
 
     bool const raises = !noted || facts_.number > *noted;
     if ((!number || raises) && !note.write(facts_.number) && noted) {
@@ -254,20 +258,46 @@ void QxSession::make_report_folder() {
     }
 }
 
+/// What a killed run left of its reports goes first, so that none of them mixes with those of this session.
+void QxSession::mark_reports_incomplete() {
+    std::string const mark = incomplete_mark(options_.session, facts_.host_directory, facts_.number, start_date());
+    if (platform::file_identity(mark)) remove_half_reports();
+    if (!platform::write_file(mark, "")) {
+        number_hold_.release();
+        refuse(kHomeNotWritable, mark + ": it cannot be made; the session takes no number");
+    }
+    incomplete_mark_ = mark;
+}
+
+void QxSession::remove_half_reports() const {
+    bool const own_folder = has_folder_of_its_own(options_.session, facts_.host_directory, facts_.number, start_date());
+    std::string const stem = session_file_stem(facts_.number);
+    for (auto const& name : platform::entry_names(facts_.output_directory)) {
+        if (own_folder || starts_with_ignoring_case(name, stem)) {
+            platform::remove_file(platform::join_path(facts_.output_directory, name));
+        }
+    }
+}
+
+void QxSession::mark_reports_whole() {
+    if (!incomplete_mark_.empty()) platform::remove_file(incomplete_mark_);
+    incomplete_mark_.clear();
+}
+
 /// Counts on from the number noted, round through all that the names can hold: first to one whose reports are not
 /// there, then to any that no running session holds. The listing passes over those that it shows with reports; the
 /// disk decides for the one that it does not.
 void QxSession::take_new_number(std::int32_t noted, ReportListing& listing) {
-    std::int32_t const largest = largest_usable_number(options_.session.OutputSubDirectory);
-    if (largest < 1) refuse(kSessionNumberUnusable, *session_number_refusal(options_.session.OutputSubDirectory, 1));
-    std::int32_t const after_noted = noted < largest ? noted : 0;
+    if (listing.largest() < 1) {
+        refuse(kSessionNumberUnusable, *session_number_refusal(options_.session.OutputSubDirectory, 1));
+    }
     auto const has_reports = [&](std::int32_t number) {
         return listing.shows_reports(number) ||
                reports_exist(options_.session, facts_.host_directory, number, start_date());
     };
+    auto const numbers = listing.numbers_after(noted);
     for (bool const keep_reports : {true, false}) {
-        for (std::int32_t step = 1; step <= largest; ++step) {
-            std::int32_t const number = (after_noted + step - 1) % largest + 1;
+        for (std::int32_t const number : numbers) {
             if (keep_reports && has_reports(number)) continue;
             HoldOutcome const outcome = hold_at(number);
             if (outcome == HoldOutcome::kHeld) return;
@@ -359,6 +389,8 @@ void QxSession::terminate() {
     }
     PsdFree(psd_);
     FrameLease::release();
+    // Reports that were begun and not finished keep their mark.
+    if (!reporting_begun_) mark_reports_whole();
     // A session that wrote nothing there leaves no empty folder behind; one that holds a file stays, and so do all
     // while another session of the home runs, which may be about to write into one.
     SessionNote note{numbers_file(facts_)};

@@ -111,6 +111,9 @@ private:
     HoldOutcome hold_at(std::int32_t number);
     void take_new_number(std::int32_t noted, ReportListing& listing);
     void make_report_folder();
+    void mark_reports_incomplete();
+    void remove_half_reports() const;
+    void mark_reports_whole();
     void remove_leftovers();
     [[nodiscard]] std::string MakeAbsolutePath(std::string_view path) const;
     [[nodiscard]] std::string LocateSupportFile(std::string_view name, bool required) const;
@@ -167,6 +170,9 @@ private:
     std::string client_directory_;
     /// The output folders that this session made, outermost first.
     std::vector<std::string> made_directories_;
+    /// The mark that the reports are not whole yet; empty once they are.
+    std::string incomplete_mark_;
+    bool reporting_begun_ = false;
 };
 
 }  // namespace qxeva

@@ -20,6 +20,9 @@ constexpr std::int64_t kGuardByte = std::int64_t{1} << 40;
 /// More than "999999" with blanks around it is no note of ours.
 constexpr std::size_t kLongestNote = 64;
 
+/// Short, as each letter doubles the spellings that are looked for where a full report root lacks the mark.
+constexpr char const* kIncompleteSuffix = ".part";
+
 /// The files of a session, behind its stem "Qx000042", that show it has run.
 constexpr std::array kSessionFileSuffixes{".txt", "_home.html", "_phasors.m", ".xml", ".ini", "_msg.txt", "_info.txt"};
 
@@ -110,9 +113,19 @@ bool has_folder_of_its_own(SessionOptions const& options, std::string_view home,
            report_places(options, home, number + 1, start).directory;
 }
 
+std::string incomplete_mark(SessionOptions const& options, std::string_view home, std::int32_t number,
+                            std::tm const& start) {
+    ReportPlaces const places = report_places(options, home, number, start);
+    if (has_folder_of_its_own(options, home, number, start) && !places.sub_directory.empty()) {
+        return platform::join_path(platform::path_on_disk(places.root), places.sub_directory + kIncompleteSuffix);
+    }
+    return platform::join_path(platform::path_on_disk(places.directory), session_file_stem(number) + kIncompleteSuffix);
+}
+
 bool reports_exist(SessionOptions const& options, std::string_view home, std::int32_t number, std::tm const& start) {
     ReportPlaces const places = report_places(options, home, number, start);
     if (!platform::is_directory(places.directory)) return false;
+    if (platform::file_identity(incomplete_mark(options, home, number, start))) return false;
     // A folder of its own shows the number taken; in one that sessions share, its files do.
     if (has_folder_of_its_own(options, home, number, start)) return true;
     std::string const stem = session_file_stem(number);
@@ -127,8 +140,22 @@ ReportListing::ReportListing(SessionOptions const& options, std::string home, st
       home_{std::move(home)},
       start_{start},
       one_root_{report_places(options, home_, 1, start).root == report_places(options, home_, 2, start).root},
-      root_{report_places(options, home_, 1, start).root} {
-    if (one_root_) names_in(root_);
+      root_{report_places(options, home_, 1, start).root},
+      largest_{largest_usable_number(options.OutputSubDirectory)} {
+    if (one_root_) shown_.resize(static_cast<std::size_t>(std::max(largest_, 0)) + 1, Shown::kNotYetLooked);
+}
+
+void ReportListing::look_on_from(std::int32_t noted) {
+    for (std::int32_t const number : numbers_after(noted)) {
+        if (!shows_reports(number)) return;
+    }
+}
+
+std::vector<std::int32_t> ReportListing::numbers_after(std::int32_t noted) const {
+    std::vector<std::int32_t> numbers;
+    std::int32_t const after_noted = noted < largest_ ? noted : 0;
+    for (std::int32_t step = 1; step <= largest_; ++step) numbers.push_back((after_noted + step - 1) % largest_ + 1);
+    return numbers;
 }
 
 std::unordered_set<std::string> const& ReportListing::names_in(std::string const& directory) {
@@ -140,15 +167,27 @@ std::unordered_set<std::string> const& ReportListing::names_in(std::string const
 }
 
 bool ReportListing::shows_reports(std::int32_t number) {
-    if (!one_root_) return reports_exist(options_, home_, number, start_);
+    if (!one_root_ || number < 0 || static_cast<std::size_t>(number) >= shown_.size()) {
+        return reports_exist(options_, home_, number, start_);
+    }
+    Shown& shown = shown_[static_cast<std::size_t>(number)];
+    if (shown == Shown::kNotYetLooked) shown = listed(number) ? Shown::kReports : Shown::kNone;
+    return shown == Shown::kReports;
+}
+
+bool ReportListing::listed(std::int32_t number) {
     // As reports_exist() decides, from the names alone. Numbers are asked for in turn, so each name is made once.
     std::string_view const pattern = options_.OutputSubDirectory;
     std::string sub = next_.first == number ? std::move(next_.second) : sub_directory_name(pattern, number, start_);
     next_ = {number + 1, sub_directory_name(pattern, number + 1, start_)};
-    std::string const& root = root_;
-    if (sub != next_.second) return names_in(root).contains(platform::to_upper(sub));
-    auto const& names = names_in(sub.empty() ? root : platform::join_path(root, sub));
+    if (sub != next_.second) {
+        auto const& names = names_in(root_);
+        std::string const folder = platform::to_upper(sub);
+        return names.contains(folder) && !names.contains(folder + platform::to_upper(kIncompleteSuffix));
+    }
+    auto const& names = names_in(sub.empty() ? root_ : platform::join_path(root_, sub));
     std::string const stem = session_file_stem(number);
+    if (names.contains(platform::to_upper(stem + kIncompleteSuffix))) return false;
     return std::ranges::any_of(kSessionFileSuffixes,
                                [&](char const* suffix) { return names.contains(platform::to_upper(stem + suffix)); });
 }
