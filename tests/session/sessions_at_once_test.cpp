@@ -1,5 +1,4 @@
 // Runs of the example host at once in one home.
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -57,8 +56,8 @@ class SessionsAtOnce : public testing::Test {
 protected:
     SessionsAtOnce() { host_.describe(test::source_path("tests/accuracy/events/line220/description/load.txt")); }
 
-    /// Starts all, then waits for all. Together, they wait at the home's guard until all have started, and then ask
-    /// for their numbers within a few milliseconds: far less than any takes for its analysis.
+    /// Starts all, then waits for all. Together, they wait at the home's guard until each has come to it, and then ask
+    /// for their numbers at once.
     std::vector<HostRun> run_at_once(std::vector<std::vector<std::string>> const& options_and_records,
                                      bool together = false) {
         std::optional<SessionNote> guard;
@@ -72,8 +71,10 @@ protected:
             words.insert(words.end(), options_and_records[i].begin(), options_and_records[i].end());
             programs.emplace_back(words, output(i, "out"), output(i, "err"));
         }
-        constexpr auto kAllWaiting = std::chrono::milliseconds{400};
-        if (together) std::this_thread::sleep_for(kAllWaiting);
+        // Each opens the note just before it waits for the guard.
+        for (auto const& program : programs) {
+            while (together && !program.has_open(guard->path()) && !program.has_ended()) std::this_thread::yield();
+        }
         guard.reset();
         std::vector<HostRun> runs;
         for (std::size_t i = 0; i < programs.size(); ++i) {
@@ -171,18 +172,25 @@ TEST_F(SessionsAtOnce, AskingForOneNumberGetsItOnceAndNoOtherAnswer) {
     EXPECT_EQ(qx_end_session(), QX_OK);
 }
 
+/// Half of the runs read no record and end without reports, while the others write theirs into the day's folder.
 TEST_F(SessionsAtOnce, ThatFailLeaveTheFolderThatTheyShareToThoseThatWriteIntoIt) {
     host_.set("Session", "OutputSubDirectory", "yyyymmdd");
-    constexpr int kSharingRounds = 2;
+    constexpr int kSharingRounds = 4;
     for (int round = 0; round < kSharingRounds; ++round) {
+        SCOPED_TRACE(str_printf("round %d", round));
         std::filesystem::remove_all(host_.home.path("Output"));
         std::vector<std::vector<std::string>> batch;
+        for (int run = 0; run < kEvents; ++run) batch.push_back({run % 2 == 0 ? "absent.cfg" : record_of(run)});
+        auto const runs = run_at_once(batch, true);
         for (int run = 0; run < kEvents; ++run) {
-            batch.push_back({record_of(run)});
-            if (run % 2 == 0) batch.back().push_back("absent.cfg");
+            if (run % 2 == 0) {
+                EXPECT_EQ(runs[run].status, 1);
+                EXPECT_THAT(runs[run].errors, HasSubstr("no record could be read"));
+            } else {
+                ASSERT_EQ(runs[run].status, 0) << runs[run].errors;
+                EXPECT_TRUE(std::filesystem::exists(runs[run].html_report)) << runs[run].html_report;
+            }
         }
-        auto const runs = run_at_once(batch);
-        for (int run = 1; run < kEvents; run += 2) EXPECT_EQ(runs[run].status, 0) << runs[run].errors;
     }
 }
 
