@@ -1,4 +1,6 @@
 // Runs of the example host at once in one home.
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -6,6 +8,7 @@
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "frame/strings.hpp"
 #include "session/session_numbers.hpp"
@@ -192,6 +195,41 @@ TEST_F(SessionsAtOnce, ThatFailLeaveTheFolderThatTheyShareToThoseThatWriteIntoIt
             }
         }
     }
+}
+
+/// Every number that the report folders' names hold has reports, so that each run writes over the oldest. How long
+/// they take the benchmark of session numbers shows.
+TEST_F(SessionsAtOnce, TakeNumbersOneEachInAFullHome) {
+    constexpr int kLargest = 99'999;  // of "Rep%05lu"
+    constexpr int kRuns = 14;
+    std::string const root = host_.home.path("Output");
+    ASSERT_TRUE(std::filesystem::create_directory(root));
+    for (int number = 1; number <= kLargest; ++number) {
+        std::array<char, 16> name{};
+        std::snprintf(name.data(), name.size(), "/Rep%05d", number);
+        ASSERT_EQ(::mkdir((root + name.data()).c_str(), 0755), 0);
+    }
+    host_.home.write("DiaSessions.txt", "99999\n");
+    std::vector<std::vector<std::string>> batch(kRuns, {record_of(0)});
+    std::set<std::string> reports;
+    for (auto const& run : run_at_once(batch, true)) {
+        ASSERT_EQ(run.status, 0) << run.errors;
+        reports.insert(run.report.substr(run.report.rfind('/') + 1));
+    }
+    std::set<std::string> expected;
+    for (int number = 1; number <= kRuns; ++number) expected.insert(str_printf("Qx%06d.txt", number));
+    EXPECT_EQ(reports, expected);
+    EXPECT_EQ(contents(host_.home.path("DiaSessions.txt")), str_printf("%d\n", kRuns));
+}
+
+TEST_F(SessionsAtOnce, NameTheHtmlReportOfTheFolderWrittenWhereTheSettingsNameIsRefused) {
+    host_.set("Session", "OutputSubDirectory", "Report%02lu");
+    auto const run = run_at_once({{record_of(0)}}).front();
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.errors, HasSubstr("warning 5002: "));
+    EXPECT_THAT(run.errors, HasSubstr("Session/OutputSubDirectory=Report%02lu: a report folder's name has at most 8 "
+                                      "characters; Rep%05lu is used"));
+    EXPECT_EQ(run.html_report, host_.home.path("Output/Rep00001/Qx000001_home.html"));
 }
 
 TEST_F(SessionsAtOnce, RefuseANumberThatTheirNamesCannotHoldWhole) {
