@@ -142,7 +142,9 @@ ReportListing::ReportListing(SessionOptions const& options, std::string home, st
       one_root_{report_places(options, home_, 1, start).root == report_places(options, home_, 2, start).root},
       root_{report_places(options, home_, 1, start).root},
       largest_{largest_usable_number(options.OutputSubDirectory)} {
-    if (one_root_) shown_.resize(static_cast<std::size_t>(std::max(largest_, 0)) + 1, Shown::kNotYetLooked);
+    if (!one_root_) return;
+    shown_.resize(static_cast<std::size_t>(std::max(largest_, 0)) + 1, Shown::kNotYetLooked);
+    root_names_ = &names_in(root_);
 }
 
 void ReportListing::look_on_from(std::int32_t noted) {
@@ -161,7 +163,12 @@ std::vector<std::int32_t> ReportListing::numbers_after(std::int32_t noted) const
 std::unordered_set<std::string> const& ReportListing::names_in(std::string const& directory) {
     auto [listing, is_new] = listings_.try_emplace(directory);
     if (is_new) {
-        for (auto const& name : platform::entry_names(directory)) listing->second.insert(platform::to_upper(name));
+        std::string const mark = platform::to_upper(kIncompleteSuffix);
+        for (auto const& name : platform::entry_names(directory)) {
+            std::string upper = platform::to_upper(name);
+            any_mark_ = any_mark_ || upper.ends_with(mark);
+            listing->second.insert(std::move(upper));
+        }
     }
     return listing->second;
 }
@@ -181,9 +188,9 @@ bool ReportListing::listed(std::int32_t number) {
     std::string sub = next_.first == number ? std::move(next_.second) : sub_directory_name(pattern, number, start_);
     next_ = {number + 1, sub_directory_name(pattern, number + 1, start_)};
     if (sub != next_.second) {
-        auto const& names = names_in(root_);
+        auto const& names = root_names_ != nullptr ? *root_names_ : names_in(root_);
         std::string const folder = platform::to_upper(sub);
-        return names.contains(folder) && !names.contains(folder + platform::to_upper(kIncompleteSuffix));
+        return names.contains(folder) && !(any_mark_ && names.contains(folder + platform::to_upper(kIncompleteSuffix)));
     }
     auto const& names = names_in(sub.empty() ? root_ : platform::join_path(root_, sub));
     std::string const stem = session_file_stem(number);

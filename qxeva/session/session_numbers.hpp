@@ -99,6 +99,8 @@ private:
     /// The name of the report folder of the number after the one asked for last.
     std::pair<std::int32_t, std::string> next_{-1, {}};
     std::unordered_map<std::string, std::unordered_set<std::string>> listings_;
+    std::unordered_set<std::string> const* root_names_ = nullptr;  ///< in `listings_`, whose nodes stay in place
+    bool any_mark_ = false;                                        ///< whether a name listed is an incomplete mark
     std::int32_t largest_ = -1;
     enum class Shown : std::uint8_t { kNotYetLooked, kReports, kNone };
     /// By number, where all share one root.
