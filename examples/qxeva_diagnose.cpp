@@ -50,8 +50,8 @@ lowest number above the one that DiaSessions.txt in the home notes (1 in a new h
 whose reports are not there, so that each run keeps its own reports. Past the largest number that the report names
 hold, numbering goes on from 1; once every number has reports, each run writes over the reports of the number after
 the last one taken. A run holds its number until it ends; one that asks for a number that a running one holds fails
-with error 10009 and changes nothing of it. Error 10011 says that another process has kept the home's numbers to
-itself for 10 s, and 10012 that the home or its report folder cannot be written. The home needs a local file system,
+with error 10009 and changes nothing of it. Error 10011 says that other processes have kept Diagnose.ini or the
+home's numbers locked for 10 s, and 10012 that the home or its report folder cannot be written. The home needs a local file system,
 or a share whose byte-range locks work.
 
 "distance_from: ..." names the station that the fault distance counts from. Each line "note: ..." says what the
@@ -69,6 +69,7 @@ was refused (a note names it), 1 on failure and 2 on bad usage.
 struct Arguments {
     bool help = false;
     fs::path home;
+    bool home_given = false;  ///< by --home
     std::string language = "UK";
     std::optional<std::int32_t> session;  ///< none: a new one
     std::vector<std::string> records;
@@ -107,6 +108,7 @@ std::optional<Arguments> parse_arguments(std::span<char* const> words) {
         std::string const value = words[i];
         if (word == "--home") {
             arguments.home = value;
+            arguments.home_given = true;
         } else if (word == "--language") {
             if (value != "UK" && value != "DE" && value != "FR") return refuse("the language is UK, DE or FR");
             arguments.language = value;
@@ -299,7 +301,12 @@ std::string with_session_number(std::string_view pattern, std::int32_t session) 
 /// for the session's date.
 fs::path html_home_page(fs::path const& home, std::int32_t session) {
     std::string const root_pattern = session_setting(home, "OutputRootDirectory").value_or("Output");
-    std::string sub = with_session_number(session_setting(home, "OutputSubDirectory").value_or("Rep%05lu"), session);
+    // The engine refuses a longer name and keeps its default.
+    constexpr char const* kDefaultSubDirectory = "Rep%05lu";
+    constexpr std::size_t kLongestSubDirectory = 8;
+    std::string sub_pattern = session_setting(home, "OutputSubDirectory").value_or(kDefaultSubDirectory);
+    if (sub_pattern.size() > kLongestSubDirectory) sub_pattern = kDefaultSubDirectory;
+    std::string sub = with_session_number(sub_pattern, session);
     std::time_t const now = std::time(nullptr);
     std::tm today{};
     ::localtime_r(&now, &today);
@@ -314,7 +321,6 @@ fs::path html_home_page(fs::path const& home, std::int32_t session) {
     if (!overwrite("yyyy", today.tm_year + 1900)) overwrite("yy", (today.tm_year + 1900) % 100);
     overwrite("mm", today.tm_mon + 1);
     overwrite("dd", today.tm_mday);
-    constexpr std::size_t kLongestSubDirectory = 8;
     sub.resize(std::min(sub.size(), kLongestSubDirectory));
 
     std::string root = with_session_number(root_pattern, session);
@@ -400,6 +406,8 @@ bool run_session(Arguments const& arguments, Outcome& outcome) {
     }
     if (refused.size() == arguments.records.size()) return fail("no record could be read");
     if (!succeeded(qx_run_diagnostic())) {
+        // Settings that the caller did not choose may be another installation's.
+        if (arguments.home_given) return false;
         return fail("the settings came from " + (arguments.home / "Diagnose.ini").string() +
                     "; --home DIR takes those of another home");
     }

@@ -72,9 +72,10 @@ enum {
     QX_TOO_MANY_DATA_SETS = 10008,     /* only as a message: the sets are loaded all the same */
     QX_SESSION_HELD = 10009,           /* a running session of the home has the number */
     QX_BAD_SESSION_NUMBER = 10010,     /* negative, above 999999, or too long for the report folder's name */
-    QX_HOME_BUSY = 10011,              /* another process has kept the home's session numbers to itself for 10 s */
-    QX_HOME_NOT_WRITABLE = 10012,      /* the report folder cannot be made or opened; as a warning, the note of the
-                                          session numbers cannot be written */
+    QX_HOME_BUSY = 10011,              /* other processes have kept Diagnose.ini or the home's session numbers locked
+                                          for 10 s */
+    QX_HOME_NOT_WRITABLE = 10012,      /* the report root or folder cannot be made or written; as a warning, the
+                                          note of the session numbers cannot be written */
     QX_SESSION_NOTE_UNREADABLE = 10013 /* only as a warning: the note is not read, and the report folders decide */
 };
 

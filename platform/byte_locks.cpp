@@ -1,5 +1,6 @@
 #include "platform/byte_locks.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -8,6 +9,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/clock.hpp"
@@ -93,13 +95,29 @@ int count_others_between(int descriptor, std::int64_t start, std::int64_t end) {
     return 1 + count_others_between(descriptor, start, found.l_start) + count_others_between(descriptor, behind, end);
 }
 
+int open_flags(LockedFile::Open how) {
+    switch (how) {
+        case LockedFile::Open::kFileCreated: return O_RDWR | O_CREAT;
+        // Without O_NONBLOCK, opening a pipe would wait for its other end.
+        case LockedFile::Open::kFileExisting: return O_RDONLY | O_NONBLOCK;
+        case LockedFile::Open::kFolder: break;
+    }
+    return O_RDONLY | O_DIRECTORY;
+}
+
 }  // namespace
 
 LockedFile::LockedFile(std::string_view path, Open how, std::uint32_t rights) {
-    int const flags = how == Open::kFolder ? O_RDONLY | O_DIRECTORY : O_RDWR | O_CREAT;
-    descriptor_ = ::open(first_spelling_on_disk(path).c_str(), flags | O_CLOEXEC, static_cast<mode_t>(rights));
+    descriptor_ = ::open(first_spelling_on_disk(path).c_str(), open_flags(how) | O_CLOEXEC, static_cast<mode_t>(rights));
     if (descriptor_ < 0) {
         error_ = std::strerror(errno);
+        return;
+    }
+    struct stat status {};
+    if (how == Open::kFileExisting && (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+        error_ = "it is no regular file";
         return;
     }
     Openings::add(descriptor_);
@@ -129,33 +147,75 @@ void LockedFile::close() {
     descriptor_ = -1;
 }
 
-bool LockedFile::set(std::int64_t start, std::int64_t length, short type, bool wait) {
+bool LockedFile::failed() {
+    error_ = std::strerror(errno);
+    return false;
+}
+
+bool LockedFile::set(std::int64_t start, std::int64_t length, short type) {
     held_by_other_ = false;
     struct flock range = byte_range(type, start, length);
-    while (::fcntl(descriptor_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) != 0) {
+    while (::fcntl(descriptor_, F_OFD_SETLK, &range) != 0) {
         if (errno == EINTR) continue;
         held_by_other_ = errno == EAGAIN || errno == EACCES;
-        error_ = std::strerror(errno);
-        return false;
+        return failed();
     }
     return true;
 }
 
 bool LockedFile::try_lock(std::int64_t start, std::int64_t length, Kind kind) {
-    return set(start, length, lock_type(kind), false);
+    return set(start, length, lock_type(kind));
 }
 
+// The clock that the tries follow is the one that tests replace, so that a wait of seconds takes them none.
 bool LockedFile::lock(std::int64_t start, std::int64_t length, Kind kind, std::optional<std::int64_t> bound_ms) {
-    if (!bound_ms) return set(start, length, lock_type(kind), true);
-    std::int64_t const until = now_ms() + *bound_ms;
-    for (;;) {
-        if (try_lock(start, length, kind)) return true;
-        if (!held_by_other_ || now_ms() >= until) return false;
+    std::optional<std::int64_t> const until = bound_ms ? std::optional{now_ms() + *bound_ms} : std::nullopt;
+    while (!try_lock(start, length, kind)) {
+        if (!held_by_other_ || (until && now_ms() >= *until)) return false;
         sleep_ms(kRetryMs);
     }
+    return true;
 }
 
-void LockedFile::unlock(std::int64_t start, std::int64_t length) { set(start, length, F_UNLCK, false); }
+void LockedFile::unlock(std::int64_t start, std::int64_t length) { set(start, length, F_UNLCK); }
+
+std::optional<std::string> LockedFile::read(std::size_t longest) {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) {
+        failed();
+        return std::nullopt;
+    }
+    std::string bytes(std::min(longest, static_cast<std::size_t>(status.st_size)), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t const got = ::pread(descriptor_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            failed();
+            return std::nullopt;
+        }
+        if (got == 0) break;  // cut short meanwhile
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+bool LockedFile::write_at(std::int64_t offset, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t const put = ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return put < 0 ? failed() : (errno = ENOSPC, failed());
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool LockedFile::truncate(std::int64_t length) {
+    return ::ftruncate(descriptor_, static_cast<off_t>(length)) == 0 || failed();
+}
 
 bool LockedFile::held_by_other(std::int64_t start, std::int64_t length) const {
     // An exclusive probe conflicts with every lock of another opening, and with none of this one's.

@@ -18,7 +18,11 @@ inline constexpr std::int64_t kLongestLockWaitMs = 10'000;
 class LockedFile {
 public:
     enum class Kind { kShared, kExclusive };
-    enum class Open { kFileCreated, kFolder };
+    enum class Open {
+        kFileCreated,   ///< to read and write, made when missing
+        kFileExisting,  ///< an existing regular file, to read; it takes only shared locks
+        kFolder,
+    };
 
     LockedFile() = default;
     /// A file that is made gets the rights, narrowed by the umask. is_open() and error() tell how it went.
@@ -37,8 +41,8 @@ public:
 
     /// Takes the lock at once; false when another opening holds one in its way, or on failure (error() then says why).
     bool try_lock(std::int64_t start, std::int64_t length, Kind kind);
-    /// Waits for the lock, at most `bound_ms`, or without end when none is given. False when another opening held it
-    /// all the while, or on failure.
+    /// Tries the lock again and again, a few milliseconds of the platform clock apart, for at most `bound_ms`, or
+    /// without end when none is given. False when another opening held it all the while, or on failure.
     bool lock(std::int64_t start, std::int64_t length, Kind kind, std::optional<std::int64_t> bound_ms);
     void unlock(std::int64_t start, std::int64_t length);
     /// Whether another opening holds a lock on a byte of the range; a length of 0 reaches to the end of all bytes.
@@ -48,10 +52,21 @@ public:
     /// Whether the last try_lock() or lock() failed because another opening held the range.
     [[nodiscard]] bool was_held_by_other() const { return held_by_other_; }
 
+    /// The file's bytes from its start, at most `longest` of them; nothing on failure.
+    [[nodiscard]] std::optional<std::string> read(std::size_t longest = std::string::npos);
+    /// Writes the bytes at the offset, all or none reported.
+    bool write_at(std::int64_t offset, std::string_view bytes);
+    bool truncate(std::int64_t length);
+    /// The bytes in place of the file's, with nothing behind them.
+    bool replace(std::string_view bytes) {
+        return write_at(0, bytes) && truncate(static_cast<std::int64_t>(bytes.size()));
+    }
+
     void close();
 
 private:
-    bool set(std::int64_t start, std::int64_t length, short type, bool wait);
+    bool set(std::int64_t start, std::int64_t length, short type);
+    bool failed();
 
     int descriptor_ = -1;
     bool held_by_other_ = false;

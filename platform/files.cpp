@@ -1,9 +1,9 @@
 #include "platform/files.hpp"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -107,14 +107,6 @@ bool File::truncate(std::uint64_t length) {
     return !failed_;
 }
 
-bool File::lock() {
-    if (!stream_) return false;
-    while (::flock(::fileno(stream_.get()), LOCK_EX) != 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
-}
-
 bool File::flush() {
     if (!stream_) return false;
     if (std::fflush(stream_.get()) != 0) failed_ = true;
@@ -180,6 +172,16 @@ bool remove_file_if_present(std::string_view path) { return remove_file(path) ||
 
 bool make_directory(std::string_view path) {
     return ::mkdir(first_spelling_on_disk(path).c_str(), kNewDirectoryRights) == 0 || is_directory(path);
+}
+
+std::optional<std::string> make_writable_directory(std::string_view path, bool& made) {
+    std::string const on_disk = first_spelling_on_disk(path);
+    made = ::mkdir(on_disk.c_str(), kNewDirectoryRights) == 0;
+    if (!made && errno != EEXIST) return std::strerror(errno);
+    if (!is_directory(path)) return std::string{"it is no folder"};
+    // A read-only file system shows here as well, even to a process that may write everywhere else.
+    if (::access(on_disk.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return std::nullopt;
 }
 
 bool remove_empty_directory(std::string_view path) { return ::rmdir(first_spelling_on_disk(path).c_str()) == 0; }

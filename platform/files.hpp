@@ -39,9 +39,6 @@ public:
     [[nodiscard]] std::uint64_t size();
     bool truncate(std::uint64_t length);
 
-    /// Waits until no other process holds the file's lock and keeps it until the file is closed.
-    bool lock();
-
     bool flush();
     /// True when the file was open and everything written has reached it.
     [[nodiscard]] bool close();
@@ -91,6 +88,10 @@ bool remove_file_if_present(std::string_view path);
 
 /// Creates one level; true when the directory exists afterwards.
 bool make_directory(std::string_view path);
+/// Creates one level when missing, and tells in `made` whether it did. Nothing when the directory is there afterwards
+/// and this process may make files in it, else the system's words for why not, such as that the file system is
+/// read-only or that permission is denied.
+std::optional<std::string> make_writable_directory(std::string_view path, bool& made);
 /// Removes a directory only when it is empty.
 bool remove_empty_directory(std::string_view path);
 /// The names of the entries of a directory; none when it cannot be read.

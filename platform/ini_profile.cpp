@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/files.hpp"
 #include "platform/strings.hpp"
 #include "platform/text_file.hpp"
 
 namespace platform {
 namespace {
+
+constexpr std::int64_t kMillisecondsPerSecond = 1000;
+
+/// A lock from the first byte on, with a length of 0, covers the file however it grows.
+constexpr std::int64_t kWholeFile = 0;
 
 struct IniLine {
     enum class Kind { kOther, kSection, kKey };
@@ -102,30 +106,59 @@ std::int32_t IniProfile::get_int(std::string_view section, std::string_view key,
 
 bool IniProfile::write(std::string_view section, std::string_view key, std::string_view value) {
     for (auto const text : {section, key, value}) {
-        if (text.find_first_of("\r\n") != std::string_view::npos) return false;
+        if (text.find_first_of("\r\n") != std::string_view::npos) {
+            error_ = "a name or value holds a line break";
+            return false;
+        }
     }
-    if (!File{path_, OpenMode::kAppend}.close()) return false;
-    File file{path_, OpenMode::kUpdate};
-    auto const before = file.lock() ? file.read_rest() : std::nullopt;
+    LockedFile file{path_, LockedFile::Open::kFileCreated};
+    auto const before = locked(file, LockedFile::Kind::kExclusive) ? file.read() : std::nullopt;
+    if (!before) return failed(file);
     // UTF-16 that reads as nothing would be written over with the one key.
-    if (!before || (is_utf16(*before) && !windows_1252_of_utf16(*before))) return false;
+    if (is_utf16(*before) && !windows_1252_of_utf16(*before)) {
+        error_ = why_unreadable(path_);
+        return false;
+    }
     std::string after = with_key(*before, section, key, value);
 
     // The file grows first, so that a full disk shows before any line is overwritten.
-    if (after.size() > before->size()) {
-        if (!file.seek(before->size()) || !file.write(after.substr(before->size())) || !file.flush()) return false;
+    auto const size_before = static_cast<std::int64_t>(before->size());
+    if (after.size() > before->size() && !file.write_at(size_before, std::string_view{after}.substr(before->size()))) {
+        return failed(file);
     }
-    if (!file.seek(0) || !file.write(after) || !file.truncate(after.size()) || !file.close()) return false;
+    if (!file.replace(after)) return failed(file);
     parse(std::move(after));
     return true;
 }
 
+bool IniProfile::failed(LockedFile const& file) {
+    error_ = busy_ ? str_printf("other processes have kept it locked for %lld s",
+                                static_cast<long long>(kLongestLockWaitMs / kMillisecondsPerSecond))
+                   : file.error();
+    return false;
+}
+
 void IniProfile::reload() {
-    File file{path_, OpenMode::kRead};
-    file.lock();
-    auto text = file.read_rest();
+    LockedFile file{path_, LockedFile::Open::kFileExisting};
+    if (!file.is_open()) {
+        was_read_ = false;
+        parse({});
+        return;
+    }
+    // What the profile held stays while another process keeps the file to itself.
+    if (!locked(file, LockedFile::Kind::kShared)) return;
+    auto text = file.read();
     was_read_ = text && !(is_utf16(*text) && !windows_1252_of_utf16(*text));
     parse(std::move(text).value_or(""));
+}
+
+bool IniProfile::locked(LockedFile& file, LockedFile::Kind kind) {
+    busy_ = false;
+    if (!file.is_open()) return false;
+    // Where the file system keeps no locks, the file is read and written all the same.
+    if (file.lock(kWholeFile, 0, kind, kLongestLockWaitMs) || !file.was_held_by_other()) return true;
+    busy_ = true;
+    return false;
 }
 
 void IniProfile::parse(std::string text) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/byte_locks.hpp"
+
 namespace platform {
 
 /// Sections and keys are found whatever their letter case, and the first of two equal ones counts. Blanks around
@@ -66,15 +68,23 @@ public:
     /// In the order of the file.
     [[nodiscard]] std::vector<Unread> const& unread() const { return unread_; }
 
-    /// Sets the key in the file as it is now, under the file's lock. File, section and key are created when missing,
-    /// and all other lines stay. A name or value with a line break is refused.
+    /// Sets the key in the file as it is now, under an exclusive lock of the whole file. File, section and key are
+    /// created when missing, and all other lines stay. A name or value with a line break is refused.
     bool write(std::string_view section, std::string_view key, std::string_view value);
 
-    /// Reads the file again, for what other processes have written.
+    /// Reads the file again, under a shared lock of the whole file, for what other processes have written.
     void reload();
+
+    /// Whether the last reading or writing gave up because another process kept the file locked for
+    /// kLongestLockWaitMs; a reading then leaves the profile as it was.
+    [[nodiscard]] bool busy() const { return busy_; }
+    /// Why the last writing failed, in words for a message.
+    [[nodiscard]] std::string const& error() const { return error_; }
 
 private:
     void parse(std::string text);
+    bool locked(LockedFile& file, LockedFile::Kind kind);
+    bool failed(LockedFile const& file);
     [[nodiscard]] Section const* find_section(std::string_view name) const;
 
     std::string path_;
@@ -84,6 +94,8 @@ private:
     /// The place of each section in `sections_`, by its name in upper case.
     std::unordered_map<std::string, std::size_t> section_places_;
     std::vector<Unread> unread_;
+    bool busy_ = false;
+    std::string error_;
 };
 
 }  // namespace platform

@@ -75,11 +75,18 @@ class GroupCounter {
 public:
     explicit GroupCounter(Configuration& configuration) : configuration_{configuration} {}
 
+    /// A number that cannot be written back is used all the same, and said once, for a later run draws it again.
     int draw() {
         configuration_.reload();
         int const last = configuration_.GetIniInt(kKey, 0);
         int const group = last < std::numeric_limits<int>::max() ? last + 1 : 1;
-        configuration_.WriteIniInt(kKey, group);
+        if (!configuration_.WriteIniInt(kKey, group) && !said_) {
+            said_ = true;
+            msg_number_printf(kGroupCounterNotWritten, MsgLevel::kUnspecified,
+                              "%s: [%s] %s=%d cannot be written (%s); a later run may number its facts %d again",
+                              configuration_.path().c_str(), kKey.section, kKey.name, group,
+                              configuration_.profile().error().c_str(), group);
+        }
         return group;
     }
 
@@ -87,6 +94,7 @@ private:
     static constexpr LookedUpKey kKey{"Monitoring", "LastGroupOfTalvenFacts"};
 
     Configuration& configuration_;
+    bool said_ = false;
 };
 
 void set_time_value(MessageListEntry& fact, float seconds) {

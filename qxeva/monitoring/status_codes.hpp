@@ -10,6 +10,7 @@ inline constexpr Status kProgMessUnknownCondition = 5904;
 
 inline constexpr Status kMonitoringOutOfMemory = 6001;
 inline constexpr Status kChatteringContact = 6002;
+inline constexpr Status kGroupCounterNotWritten = 6003;
 
 inline constexpr Status kLongFaultDuration = 8022;
 inline constexpr Status kHighFaultResistance = 8023;

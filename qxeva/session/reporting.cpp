@@ -63,6 +63,7 @@ Status QxSession::Reporting(std::string_view client_directory) {
     QX_TRACE(3, "Client output directory: \"%s\" (not used now)\n", client_directory_.c_str());
 
     Status status = kOk;
+    reporting_begun_ = true;
     try {
         status = write_reports();
     } catch (std::bad_alloc const&) {
@@ -73,6 +74,7 @@ Status QxSession::Reporting(std::string_view client_directory) {
         status = kOutOfMemory;
     }
     if (status != kOk) return status;
+    mark_reports_whole();
     QX_TRACE(1, "Terminating produce_reports() - %d errors, %d warnings\n", tally.errors(), tally.warnings());
     msg_progress();
     return kOk;

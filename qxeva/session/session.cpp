@@ -67,11 +67,17 @@ constexpr std::int64_t kMillisecondsPerSecond = 1000;
 char const* headline(Status code) {
     switch (code) {
         case kSessionNumberHeld: return "Another running session of the home holds the session number";
-        case kHomeBusy: return "Another process holds the session numbers of the home";
+        case kHomeBusy: return "Other processes keep a file of the home to themselves";
         case kHomeNotWritable: return "A file or folder of the home cannot be written";
         case kSessionNoteUnreadable: return "The note of the session numbers cannot be read";
         default: return "The session number cannot be used";
     }
+}
+
+/// The lock is tried every few milliseconds, so that the wait may have met several holders in turn.
+std::string held_too_long(std::string const& path) {
+    return str_printf("%s: other processes have kept it locked for %lld s without a pause", path.c_str(),
+                      static_cast<long long>(platform::kLongestLockWaitMs / kMillisecondsPerSecond));
 }
 
 std::string numbers_file(SessionFacts const& facts) {
@@ -169,6 +175,7 @@ void QxSession::load_texts_and_settings() {
     msg_init(std::move(to_host_only));
     Trace("Loading configuration settings from '" + support_files_.configuration + "'");
     configuration_ = Configuration{support_files_.configuration};
+    if (configuration_.profile().busy()) refuse(kHomeBusy, held_too_long(support_files_.configuration));
     if (LoadConfiguration(configuration_, options_) != kOk) {
         ReportError(kInitializing, QX_SEVERITY_FATAL, 0, "Unable to load the configuration parameters",
                     support_files_.configuration);
@@ -190,36 +197,40 @@ void QxSession::choose_debug_level() {
     if (is_debug_level(forced)) set_level("Forcing", forced);
 }
 
-/// A directory that cannot be made shows when the first file is written there. The number is held and its folders made
-/// under the home's guard, so that a session of the home that ends meanwhile cannot take them away as empty ones of
-/// its own.
+/// The number is held and its folders made under the home's guard, so that a session of the home that ends meanwhile
+/// cannot take them away as empty ones of its own. A session whose folders cannot be made or written takes no number.
 void QxSession::create_output_directories(std::optional<std::int32_t> number) {
     if (number) {
         if (auto const refusal = session_number_refusal(options_.session.OutputSubDirectory, *number)) {
             refuse(kSessionNumberUnusable, *refusal);
         }
     }
+    // Listed and looked over before the guard is taken, so that a full report root keeps other sessions waiting no
+    // longer than an empty one.
     SessionNote note{numbers_file(facts_)};
-    if (note.guard() == SessionNote::Guard::kBusy) {
-        refuse(kHomeBusy, str_printf("%s: another process has kept %s to itself for %lld s",
-                                     facts_.host_directory.c_str(), note.path().c_str(),
-                                     static_cast<long long>(platform::kLongestLockWaitMs / kMillisecondsPerSecond)));
+    std::optional<ReportListing> listing;
+    if (!number) {
+        listing.emplace(options_.session, facts_.host_directory, start_date());
+        listing->look_on_from(note.read().value_or(0));  // the note as it stands, a hint
     }
+    if (note.guard() == SessionNote::Guard::kBusy) refuse(kHomeBusy, held_too_long(note.path()));
     std::optional<std::int32_t> const noted = note.read();
     if (!noted) warn(kSessionNoteUnreadable, note.path() + ": " + note.why());
-    if (number) {
+
+    if (listing) {
+        take_new_number(noted.value_or(0), *listing);
+    } else {
         facts_.number = *number;
         check_hold(hold_at(*number),
                    report_places(options_.session, facts_.host_directory, *number, start_date()).root);
-    } else {
-        take_new_number(noted.value_or(0));
     }
+    make_report_folder();
+    mark_reports_incomplete();
+
     bool const raises = !noted || facts_.number > *noted;
     if ((!number || raises) && !note.write(facts_.number) && noted) {
         warn(kHomeNotWritable, note.path() + ": " + note.why());  // else said already
     }
-
-    if (!facts_.output_sub_directory.empty()) make_output_directory(facts_.output_directory);
     remove_leftovers();
 }
 
@@ -227,7 +238,9 @@ std::tm QxSession::start_date() const { return platform::local_time(facts_.start
 
 QxSession::HoldOutcome QxSession::hold_at(std::int32_t number) {
     ReportPlaces const places = report_places(options_.session, facts_.host_directory, number, start_date());
-    make_output_directory(places.root);
+    if (auto const why_not = make_output_directory(places.root)) {
+        refuse(kHomeNotWritable, places.root + ": " + *why_not + "; the session takes no number");
+    }
     HoldOutcome const outcome = number_hold_.hold(places.root, number);
     if (outcome != HoldOutcome::kHeld) return outcome;
     facts_.number = number;
@@ -237,16 +250,55 @@ QxSession::HoldOutcome QxSession::hold_at(std::int32_t number) {
     return outcome;
 }
 
+/// The number's hold is let go when its reports cannot be written, so that the folder does not stay taken.
+void QxSession::make_report_folder() {
+    if (auto const why_not = make_output_directory(facts_.output_directory)) {
+        number_hold_.release();
+        refuse(kHomeNotWritable, facts_.output_directory + ": " + *why_not + "; the session takes no number");
+    }
+}
+
+/// What a killed run left of its reports goes first, so that none of them mixes with those of this session.
+void QxSession::mark_reports_incomplete() {
+    std::string const mark = incomplete_mark(options_.session, facts_.host_directory, facts_.number, start_date());
+    if (platform::file_identity(mark)) remove_half_reports();
+    if (!platform::write_file(mark, "")) {
+        number_hold_.release();
+        refuse(kHomeNotWritable, mark + ": it cannot be made; the session takes no number");
+    }
+    incomplete_mark_ = mark;
+}
+
+void QxSession::remove_half_reports() const {
+    bool const own_folder = has_folder_of_its_own(options_.session, facts_.host_directory, facts_.number, start_date());
+    std::string const stem = session_file_stem(facts_.number);
+    for (auto const& name : platform::entry_names(facts_.output_directory)) {
+        if (own_folder || starts_with_ignoring_case(name, stem)) {
+            platform::remove_file(platform::join_path(facts_.output_directory, name));
+        }
+    }
+}
+
+void QxSession::mark_reports_whole() {
+    if (!incomplete_mark_.empty()) platform::remove_file(incomplete_mark_);
+    incomplete_mark_.clear();
+}
+
 /// Counts on from the number noted, round through all that the names can hold: first to one whose reports are not
-/// there, then to any that no running session holds.
-void QxSession::take_new_number(std::int32_t noted) {
-    std::int32_t const largest = largest_usable_number(options_.session.OutputSubDirectory);
-    if (largest < 1) refuse(kSessionNumberUnusable, *session_number_refusal(options_.session.OutputSubDirectory, 1));
-    std::int32_t const after_noted = noted < largest ? noted : 0;
+/// there, then to any that no running session holds. The listing passes over those that it shows with reports; the
+/// disk decides for the one that it does not.
+void QxSession::take_new_number(std::int32_t noted, ReportListing& listing) {
+    if (listing.largest() < 1) {
+        refuse(kSessionNumberUnusable, *session_number_refusal(options_.session.OutputSubDirectory, 1));
+    }
+    auto const has_reports = [&](std::int32_t number) {
+        return listing.shows_reports(number) ||
+               reports_exist(options_.session, facts_.host_directory, number, start_date());
+    };
+    auto const numbers = listing.numbers_after(noted);
     for (bool const keep_reports : {true, false}) {
-        for (std::int32_t step = 1; step <= largest; ++step) {
-            std::int32_t const number = (after_noted + step - 1) % largest + 1;
-            if (keep_reports && reports_exist(options_.session, facts_.host_directory, number, start_date())) continue;
+        for (std::int32_t const number : numbers) {
+            if (keep_reports && has_reports(number)) continue;
             HoldOutcome const outcome = hold_at(number);
             if (outcome == HoldOutcome::kHeld) return;
             facts_.number = number;
@@ -273,8 +325,11 @@ void QxSession::warn(Status code, std::string const& detail) const {
     ReportError(kInitializing, QX_SEVERITY_WARNING, code, headline(code), detail);
 }
 
-void QxSession::make_output_directory(std::string const& path) {
-    if (!platform::is_directory(path) && platform::make_directory(path)) made_directories_.push_back(path);
+std::optional<std::string> QxSession::make_output_directory(std::string const& path) {
+    bool made = false;
+    auto why_not = platform::make_writable_directory(path, made);
+    if (made) made_directories_.push_back(path);
+    return why_not;
 }
 
 std::string QxSession::log_file_path(LookedUpKey key, char const* suffix, char const* announcement) const {
@@ -334,6 +389,8 @@ void QxSession::terminate() {
     }
     PsdFree(psd_);
     FrameLease::release();
+    // Reports that were begun and not finished keep their mark.
+    if (!reporting_begun_) mark_reports_whole();
     // A session that wrote nothing there leaves no empty folder behind; one that holds a file stays, and so do all
     // while another session of the home runs, which may be about to write into one.
     SessionNote note{numbers_file(facts_)};

@@ -30,6 +30,8 @@ struct HostSettings {
     std::string directory;
 };
 
+class ReportListing;
+
 /// The home's note of the number that new sessions count on.
 inline constexpr char const* kSessionNumbersFileName = "DiaSessions.txt";
 
@@ -107,14 +109,19 @@ private:
     void warn(Status code, std::string const& detail) const;
     [[nodiscard]] std::tm start_date() const;
     HoldOutcome hold_at(std::int32_t number);
-    void take_new_number(std::int32_t noted);
+    void take_new_number(std::int32_t noted, ReportListing& listing);
+    void make_report_folder();
+    void mark_reports_incomplete();
+    void remove_half_reports() const;
+    void mark_reports_whole();
     void remove_leftovers();
     [[nodiscard]] std::string MakeAbsolutePath(std::string_view path) const;
     [[nodiscard]] std::string LocateSupportFile(std::string_view name, bool required) const;
     void load_texts_and_settings();
     void choose_debug_level();
     void create_output_directories(std::optional<std::int32_t> number);
-    void make_output_directory(std::string const& path);
+    /// Nothing when the folder is there and can be written, else why not.
+    [[nodiscard]] std::optional<std::string> make_output_directory(std::string const& path);
     [[nodiscard]] std::string log_file_path(LookedUpKey key, char const* suffix, char const* announcement) const;
     void create_log_file(std::string& path, char const* failure) const;
     void start_message_layer();
@@ -163,6 +170,9 @@ private:
     std::string client_directory_;
     /// The output folders that this session made, outermost first.
     std::vector<std::string> made_directories_;
+    /// The mark that the reports are not whole yet; empty once they are.
+    std::string incomplete_mark_;
+    bool reporting_begun_ = false;
 };
 
 }  // namespace qxeva

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <utility>
-
-#include <unistd.h>
 
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/strings.hpp"
+#include "platform/text_file.hpp"
 #include "session/output_names.hpp"
 
 namespace qxeva {
@@ -22,6 +19,9 @@ namespace {
 constexpr std::int64_t kGuardByte = std::int64_t{1} << 40;
 /// More than "999999" with blanks around it is no note of ours.
 constexpr std::size_t kLongestNote = 64;
+
+/// Short, as each letter doubles the spellings that are looked for where a full report root lacks the mark.
+constexpr char const* kIncompleteSuffix = ".part";
 
 /// The files of a session, behind its stem "Qx000042", that show it has run.
 constexpr std::array kSessionFileSuffixes{".txt", "_home.html", "_phasors.m", ".xml", ".ini", "_msg.txt", "_info.txt"};
@@ -44,26 +44,32 @@ std::optional<std::int32_t> SessionNote::read() {
         why_ = "it is a folder";
         return std::nullopt;
     }
-    std::string text;
+    std::optional<std::string> text;
     if (file_.is_open()) {
-        std::array<char, kLongestNote + 1> bytes{};
-        ssize_t const size = ::pread(file_.descriptor(), bytes.data(), bytes.size(), 0);
-        if (size < 0) {
-            why_ = platform::why_unreadable(path_);
-            return std::nullopt;
-        }
-        text.assign(bytes.data(), static_cast<std::size_t>(size));
-    } else if (auto const contents = platform::read_file(path_)) {
-        text = *contents;
-    } else if (platform::file_size(path_)) {
+        text = file_.read(kLongestNote + 1);
+    } else if (!platform::file_size(path_)) {
+        return 0;  // there is no note yet
+    } else {
+        text = platform::read_file(path_);
+    }
+    if (!text) {
         why_ = platform::why_unreadable(path_);
         return std::nullopt;
-    }  // else there is no note yet
-    std::string_view const noted = platform::trim(text, " \t\r\n");
-    if (noted.empty()) return 0;
+    }
+    // One number, with blanks and empty lines around it.
+    platform::TextReader reader{*text};
+    std::string_view noted;
+    bool one = text->size() <= kLongestNote;
+    while (auto const line = reader.next_line()) {
+        std::string_view const words = platform::trim(*line);
+        if (words.empty()) continue;
+        one = one && noted.empty();
+        noted = words;
+    }
+    if (noted.empty() && one) return 0;
     std::int32_t number = 0;
     auto const [end, error] = std::from_chars(noted.data(), noted.data() + noted.size(), number);
-    if (text.size() > kLongestNote || error != std::errc{} || end != noted.data() + noted.size() || number < 0) {
+    if (!one || error != std::errc{} || end != noted.data() + noted.size() || number < 0) {
         why_ = "it holds no session number";
         return std::nullopt;
     }
@@ -75,12 +81,8 @@ bool SessionNote::write(std::int32_t number) {
         why_ = platform::is_directory(path_) ? "it is a folder" : file_.error();
         return false;
     }
-    std::string const text = std::to_string(number) + '\n';
-    if (::pwrite(file_.descriptor(), text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
-        ::ftruncate(file_.descriptor(), static_cast<off_t>(text.size())) == 0) {
-        return true;
-    }
-    why_ = std::strerror(errno);
+    if (file_.replace(std::to_string(number) + '\n')) return true;
+    why_ = file_.error();
     return false;
 }
 
@@ -111,9 +113,19 @@ bool has_folder_of_its_own(SessionOptions const& options, std::string_view home,
            report_places(options, home, number + 1, start).directory;
 }
 
+std::string incomplete_mark(SessionOptions const& options, std::string_view home, std::int32_t number,
+                            std::tm const& start) {
+    ReportPlaces const places = report_places(options, home, number, start);
+    if (has_folder_of_its_own(options, home, number, start) && !places.sub_directory.empty()) {
+        return platform::join_path(platform::first_spelling_on_disk(places.root), places.sub_directory + kIncompleteSuffix);
+    }
+    return platform::join_path(platform::first_spelling_on_disk(places.directory), session_file_stem(number) + kIncompleteSuffix);
+}
+
 bool reports_exist(SessionOptions const& options, std::string_view home, std::int32_t number, std::tm const& start) {
     ReportPlaces const places = report_places(options, home, number, start);
     if (!platform::is_directory(places.directory)) return false;
+    if (platform::file_identity(incomplete_mark(options, home, number, start))) return false;
     // A folder of its own shows the number taken; in one that sessions share, its files do.
     if (has_folder_of_its_own(options, home, number, start)) return true;
     std::string const stem = session_file_stem(number);
@@ -121,6 +133,70 @@ bool reports_exist(SessionOptions const& options, std::string_view home, std::in
         if (platform::file_size(platform::join_path(places.directory, stem + suffix))) return true;
     }
     return false;
+}
+
+ReportListing::ReportListing(SessionOptions const& options, std::string home, std::tm const& start)
+    : options_{options},
+      home_{std::move(home)},
+      start_{start},
+      one_root_{report_places(options, home_, 1, start).root == report_places(options, home_, 2, start).root},
+      root_{report_places(options, home_, 1, start).root},
+      largest_{largest_usable_number(options.OutputSubDirectory)} {
+    if (!one_root_) return;
+    shown_.resize(static_cast<std::size_t>(std::max(largest_, 0)) + 1, Shown::kNotYetLooked);
+    root_names_ = &names_in(root_);
+}
+
+void ReportListing::look_on_from(std::int32_t noted) {
+    for (std::int32_t const number : numbers_after(noted)) {
+        if (!shows_reports(number)) return;
+    }
+}
+
+std::vector<std::int32_t> ReportListing::numbers_after(std::int32_t noted) const {
+    std::vector<std::int32_t> numbers;
+    std::int32_t const after_noted = noted < largest_ ? noted : 0;
+    for (std::int32_t step = 1; step <= largest_; ++step) numbers.push_back((after_noted + step - 1) % largest_ + 1);
+    return numbers;
+}
+
+std::unordered_set<std::string> const& ReportListing::names_in(std::string const& directory) {
+    auto [listing, is_new] = listings_.try_emplace(directory);
+    if (is_new) {
+        std::string const mark = platform::to_upper(kIncompleteSuffix);
+        for (auto const& name : platform::entry_names(directory)) {
+            std::string upper = platform::to_upper(name);
+            any_mark_ = any_mark_ || upper.ends_with(mark);
+            listing->second.insert(std::move(upper));
+        }
+    }
+    return listing->second;
+}
+
+bool ReportListing::shows_reports(std::int32_t number) {
+    if (!one_root_ || number < 0 || static_cast<std::size_t>(number) >= shown_.size()) {
+        return reports_exist(options_, home_, number, start_);
+    }
+    Shown& shown = shown_[static_cast<std::size_t>(number)];
+    if (shown == Shown::kNotYetLooked) shown = listed(number) ? Shown::kReports : Shown::kNone;
+    return shown == Shown::kReports;
+}
+
+bool ReportListing::listed(std::int32_t number) {
+    // As reports_exist() decides, from the names alone. Numbers are asked for in turn, so each name is made once.
+    std::string_view const pattern = options_.OutputSubDirectory;
+    std::string sub = next_.first == number ? std::move(next_.second) : sub_directory_name(pattern, number, start_);
+    next_ = {number + 1, sub_directory_name(pattern, number + 1, start_)};
+    if (sub != next_.second) {
+        auto const& names = root_names_ != nullptr ? *root_names_ : names_in(root_);
+        std::string const folder = platform::to_upper(sub);
+        return names.contains(folder) && !(any_mark_ && names.contains(folder + platform::to_upper(kIncompleteSuffix)));
+    }
+    auto const& names = names_in(sub.empty() ? root_ : platform::join_path(root_, sub));
+    std::string const stem = session_file_stem(number);
+    if (names.contains(platform::to_upper(stem + kIncompleteSuffix))) return false;
+    return std::ranges::any_of(kSessionFileSuffixes,
+                               [&](char const* suffix) { return names.contains(platform::to_upper(stem + suffix)); });
 }
 
 }  // namespace qxeva

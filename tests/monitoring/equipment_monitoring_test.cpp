@@ -7,6 +7,8 @@
 #include "frame/strings.hpp"
 #include "monitoring/status_codes.hpp"
 #include "numerics/angles.hpp"
+#include "platform/byte_locks.hpp"
+#include "platform/clock.hpp"
 #include "support/element_bench.hpp"
 #include "support/message_log.hpp"
 #include "support/recording_bench.hpp"
@@ -208,6 +210,32 @@ TEST_F(BreakerMonitoring, ARecloseIsAnOperationOfItsOwn) {
     EXPECT_NEAR(facts[1].value, 0.4, 0.01);
     EXPECT_EQ(facts[2].text, "Make time is too long");
     EXPECT_NEAR(facts[2].value, 80, 1);
+}
+
+/// The number is used all the same, as the file still gives it to the next run; that is said once a run.
+TEST_F(BreakerMonitoring, ACounterThatCannotBeWrittenIsSaidWithItsCause) {
+    add_contact(kProtectionDistTrip, false, {0.1, 0.15});
+    add_contact(kProtectionAutoreclose, false, {0.3});
+    add_current(PsdPhase::kL1, switched(cosine(3000, 90), 0.15, switched(cosine(0), 0.38, cosine(400))));
+    std::string const settings = directory.write("Diagnose.ini", "[Monitoring]\nLastGroupOfTalvenFacts=99\n");
+    {
+        platform::LockedFile other{settings, platform::LockedFile::Open::kFileCreated};
+        ASSERT_TRUE(other.try_lock(0, 0, platform::LockedFile::Kind::kShared));
+        platform::FakeClock const clock{1'000'000'000};
+        ASSERT_EQ(run().size(), 2U);
+    }
+    EXPECT_EQ(facts[0].group, 100);
+    EXPECT_EQ(facts[1].group, 100) << "the reclose draws the number that could not be written again";
+    EXPECT_EQ(log.details_of(kGroupCounterNotWritten),
+              std::vector<std::string>{settings +
+                                       ": [Monitoring] LastGroupOfTalvenFacts=100 cannot be written (other processes "
+                                       "have kept it locked for 10 s); a later run may number its facts 100 again"});
+
+    log.clear();
+    ASSERT_EQ(run().size(), 2U);
+    EXPECT_EQ(facts[1].group, 101);
+    EXPECT_EQ(log.count(kGroupCounterNotWritten), 0);
+    EXPECT_EQ(test::contents(settings), "[Monitoring]\nLastGroupOfTalvenFacts=101\n");
 }
 
 TEST_F(BreakerMonitoring, OneContactChangeIsAnOperationButACurrentDropIsNot) {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/byte_locks.hpp"
+#include "platform/clock.hpp"
 #include "support/files.hpp"
 
 namespace platform {
@@ -64,6 +66,32 @@ TEST(IniProfile, ProcessesThatWriteAtOnceLoseNoKey) {
     }
     profile.reload();
     for (int key = 0; key < kProcesses * kKeys; ++key) EXPECT_TRUE(profile.find("S", std::to_string(key))) << key;
+}
+
+/// Another process keeps the whole file locked, as a writer of the file does while it writes.
+TEST(IniProfile, WaitsForAnotherProcessNoLongerThanTheBoundAndSaysSo) {
+    TempDirectory const directory;
+    std::string const path = directory.write("a.ini", "[A]\nKey=1\n");
+    IniProfile profile{path};
+    for (auto const kind : {LockedFile::Kind::kShared, LockedFile::Kind::kExclusive}) {
+        SCOPED_TRACE(kind == LockedFile::Kind::kShared ? "read by another" : "written by another");
+        LockedFile other{path, LockedFile::Open::kFileCreated};
+        ASSERT_TRUE(other.try_lock(0, 0, kind));
+        FakeClock const clock{1'000'000'000};
+        std::int64_t const start = now_ms();
+        EXPECT_FALSE(profile.write("A", "Key", "2"));
+        EXPECT_TRUE(profile.busy());
+        EXPECT_EQ(profile.error(), "other processes have kept it locked for 10 s");
+        EXPECT_GE(now_ms() - start, kLongestLockWaitMs);
+        EXPECT_LT(now_ms() - start, kLongestLockWaitMs + 100);
+
+        profile.reload();
+        EXPECT_EQ(profile.busy(), kind == LockedFile::Kind::kExclusive) << "readers share the file";
+        EXPECT_EQ(profile.get_int("A", "Key", 0), 1) << "what was read stays";
+    }
+    EXPECT_TRUE(profile.write("A", "Key", "2"));
+    EXPECT_FALSE(profile.busy());
+    EXPECT_EQ(contents(path), "[A]\nKey=2\n");
 }
 
 }  // namespace

@@ -2,16 +2,23 @@
 #include "session/session_numbers.hpp"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gmock/gmock.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "frame/strings.hpp"
+#include "platform/byte_locks.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/number_holds.hpp"
+#include "platform/paths.hpp"
 #include "session/status_codes.hpp"
 #include "support/host.hpp"
 
@@ -122,6 +129,144 @@ TEST(SessionNumbers, SayWhereTheyCannotBeNotedOrHeld) {
     EXPECT_EQ(qx_end_session(), QX_WRONG_STATE);
 }
 
+/// The exit status of a child that was given no namespace.
+constexpr int kNoNamespace = 125;
+
+/// Runs `work` in a child process with a user and mount namespace of its own, in which `folder` is mounted read-only;
+/// the child's exit status, or nothing where the system allows no such namespace.
+template <typename Work>
+std::optional<int> with_read_only_folder(std::string const& folder, Work work) {
+    pid_t const child = ::fork();
+    if (child == 0) {
+        uid_t const user = ::getuid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(kNoNamespace);
+        std::ofstream{"/proc/self/uid_map"} << "0 " << user << " 1\n";  // the same user, to whom the folder belongs
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            ::_exit(kNoNamespace);
+        }
+        ::_exit(work());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == kNoNamespace) {
+        return std::nullopt;
+    }
+    return WEXITSTATUS(status);
+}
+
+/// A report root on a read-only medium, and a report folder that cannot be made, are said with their causes, and the
+/// session takes no number.
+TEST(SessionNumbers, SayWhyTheirReportFoldersCannotBeMadeOrWrittenAndTakeNone) {
+    Host host;
+    std::string const root = host.home.path("Output");
+    ASSERT_TRUE(platform::make_directory(root));
+    test::TempDirectory const outputs;
+    auto const read_only = with_read_only_folder(root, [&] {
+        std::int32_t number = -1;
+        int const status = qx_start_new_session(&number);
+        std::ofstream{outputs.path("detail")} << host.messages.detail_of(kHomeNotWritable);
+        return status == QX_HOME_NOT_WRITABLE ? 0 : 1;
+    });
+    if (read_only) {
+        EXPECT_EQ(*read_only, 0);
+        EXPECT_EQ(contents(outputs.path("detail")), root + ": Read-only file system; the session takes no number");
+    }
+
+    host.home.write("Output/Rep00001", "a file where the folder would be");
+    host.messages.all.clear();
+    EXPECT_EQ(qx_start_session(1), QX_HOME_NOT_WRITABLE);
+    EXPECT_EQ(host.messages.detail_of(kHomeNotWritable),
+              host.home.path("Output/Rep00001") + ": it is no folder; the session takes no number");
+    EXPECT_EQ(contents(host.home.path("DiaSessions.txt")), "") << "no number was noted";
+    NumberHold other;
+    EXPECT_EQ(other.hold(root, 1), NumberHold::Outcome::kHeld) << "nor held";
+    if (!read_only) GTEST_SKIP() << "no user and mount namespace is allowed here";
+}
+
+/// The first file of each report of session 1, in the order in which they are written.
+constexpr std::array kReportFiles{"Qx000001.txt", "Qx000001_home.html", "Qx000001_phasors.m", "Qx000001.xml",
+                                  "Qx000001.ini"};
+
+/// How many reports a run begins before it is killed.
+int reports_until_killed = 0;
+
+/// Ends the process, as a kill does, when the progress names the next report before it is written.
+std::int32_t killed_before_a_report(SessionMessage const* message) {
+    if (message->kind == QX_KIND_PROGRESS && std::string_view{message->text}.starts_with("Reporting...\n") &&
+        reports_until_killed-- == 0) {
+        ::_exit(0);
+    }
+    return 0;
+}
+
+/// A new session on the demo's event, reports included; its number.
+std::int32_t diagnosed_session(std::string const& client_directory) {
+    std::int32_t number = -1;
+    EXPECT_EQ(qx_start_new_session(&number), QX_OK);
+    EXPECT_EQ(Host::load(test::demo_records()), QX_OK);
+    EXPECT_EQ(qx_run_diagnostic(), QX_OK);
+    EXPECT_EQ(qx_produce_diagnostic_reports(client_directory.c_str()), QX_OK);
+    EXPECT_EQ(qx_end_session(), QX_OK);
+    return number;
+}
+
+std::vector<std::string> sorted_names(std::string const& folder) {
+    auto names = platform::entry_names(folder);
+    std::ranges::sort(names);
+    return names;
+}
+
+/// A run killed before each report that it writes, and after the last, in a home whose numbering has come round:
+/// where its reports are not whole, the next session takes its number and leaves nothing of it; where they are, the
+/// next passes them by.
+TEST(SessionNumbers, AreFreeAgainWhereARunWasKilledBeforeItsReportsWereWhole) {
+    Host host;
+    host.describe(test::demo_description());
+    host.install_report_styles();
+    std::string const folder = host.home.path("Output/Rep00001");
+    ASSERT_EQ(diagnosed_session(host.home.path()), 1);
+    auto const whole = sorted_names(folder);
+    for (std::size_t killed_before = 0; killed_before <= kReportFiles.size(); ++killed_before) {
+        SCOPED_TRACE(str_printf("killed before report %zu", killed_before));
+        fs::remove_all(folder);
+        fs::remove_all(host.home.path("Output/Rep00002"));
+        host.home.write("DiaSessions.txt", "99999\n");
+        pid_t const child = ::fork();
+        if (child == 0) {
+            reports_until_killed = static_cast<int>(killed_before);
+            qx_quit();
+            InitOptions options{};
+            std::int32_t number = -1;
+            if (qx_init("killed", killed_before_a_report, &options) != QX_OK ||
+                qx_start_new_session(&number) != QX_OK || Host::load(test::demo_records()) != QX_OK ||
+                qx_run_diagnostic() != QX_OK) {
+                ::_exit(1);
+            }
+            qx_produce_diagnostic_reports(host.home.path().c_str());
+            ::_exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        bool const half = fs::exists(host.home.path("Output/Rep00001.part"));
+        EXPECT_EQ(half,
+                  killed_before < kReportFiles.size() || !fs::exists(platform::join_path(folder, "Qx000001.ini")));
+        host.home.write("DiaSessions.txt", "99999\n");
+        // A page that the killed run wrote by settings that have changed since.
+        if (half) host.home.write("Output/Rep00001/Qx000001_old.html", "");
+        host.messages.all.clear();
+        EXPECT_EQ(diagnosed_session(host.home.path()), half ? 1 : 2);
+        auto names = sorted_names(folder);
+        if (!half) std::erase_if(names, [](std::string const& name) { return name.starts_with("TEMP"); });
+        EXPECT_EQ(names, whole) << "the converted records of a killed run go with the next session of its number";
+        EXPECT_FALSE(fs::exists(host.home.path("Output/Rep00001.part")));
+        EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
+    }
+}
+
 TEST(SessionNumbers, AreNeverHandedOutAgainWhileHeldWhateverBecomesOfTheNote) {
     Host host;
     std::string const note = host.home.path("DiaSessions.txt");
@@ -195,11 +340,30 @@ TEST(SessionNumbers, WaitNoLongerThanTheBoundForAnotherProcessOfTheHome) {
         EXPECT_EQ(qx_start_new_session(&number), QX_HOME_BUSY);
         EXPECT_EQ(qx_start_session(5), QX_HOME_BUSY);
     }
-    EXPECT_THAT(host.messages.detail_of(kHomeBusy),
-                HasSubstr(host.home.path() + ": another process has kept " + host.home.path("DiaSessions.txt") +
-                          " to itself for 10 s"));
+    EXPECT_EQ(host.messages.detail_of(kHomeBusy),
+              host.home.path("DiaSessions.txt") + ": other processes have kept it locked for 10 s without a pause");
     other = SessionNote{host.home.path("DiaSessions.txt")};
     EXPECT_EQ(new_session(), 1);
+}
+
+/// An editor or a backup that keeps the settings locked, or a session stopped while it writes them.
+TEST(SessionNumbers, WaitNoLongerThanTheBoundForAProcessThatKeepsTheSettingsLocked) {
+    Host host;
+    std::string const settings = host.home.path("Diagnose.ini");
+    {
+        platform::LockedFile writer{settings, platform::LockedFile::Open::kFileCreated};
+        ASSERT_TRUE(writer.try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+        platform::FakeClock const clock{1'000'000'000};
+        std::int32_t number = -1;
+        EXPECT_EQ(qx_start_new_session(&number), QX_HOME_BUSY);
+    }
+    EXPECT_EQ(host.messages.detail_of(kHomeBusy),
+              settings + ": other processes have kept it locked for 10 s without a pause");
+    EXPECT_FALSE(platform::file_size(host.home.path("DiaSessions.txt"))) << "no number was taken";
+
+    platform::LockedFile reader{settings, platform::LockedFile::Open::kFileExisting};
+    ASSERT_TRUE(reader.try_lock(0, 0, platform::LockedFile::Kind::kShared));
+    EXPECT_EQ(new_session(), 1) << "readers share the settings";
 }
 
 TEST(SessionNumbers, KeepTheFolderThatTheyShareWhileAnotherSessionRuns) {

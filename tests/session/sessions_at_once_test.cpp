@@ -1,5 +1,6 @@
 // Runs of the example host at once in one home.
-#include <chrono>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "frame/strings.hpp"
 #include "session/session_numbers.hpp"
@@ -57,8 +59,8 @@ class SessionsAtOnce : public testing::Test {
 protected:
     SessionsAtOnce() { host_.describe(test::source_path("tests/accuracy/events/line220/description/load.txt")); }
 
-    /// Starts all, then waits for all. Together, they wait at the home's guard until all have started, and then ask
-    /// for their numbers within a few milliseconds: far less than any takes for its analysis.
+    /// Starts all, then waits for all. Together, they wait at the home's guard until each has come to it, and then ask
+    /// for their numbers at once.
     std::vector<HostRun> run_at_once(std::vector<std::vector<std::string>> const& options_and_records,
                                      bool together = false) {
         std::optional<SessionNote> guard;
@@ -72,8 +74,10 @@ protected:
             words.insert(words.end(), options_and_records[i].begin(), options_and_records[i].end());
             programs.emplace_back(words, output(i, "out"), output(i, "err"));
         }
-        constexpr auto kAllWaiting = std::chrono::milliseconds{400};
-        if (together) std::this_thread::sleep_for(kAllWaiting);
+        // Each opens the note just before it waits for the guard.
+        for (auto const& program : programs) {
+            while (together && !program.has_open(guard->path()) && !program.has_ended()) std::this_thread::yield();
+        }
         guard.reset();
         std::vector<HostRun> runs;
         for (std::size_t i = 0; i < programs.size(); ++i) {
@@ -171,19 +175,61 @@ TEST_F(SessionsAtOnce, AskingForOneNumberGetsItOnceAndNoOtherAnswer) {
     EXPECT_EQ(qx_end_session(), QX_OK);
 }
 
+/// Half of the runs read no record and end without reports, while the others write theirs into the day's folder.
 TEST_F(SessionsAtOnce, ThatFailLeaveTheFolderThatTheyShareToThoseThatWriteIntoIt) {
     host_.set("Session", "OutputSubDirectory", "yyyymmdd");
-    constexpr int kSharingRounds = 2;
+    constexpr int kSharingRounds = 4;
     for (int round = 0; round < kSharingRounds; ++round) {
+        SCOPED_TRACE(str_printf("round %d", round));
         std::filesystem::remove_all(host_.home.path("Output"));
         std::vector<std::vector<std::string>> batch;
+        for (int run = 0; run < kEvents; ++run) batch.push_back({run % 2 == 0 ? "absent.cfg" : record_of(run)});
+        auto const runs = run_at_once(batch, true);
         for (int run = 0; run < kEvents; ++run) {
-            batch.push_back({record_of(run)});
-            if (run % 2 == 0) batch.back().push_back("absent.cfg");
+            if (run % 2 == 0) {
+                EXPECT_EQ(runs[run].status, 1);
+                EXPECT_THAT(runs[run].errors, HasSubstr("no record could be read"));
+            } else {
+                ASSERT_EQ(runs[run].status, 0) << runs[run].errors;
+                EXPECT_TRUE(std::filesystem::exists(runs[run].html_report)) << runs[run].html_report;
+            }
         }
-        auto const runs = run_at_once(batch);
-        for (int run = 1; run < kEvents; run += 2) EXPECT_EQ(runs[run].status, 0) << runs[run].errors;
     }
+}
+
+/// Every number that the report folders' names hold has reports, so that each run writes over the oldest. How long
+/// they take the benchmark of session numbers shows.
+TEST_F(SessionsAtOnce, TakeNumbersOneEachInAFullHome) {
+    constexpr int kLargest = 99'999;  // of "Rep%05lu"
+    constexpr int kRuns = 14;
+    std::string const root = host_.home.path("Output");
+    ASSERT_TRUE(std::filesystem::create_directory(root));
+    for (int number = 1; number <= kLargest; ++number) {
+        std::array<char, 16> name{};
+        std::snprintf(name.data(), name.size(), "/Rep%05d", number);
+        ASSERT_EQ(::mkdir((root + name.data()).c_str(), 0755), 0);
+    }
+    host_.home.write("DiaSessions.txt", "99999\n");
+    std::vector<std::vector<std::string>> batch(kRuns, {record_of(0)});
+    std::set<std::string> reports;
+    for (auto const& run : run_at_once(batch, true)) {
+        ASSERT_EQ(run.status, 0) << run.errors;
+        reports.insert(run.report.substr(run.report.rfind('/') + 1));
+    }
+    std::set<std::string> expected;
+    for (int number = 1; number <= kRuns; ++number) expected.insert(str_printf("Qx%06d.txt", number));
+    EXPECT_EQ(reports, expected);
+    EXPECT_EQ(contents(host_.home.path("DiaSessions.txt")), str_printf("%d\n", kRuns));
+}
+
+TEST_F(SessionsAtOnce, NameTheHtmlReportOfTheFolderWrittenWhereTheSettingsNameIsRefused) {
+    host_.set("Session", "OutputSubDirectory", "Report%02lu");
+    auto const run = run_at_once({{record_of(0)}}).front();
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.errors, HasSubstr("warning 5002: "));
+    EXPECT_THAT(run.errors, HasSubstr("Session/OutputSubDirectory=Report%02lu: a report folder's name has at most 8 "
+                                      "characters; Rep%05lu is used"));
+    EXPECT_EQ(run.html_report, host_.home.path("Output/Rep00001/Qx000001_home.html"));
 }
 
 TEST_F(SessionsAtOnce, RefuseANumberThatTheirNamesCannotHoldWhole) {

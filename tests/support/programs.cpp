@@ -1,5 +1,7 @@
 #include "support/programs.hpp"
 
+#include <filesystem>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -34,6 +36,25 @@ int StartedProgram::finish(rusage* usage) {
         child_ = 0;
     }
     return status_;
+}
+
+bool StartedProgram::has_open(std::string const& path) const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path const file = fs::canonical(path, error);
+    if (child_ == 0 || error) return false;
+    for (fs::directory_iterator entry{fs::path{"/proc"} / std::to_string(child_) / "fd", error};
+         !error && entry != fs::directory_iterator{}; entry.increment(error)) {
+        std::error_code gone;
+        if (fs::read_symlink(entry->path(), gone) == file) return true;
+    }
+    return false;
+}
+
+bool StartedProgram::has_ended() const {
+    siginfo_t info{};
+    return child_ == 0 || ::waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid == child_;
 }
 
 bool succeeds(std::vector<std::string> words, rusage* usage) {

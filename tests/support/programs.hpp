@@ -26,6 +26,11 @@ public:
     /// Waits for it; its exit status, or -1 when it could not be started or did not exit.
     int finish(rusage* usage = nullptr);
 
+    /// Whether it runs and has the file open.
+    [[nodiscard]] bool has_open(std::string const& path) const;
+    /// Whether it has ended, or never started; finish() still gives its status.
+    [[nodiscard]] bool has_ended() const;
+
 private:
     pid_t child_ = 0;
     int status_ = -1;
