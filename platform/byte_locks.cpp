@@ -108,7 +108,8 @@ int open_flags(LockedFile::Open how) {
 }  // namespace
 
 LockedFile::LockedFile(std::string_view path, Open how, std::uint32_t rights) {
-    descriptor_ = ::open(first_spelling_on_disk(path).c_str(), open_flags(how) | O_CLOEXEC, static_cast<mode_t>(rights));
+    descriptor_ =
+        ::open(first_spelling_on_disk(path).c_str(), open_flags(how) | O_CLOEXEC, static_cast<mode_t>(rights));
     if (descriptor_ < 0) {
         error_ = std::strerror(errno);
         return;

@@ -117,9 +117,11 @@ std::string incomplete_mark(SessionOptions const& options, std::string_view home
                             std::tm const& start) {
     ReportPlaces const places = report_places(options, home, number, start);
     if (has_folder_of_its_own(options, home, number, start) && !places.sub_directory.empty()) {
-        return platform::join_path(platform::first_spelling_on_disk(places.root), places.sub_directory + kIncompleteSuffix);
+        return platform::join_path(platform::first_spelling_on_disk(places.root),
+                                   places.sub_directory + kIncompleteSuffix);
     }
-    return platform::join_path(platform::first_spelling_on_disk(places.directory), session_file_stem(number) + kIncompleteSuffix);
+    return platform::join_path(platform::first_spelling_on_disk(places.directory),
+                               session_file_stem(number) + kIncompleteSuffix);
 }
 
 bool reports_exist(SessionOptions const& options, std::string_view home, std::int32_t number, std::tm const& start) {

@@ -227,8 +227,8 @@ TEST_F(SessionsAtOnce, NameTheHtmlReportOfTheFolderWrittenWhereTheSettingsNameIs
     auto const run = run_at_once({{record_of(0)}}).front();
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.errors, HasSubstr("warning 5002: "));
-    EXPECT_THAT(run.errors, HasSubstr("Session/OutputSubDirectory=Report%02lu: a report folder's name has at most 8 "
-                                      "characters; Rep%05lu is used"));
+    EXPECT_THAT(run.errors,
+                HasSubstr("[Session] OutputSubDirectory=Report%02lu has more than 8 characters; Rep%05lu is kept"));
     EXPECT_EQ(run.html_report, host_.home.path("Output/Rep00001/Qx000001_home.html"));
 }
 
