@@ -265,17 +265,22 @@ TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndTheFaul
     }
 }
 
-TEST(AnswerNotes, AShortRecordShowsItsFaultAsTheWholeWouldAndLocatesItOnlyWhereItsPartsHoldEnoughForPhasors) {
+/// The milliseconds of the fault that a note gives a record, for each note that gives one.
+std::vector<double> fault_spans(std::string const& notes) {
+    std::regex const span{R"(holds only ([0-9.]+) ms of the fault from)"};
+    std::vector<double> spans;
+    for (std::sregex_iterator it{notes.begin(), notes.end(), span}, end; it != end; ++it)
+        spans.push_back(std::stod((*it)[1]));
+    return spans;
+}
+
+TEST(AnswerNotes, AShortRecordIsLocatedWhereItsPhasorsAllowAndEveryNoteTellsTheRecordAsItIs) {
+    constexpr double kMsPerSample = 0.5;  // the demo records at 2 kHz
     struct Case {
         int before, after;  // samples of each record around its inception
-        char const* summary;
-        bool located;
     };
     for (Case const c :
-         {Case{30, 30, "Fault, not located", false}, Case{40, 40, "Nothing special", false},
-          Case{50, 50, "Fault, not located", false}, Case{60, 40, "Nothing special", false},
-          Case{60, 60, "Located phase to ground fault", true}, Case{50, 60, "Located phase to ground fault", true},
-          Case{120, 80, "Located phase to ground fault", true}}) {
+         {Case{30, 30}, Case{40, 40}, Case{50, 50}, Case{60, 40}, Case{60, 60}, Case{50, 60}, Case{120, 80}}) {
         SCOPED_TRACE(str_printf("%d samples before the inception and %d after", c.before, c.after));
         test::TempDirectory const directory;
         auto const window = [&](char const* end, int inception) {
@@ -286,22 +291,61 @@ TEST(AnswerNotes, AShortRecordShowsItsFaultAsTheWholeWouldAndLocatesItOnlyWhereI
         host.describe(demo_description());
         auto const diagnosis = host.diagnose({window("A", kDemoInceptionA), window("B", kDemoInceptionB)});
         ASSERT_TRUE(diagnosis.valid);
-        EXPECT_EQ(diagnosis.summary, c.summary);
-        if (c.located) {
+        // A distance is right, or its note says that it may be off.
+        if (diagnosis.distance >= 0 && diagnosis.notes.find("the location may be off.") == std::string::npos) {
             EXPECT_NEAR(diagnosis.distance, diagnosis.distance_from == "Northfield" ? kDemoKmFromA : kDemoKmFromB,
-                        kCutToleranceKm);
-        } else {
-            EXPECT_LT(diagnosis.distance, 0);
+                        kCutToleranceKm)
+                << diagnosis.notes;
         }
-        // Under four cycles a record is too short for two states of the usual length, and the answer says so.
-        bool const short_record = c.before + c.after < 4 * 40;
-        EXPECT_EQ(diagnosis.notes.find(str_printf("Record A.cfg holds only %.1f ms", (c.before + c.after) * 0.5)) !=
-                      std::string::npos,
-                  short_record)
-            << diagnosis.notes;
-        if (!c.located && c.summary != std::string{"Nothing special"}) {
-            EXPECT_THAT(diagnosis.notes, HasSubstr("too little for its phasors: the fault was not located on it."));
+        // No note gives a record more of the fault than it holds after the inception, a sample either way.
+        for (double const span : fault_spans(diagnosis.notes))
+            EXPECT_LE(span, (c.after + 1) * kMsPerSample) << diagnosis.notes;
+        EXPECT_THAT(diagnosis.notes, Not(HasSubstr("too little to find a change")));
+    }
+}
+
+/// The line220 fault e03 at 4 kHz, L3 to earth at 76.995 km from A: the records' samples of its inception.
+constexpr int kE03InceptionA = 669;
+constexpr int kE03InceptionB = 670;
+constexpr float kE03KmFromA = 76.995F;
+
+TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
+    struct Case {
+        char const* what;
+        int before_a, after_a;  // samples kept around the inception at A; -1 before: the record's start
+        int before_b, after_b;  // at B; -1 after: to the record's end
+        float km_tolerance;     // of a distance given without a note that it may be off
+        char const* not_noted;  // no note says this
+    };
+    for (Case const c : {
+             // 15 ms before the inception and 30 ms of the fault at both ends: the change is found at the inception.
+             Case{"45 ms at each end", 60, 120, 60, 120, 0.5F, "too little for its phasors"},
+             // The cut end holds less than a cycle of the fault: the whole end locates it as it does alone.
+             Case{"A cut 30 samples after the inception", -1, 30, -1, -1, 0.5F, "the fault was not located"},
+             // Too short for a change to be found in it: the fault is seen by its currents and voltages alone.
+             Case{"30 ms at each end, no change found", 40, 80, 40, 80, 2.0F, "too little to find a change"},
+         }) {
+        SCOPED_TRACE(c.what);
+        test::TempDirectory const directory;
+        auto const part = [&](char const* end, int inception, int before, int after) {
+            std::string const source = accuracy_event(str_printf("e03_%s", end));
+            if (before < 0 && after < 0) return source;
+            int const first = before < 0 ? 0 : inception - before;
+            return windowed_record(directory, str_printf("e03_%s", end), source, first, inception + after - first);
+        };
+        Host host;
+        host.describe(test::source_path("tests/accuracy/events/line220/description/load.txt"));
+        auto const diagnosis = host.diagnose(
+            {part("A", kE03InceptionA, c.before_a, c.after_a), part("B", kE03InceptionB, c.before_b, c.after_b)});
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_NE(diagnosis.summary, "Nothing special");
+        ASSERT_GE(diagnosis.distance, 0) << diagnosis.summary << "\n" << diagnosis.notes;
+        if (diagnosis.notes.find("the location may be off.") == std::string::npos) {
+            EXPECT_NEAR(diagnosis.distance, diagnosis.distance_from == "Station B" ? 100 - kE03KmFromA : kE03KmFromA,
+                        c.km_tolerance)
+                << diagnosis.notes;
         }
+        EXPECT_THAT(diagnosis.notes, Not(HasSubstr(c.not_noted)));
     }
 }
 

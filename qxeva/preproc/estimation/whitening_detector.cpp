@@ -65,6 +65,7 @@ public:
           size_{channel.nb_samples()},
           span_{filter.span()},
           half_cycle_{nearest_count(estimator.samples_per_cycle() / 2.0F)},
+          least_state_noise_{estimator.least_state_noise()},
           watch_saturation_{estimator.detects(DetectorFlags::kAdcRange)},
           echoes_{std::abs(filter.coefficients.back()) > 0.5},
           forgetting_{static_cast<float>(
@@ -199,7 +200,7 @@ private:
                      forward() ? *last_saturated_ : size_ - 1 - *last_saturated_);
             return false;
         }
-        if (k + span_ > size_) {
+        if (k + least_confirming_samples() > size_) {
             if (forward() && !too_late_) too_late_ = k;
             return false;
         }
@@ -209,6 +210,13 @@ private:
         if (!confirmed) last_spike_ = k;
         trace_verdict(confirmed, after);
         return confirmed;
+    }
+
+    /// The samples after a jump that confirm it. A forward pass needs the filter's span: a change closer to the end has
+    /// no state of its own behind it. A backward pass meets the record's start, where a quarter cycle before a change
+    /// is enough to tell it from a spike: the state after it, which the pass has measured, is the one that matters.
+    [[nodiscard]] int least_confirming_samples() const {
+        return forward() ? span_ : std::min(span_, least_state_noise_);
     }
 
     /// The mean square of the output over the half cycle after sample k, had that sample not jumped.
@@ -240,6 +248,7 @@ private:
     int size_;
     int span_;  ///< How far the filter looks back.
     int half_cycle_;
+    int least_state_noise_;
     bool watch_saturation_;
     bool echoes_;  ///< A spike shows in the output once more when it leaves the filter.
     float forgetting_;
