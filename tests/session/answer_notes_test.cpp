@@ -349,6 +349,33 @@ TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
     }
 }
 
+TEST(AnswerNotes, AnEndCutShortLeavesTheAnswerOfTheWholeEndAsItGivesItAlone) {
+    struct Case {
+        char const* network;
+        int inception_a;  // the sample of A's record
+    };
+    // A single line at 4 kHz, and a double circuit at 2 kHz, whose coupled line is recorded at both ends too.
+    for (Case const c : {Case{"line220", 669}, Case{"double220", 333}}) {
+        SCOPED_TRACE(c.network);
+        test::TempDirectory const directory;
+        auto const event = [&](char const* end) {
+            return test::source_path(str_printf("tests/accuracy/events/%s/e03_%s.cfg", c.network, end));
+        };
+        auto const diagnose = [&](std::vector<std::string> const& records) {
+            Host host;
+            host.describe(test::source_path(str_printf("tests/accuracy/events/%s/description/load.txt", c.network)));
+            return host.diagnose(records);
+        };
+        auto const alone = diagnose({event("B")});
+        auto const cut = diagnose({windowed_record(directory, "A", event("A"), 0, c.inception_a + 30), event("B")});
+        ASSERT_TRUE(alone.valid && cut.valid);
+        ASSERT_GE(alone.distance, 0) << alone.summary;
+        EXPECT_EQ(cut.distance_from, alone.distance_from);
+        EXPECT_NEAR(cut.distance, alone.distance, 0.5) << cut.notes;
+        EXPECT_THAT(cut.notes, HasSubstr("the line's other end was not used to locate it."));
+    }
+}
+
 TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineSaysThatTheLineMayBeDescribedWrong) {
     struct Case {
         char const* length;  // km, described for the 100 km line
