@@ -17,7 +17,6 @@ std::optional<CommonSpan> get_state_common_span(Preprocessed const& data, int st
     if (state < 0 || state >= data.nb_system_states()) return std::nullopt;
     CommonSpan common{{data.system_states[state].t1, data.system_states[state].t2}};
     for (auto const* record : data.usable_records) {
-        if (ends_early_in(*record, data.system_states[state])) continue;
         if (int const covering = record->system_to_record_state[state]; covering < 0) {
             ++common.missing;
         } else {
@@ -30,11 +29,11 @@ std::optional<CommonSpan> get_state_common_span(Preprocessed const& data, int st
 std::optional<TimeSpan> get_state_time_window(Preprocessed const& data, int state, QueuedFile const& record) {
     auto const common = get_state_common_span(data, state);
     if (!common || record.system_to_record_state[state] < 0) return std::nullopt;
+    if (common->span.width() >= kWindowWidth) return window_around(common->span.middle());
+
     TimeSpan const whole{data.system_states[state].t1, data.system_states[state].t2};
     TimeSpan const own =
         intersection(whole, {common_origin(record), record.time_offset + record.times.last_sample_time});
-    if (ends_early_in(record, data.system_states[state])) return own;
-    if (common->span.width() >= kWindowWidth) return window_around(common->span.middle());
     if (own.width() < kWindowWidth) return own;
 
     // Stay near the other records: the first state is of interest at its end, the last at its start.

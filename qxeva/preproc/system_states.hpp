@@ -61,8 +61,7 @@ struct CommonSpan {
     int missing = 0;  ///< The records that do not cover the state at all.
 };
 
-/// The part of a system state that all its records cover, but for those that end early in it (`ends_early_in`); nothing
-/// when there is no such state.
+/// The part of a system state that all its records cover; nothing when there is no such state.
 std::optional<CommonSpan> get_state_common_span(Preprocessed const& data, int state);
 
 /// Where, on the common axis, a record's phasors of a system state are estimated: at most 0.12 s, and for all records

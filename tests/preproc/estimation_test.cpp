@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "preproc/estimation/binary_shrinking.hpp"
 #include "preproc/estimation/detectors.hpp"
@@ -159,12 +160,12 @@ TEST(WhiteningFilter, TheFileGivesTheNearestFilterOfTheDirection) {
     EXPECT_EQ(WhiteningFilterScan(path), kWhiteningFileTruncated);
 }
 
-std::vector<int> transitions_in(test::Waveform const& value, PstConfig const& config) {
-    SignalEstimator estimator = estimator_for(1200, config);
+std::vector<int> transitions_in(test::Waveform const& value, PstConfig const& config, int count = 1200) {
+    SignalEstimator estimator = estimator_for(count, config);
     std::vector<ChannelTransition> transitions;
     EXPECT_EQ(pst_tm_begin(estimator, MonitoringMode::kFourier), kOk);
     auto const noisy = [&](double t) { return value(t) + 0.05 * std::sin(1e7 * t * t); };
-    EXPECT_EQ(pst_transient_monitor(estimator, sampled_current(noisy, 1200), false, transitions), kOk);
+    EXPECT_EQ(pst_transient_monitor(estimator, sampled_current(noisy, count), false, transitions), kOk);
     std::vector<int> samples(transitions.size());
     std::ranges::transform(transitions, samples.begin(), &ChannelTransition::sample);
     return samples;
@@ -182,6 +183,24 @@ TEST(TransientMonitor, IgnoresASpikeAndKeepsToItsLimit) {
     EXPECT_EQ(transitions_in(steps, few), (std::vector{300, 600}));
     EXPECT_EQ(log.codes(), std::vector{kPstTooManyStates});
     EXPECT_EQ(log.detail_of(kPstTooManyStates), "4 channel states found, truncated to 3") << "in words of its reader";
+}
+
+TEST(TransientMonitor, InARecordOfAFewCyclesAChangeIsFoundFromAQuarterCycleAfterItsStart) {
+    test::MessageLog const log;
+    constexpr int kCycle = 40;  // samples at 2 kHz
+    constexpr int kAfter = 60;  // a cycle and a half of the fault
+    for (int const before : {5, 10, 20, 30, 45}) {
+        SCOPED_TRACE(str_printf("%d samples before the change", before));
+        double const change = before * kDt;
+        auto const fault = [&](double t) { return t < change - 1e-9 ? cosine(100)(t) : cosine(800)(t); };
+        std::vector<int> const found = transitions_in(fault, {}, before + kAfter);
+        if (before < kCycle / 4) {
+            EXPECT_TRUE(found.empty());
+        } else {
+            ASSERT_EQ(found.size(), 1U);
+            EXPECT_NEAR(found[0], before, 1);
+        }
+    }
 }
 
 TEST(TransientMonitor, ASelfExtinguishingFaultEndsOneCycleAfterItsStart) {

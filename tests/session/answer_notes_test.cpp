@@ -316,14 +316,15 @@ TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
         int before_b, after_b;  // at B; -1 after: to the record's end
         float km_tolerance;     // of a distance given without a note that it may be off
         char const* not_noted;  // no note says this
+        bool change_seen;       // the inception lies where a change can be found
     };
     for (Case const c : {
              // 15 ms before the inception and 30 ms of the fault at both ends: the change is found at the inception.
-             Case{"45 ms at each end", 60, 120, 60, 120, 0.5F, "too little for its phasors"},
+             Case{"45 ms at each end", 60, 120, 60, 120, 0.5F, "too little for its phasors", true},
              // The cut end holds less than a cycle of the fault: the whole end locates it as it does alone.
-             Case{"A cut 30 samples after the inception", -1, 30, -1, -1, 0.5F, "the fault was not located"},
+             Case{"A cut 30 samples after the inception", -1, 30, -1, -1, 0.5F, "the fault was not located", true},
              // Too short for a change to be found in it: the fault is seen by its currents and voltages alone.
-             Case{"30 ms at each end, no change found", 40, 80, 40, 80, 2.0F, "too little to find a change"},
+             Case{"30 ms at each end, no change found", 40, 80, 40, 80, 2.0F, "too little to find a change", false},
          }) {
         SCOPED_TRACE(c.what);
         test::TempDirectory const directory;
@@ -346,20 +347,30 @@ TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
                 << diagnosis.notes;
         }
         EXPECT_THAT(diagnosis.notes, Not(HasSubstr(c.not_noted)));
+        if (!c.change_seen) continue;
+        EXPECT_THAT(diagnosis.notes, Not(HasSubstr("shows no change")));
+        std::smatch unseen;
+        if (std::regex_search(diagnosis.notes, unseen, std::regex{R"(no change within ([0-9.]+) ms of its start)"})) {
+            EXPECT_LT(std::stod(unseen[1]), c.before_a * 0.25) << diagnosis.notes;  // 0.25 ms a sample
+        }
     }
 }
 
 TEST(AnswerNotes, AnEndCutShortLeavesTheAnswerOfTheWholeEndAsItGivesItAlone) {
     struct Case {
         char const* network;
+        char const* event;
         int inception_a;  // the sample of A's record
+        double ms_per_sample;
     };
-    // A single line at 4 kHz, and a double circuit at 2 kHz, whose coupled line is recorded at both ends too.
-    for (Case const c : {Case{"line220", 669}, Case{"double220", 333}}) {
-        SCOPED_TRACE(c.network);
+    // A single line at 4 kHz; a double circuit at 2 kHz, whose coupled line is recorded at both ends too; and a fault
+    // through 42 Ohm, whose location from one end hangs on the frequency of the state before it.
+    for (Case const c : {Case{"line220", "e03", 669, 0.25}, Case{"double220", "e03", 333, 0.5},
+                         Case{"resistive220", "e10", 656, 0.25}}) {
+        SCOPED_TRACE(str_printf("%s %s", c.network, c.event));
         test::TempDirectory const directory;
         auto const event = [&](char const* end) {
-            return test::source_path(str_printf("tests/accuracy/events/%s/e03_%s.cfg", c.network, end));
+            return test::source_path(str_printf("tests/accuracy/events/%s/%s_%s.cfg", c.network, c.event, end));
         };
         auto const diagnose = [&](std::vector<std::string> const& records) {
             Host host;
@@ -373,7 +384,20 @@ TEST(AnswerNotes, AnEndCutShortLeavesTheAnswerOfTheWholeEndAsItGivesItAlone) {
         EXPECT_EQ(cut.distance_from, alone.distance_from);
         EXPECT_NEAR(cut.distance, alone.distance, 0.5) << cut.notes;
         EXPECT_THAT(cut.notes, HasSubstr("the line's other end was not used to locate it."));
+        // The cut record holds 30 samples of the fault: a note gives it no more, a sample either way.
+        for (double const span : fault_spans(cut.notes)) EXPECT_LE(span, 31 * c.ms_per_sample) << cut.notes;
     }
+}
+
+TEST(AnswerNotes, AFaultStateTooShortForPhasorsThatFitIsNotLocatedFromOneEnd) {
+    // Station B's breaker clears the fault through 17 Ohm 19 ms after its inception: too little for a fit of the
+    // fault's phasors, which from one end would put it at the line's end.
+    Host host;
+    host.describe(test::source_path("tests/accuracy/events/resistive220/description/load.txt"));
+    auto const diagnosis = host.diagnose({test::source_path("tests/accuracy/events/resistive220/e05_B.cfg")});
+    ASSERT_TRUE(diagnosis.valid);
+    EXPECT_LT(diagnosis.distance, 0) << diagnosis.notes;
+    EXPECT_THAT(diagnosis.notes, HasSubstr("too little for its phasors: the fault was not located on it."));
 }
 
 TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineSaysThatTheLineMayBeDescribedWrong) {
