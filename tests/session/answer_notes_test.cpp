@@ -291,6 +291,8 @@ TEST(AnswerNotes, AShortRecordIsLocatedWhereItsPhasorsAllowAndEveryNoteTellsTheR
         host.describe(demo_description());
         auto const diagnosis = host.diagnose({window("A", kDemoInceptionA), window("B", kDemoInceptionB)});
         ASSERT_TRUE(diagnosis.valid);
+        // The fault current is many times the load: whatever could be analysed, a change was seen.
+        EXPECT_NE(diagnosis.summary, "Nothing special") << diagnosis.notes;
         // A distance is right, or its note says that it may be off.
         if (diagnosis.distance >= 0 && diagnosis.notes.find("the location may be off.") == std::string::npos) {
             EXPECT_NEAR(diagnosis.distance, diagnosis.distance_from == "Northfield" ? kDemoKmFromA : kDemoKmFromB,
