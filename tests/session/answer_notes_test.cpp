@@ -306,55 +306,71 @@ TEST(AnswerNotes, AShortRecordIsLocatedWhereItsPhasorsAllowAndEveryNoteTellsTheR
     }
 }
 
-/// The line220 fault e03 at 4 kHz, L3 to earth at 76.995 km from A: the records' samples of its inception.
-constexpr int kE03InceptionA = 669;
-constexpr int kE03InceptionB = 670;
-constexpr float kE03KmFromA = 76.995F;
+/// A fault of the simulated events, recorded at both ends at 4 kHz.
+struct SimulatedFault {
+    char const* network;
+    char const* event;
+    int inception_a, inception_b;  // the samples of the records
+    float km_from_a, line_km;
+};
+
+/// L2 to L3 at 209.004 km of 240 km, and L3 to earth at 76.995 km of 100 km.
+constexpr SimulatedFault kLine400E05{"line400", "e05", 653, 645, 209.004F, 240};
+constexpr SimulatedFault kLine220E03{"line220", "e03", 669, 670, 76.995F, 100};
 
 TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
+    constexpr double kSampleInterval = 1 / 4000.0;
     struct Case {
         char const* what;
+        SimulatedFault fault;
         int before_a, after_a;  // samples kept around the inception at A; -1 before: the record's start
         int before_b, after_b;  // at B; -1 after: to the record's end
         float km_tolerance;     // of a distance given without a note that it may be off
         char const* not_noted;  // no note says this
         bool change_seen;       // the inception lies where a change can be found
     };
-    for (Case const c : {
+    for (Case const& c : {
              // 15 ms before the inception and 30 ms of the fault at both ends: the change is found at the inception.
-             Case{"45 ms at each end", 60, 120, 60, 120, 0.5F, "too little for its phasors", true},
+             Case{"45 ms at each end", kLine400E05, 60, 120, 60, 120, 0.5F, "too little for its phasors", true},
              // The cut end holds less than a cycle of the fault: the whole end locates it as it does alone.
-             Case{"A cut 30 samples after the inception", -1, 30, -1, -1, 0.5F, "the fault was not located", true},
+             Case{"A cut 30 samples after the inception", kLine220E03, -1, 30, -1, -1, 0.5F,
+                  "the fault was not located", true},
              // Too short for a change to be found in it: the fault is seen by its currents and voltages alone.
-             Case{"30 ms at each end, no change found", 40, 80, 40, 80, 2.0F, "too little to find a change", false},
+             Case{"30 ms at each end, no change found", kLine220E03, 40, 80, 40, 80, 2.0F,
+                  "too little to find a change", false},
          }) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(str_printf("%s of %s %s", c.what, c.fault.network, c.fault.event));
         test::TempDirectory const directory;
         auto const part = [&](char const* end, int inception, int before, int after) {
-            std::string const source = accuracy_event(str_printf("e03_%s", end));
+            std::string const source = test::source_path(
+                str_printf("tests/accuracy/events/%s/%s_%s.cfg", c.fault.network, c.fault.event, end));
             if (before < 0 && after < 0) return source;
             int const first = before < 0 ? 0 : inception - before;
-            return windowed_record(directory, str_printf("e03_%s", end), source, first, inception + after - first);
+            return windowed_record(directory, end, source, first, inception + after - first);
         };
         Host host;
-        host.describe(test::source_path("tests/accuracy/events/line220/description/load.txt"));
-        auto const diagnosis = host.diagnose(
-            {part("A", kE03InceptionA, c.before_a, c.after_a), part("B", kE03InceptionB, c.before_b, c.after_b)});
+        host.describe(test::source_path(str_printf("tests/accuracy/events/%s/description/load.txt", c.fault.network)));
+        auto const diagnosis = host.diagnose({part("A", c.fault.inception_a, c.before_a, c.after_a),
+                                              part("B", c.fault.inception_b, c.before_b, c.after_b)});
         ASSERT_TRUE(diagnosis.valid);
         EXPECT_NE(diagnosis.summary, "Nothing special");
         ASSERT_GE(diagnosis.distance, 0) << diagnosis.summary << "\n" << diagnosis.notes;
         if (diagnosis.notes.find("the location may be off.") == std::string::npos) {
-            EXPECT_NEAR(diagnosis.distance, diagnosis.distance_from == "Station B" ? 100 - kE03KmFromA : kE03KmFromA,
+            float const from_b = c.fault.line_km - c.fault.km_from_a;
+            EXPECT_NEAR(diagnosis.distance, diagnosis.distance_from == "Station B" ? from_b : c.fault.km_from_a,
                         c.km_tolerance)
                 << diagnosis.notes;
         }
         EXPECT_THAT(diagnosis.notes, Not(HasSubstr(c.not_noted)));
         if (!c.change_seen) continue;
         EXPECT_THAT(diagnosis.notes, Not(HasSubstr("shows no change")));
-        std::smatch unseen;
-        if (std::regex_search(diagnosis.notes, unseen, std::regex{R"(no change within ([0-9.]+) ms of its start)"})) {
-            EXPECT_LT(std::stod(unseen[1]), c.before_a * 0.25) << diagnosis.notes;  // 0.25 ms a sample
-        }
+        // The located fault begins where the records show the inception, within a sixth of a cycle.
+        ASSERT_TRUE(diagnosis.report_copy);
+        std::smatch from;
+        std::string const report = contents(*diagnosis.report_copy);
+        ASSERT_TRUE(std::regex_search(report, from, std::regex{R"(From t=([0-9.]+) to)"})) << report;
+        int const first_kept = c.before_a < 0 ? 0 : c.fault.inception_a - c.before_a;
+        EXPECT_NEAR(std::stod(from[1]), (c.fault.inception_a - first_kept) * kSampleInterval, 0.003);
     }
 }
 

@@ -91,8 +91,7 @@ public:
             efficiency.signal += squared(x_[k]);
             ++efficiency.count;
 
-            if (k - state_start >= minimum_state_ && noise_.ready() && is_jump(k, e) && was_quiet(k, state_start) &&
-                is_transition(k, e)) {
+            if (k - state_start >= minimum_state_ && noise_.ready() && is_jump(k, e) && is_transition(k, e)) {
                 int const sample = forward() ? k : size_ - k;
                 new_trigger_pulse(pulses, TriggerPulse::detected(direction_, sample, noise_.variance(), channel_));
                 noise_.restart();
@@ -133,19 +132,6 @@ private:
             minimum_state_ = held;
         }
         noise_ = RunningNoise{std::min(span_, minimum_state_ - span_), forgetting_};
-    }
-
-    /// A state held short to fit the record measures its noise over few samples right after the filter has filled.
-    /// A change among them leaves the output loud, and a trigger on it would place the change too late; the noise
-    /// then has to lie well below the signal, as it does where the filter cancels a steady signal.
-    [[nodiscard]] bool was_quiet(int k, int state_start) const {
-        constexpr double kQuietShare = 0.001;  // of the signal's mean square: 30 dB of whitening
-        if (state_start != 0 || minimum_state_ >= 2 * span_ || k <= span_) return true;
-        double signal = 0.0;
-        for (int j = span_; j < k; ++j) signal += squared(x_[j]);
-        if (noise_.variance() <= kQuietShare * signal / (k - span_)) return true;
-        QX_TRACE(4, "    cancelled: the noise of the short first state is not quiet\n");
-        return false;
     }
 
     void set_minimum_jump(double filter_gain) {
