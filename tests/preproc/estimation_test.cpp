@@ -185,20 +185,26 @@ TEST(TransientMonitor, IgnoresASpikeAndKeepsToItsLimit) {
     EXPECT_EQ(log.detail_of(kPstTooManyStates), "4 channel states found, truncated to 3") << "in words of its reader";
 }
 
-TEST(TransientMonitor, InARecordOfAFewCyclesAChangeIsFoundFromAQuarterCycleAfterItsStart) {
+TEST(TransientMonitor, InARecordOfAFewCyclesAChangeIsFoundFromAQuarterCycleAfterItsStartAndNeverBeforeIt) {
     test::MessageLog const log;
     constexpr int kCycle = 40;  // samples at 2 kHz
-    constexpr int kAfter = 60;  // a cycle and a half of the fault
-    for (int const before : {5, 10, 20, 30, 45}) {
-        SCOPED_TRACE(str_printf("%d samples before the change", before));
-        double const change = before * kDt;
+    struct Case {
+        int before, after;  // samples around the change
+        bool found;
+    };
+    // With a cycle and a half after the change, a quarter cycle before it is enough. With one cycle after it, the
+    // state after it is too short for its noise to be measured apart from the change, which is then not found.
+    for (Case const c : {Case{5, 60, false}, Case{10, 60, true}, Case{20, 60, true}, Case{30, 60, true},
+                         Case{45, 60, true}, Case{20, kCycle, false}, Case{40, kCycle, false}}) {
+        SCOPED_TRACE(str_printf("%d samples before the change and %d after", c.before, c.after));
+        double const change = c.before * kDt;
         auto const fault = [&](double t) { return t < change - 1e-9 ? cosine(100)(t) : cosine(800)(t); };
-        std::vector<int> const found = transitions_in(fault, {}, before + kAfter);
-        if (before < kCycle / 4) {
-            EXPECT_TRUE(found.empty());
+        std::vector<int> const found = transitions_in(fault, {}, c.before + c.after);
+        if (!c.found) {
+            EXPECT_TRUE(found.empty()) << found.front();
         } else {
             ASSERT_EQ(found.size(), 1U);
-            EXPECT_NEAR(found[0], before, 1);
+            EXPECT_NEAR(found[0], c.before, 1);
         }
     }
 }

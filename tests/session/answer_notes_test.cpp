@@ -306,20 +306,22 @@ TEST(AnswerNotes, AShortRecordIsLocatedWhereItsPhasorsAllowAndEveryNoteTellsTheR
     }
 }
 
-/// A fault of the simulated events, recorded at both ends at 4 kHz.
+/// A fault of the simulated events, recorded at both ends.
 struct SimulatedFault {
     char const* network;
     char const* event;
     int inception_a, inception_b;  // the samples of the records
     float km_from_a, line_km;
+    double ms_per_sample;
 };
 
-/// L2 to L3 at 209.004 km of 240 km, and L3 to earth at 76.995 km of 100 km.
-constexpr SimulatedFault kLine400E05{"line400", "e05", 653, 645, 209.004F, 240};
-constexpr SimulatedFault kLine220E03{"line220", "e03", 669, 670, 76.995F, 100};
+/// L2 to L3 at 209.004 km of 240 km and L3 to earth at 76.995 km of 100 km, at 4 kHz; L2 to earth at 36.49 km of
+/// 100 km, at 2 kHz.
+constexpr SimulatedFault kLine400E05{"line400", "e05", 653, 645, 209.004F, 240, 0.25};
+constexpr SimulatedFault kLine220E03{"line220", "e03", 669, 670, 76.995F, 100, 0.25};
+constexpr SimulatedFault kLine220E02{"line220", "e02", 340, 345, 36.49F, 100, 0.5};
 
 TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
-    constexpr double kSampleInterval = 1 / 4000.0;
     struct Case {
         char const* what;
         SimulatedFault fault;
@@ -328,6 +330,7 @@ TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
         float km_tolerance;     // of a distance given without a note that it may be off
         char const* not_noted;  // no note says this
         bool change_seen;       // the inception lies where a change can be found
+        bool located = true;
     };
     for (Case const& c : {
              // 15 ms before the inception and 30 ms of the fault at both ends: the change is found at the inception.
@@ -338,6 +341,9 @@ TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
              // Too short for a change to be found in it: the fault is seen by its currents and voltages alone.
              Case{"30 ms at each end, no change found", kLine220E03, 40, 80, 40, 80, 2.0F,
                   "too little to find a change", false},
+             // A cycle before and after the inception: too little after it to tell the change from the noise.
+             Case{"20 ms at each end, no change found", kLine220E02, 40, 40, 40, 40, 2.0F,
+                  "too little to find a change", false, false},
          }) {
         SCOPED_TRACE(str_printf("%s of %s %s", c.what, c.fault.network, c.fault.event));
         test::TempDirectory const directory;
@@ -354,14 +360,20 @@ TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
                                               part("B", c.fault.inception_b, c.before_b, c.after_b)});
         ASSERT_TRUE(diagnosis.valid);
         EXPECT_NE(diagnosis.summary, "Nothing special");
-        ASSERT_GE(diagnosis.distance, 0) << diagnosis.summary << "\n" << diagnosis.notes;
-        if (diagnosis.notes.find("the location may be off.") == std::string::npos) {
+        if (c.located) {
+            ASSERT_GE(diagnosis.distance, 0) << diagnosis.summary << "\n" << diagnosis.notes;
+        }
+        if (diagnosis.distance >= 0 && diagnosis.notes.find("the location may be off.") == std::string::npos) {
             float const from_b = c.fault.line_km - c.fault.km_from_a;
             EXPECT_NEAR(diagnosis.distance, diagnosis.distance_from == "Station B" ? from_b : c.fault.km_from_a,
                         c.km_tolerance)
                 << diagnosis.notes;
         }
         EXPECT_THAT(diagnosis.notes, Not(HasSubstr(c.not_noted)));
+        // No note gives a record more of the fault than it holds after the inception, a sample either way.
+        int const fault_at_a = c.after_a >= 0 ? c.after_a : 1 << 20;
+        for (double const span : fault_spans(diagnosis.notes))
+            EXPECT_LE(span, (fault_at_a + 1) * c.fault.ms_per_sample) << diagnosis.notes;
         if (!c.change_seen) continue;
         EXPECT_THAT(diagnosis.notes, Not(HasSubstr("shows no change")));
         // The located fault begins where the records show the inception, within a sixth of a cycle.
@@ -370,7 +382,7 @@ TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
         std::string const report = contents(*diagnosis.report_copy);
         ASSERT_TRUE(std::regex_search(report, from, std::regex{R"(From t=([0-9.]+) to)"})) << report;
         int const first_kept = c.before_a < 0 ? 0 : c.fault.inception_a - c.before_a;
-        EXPECT_NEAR(std::stod(from[1]), (c.fault.inception_a - first_kept) * kSampleInterval, 0.003);
+        EXPECT_NEAR(std::stod(from[1]), (c.fault.inception_a - first_kept) * c.fault.ms_per_sample / 1000, 0.003);
     }
 }
 

@@ -91,7 +91,8 @@ public:
             efficiency.signal += squared(x_[k]);
             ++efficiency.count;
 
-            if (k - state_start >= minimum_state_ && noise_.ready() && is_jump(k, e) && is_transition(k, e)) {
+            if (k - state_start >= minimum_state_ && noise_.ready() && is_jump(k, e) && was_steady(state_start) &&
+                is_transition(k, e)) {
                 int const sample = forward() ? k : size_ - k;
                 new_trigger_pulse(pulses, TriggerPulse::detected(direction_, sample, noise_.variance(), channel_));
                 noise_.restart();
@@ -130,8 +131,20 @@ private:
             QX_TRACE(1, "%sMinimum state duration held at %d samples in a record of %d\n", forward() ? "  " : "", held,
                      size_);
             minimum_state_ = held;
+            held_short_ = true;
         }
         noise_ = RunningNoise{std::min(span_, minimum_state_ - span_), forgetting_};
+    }
+
+    /// A state held short to fit the record measures its noise over few samples right after the filter has filled; a
+    /// change among them leaves the output off its mean of zero, and a trigger after them would place the change too
+    /// late. The whitened output of a steady state has no mean that stands out of its spread.
+    [[nodiscard]] bool was_steady(int state_start) const {
+        constexpr double kMostMeanToSpread = 3.0;  // the mean of a few samples of white noise lies well within
+        if (!held_short_ || state_start != 0) return true;
+        if (squared(noise_.mean()) <= squared(kMostMeanToSpread) * noise_.variance()) return true;
+        QX_TRACE(4, "    cancelled: the output over the short first state has a mean of %lg\n", noise_.mean());
+        return false;
     }
 
     void set_minimum_jump(double filter_gain) {
@@ -241,6 +254,7 @@ private:
     RunningNoise noise_;
     std::vector<Tap> taps_;
     int minimum_state_ = 0;
+    bool held_short_ = false;  ///< The shortest state is held below its usual length to fit the record.
     double minimum_jump_ = 0.0;
     std::optional<int> last_saturated_;
     std::optional<int> last_spike_;
