@@ -113,12 +113,17 @@ struct CbMonitorState {
     float extinction_time = 0;  ///< of the last fault, or `kNoTime`
 };
 
-/// A record that holds too little of a fault state for its phasors.
+/// A record that holds a short part of a fault state: too short for its phasors where it ends within the first cycle
+/// after the change that began the part, or else short enough that a location on it is withheld (from one end) or said
+/// to be uncertain (from both) where the phasors fit the signal poorly.
 struct ShortRecordPart {
-    std::string record;      ///< its file name
-    double from = 0.0;       ///< where the state begins, s on the common axis
-    double length = 0.0;     ///< s of the state that the record holds
-    bool other_end = false;  ///< it records the line's other end, which the location leaves out
+    std::string record;        ///< its file name
+    double from = 0.0;         ///< where the part begins, s on the common axis: at a change, or at the record's start
+    double length = 0.0;       ///< s of the state that the record holds from there
+    bool change_found = true;  ///< the part begins at a change; else the record shows none before it
+    bool left_out = false;     ///< too short for its phasors, so the location does without the record
+    bool other_end = false;    ///< it records the line's other end
+    float unexplained = 0.0F;  ///< of a part located on: the worst share of a signal that its phasors leave over
 };
 
 // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): the fields are grouped by topic
@@ -182,7 +187,7 @@ struct FeederStateResult {
     FaultDirection direction = FaultDirection::kUnset;
     bool fl_valid = false;
     FlResult fl;
-    std::optional<ShortRecordPart> short_part;  ///< set where a record held too little of the state to locate on
+    std::optional<ShortRecordPart> short_part;  ///< set where a short record was left out or fit poorly
     LocalFaultCurrent local_current;
     bool overcurrent = false;  ///< a strong overcurrent flows in the direction of the fault
     ChannelMask overcurrent_phases = ChannelMask::kNone;

@@ -61,15 +61,24 @@ void withhold_tolerance(AnalysisContext const& context, EvaFeeder const& feeder,
     result.fl.tolerance = kNotAvailable;
 }
 
-/// The fewest cycles of a fault state that a record must hold for phasors good enough to locate on.
-constexpr double kLeastCyclesToLocate = 1.4;
+/// Below this many cycles of a fault state in a record, the phasors rest on a window shorter than usual, and a
+/// location on them is trusted only where they fit the signal.
+constexpr double kLeastUsualCycles = 1.4;
 
-/// The part of the state that the record holds, where that is too short for its phasors to locate on: less than a
-/// cycle after the change that began it before the record ends, or fewer than `kLeastCyclesToLocate` cycles. Neither
-/// the record's first cycle, where no change can be seen, nor what follows a change in its last cycle, which no state
-/// of its own could hold, counts: either may hold another state than this one.
-std::optional<ShortRecordPart> too_short_part(AnalysisContext const& context, QueuedFile const& record,
-                                              StateIndex state) {
+/// The most of a signal's RMS over the window that a fault's phasors may leave unexplained in a short record before a
+/// location on them is withheld, or from both ends said to be uncertain: a window that mixes the fault with what came
+/// before it, or a transient that the signal model misses, leaves more.
+constexpr float kMostUnexplained = 0.03F;
+
+/// Below this share of the strongest signal of its kind in a feeder, a channel's fit does not count: a small signal
+/// carries little of the location.
+constexpr double kLeastCountedSignal = 0.2;
+
+/// The part of the state that the record holds, where that is short: the part after a change in the record's last
+/// cycle, which the location leaves out, or fewer than `kLeastUsualCycles` cycles that the phasors fit. Neither the
+/// record's first cycle, where no change can be seen, nor what follows a change in its last cycle counts: either may
+/// hold another state than this one.
+std::optional<ShortRecordPart> short_part(AnalysisContext const& context, QueuedFile const& record, StateIndex state) {
     SystemState const& system = context.system_state(state);
     double const dt = record.times.sample_interval;
     double const origin = common_origin(record);
@@ -78,43 +87,76 @@ std::optional<ShortRecordPart> too_short_part(AnalysisContext const& context, Qu
     double const held = std::min(system.t2, end) - start;
     if (!(held > 0.0)) return std::nullopt;  // the record does not cover the state
 
-    double const cycle = system.mean_frequency() > 0 ? 1.0 / system.mean_frequency() : 0.0;
+    ShortRecordPart part{.record = platform::file_name(record.path), .from = start, .length = held};
+    part.change_found = system.t1 > origin + dt;
     auto const change = change_before_end(record);
-    bool const after_late_change = change && system.t1 >= *change - dt;
+    if (ends_early_in(record, system)) {
+        // The record's own change, which may lie a little after the system's: the part that it holds of the fault.
+        part.from = std::max(start, change.value_or(start));
+        part.length = std::max(0.0, end - part.from);
+        part.left_out = true;
+        QX_TRACE(1, "Record %s ends %.1f ms into state %d, too little for its phasors\n", record.path.c_str(),
+                 part.length * 1000, state + 1);
+        return part;
+    }
+    double const cycle = system.mean_frequency() > 0 ? 1.0 / system.mean_frequency() : 0.0;
     double usable = held;
-    if (system.t1 <= origin + dt) usable -= cycle;
-    if (change && !after_late_change) usable -= std::max(0.0, std::min(system.t2, end) - *change);
-    if (!after_late_change && usable >= kLeastCyclesToLocate * cycle) return std::nullopt;
-    QX_TRACE(1, "Record %s holds %.1f ms of state %d, too little to locate on\n", record.path.c_str(), held * 1000,
-             state + 1);
-    return ShortRecordPart{.record = platform::file_name(record.path), .from = system.t1, .length = held};
+    if (!part.change_found) usable -= cycle;
+    if (change) usable -= std::max(0.0, std::min(system.t2, end) - *change);
+    if (usable >= kLeastUsualCycles * cycle) return std::nullopt;
+    QX_TRACE(1, "Record %s holds %.1f ms of state %d, a short window for its phasors\n", record.path.c_str(),
+             held * 1000, state + 1);
+    return part;
 }
 
-/// The first record that measures the feeder and holds too little of the state to locate on.
-std::optional<ShortRecordPart> too_short_part(AnalysisContext const& context, EvaFeeder const& feeder,
-                                              StateIndex state) {
+/// The first record that measures the feeder and holds a short part of the state.
+std::optional<ShortRecordPart> short_part(AnalysisContext const& context, EvaFeeder const& feeder, StateIndex state) {
     for (QueuedFile const* record : context.preprocessed.usable_records) {
         if (!draws_on(feeder, *record)) continue;
-        if (auto part = too_short_part(context, *record, state)) return part;
+        if (auto part = short_part(context, *record, state)) return part;
     }
     return std::nullopt;
 }
 
-/// The record of the line's other end, when it holds too little of the state to locate on and the feeder's own
-/// records do not measure that end too.
-QueuedFile const* short_remote_record(AnalysisContext const& context, EvaElements const& elements,
-                                      EvaFeeder const& feeder, StateIndex state, std::optional<ShortRecordPart>& part) {
-    EvaFeeder const* const remote = find_measured_feeder(elements.feeders, feeder.remote_feeder);
-    if (remote == nullptr) return nullptr;
+/// The first record of the line's other end that holds a short part of the state, where the feeder's own records do
+/// not measure that end too; `left_out` names it where the location does without it.
+std::optional<ShortRecordPart> short_remote_part(AnalysisContext const& context, EvaFeeder const* remote,
+                                                 EvaFeeder const& feeder, StateIndex state,
+                                                 QueuedFile const*& left_out) {
+    left_out = nullptr;
+    if (remote == nullptr) return std::nullopt;
     for (QueuedFile const* record : context.preprocessed.usable_records) {
         if (!draws_on(*remote, *record) || draws_on(feeder, *record)) continue;
-        part = too_short_part(context, *record, state);
-        if (part) {
-            part->other_end = true;
-            return record;
-        }
+        auto part = short_part(context, *record, state);
+        if (!part) continue;
+        part->other_end = true;
+        if (part->left_out) left_out = record;
+        return part;
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+/// The largest share of a signal's RMS over its window that the main phasors of the feeder's own measurements in the
+/// state leave unexplained, among the signals of at least `kLeastCountedSignal` of the strongest of their kind.
+float unexplained_share(EvaFeeder const& feeder, StateIndex state) {
+    auto const& components = feeder.states[state].components.components;
+    auto const counts = [](Component const& c) { return c.is_main_phasor() && c.is_own_measurement(); };
+    double strongest_current = 0.0;
+    double strongest_voltage = 0.0;
+    for (Component const& c : components) {
+        if (!counts(c)) continue;
+        double& strongest = c.kind == ComponentKind::kCurrent ? strongest_current : strongest_voltage;
+        strongest = std::max(strongest, c.phasor().abs());
+    }
+    float worst = 0.0F;
+    for (Component const& c : components) {
+        if (!counts(c)) continue;
+        double const strongest = c.kind == ComponentKind::kCurrent ? strongest_current : strongest_voltage;
+        if (c.phasor().abs() < kLeastCountedSignal * strongest) continue;
+        ChannelStateSummary const& summary = c.channel->state_summaries[c.record_state];
+        if (summary.rms > 0.0F) worst = std::max(worst, summary.residual_rms / summary.rms);
+    }
+    return worst;
 }
 
 void find_directional_overcurrent(FeederStateResult& result, bool direction_agrees) {
@@ -161,9 +203,13 @@ void discard_dead_currents(EvaElements& elements) {
 Status eva_fault_location(AnalysisContext const& context, EvaElements const& elements, StateIndex state,
                           EvaFeeder& feeder) {
     FeederStateResult& result = feeder.states[state].result;
-    if (result.has_fault() && result.is_forward()) result.short_part = too_short_part(context, feeder, state);
+    std::optional<ShortRecordPart> own;
+    if (result.has_fault() && result.is_forward()) own = short_part(context, feeder, state);
+    if (own && own->left_out) result.short_part = own;
     if (result.has_fault() && result.is_forward() && !result.short_part) {
-        QueuedFile const* const left_out = short_remote_record(context, elements, feeder, state, result.short_part);
+        EvaFeeder const* const remote = find_measured_feeder(elements.feeders, feeder.remote_feeder);
+        QueuedFile const* left_out = nullptr;
+        std::optional<ShortRecordPart> far = short_remote_part(context, remote, feeder, state, left_out);
         ChannelMask const unusable = run_basic_location(context, state, feeder);
         if (carries_fault_current(result)) {
             run_medium_voltage_location(context, state, feeder);
@@ -172,6 +218,23 @@ Status eva_fault_location(AnalysisContext const& context, EvaElements const& ele
                 status != kOk)
                 return status;
             trace_flush();
+        }
+        if (left_out != nullptr) {
+            result.short_part = far;
+        } else if (auto& part = own ? own : far; part && result.fl_valid) {
+            part->unexplained = unexplained_share(feeder, state);
+            if (remote != nullptr) part->unexplained = std::max(part->unexplained, unexplained_share(*remote, state));
+            QX_TRACE(1, "The phasors of the short state leave %.1f%% of a signal unexplained\n",
+                     part->unexplained * 100);
+            if (part->unexplained > kMostUnexplained) {
+                // From both ends, phasors that mix the fault with what came before it still meet at the fault, as the
+                // equations of the line are linear and both ends see the same mixture; from one end they do not.
+                if (remote == nullptr) {
+                    part->left_out = true;
+                    drop_location(result);
+                }
+                result.short_part = part;
+            }
         }
     }
     check_reach(feeder, result);

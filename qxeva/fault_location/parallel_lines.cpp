@@ -40,11 +40,14 @@ void put_in_slot(FlengCoupling& coupling, std::size_t slot, PsdFeeder const* fee
     if (coupling.feeders[slot] != feeder) coupling.feeders[1 - slot] = std::exchange(coupling.feeders[slot], feeder);
 }
 
-/// Makes `feeders[0]` a measured feeder of the coupled line, if possible the one that runs from node 1 to node 2.
+/// Makes `feeders[0]` a measured feeder of the coupled line, if possible the one that runs from node 1 to node 2. A
+/// feeder of a record that the location leaves out counts as not measured, so that the coupled line's currents are
+/// taken as they would be without that record.
 void orient(LocatedLine const& located, PsdBranch const& coupled, FlengCoupling& coupling) {
     int along = 0;
     int against = 0;
     for (EvaFeeder const& feeder : located.feeders) {
+        if (located.measured(feeder.psd_feeder) != &feeder) continue;
         for (std::size_t step = 0; &feeder != &located.local && step < feeder.path_nodes.size(); ++step) {
             if (leads(located.psd, feeder, step, coupled.node1, coupled.node2)) {
                 ++along;

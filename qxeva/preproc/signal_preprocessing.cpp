@@ -196,16 +196,18 @@ private:
     }
 
     /// In a record too short for two states of the usual shortest length, where changes can be found: a forward pass
-    /// confirms a change a shortest state after the start and a span before the end, a backward pass the other way.
+    /// confirms a change a shortest state after the start and a span before the end, a backward pass a shortest state
+    /// before the end and a quarter cycle after the start (or its span, if that is less).
     void note_changes_seen() {
         if (!estimator_.forward_filter || !estimator_.backward_filter) return;
         int const n = selection_.nb_samples;
         int const forward = estimator_.forward_filter->span();
-        int const backward = estimator_.backward_filter->span();
+        int const backward_span = estimator_.backward_filter->span();
+        int const backward = std::min(backward_span, estimator_.least_state_noise());
         int const forward_state = estimator_.shortest_channel_state(forward, n);
-        int const backward_state = estimator_.shortest_channel_state(backward, n);
+        int const backward_state = estimator_.shortest_channel_state(backward_span, n);
         if (forward_state >= estimator_.usual_shortest_channel_state(forward) &&
-            backward_state >= estimator_.usual_shortest_channel_state(backward))
+            backward_state >= estimator_.usual_shortest_channel_state(backward_span))
             return;
         int first = n;
         int last = -1;

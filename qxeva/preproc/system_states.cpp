@@ -148,15 +148,30 @@ float measured_frequency(QueuedFile const& record, int state, double time) {
                                              measured.t2 + kLongestExtrapolation));
 }
 
+/// Where the record measures the frequency of a system state over too few samples, or across a change: it ends early
+/// in the state, or its state runs on into the change in its last cycle, which splits no state of its own.
+bool measures_frequency_poorly(QueuedFile const& record, SystemState const& state, int covering) {
+    auto const change = change_before_end(record);
+    if (!change) return false;
+    TimeSpan const span = common_span(record, covering);
+    return ends_early_in(record, state) || (span.start < *change - kSameTransition && *change < span.end);
+}
+
 void average_frequencies(Preprocessed& data) {
     for (int s = 0; s < data.nb_system_states(); ++s) {
         SystemState& state = data.system_states[s];
+        auto const measures_well = [&](QueuedFile const* record) {
+            int const covering = record->system_to_record_state[s];
+            return covering >= 0 && !measures_frequency_poorly(*record, state, covering);
+        };
+        // The records that measure the state poorly count only where no other record measures it.
+        bool const any_well = std::ranges::any_of(data.usable_records, measures_well);
         double initial = 0.0;
         double final = 0.0;
         int count = 0;
         for (auto const* record : data.usable_records) {
             int const covering = record->system_to_record_state[s];
-            if (covering < 0) continue;
+            if (covering < 0 || (any_well && !measures_well(record))) continue;
             initial += measured_frequency(*record, covering, state.t1);
             final += measured_frequency(*record, covering, state.t2);
             ++count;

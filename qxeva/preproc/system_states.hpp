@@ -32,6 +32,14 @@ inline std::optional<double> change_before_end(QueuedFile const& record) {
     return common_time(record, record.change_at_end);
 }
 
+/// True when the state begins with the change in the record's last cycle, or after it: the record holds too little of
+/// it for phasors, and the analysis does without it there. The system state may begin a little before the record's
+/// own change, where another record saw the same event first.
+inline bool ends_early_in(QueuedFile const& record, SystemState const& state) {
+    auto const change = change_before_end(record);
+    return change && state.t1 > *change - kSameTransition;
+}
+
 /// Where one of the record's states lies on the common time axis.
 inline TimeSpan common_span(QueuedFile const& record, int state) {
     return {common_origin(record) + record.record_states[state].t1,

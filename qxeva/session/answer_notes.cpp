@@ -61,7 +61,8 @@ void note_changes_unseen(QueuedFile const& record, std::vector<std::string>& not
     double const dt = record.times.sample_interval;
     double const length = record.analysed_sample_count * dt;
     if (record.changes_seen_from > record.changes_seen_to) {
-        add(notes, transl_sprintf("{|Record %s holds only %.1f ms, too little to find a change in it.|}",
+        add(notes, transl_sprintf("{|Record %s holds only %.1f ms, in which no change can be told from its start or "
+                                  "end: it was analysed as one state.|}",
                                   record_name(record).c_str(), length * 1000));
         return;
     }
@@ -238,6 +239,26 @@ std::string station_at(FaultRecord const& fault, HeldAt end) {
     return remote ? located_feeder(*remote).station.label : std::string{};
 }
 
+/// What the location did with a short part of a fault, and why; the span is the part that the record holds from the
+/// change that began it, or, where the record shows no change, the record's own length as its other notes give it.
+std::string short_part_note(ShortRecordPart const& part) {
+    std::string const head =
+        part.change_found ? transl_sprintf("{|Record %s holds only %.1f ms of the fault from t=%.3f s|}",
+                                           record_name(part.record).c_str(), part.length * 1000, part.from)
+                          : transl_sprintf(
+                                "{|Record %s holds only %.1f ms and shows no change in it, so its phasors may mix the "
+                                "fault with what came before it|}",
+                                record_name(part.record).c_str(), part.length * 1000);
+    if (!part.left_out) {
+        return transl_sprintf("{|%s: they leave %.0f%% of a signal unexplained, and the location may be off.|}",
+                              head.c_str(), part.unexplained * 100);
+    }
+    return part.other_end
+               ? transl_sprintf("{|%s, too little for its phasors: the line's other end was not used to locate it.|}",
+                                head.c_str())
+               : transl_sprintf("{|%s, too little for its phasors: the fault was not located on it.|}", head.c_str());
+}
+
 }  // namespace
 
 void note_description_cuts(Psd const& psd, std::vector<std::string>& notes) {
@@ -313,17 +334,10 @@ void note_short_fault_part(EvaElements const& elements, EvaResults& results) {
     }
     for (auto const states : candidates) {
         for (FeederState const& state : states) {
-            auto const& part = state.result.short_part;
-            if (!part) continue;
-            std::string const head = transl_sprintf(
-                "{|Record %s holds only %.1f ms of the fault from t=%.3f s, too "
-                "little for its phasors|}",
-                record_name(part->record).c_str(), part->length * 1000, part->from);
-            add(results.notes,
-                part->other_end
-                    ? transl_sprintf("{|%s: the line's other end was not used to locate it.|}", head.c_str())
-                    : transl_sprintf("{|%s: the fault was not located on it.|}", head.c_str()));
-            return;
+            if (state.result.short_part) {
+                add(results.notes, short_part_note(*state.result.short_part));
+                return;
+            }
         }
     }
 }

@@ -1,7 +1,9 @@
 // From the host's data sets to the conclusion.
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <new>
+#include <span>
 
 #include "eva/analysis_driver.hpp"
 #include "eva/registration.hpp"
@@ -136,9 +138,39 @@ void evaluate_programmable_messages(std::span<ProgrammableMessage const> definit
     }
 }
 
-void note_changes(Preprocessed const& preprocessed, EvaResults& results) {
+/// Peak to peak over `count` samples from `first`: twice the amplitude of a sinusoid over a whole cycle, whatever the
+/// offset of the record's units.
+float peak_to_peak(AnalogChannel const& channel, int first, int count) {
+    auto const samples = std::span{channel.samples}.subspan(first, count);
+    auto const [low, high] = std::ranges::minmax(samples);
+    return high - low;
+}
+
+/// In a record too short for its changes to be found, a current that grows or falls beyond the fault detector's weak
+/// overcurrent ratio, or a voltage that falls below its undervoltage ratio, between the first cycle and the last.
+bool changes_plainly(QueuedFile const& record, float frequency, EvaOptions const& options) {
+    if (record.changes_seen_from < 0 || !(frequency > 0)) return false;
+    int const cycle = static_cast<int>(std::lround(1.0 / (frequency * record.times.sample_interval)));
+    for (AnalogChannel const& channel : record.analog_channels) {
+        int const n = std::min(channel.nb_samples(), record.analysed_sample_count);
+        if (cycle < 2 || n < cycle || !(channel.is_current() || channel.is_voltage())) continue;
+        float const first = peak_to_peak(channel, 0, cycle);
+        float const last = peak_to_peak(channel, n - cycle, cycle);
+        float const low = std::min(first, last);
+        float const high = std::max(first, last);
+        if (channel.is_current() && high > options.WeakOvercurrentRatio * low) return true;
+        if (channel.is_voltage() && last < options.UndervoltageRatio * first) return true;
+    }
+    return false;
+}
+
+void note_changes(Preprocessed const& preprocessed, EvaOptions const& options, EvaResults& results) {
     MessageContext const context{"Flags"};
     if (preprocessed.system_states.size() > 1) results.flags |= FaultKind::kAnalogChange;
+    float const frequency = preprocessed.system_states.front().mean_frequency();
+    if (std::ranges::any_of(preprocessed.usable_records,
+                            [&](QueuedFile const* record) { return changes_plainly(*record, frequency, options); }))
+        results.flags |= FaultKind::kAnalogChange;
     for (auto const* const record : preprocessed.usable_records) {
         // The first entry is the state at the start of the record.
         auto const changes = [](BinaryChannel const& channel) { return channel.raw_changes.size() > 1; };
@@ -273,7 +305,7 @@ QxSession::Outcome QxSession::prepare_signals() {
     note_left_out_records(queue_, preprocessed_, results_.notes);
     note_record_cuts(preprocessed_, options_.pst, results_.notes);
     if (options_.session.RunProgrammableMessages) evaluate_programmable_messages(definitions, preprocessed_);
-    note_changes(preprocessed_, results_);
+    note_changes(preprocessed_, options_.eva, results_);
     return {};
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "preproc/estimation/binary_shrinking.hpp"
 #include "preproc/estimation/detectors.hpp"
@@ -159,12 +160,12 @@ TEST(WhiteningFilter, TheFileGivesTheNearestFilterOfTheDirection) {
     EXPECT_EQ(WhiteningFilterScan(path), kWhiteningFileTruncated);
 }
 
-std::vector<int> transitions_in(test::Waveform const& value, PstConfig const& config) {
-    SignalEstimator estimator = estimator_for(1200, config);
+std::vector<int> transitions_in(test::Waveform const& value, PstConfig const& config, int count = 1200) {
+    SignalEstimator estimator = estimator_for(count, config);
     std::vector<ChannelTransition> transitions;
     EXPECT_EQ(pst_tm_begin(estimator, MonitoringMode::kFourier), kOk);
     auto const noisy = [&](double t) { return value(t) + 0.05 * std::sin(1e7 * t * t); };
-    EXPECT_EQ(pst_transient_monitor(estimator, sampled_current(noisy, 1200), false, transitions), kOk);
+    EXPECT_EQ(pst_transient_monitor(estimator, sampled_current(noisy, count), false, transitions), kOk);
     std::vector<int> samples(transitions.size());
     std::ranges::transform(transitions, samples.begin(), &ChannelTransition::sample);
     return samples;
@@ -182,6 +183,30 @@ TEST(TransientMonitor, IgnoresASpikeAndKeepsToItsLimit) {
     EXPECT_EQ(transitions_in(steps, few), (std::vector{300, 600}));
     EXPECT_EQ(log.codes(), std::vector{kPstTooManyStates});
     EXPECT_EQ(log.detail_of(kPstTooManyStates), "4 channel states found, truncated to 3") << "in words of its reader";
+}
+
+TEST(TransientMonitor, InARecordOfAFewCyclesAChangeIsFoundFromAQuarterCycleAfterItsStartAndNeverBeforeIt) {
+    test::MessageLog const log;
+    constexpr int kCycle = 40;  // samples at 2 kHz
+    struct Case {
+        int before, after;  // samples around the change
+        bool found;
+    };
+    // With a cycle and a half after the change, a quarter cycle before it is enough. With one cycle after it, the
+    // state after it is too short for its noise to be measured apart from the change, which is then not found.
+    for (Case const c : {Case{5, 60, false}, Case{10, 60, true}, Case{20, 60, true}, Case{30, 60, true},
+                         Case{45, 60, true}, Case{20, kCycle, false}, Case{40, kCycle, false}}) {
+        SCOPED_TRACE(str_printf("%d samples before the change and %d after", c.before, c.after));
+        double const change = c.before * kDt;
+        auto const fault = [&](double t) { return t < change - 1e-9 ? cosine(100)(t) : cosine(800)(t); };
+        std::vector<int> const found = transitions_in(fault, {}, c.before + c.after);
+        if (!c.found) {
+            EXPECT_TRUE(found.empty()) << found.front();
+        } else {
+            ASSERT_EQ(found.size(), 1U);
+            EXPECT_NEAR(found[0], c.before, 1);
+        }
+    }
 }
 
 TEST(TransientMonitor, ASelfExtinguishingFaultEndsOneCycleAfterItsStart) {

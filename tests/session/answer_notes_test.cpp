@@ -266,17 +266,22 @@ TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndTheFaul
     }
 }
 
-TEST(AnswerNotes, AShortRecordShowsItsFaultAsTheWholeWouldAndLocatesItOnlyWhereItsPartsHoldEnoughForPhasors) {
+/// The milliseconds of the fault that a note gives a record, for each note that gives one.
+std::vector<double> fault_spans(std::string const& notes) {
+    std::regex const span{R"(holds only ([0-9.]+) ms of the fault from)"};
+    std::vector<double> spans;
+    for (std::sregex_iterator it{notes.begin(), notes.end(), span}, end; it != end; ++it)
+        spans.push_back(std::stod((*it)[1]));
+    return spans;
+}
+
+TEST(AnswerNotes, AShortRecordIsLocatedWhereItsPhasorsAllowAndEveryNoteTellsTheRecordAsItIs) {
+    constexpr double kMsPerSample = 0.5;  // the demo records at 2 kHz
     struct Case {
         int before, after;  // samples of each record around its inception
-        char const* summary;
-        bool located;
     };
     for (Case const c :
-         {Case{30, 30, "Fault, not located", false}, Case{40, 40, "Nothing special", false},
-          Case{50, 50, "Fault, not located", false}, Case{60, 40, "Nothing special", false},
-          Case{60, 60, "Located phase to ground fault", true}, Case{50, 60, "Located phase to ground fault", true},
-          Case{120, 80, "Located phase to ground fault", true}}) {
+         {Case{30, 30}, Case{40, 40}, Case{50, 50}, Case{60, 40}, Case{60, 60}, Case{50, 60}, Case{120, 80}}) {
         SCOPED_TRACE(str_printf("%d samples before the inception and %d after", c.before, c.after));
         test::TempDirectory const directory;
         auto const window = [&](char const* end, int inception) {
@@ -287,22 +292,18 @@ TEST(AnswerNotes, AShortRecordShowsItsFaultAsTheWholeWouldAndLocatesItOnlyWhereI
         host.describe(demo_description());
         auto const diagnosis = host.diagnose({window("A", kDemoInceptionA), window("B", kDemoInceptionB)});
         ASSERT_TRUE(diagnosis.valid);
-        EXPECT_EQ(diagnosis.summary, c.summary);
-        if (c.located) {
+        // The fault current is many times the load: whatever could be analysed, a change was seen.
+        EXPECT_NE(diagnosis.summary, "Nothing special") << diagnosis.notes;
+        // A distance is right, or its note says that it may be off.
+        if (diagnosis.distance >= 0 && diagnosis.notes.find("the location may be off.") == std::string::npos) {
             EXPECT_NEAR(diagnosis.distance, diagnosis.distance_from == "Northfield" ? kDemoKmFromA : kDemoKmFromB,
-                        kCutToleranceKm);
-        } else {
-            EXPECT_LT(diagnosis.distance, 0);
+                        kCutToleranceKm)
+                << diagnosis.notes;
         }
-        // Under four cycles a record is too short for two states of the usual length, and the answer says so.
-        bool const short_record = c.before + c.after < 4 * 40;
-        EXPECT_EQ(diagnosis.notes.find(str_printf("Record A.cfg holds only %.1f ms", (c.before + c.after) * 0.5)) !=
-                      std::string::npos,
-                  short_record)
-            << diagnosis.notes;
-        if (!c.located && c.summary != std::string{"Nothing special"}) {
-            EXPECT_THAT(diagnosis.notes, HasSubstr("too little for its phasors: the fault was not located on it."));
-        }
+        // No note gives a record more of the fault than it holds after the inception, a sample either way.
+        for (double const span : fault_spans(diagnosis.notes))
+            EXPECT_LE(span, (c.after + 1) * kMsPerSample) << diagnosis.notes;
+        EXPECT_THAT(diagnosis.notes, Not(HasSubstr("too little to find a change")));
     }
 }
 
@@ -349,6 +350,130 @@ TEST(AnswerNotes, RecordsWhoseClocksLieMonthsApartAreSaidToBe) {
 
     auto const same_day = host.diagnose(demo_records());
     EXPECT_EQ(same_day.notes, "");
+}
+
+/// A fault of the simulated events, recorded at both ends.
+struct SimulatedFault {
+    char const* network;
+    char const* event;
+    int inception_a, inception_b;  // the samples of the records
+    float km_from_a, line_km;
+    double ms_per_sample;
+};
+
+/// L2 to L3 at 209.004 km of 240 km and L3 to earth at 76.995 km of 100 km, at 4 kHz; L2 to earth at 36.49 km of
+/// 100 km, at 2 kHz.
+constexpr SimulatedFault kLine400E05{"line400", "e05", 653, 645, 209.004F, 240, 0.25};
+constexpr SimulatedFault kLine220E03{"line220", "e03", 669, 670, 76.995F, 100, 0.25};
+constexpr SimulatedFault kLine220E02{"line220", "e02", 340, 345, 36.49F, 100, 0.5};
+
+TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
+    struct Case {
+        char const* what;
+        SimulatedFault fault;
+        int before_a, after_a;  // samples kept around the inception at A; -1 before: the record's start
+        int before_b, after_b;  // at B; -1 after: to the record's end
+        float km_tolerance;     // of a distance given without a note that it may be off
+        char const* not_noted;  // no note says this
+        bool change_seen;       // the inception lies where a change can be found
+        bool located = true;
+    };
+    for (Case const& c : {
+             // 15 ms before the inception and 30 ms of the fault at both ends: the change is found at the inception.
+             Case{"45 ms at each end", kLine400E05, 60, 120, 60, 120, 0.5F, "too little for its phasors", true},
+             // The cut end holds less than a cycle of the fault: the whole end locates it as it does alone.
+             Case{"A cut 30 samples after the inception", kLine220E03, -1, 30, -1, -1, 0.5F,
+                  "the fault was not located", true},
+             // Too short for a change to be found in it: the fault is seen by its currents and voltages alone.
+             Case{"30 ms at each end, no change found", kLine220E03, 40, 80, 40, 80, 2.0F,
+                  "too little to find a change", false},
+             // A cycle before and after the inception: too little after it to tell the change from the noise.
+             Case{"20 ms at each end, no change found", kLine220E02, 40, 40, 40, 40, 2.0F,
+                  "too little to find a change", false, false},
+         }) {
+        SCOPED_TRACE(str_printf("%s of %s %s", c.what, c.fault.network, c.fault.event));
+        test::TempDirectory const directory;
+        auto const part = [&](char const* end, int inception, int before, int after) {
+            std::string const source = test::source_path(
+                str_printf("tests/accuracy/events/%s/%s_%s.cfg", c.fault.network, c.fault.event, end));
+            if (before < 0 && after < 0) return source;
+            int const first = before < 0 ? 0 : inception - before;
+            return windowed_record(directory, end, source, first, inception + after - first);
+        };
+        Host host;
+        host.describe(test::source_path(str_printf("tests/accuracy/events/%s/description/load.txt", c.fault.network)));
+        auto const diagnosis = host.diagnose({part("A", c.fault.inception_a, c.before_a, c.after_a),
+                                              part("B", c.fault.inception_b, c.before_b, c.after_b)});
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_NE(diagnosis.summary, "Nothing special");
+        if (c.located) {
+            ASSERT_GE(diagnosis.distance, 0) << diagnosis.summary << "\n" << diagnosis.notes;
+        }
+        if (diagnosis.distance >= 0 && diagnosis.notes.find("the location may be off.") == std::string::npos) {
+            float const from_b = c.fault.line_km - c.fault.km_from_a;
+            EXPECT_NEAR(diagnosis.distance, diagnosis.distance_from == "Station B" ? from_b : c.fault.km_from_a,
+                        c.km_tolerance)
+                << diagnosis.notes;
+        }
+        EXPECT_THAT(diagnosis.notes, Not(HasSubstr(c.not_noted)));
+        // No note gives a record more of the fault than it holds after the inception, a sample either way.
+        int const fault_at_a = c.after_a >= 0 ? c.after_a : 1 << 20;
+        for (double const span : fault_spans(diagnosis.notes))
+            EXPECT_LE(span, (fault_at_a + 1) * c.fault.ms_per_sample) << diagnosis.notes;
+        if (!c.change_seen) continue;
+        EXPECT_THAT(diagnosis.notes, Not(HasSubstr("shows no change")));
+        // The located fault begins where the records show the inception, within a sixth of a cycle.
+        ASSERT_TRUE(diagnosis.report_copy);
+        std::smatch from;
+        std::string const report = contents(*diagnosis.report_copy);
+        ASSERT_TRUE(std::regex_search(report, from, std::regex{R"(From t=([0-9.]+) to)"})) << report;
+        int const first_kept = c.before_a < 0 ? 0 : c.fault.inception_a - c.before_a;
+        EXPECT_NEAR(std::stod(from[1]), (c.fault.inception_a - first_kept) * c.fault.ms_per_sample / 1000, 0.003);
+    }
+}
+
+TEST(AnswerNotes, AnEndCutShortLeavesTheAnswerOfTheWholeEndAsItGivesItAlone) {
+    struct Case {
+        char const* network;
+        char const* event;
+        int inception_a;  // the sample of A's record
+        double ms_per_sample;
+    };
+    // A single line at 4 kHz; a double circuit at 2 kHz, whose coupled line is recorded at both ends too; and a fault
+    // through 42 Ohm, whose location from one end hangs on the frequency of the state before it.
+    for (Case const c : {Case{"line220", "e03", 669, 0.25}, Case{"double220", "e03", 333, 0.5},
+                         Case{"resistive220", "e10", 656, 0.25}}) {
+        SCOPED_TRACE(str_printf("%s %s", c.network, c.event));
+        test::TempDirectory const directory;
+        auto const event = [&](char const* end) {
+            return test::source_path(str_printf("tests/accuracy/events/%s/%s_%s.cfg", c.network, c.event, end));
+        };
+        auto const diagnose = [&](std::vector<std::string> const& records) {
+            Host host;
+            host.describe(test::source_path(str_printf("tests/accuracy/events/%s/description/load.txt", c.network)));
+            return host.diagnose(records);
+        };
+        auto const alone = diagnose({event("B")});
+        auto const cut = diagnose({windowed_record(directory, "A", event("A"), 0, c.inception_a + 30), event("B")});
+        ASSERT_TRUE(alone.valid && cut.valid);
+        ASSERT_GE(alone.distance, 0) << alone.summary;
+        EXPECT_EQ(cut.distance_from, alone.distance_from);
+        EXPECT_NEAR(cut.distance, alone.distance, 0.5) << cut.notes;
+        EXPECT_THAT(cut.notes, HasSubstr("the line's other end was not used to locate it."));
+        // The cut record holds 30 samples of the fault: a note gives it no more, a sample either way.
+        for (double const span : fault_spans(cut.notes)) EXPECT_LE(span, 31 * c.ms_per_sample) << cut.notes;
+    }
+}
+
+TEST(AnswerNotes, AFaultStateTooShortForPhasorsThatFitIsNotLocatedFromOneEnd) {
+    // Station B's breaker clears the fault through 17 Ohm 19 ms after its inception: too little for a fit of the
+    // fault's phasors, which from one end would put it at the line's end.
+    Host host;
+    host.describe(test::source_path("tests/accuracy/events/resistive220/description/load.txt"));
+    auto const diagnosis = host.diagnose({test::source_path("tests/accuracy/events/resistive220/e05_B.cfg")});
+    ASSERT_TRUE(diagnosis.valid);
+    EXPECT_LT(diagnosis.distance, 0) << diagnosis.notes;
+    EXPECT_THAT(diagnosis.notes, HasSubstr("too little for its phasors: the fault was not located on it."));
 }
 
 TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineIsHeldAtTheEndItLiesBeyondAndSaysThatTheLineMayBeDescribedWrong) {

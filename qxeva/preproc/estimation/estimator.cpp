@@ -41,10 +41,13 @@ int SignalEstimator::usual_shortest_channel_state(int span) const {
     return std::max(nearest_count(samples_per_cycle() * config.MinimumChannelStateDuration), 2 * span);
 }
 
-int SignalEstimator::shortest_channel_state(int span, int nb_samples) const {
+int SignalEstimator::least_state_noise() const {
     constexpr float kLeastNoiseCycles = 0.25F;
-    int const least_noise = std::max(2, nearest_count(kLeastNoiseCycles * samples_per_cycle()));
-    return std::min(usual_shortest_channel_state(span), std::max(span + least_noise, nb_samples / 2));
+    return std::max(2, nearest_count(kLeastNoiseCycles * samples_per_cycle()));
+}
+
+int SignalEstimator::shortest_channel_state(int span, int nb_samples) const {
+    return std::min(usual_shortest_channel_state(span), std::max(span + least_state_noise(), nb_samples / 2));
 }
 
 int SignalEstimator::least_state_samples() const {

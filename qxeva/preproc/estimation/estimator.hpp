@@ -49,6 +49,9 @@ struct SignalEstimator {
     [[nodiscard]] int shortest_channel_state(int span, int nb_samples) const;
     /// The same for a record of any length.
     [[nodiscard]] int usual_shortest_channel_state(int span) const;
+    /// The fewest samples over which a whitening filter's output tells noise from a change: a quarter cycle, and 2 at
+    /// least.
+    [[nodiscard]] int least_state_noise() const;
     /// The fewest samples of a system state, `MinimumSystemStateDuration` cycles, truncated.
     [[nodiscard]] int least_state_samples() const;
     /// True when the configuration enables any of these detections.

@@ -65,6 +65,7 @@ public:
           size_{channel.nb_samples()},
           span_{filter.span()},
           half_cycle_{nearest_count(estimator.samples_per_cycle() / 2.0F)},
+          least_state_noise_{estimator.least_state_noise()},
           watch_saturation_{estimator.detects(DetectorFlags::kAdcRange)},
           echoes_{std::abs(filter.coefficients.back()) > 0.5},
           forgetting_{static_cast<float>(
@@ -90,7 +91,7 @@ public:
             efficiency.signal += squared(x_[k]);
             ++efficiency.count;
 
-            if (k - state_start >= minimum_state_ && noise_.ready() && is_jump(k, e) && was_quiet(k, state_start) &&
+            if (k - state_start >= minimum_state_ && noise_.ready() && is_jump(k, e) && was_steady(state_start) &&
                 is_transition(k, e)) {
                 int const sample = forward() ? k : size_ - k;
                 new_trigger_pulse(pulses, TriggerPulse::detected(direction_, sample, noise_.variance(), channel_));
@@ -130,20 +131,19 @@ private:
             QX_TRACE(1, "%sMinimum state duration held at %d samples in a record of %d\n", forward() ? "  " : "", held,
                      size_);
             minimum_state_ = held;
+            held_short_ = true;
         }
         noise_ = RunningNoise{std::min(span_, minimum_state_ - span_), forgetting_};
     }
 
-    /// A state held short to fit the record measures its noise over few samples right after the filter has filled.
-    /// A change among them leaves the output loud, and a trigger on it would place the change too late; the noise
-    /// then has to lie well below the signal, as it does where the filter cancels a steady signal.
-    [[nodiscard]] bool was_quiet(int k, int state_start) const {
-        constexpr double kQuietShare = 0.001;  // of the signal's mean square: 30 dB of whitening
-        if (state_start != 0 || minimum_state_ >= 2 * span_ || k <= span_) return true;
-        double signal = 0.0;
-        for (int j = span_; j < k; ++j) signal += squared(x_[j]);
-        if (noise_.variance() <= kQuietShare * signal / (k - span_)) return true;
-        QX_TRACE(4, "    cancelled: the noise of the short first state is not quiet\n");
+    /// A state held short to fit the record measures its noise over few samples right after the filter has filled; a
+    /// change among them leaves the output off its mean of zero, and a trigger after them would place the change too
+    /// late. The whitened output of a steady state has no mean that stands out of its spread.
+    [[nodiscard]] bool was_steady(int state_start) const {
+        constexpr double kMostMeanToSpread = 3.0;  // the mean of a few samples of white noise lies well within
+        if (!held_short_ || state_start != 0) return true;
+        if (squared(noise_.mean()) <= squared(kMostMeanToSpread) * noise_.variance()) return true;
+        QX_TRACE(4, "    cancelled: the output over the short first state has a mean of %lg\n", noise_.mean());
         return false;
     }
 
@@ -199,7 +199,7 @@ private:
                      forward() ? *last_saturated_ : size_ - 1 - *last_saturated_);
             return false;
         }
-        if (k + span_ > size_) {
+        if (k + least_confirming_samples() > size_) {
             if (forward() && !too_late_) too_late_ = k;
             return false;
         }
@@ -209,6 +209,13 @@ private:
         if (!confirmed) last_spike_ = k;
         trace_verdict(confirmed, after);
         return confirmed;
+    }
+
+    /// The samples after a jump that confirm it. A forward pass needs the filter's span: a change closer to the end has
+    /// no state of its own behind it. A backward pass meets the record's start, where a quarter cycle before a change
+    /// is enough to tell it from a spike: the state after it, which the pass has measured, is the one that matters.
+    [[nodiscard]] int least_confirming_samples() const {
+        return forward() ? span_ : std::min(span_, least_state_noise_);
     }
 
     /// The mean square of the output over the half cycle after sample k, had that sample not jumped.
@@ -240,12 +247,14 @@ private:
     int size_;
     int span_;  ///< How far the filter looks back.
     int half_cycle_;
+    int least_state_noise_;
     bool watch_saturation_;
     bool echoes_;  ///< A spike shows in the output once more when it leaves the filter.
     float forgetting_;
     RunningNoise noise_;
     std::vector<Tap> taps_;
     int minimum_state_ = 0;
+    bool held_short_ = false;  ///< The shortest state is held below its usual length to fit the record.
     double minimum_jump_ = 0.0;
     std::optional<int> last_saturated_;
     std::optional<int> last_spike_;
