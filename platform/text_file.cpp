@@ -19,7 +19,6 @@ constexpr char16_t kWindows1252[32] = {
 };
 constexpr unsigned char kFirstOwnByte = 0x80;
 constexpr unsigned char kLastOwnByte = 0x9F;
-constexpr char32_t kReplacement = 0xFFFD;
 
 void append_utf8(std::string& text, char32_t c) {
     if (c < 0x80) {
@@ -47,7 +46,7 @@ char32_t windows_1252_character(unsigned char byte) {
 std::optional<char> windows_1252_byte(char32_t character) {
     if (character < kFirstOwnByte || (character > kLastOwnByte && character <= 0xFF))
         return static_cast<char>(character);
-    if (character == kReplacement) return std::nullopt;
+    if (character == kNoCharacter) return std::nullopt;
     auto const* const own = std::ranges::find(kWindows1252, character);
     if (own == std::end(kWindows1252)) return std::nullopt;
     return static_cast<char>(kFirstOwnByte + (own - std::begin(kWindows1252)));
@@ -61,14 +60,20 @@ std::string utf8_of_windows_1252(std::string_view text) {
 
 namespace {
 
-/// The characters of UTF-8 up to U+FFFF, each handed to `take`; false when the text is none, or `take` refuses one.
+/// The characters of UTF-8, each handed to `take`; false when the text is none, or `take` refuses one.
 template <typename Take>
 bool each_utf8_character(std::string_view text, Take take) {
     for (std::size_t at = 0; at < text.size();) {
         auto const lead = static_cast<unsigned char>(text[at]);
-        std::size_t const length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+        // The lead byte gives the length: C2 to DF two bytes, E0 to EF three, F0 to F4 four; C0 and C1 would only
+        // begin a character that a shorter sequence writes.
+        std::size_t const length = lead < 0x80                    ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
         if (length == 0 || at + length > text.size()) return false;
-        char32_t c = length == 1 ? lead : lead & (length == 2 ? 0x1F : 0x0F);
+        char32_t c = length == 1 ? lead : lead & (0x7FU >> length);
         for (std::size_t k = 1; k < length; ++k) {
             auto const next = static_cast<unsigned char>(text[at + k]);
             if ((next & 0xC0) != 0x80) return false;
@@ -86,10 +91,11 @@ bool is_utf8(std::string_view text) {
     return each_utf8_character(text, [](char32_t) { return true; });
 }
 
-std::optional<std::string> windows_1252_of_utf8(std::string_view text) {
+std::optional<std::string> windows_1252_of_utf8(std::string_view text, std::optional<char> stand_in) {
     std::string converted;
-    bool const fits = each_utf8_character(text, [&converted](char32_t c) {
-        auto const byte = windows_1252_byte(c);
+    bool const fits = each_utf8_character(text, [&converted, stand_in](char32_t c) {
+        auto byte = windows_1252_byte(c);
+        if (!byte) byte = stand_in;
         if (byte) converted += *byte;
         return byte.has_value();
     });

@@ -29,17 +29,20 @@ struct LineBreak {
 /// then.
 std::optional<LineBreak> first_line(std::string_view text, std::size_t limit, bool complete);
 
-/// The character of a Windows-1252 byte; U+FFFD for the five bytes that it leaves undefined.
+/// What stands for the five bytes that Windows-1252 leaves undefined.
+inline constexpr char32_t kNoCharacter = 0xFFFD;
+/// The character of a Windows-1252 byte; kNoCharacter for the five bytes that it leaves undefined.
 char32_t windows_1252_character(unsigned char byte);
 /// The Windows-1252 byte of a character, where it has one.
 std::optional<char> windows_1252_byte(char32_t character);
 
-/// Whether the text is UTF-8 of characters up to U+FFFF.
+/// Whether the text is UTF-8.
 bool is_utf8(std::string_view text);
 /// The text in UTF-8.
 std::string utf8_of_windows_1252(std::string_view text);
-/// The text in Windows-1252; nothing when it is no UTF-8 or holds a character that Windows-1252 lacks.
-std::optional<std::string> windows_1252_of_utf8(std::string_view text);
+/// The text in Windows-1252, with `stand_in` for a character that Windows-1252 lacks; nothing when it is no UTF-8, or
+/// holds such a character and no stand-in is given.
+std::optional<std::string> windows_1252_of_utf8(std::string_view text, std::optional<char> stand_in = std::nullopt);
 
 /// Whether the bytes begin with the byte order mark of UTF-16, in either byte order.
 bool is_utf16(std::string_view bytes);

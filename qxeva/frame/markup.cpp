@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "frame/strings.hpp"
+#include "platform/text_file.hpp"
 
 namespace qxeva {
 namespace {
@@ -25,8 +26,8 @@ void append_escaped(std::string& out, std::string_view text, Escaping how) {
             reference(code);
         } else if (code >= 128 && how.to_ascii) {
             // A byte that stands for no character is shown as a question mark, as a reader shows what it cannot.
-            char32_t const character = code_point_of(code);
-            reference(character != 0 ? character : U'?');
+            char32_t const character = platform::windows_1252_character(code);
+            reference(character != platform::kNoCharacter ? character : U'?');
         } else if (how.is_value && (code < ' ' || c == '\177')) {
             out += ' ';
         } else {

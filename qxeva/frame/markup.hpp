@@ -24,7 +24,8 @@ struct Markup {
 };
 
 /// For the text around the values: "&" and the bytes from 128 on become numeric references to the characters that
-/// they stand for (see platform::code_point_of), tags stay. The five bytes that stand for none become question marks.
+/// they stand for (see platform::windows_1252_character), tags stay. The five bytes that stand for none become question
+/// marks.
 std::string html_escape(std::string_view text);
 
 /// For a value in an ISO-8859-1 document: & < > " and the tab, LF and CR become numeric references, so that a value

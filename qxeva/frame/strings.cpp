@@ -11,6 +11,7 @@
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/text_file.hpp"
 
 namespace qxeva {
 
@@ -29,64 +30,13 @@ int str_case_compare(std::string_view a, std::string_view b) {
 std::string_view str_trim(std::string_view text) { return trim(text, " \t,\r\n"); }
 
 bool looks_like_utf8(std::string_view text) {
-    constexpr unsigned kContinuationMask = 0xC0U;
-    constexpr unsigned kContinuation = 0x80U;
-    bool multibyte = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto const lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80U) continue;
-        // The lead byte gives the length of the sequence: C2 to DF two bytes, E0 to EF three, F0 to F4 four.
-        std::size_t const length = lead >= 0xC2U && lead <= 0xDFU   ? 2
-                                   : lead >= 0xE0U && lead <= 0xEFU ? 3
-                                   : lead >= 0xF0U && lead <= 0xF4U ? 4
-                                                                    : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & kContinuationMask) != kContinuation) return false;
-        }
-        multibyte = true;
-        i += length - 1;
-    }
-    return multibyte;
-}
-
-namespace {
-
-/// The characters of the bytes 128 to 159 in Windows-1252.
-constexpr std::array<char32_t, 32> kWindows1252High{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-constexpr unsigned char kFirstHigh = 0x80;
-constexpr unsigned char kFirstLatin1 = 0xA0;
-
-/// The byte that stands for the character, or "?".
-char byte_of(char32_t character) {
-    if (character < kFirstHigh || (character >= kFirstLatin1 && character <= 0xFF)) return static_cast<char>(character);
-    auto const high = std::ranges::find(kWindows1252High, character);
-    return high != kWindows1252High.end() ? static_cast<char>(kFirstHigh + (high - kWindows1252High.begin())) : '?';
-}
-
-}  // namespace
-
-char32_t code_point_of(unsigned char byte) {
-    return byte >= kFirstHigh && byte < kFirstLatin1 ? kWindows1252High[byte - kFirstHigh] : byte;
+    return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+           platform::is_utf8(text);
 }
 
 std::string name_as_text(std::string_view name) {
     if (!looks_like_utf8(name)) return std::string{name};
-    std::string text;
-    for (std::size_t i = 0; i < name.size();) {
-        auto const lead = static_cast<unsigned char>(name[i]);
-        // The lead byte gives the length and the first bits; each continuation byte six more.
-        int const length = lead < 0x80U ? 1 : lead < 0xE0U ? 2 : lead < 0xF0U ? 3 : 4;
-        char32_t character = length == 1 ? lead : lead & (0x7FU >> length);
-        for (int k = 1; k < length; ++k) character = character << 6 | (static_cast<unsigned char>(name[i + k]) & 0x3FU);
-        text += character == 0 ? '?' : byte_of(character);
-        i += static_cast<std::size_t>(length);
-    }
-    return text;
+    return platform::windows_1252_of_utf8(name, '?').value_or(std::string{name});
 }
 
 std::string shorten_for_display(std::string_view text, std::size_t width) {

@@ -53,10 +53,6 @@ std::string_view str_trim(std::string_view text);
 /// ISO-8859-1 is read, whose letters would come out as two or three others.
 bool looks_like_utf8(std::string_view text);
 
-/// The character that a byte of text stands for, as a Unicode code point. The bytes 128 to 159 hold the letters and
-/// signs of Windows-1252 that ISO-8859-1 lacks, such as "œ", "€" and "–"; 0 for the five of them that hold none.
-char32_t code_point_of(unsigned char byte);
-
 /// A name from outside, such as a file name, in the text's own encoding: one that looks_like_utf8() is converted,
 /// with "?" for a character that the encoding lacks; any other name is taken as it stands.
 std::string name_as_text(std::string_view name);

@@ -8,6 +8,7 @@
 #include "frame/status_codes.hpp"
 #include "frame/string_dictionary.hpp"
 #include "frame/strings.hpp"
+#include "platform/text_file.hpp"
 #include "support/files.hpp"
 #include "support/message_log.hpp"
 
@@ -129,9 +130,9 @@ TEST(Strings, NamesInUtf8AreConvertedOnceAndOthersKept) {
          }) {
         EXPECT_EQ(name_as_text(name), text) << name;
     }
-    EXPECT_EQ(code_point_of(0x9C), U'\u0153');
-    EXPECT_EQ(code_point_of(0x81), 0U);
-    EXPECT_EQ(code_point_of(0xE9), U'\u00E9');
+    EXPECT_EQ(platform::windows_1252_character(0x9C), U'\u0153');
+    EXPECT_EQ(platform::windows_1252_character(0x81), platform::kNoCharacter);
+    EXPECT_EQ(platform::windows_1252_character(0xE9), U'\u00E9');
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/text_file.hpp"
 #include "support/host.hpp"
 #include "support/xml_query.hpp"
 
@@ -635,23 +636,7 @@ TEST(AnswerNotes, ASectionWithoutLengthIsReportedAndNoDistanceIsMeasuredAlongIt)
 }
 
 /// Text of the engine, Windows-1252, in UTF-8 as xmllint and these sources write it.
-std::string utf8_of(std::string_view text) {
-    std::string utf8;
-    for (unsigned char const c : text) {
-        char32_t const code = code_point_of(c);
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | code >> 6);
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | code >> 12);
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return utf8;
-}
+std::string utf8_of(std::string_view text) { return platform::utf8_of_windows_1252(text); }
 
 /// The demo's record of one end as a recorder configured without one of its channels writes it: the channels behind
 /// it in the same kind move up. `channel` counts from 0, the binary channels after the analog ones.
