@@ -611,7 +611,7 @@ TEST(AnswerNotes, ADescriptionCutShortAndAnAssumedLengthAreNamed) {
     EXPECT_LT(cut.uncertainty, 0);
 }
 
-TEST(AnswerNotes, ASectionWithoutLengthIsReportedAndNoDistanceIsMeasuredAlongIt) {
+TEST(AnswerNotes, ASectionWithoutLengthIsReportedAndItsLineLocatesOnTheLengthAssumed) {
     constexpr Status kLengthNotPositive = 3140;
     constexpr float kAssumedKm = 300;
     constexpr float kTrueKm = 18.084F;
