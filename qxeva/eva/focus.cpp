@@ -93,8 +93,8 @@ void focus_on_common_place(AnalysisContext const& context, EvaResults& results) 
 }
 
 std::string display_text(AnalysisContext const& context, LocatedElement const& focus) {
-    bool const use_names =
-        context.configuration.GetIniInt(LookedUpKey{"Reports", "UsePsdObjectNamesInsteadOfLabels"}, 0) != 0;
+    constexpr LookedUpKey kUseNames{"Reports", "UsePsdObjectNamesInsteadOfLabels"};
+    bool const use_names = context.configuration.GetIniInt(kUseNames, 0) != 0;
     std::string const& station = use_names ? focus.station.name : focus.station.label;
     if (focus.object_type == PsdObjectType::kStation) return station;
     std::string const element =

@@ -66,13 +66,19 @@ inline constexpr LookedUpSetting kLookedUpSettings[] = {
 
 /// A key of kLookedUpSettings, as a reader outside the option blocks names it: one that is not listed there does not
 /// compile, so that no key is read that the loading would take for unknown.
-struct LookedUpKey : SettingKey {
-    consteval LookedUpKey(char const* of_section, char const* key_name) : SettingKey{of_section, key_name} {
+class LookedUpKey {
+public:
+    consteval LookedUpKey(char const* of_section, char const* key_name) : key_{of_section, key_name} {
         bool const listed = std::ranges::any_of(kLookedUpSettings, [&](LookedUpSetting const& known) {
             return std::string_view{known.key.section} == of_section && std::string_view{known.key.name} == key_name;
         });
         if (!listed) throw "a key that its reader looks up belongs in kLookedUpSettings";
     }
+    // NOLINTNEXTLINE(google-explicit-constructor): it stands wherever a key of the file does.
+    constexpr operator SettingKey() const { return key_; }
+
+private:
+    SettingKey key_;
 };
 
 /// The file is read once, and names are found whatever their letter case. A value counts only when it is wholly a

@@ -50,7 +50,8 @@ public:
 
     /// Posts what a reading finds each time it meets it, unless a file is read again.
     [[gnu::format(printf, 3, 4)]] static void post(PostedNumber code, MsgLevel level, char const* format, ...);
-    static void vpost(PostedNumber code, MsgLevel level, char const* format, std::va_list arguments);
+    [[gnu::format(printf, 3, 0)]] static void vpost(PostedNumber code, MsgLevel level, char const* format,
+                                                    std::va_list arguments);
 
     /// Posts, for each cause met again, with its code and level, how many more times it came; then forgets them.
     void post_counts();

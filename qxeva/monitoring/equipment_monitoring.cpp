@@ -82,9 +82,10 @@ public:
         int const group = last < std::numeric_limits<int>::max() ? last + 1 : 1;
         if (!configuration_.WriteIniInt(kKey, group) && !said_) {
             said_ = true;
+            SettingKey const key = kKey;
             msg_number_printf(kGroupCounterNotWritten, MsgLevel::kUnspecified,
                               "%s: [%s] %s=%d cannot be written (%s); a later run may number its facts %d again",
-                              configuration_.path().c_str(), kKey.section, kKey.name, group,
+                              configuration_.path().c_str(), key.section, key.name, group,
                               configuration_.profile().error().c_str(), group);
         }
         return group;

@@ -144,7 +144,8 @@ private:
 
 float cable_l0_factor(Configuration const& configuration) {
     constexpr float kDefault = 20.0F, kLeast = 1.0F, kMost = 100.0F;
-    return configuration.GetIniFloatInRange(LookedUpKey{"MVFL", "FacteurRovet"}, kDefault, kLeast, kMost);
+    constexpr LookedUpKey kFactor{"MVFL", "FacteurRovet"};
+    return configuration.GetIniFloatInRange(kFactor, kDefault, kLeast, kMost);
 }
 
 }  // namespace

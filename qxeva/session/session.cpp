@@ -187,13 +187,16 @@ void QxSession::choose_debug_level() {
         Trace(str_printf("%s the debug level to %d", how, level));
         facts_.debug_level = level;
     };
-    facts_.debug_mode = configuration_.GetIniInt(LookedUpKey{"Debug", "DebugMode"}, 0);
+    constexpr LookedUpKey kDebugMode{"Debug", "DebugMode"};
+    constexpr LookedUpKey kMinimumDebugLevel{"Debug", "MinimumDebugLevel"};
+    constexpr LookedUpKey kForcedDebugLevel{"Debug", "ForcedDebugLevel"};
+    facts_.debug_mode = configuration_.GetIniInt(kDebugMode, 0);
     if (facts_.debug_mode != 0) set_level("DEBUG MODE - Setting", kFullDebug);
 
-    int const minimum = configuration_.GetIniInt(LookedUpKey{"Debug", "MinimumDebugLevel"}, -1);
+    int const minimum = configuration_.GetIniInt(kMinimumDebugLevel, -1);
     if (is_debug_level(minimum) && facts_.debug_level < minimum) set_level("Increasing", minimum);
 
-    int const forced = configuration_.GetIniInt(LookedUpKey{"Debug", "ForcedDebugLevel"}, -1);
+    int const forced = configuration_.GetIniInt(kForcedDebugLevel, -1);
     if (is_debug_level(forced)) set_level("Forcing", forced);
 }
 

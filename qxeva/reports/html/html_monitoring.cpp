@@ -80,8 +80,8 @@ void write_colour_key(TextWriter& out) {
 }  // namespace
 
 void html_monitoring(TextWriter& out, ReportContext const& context) {
-    bool const use_names =
-        context.analysis.configuration.GetIniInt(LookedUpKey{"Reports", "UsePsdObjectNamesInsteadOfLabels"}, 0) != 0;
+    constexpr LookedUpKey kUseNames{"Reports", "UsePsdObjectNamesInsteadOfLabels"};
+    bool const use_names = context.analysis.configuration.GetIniInt(kUseNames, 0) != 0;
     html_begin_table(out);
     html_fprintf(out, "<tr><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n", transl_text("Time"),
                  transl_text("Network element"), transl_text("Equipment operation"), transl_text("Equipment failure"));
