@@ -183,14 +183,14 @@ private:
     std::set<std::pair<void const*, std::uint32_t>> left_out_;  ///< the table and the id of each record left out
 };
 
-/// False when the file is cut or damaged. The count is held against the rest of the file before it is believed.
-/// Records beyond the table's capacity are left out, with those that need them, and posted once for each table.
 /// How the findings name a record of the file by its number.
 template <typename Record>
-constexpr char const* described_as = std::is_same_v<Record, PsdFeeder> ? "feeder"
+constexpr char const* described_as = std::is_same_v<Record, PsdFeeder>   ? "feeder"
                                      : std::is_same_v<Record, PsdDevice> ? "device"
                                                                          : "line section";
 
+/// False when the file is cut or damaged. The count is held against the rest of the file before it is believed.
+/// Records beyond the table's capacity are left out, with those that need them, and posted once for each table.
 template <typename Record>
 bool read_table(FieldReader& file, PsdTable<Record>& table, PsdTableFacts facts, bool full_capacity, Psd& psd,
                 std::string const& path) {
