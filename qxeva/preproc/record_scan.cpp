@@ -67,7 +67,8 @@ void associate_device(Psd const& psd, QueuedFile& record) {
                  record.device_id, record.device->label.c_str());
         record.device_name = cut(record.device->label, QueuedFile::kMaxDeviceNameLength);
         if (!record.device->transients_recorder_function) {
-            reject(record, kDeviceIsNoRecorder, describe_with_recorder(record));
+            std::string const& where = record.device->described_at;
+            reject(record, kDeviceIsNoRecorder, describe_with_recorder(record) + (where.empty() ? "" : ", " + where));
         }
     }
 }

@@ -180,6 +180,7 @@ Status PsdCreateDevice(Psd& psd, PsdDeviceDefinition const& definition, std::siz
 
     device.monitored_node = find_node_of_device(psd, definition);
     set_data(device, definition.data);
+    if (device.described_at.empty()) device.described_at = PsdCreationSource::where();
     limit(device.key_id, kPsdPathLength);
     for (auto* text : {&device.profile, &device.comm_network_address}) limit(*text, kPsdLabelLength);
     for (auto* text : {&device.main_function, &device.manufacturer, &device.model, &device.sync_source}) limit(*text);

@@ -38,6 +38,8 @@ PsdCreationSource::PsdCreationSource(std::string where) : before_{std::move(crea
 
 PsdCreationSource::~PsdCreationSource() { creation_source() = std::move(before_); }
 
+std::string const& PsdCreationSource::where() { return creation_source(); }
+
 std::string PsdCreationSource::suffix() { return creation_source().empty() ? "" : " (" + creation_source() + ')'; }
 
 namespace {

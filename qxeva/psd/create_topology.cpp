@@ -161,6 +161,7 @@ Status PsdCreateFeeder(Psd& psd, PsdFeederDefinition const& definition, std::siz
     if (Status const status = create_own_node(psd, feeder, definition, PsdNodeKind::kFeeder, definition.feeder_type))
         return status;
     set_data(feeder, definition.data);
+    if (feeder.described_at.empty()) feeder.described_at = PsdCreationSource::where();
     return append(psd, psd.feeders, feeder, position);
 }
 

@@ -21,6 +21,8 @@ public:
 
     /// " (" where ")", or nothing when no source is named.
     static std::string suffix();
+    /// Where, or nothing when no source is named.
+    static std::string const& where();
 
 private:
     std::string before_;

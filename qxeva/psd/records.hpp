@@ -190,6 +190,7 @@ struct PsdFeederData {
     float grounding_r{};                   ///< ohm
     float grounding_x{};                   ///< ohm
     PsdAutoReclosing auto_reclosing{};
+    std::string described_at{};  ///< the file and the place in it, for the findings
 };
 
 struct PsdFeeder : PsdNodeElement, PsdFeederData {};
@@ -282,6 +283,7 @@ struct PsdDeviceData {
     PsdSyncRate sync_rate{};
     std::string sync_source{};
     float sync_accuracy{};
+    std::string described_at{};  ///< the file and the place in it, for the findings
 };
 
 struct PsdDevice : PsdObjectHead, PsdDeviceData, PsdBookkeeping {

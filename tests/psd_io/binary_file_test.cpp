@@ -200,6 +200,7 @@ TEST_F(BinaryDescription, WhatPassesATablesCapacityIsLeftOutWithOneMessage) {
     EXPECT_EQ(psd.nodes[0].name, "kept");
     ASSERT_EQ(psd.feeders.size(), 1U);
     EXPECT_EQ(psd.feeders[0].node, &psd.nodes[0]);
+    EXPECT_THAT(psd.feeders[0].described_at, testing::EndsWith("psd.bin / feeder 2")) << "numbered as the file has it";
     EXPECT_EQ(log.count(kPsdBelongingLeftOut), 2) << "the node and its feeder";
 
     EXPECT_EQ(PsdSaveBinary(psd, path), kOk);

@@ -37,6 +37,7 @@ TEST_F(KadelImport, CreatesRecordersWithTheirChannels) {
     EXPECT_EQ(log.count(kKadelRelayNotImported), 1);
     ASSERT_EQ(psd.devices.size(), 1U);
     EXPECT_STREQ(name_of(psd.devices[0].bay), "B1");
+    EXPECT_THAT(psd.devices[0].described_at, testing::EndsWith("export.txt, line 5"));
     EXPECT_EQ(psd.devices[0].manufacturer + "/" + psd.devices[0].model, "Halvorn/BRANDOLIX K207");
 
     ASSERT_EQ(psd.analog_channels.size(), 2U);

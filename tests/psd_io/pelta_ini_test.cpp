@@ -40,6 +40,7 @@ TEST_F(PeltaIni, LoadsALineAndFillsInWhatIsMissing) {
     EXPECT_EQ(psd.feeders[1].node->bay, &psd.bays[1]);
     EXPECT_EQ(psd.feeders[0].maximum_load_current, 1200);
     EXPECT_EQ(psd.feeders[0].strong_overcurrent_threshold, -1);
+    EXPECT_THAT(psd.feeders[1].described_at, testing::EndsWith("line.ini, [Feeder2]"));
 
     ASSERT_EQ(psd.line_sections.size(), 2U);
     EXPECT_EQ(psd.line_sections[0].branch->node2, psd.line_sections[1].branch->node1);
@@ -50,6 +51,7 @@ TEST_F(PeltaIni, LoadsALineAndFillsInWhatIsMissing) {
     EXPECT_EQ(psd.section_couplings[0].l0m, 0.0012F);
 
     EXPECT_EQ(psd.devices[0].key_id, "RECA");
+    EXPECT_THAT(psd.devices[0].described_at, testing::EndsWith("line.ini, [Device1]"));
     auto const& channel = psd.analog_channels[0];
     EXPECT_EQ(channel.key_id, "7");
     EXPECT_EQ(channel.monitored_node, psd.feeders[0].node);

@@ -8,6 +8,8 @@
 
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
+#include "preproc/status_codes.hpp"
+#include "psd/status_codes.hpp"
 #include "psd_io/status_codes.hpp"
 #include "support/host.hpp"
 #include "support/programs.hpp"
@@ -172,6 +174,18 @@ TEST_F(EditedDescription, GivesTheDemosAnswerOrSaysTheEditWithItsFileAndLine) {
          {{"line_sections.txt", replace("1.2\t6.0\t1200\r\n", "1.")}},
          kPsdFileCutShort,
          "line_sections.txt ends inside its line 4"},
+        {"a line section that names a feeder's node with a letter changed",
+         {{"line_sections.txt", replace("\tA_L1\t", "\tA_LI\t")}},
+         kPsdFeederWithoutLine,
+         "feeders.txt / line 4"},
+        {"a recorder described as none",
+         {{"devices.txt", replace("\tREC_B\tyes", "\tREC_B\tno")}},
+         kDeviceIsNoRecorder,
+         "devices.txt / line 5"},
+        {"the batch file's last command without its line end",
+         {{"load.txt", [](std::string text) { return text.substr(0, text.find_last_not_of("\r\n") + 1); }}},
+         kPsdFileCutShort,
+         "load.txt ends inside its line 10"},
         {"a table refused for its name",
          {{"feeders.txt", replace("FEEDERS", "FEEDRS")}},
          kPsdUnknownTable,

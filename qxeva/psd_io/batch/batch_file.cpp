@@ -132,6 +132,7 @@ Status PsdProcessBatchFile(Psd& psd, std::string const& path) {
     while (auto const line = reader->next_line()) {
         run_line(psd, parse_batch_line(*line), *line, path + " / line " + std::to_string(reader->line_number()));
     }
+    post_if_cut_short(*reader, path);
     return kOk;
 }
 

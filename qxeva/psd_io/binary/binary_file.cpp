@@ -183,6 +183,12 @@ private:
     std::set<std::pair<void const*, std::uint32_t>> left_out_;  ///< the table and the id of each record left out
 };
 
+/// How the findings name a record of the file by its number.
+template <typename Record>
+constexpr char const* described_as = std::is_same_v<Record, PsdFeeder>   ? "feeder"
+                                     : std::is_same_v<Record, PsdDevice> ? "device"
+                                                                         : "line section";
+
 /// False when the file is cut or damaged. The count is held against the rest of the file before it is believed.
 /// Records beyond the table's capacity are left out, with those that need them, and posted once for each table.
 template <typename Record>
@@ -208,8 +214,9 @@ bool read_table(FieldReader& file, PsdTable<Record>& table, PsdTableFacts facts,
         Record& record = table.append({});
         binary_layout::record(file, record);
         // Numbered as the file holds them, whatever is left out before.
-        if constexpr (std::is_same_v<Record, PsdLineSection>) {
-            record.described_at = str_printf("%s / line section %u", path.c_str(), i + 1);
+        if constexpr (std::is_same_v<Record, PsdLineSection> || std::is_same_v<Record, PsdFeeder> ||
+                      std::is_same_v<Record, PsdDevice>) {
+            record.described_at = str_printf("%s / %s %u", path.c_str(), described_as<Record>, i + 1);
         }
         if (!file.left_out(table, record)) continue;
         table.pop_back();

@@ -252,7 +252,8 @@ private:
                                                 .manufacturer = file_.value(section, "manufacturer", kPsdNameLength),
                                                 .model = file_.value(section, "type", kPsdNameLength),
                                                 .digital = true,
-                                                .transients_recorder_function = true},
+                                                .transients_recorder_function = true,
+                                                .described_at = place.text()},
                                        .bookkeeping = created_in(version_, kAllFlags)};
         definition.bookkeeping.conf_in_progress = true;
         unify_maker_and_model(definition.data);

@@ -204,7 +204,8 @@ Status read_feeder(Element const& in) {
         .data = {.nominal_current = nominal_current,
                  .maximum_load_current = in.value("MaximumLoadCurrent", {kFeederCurrent.range, nominal_current}),
                  .strong_overcurrent_threshold = in.value("StrongOvercurrentThreshold", kStrongOvercurrent),
-                 .auto_reclosing = PsdParseAutoReclosing(in.text("AutoReclosing"))}};
+                 .auto_reclosing = PsdParseAutoReclosing(in.text("AutoReclosing")),
+                 .described_at = in.place().text()}};
     return in.essential(PsdCreateFeeder(in.psd, feeder), "feeder");
 }
 
@@ -319,7 +320,8 @@ Status read_device(Element const& in) {
                                         .manufacturer = in.name("Manufacturer"),
                                         .model = in.name("Model"),
                                         .digital = digital,
-                                        .transients_recorder_function = digital},
+                                        .transients_recorder_function = digital,
+                                        .described_at = in.place().text()},
                                .bookkeeping = created_in(in.version)};
     if (device.data.key_type == PsdDeviceKeyType::kUndefined) {
         device.data.key_type = PsdDeviceKeyType::kComtradeRecDevId;
