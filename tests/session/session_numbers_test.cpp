@@ -5,11 +5,13 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,6 +264,68 @@ TEST(SessionNumbers, AreFreeAgainWhereARunWasKilledBeforeItsReportsWereWhole) {
         auto names = sorted_names(folder);
         if (!half) std::erase_if(names, [](std::string const& name) { return name.starts_with("TEMP"); });
         EXPECT_EQ(names, whole) << "the converted records of a killed run go with the next session of its number";
+        EXPECT_FALSE(fs::exists(host.home.path("Output/Rep00001.part")));
+        EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
+    }
+}
+
+/// The sizes of the files in a folder, by name.
+std::map<std::string, std::uintmax_t> sizes_in(std::string const& folder) {
+    std::map<std::string, std::uintmax_t> sizes;
+    for (auto const& name : platform::entry_names(folder)) sizes[name] = fs::file_size(fs::path{folder} / name);
+    return sizes;
+}
+
+/// A run killed in the middle of a report's file, cut off at half the size of each report in turn: the limit on the
+/// size of a file ends the process with its signal at the write that passes it, as a kill would. The folder keeps its
+/// mark, and the next session takes the number and writes every report whole.
+TEST(SessionNumbers, AreFreeAgainWhereARunWasKilledInsideAReportsFile) {
+    Host host;
+    host.describe(test::demo_description());
+    host.install_report_styles();
+    std::string const folder = host.home.path("Output/Rep00001");
+    ASSERT_EQ(diagnosed_session(host.home.path()), 1);
+    auto const whole = sizes_in(folder);
+    std::string const xml = platform::join_path(folder, "Qx000001.xml");
+    std::string const xml_end = contents(xml).substr(contents(xml).rfind("</"));
+    for (char const* const cut_report : kReportFiles) {
+        std::uintmax_t const limit = whole.at(cut_report) / 2;
+        SCOPED_TRACE(str_printf("cut at %ju bytes, half of %s", limit, cut_report));
+        fs::remove_all(folder);
+        host.home.write("DiaSessions.txt", "99999\n");
+        pid_t const child = ::fork();
+        if (child == 0) {
+            qx_quit();
+            InitOptions options{};
+            std::int32_t number = -1;
+            if (qx_init(
+                    "cut", [](SessionMessage const*) { return std::int32_t{0}; }, &options) != QX_OK ||
+                qx_start_new_session(&number) != QX_OK || Host::load(test::demo_records()) != QX_OK ||
+                qx_run_diagnostic() != QX_OK) {
+                ::_exit(1);
+            }
+            rlimit const no_core{0, 0};
+            rlimit const cut{limit, limit};
+            if (::setrlimit(RLIMIT_CORE, &no_core) != 0 || ::setrlimit(RLIMIT_FSIZE, &cut) != 0) ::_exit(2);
+            qx_produce_diagnostic_reports(host.home.path().c_str());
+            ::_exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "exit status " << status;
+        auto const left = sizes_in(folder);
+        EXPECT_TRUE(std::ranges::any_of(left, [&](auto const& file) { return file.second == limit; }))
+            << "a report's file was cut in its middle";
+        EXPECT_TRUE(fs::exists(host.home.path("Output/Rep00001.part")));
+
+        host.home.write("DiaSessions.txt", "99999\n");
+        host.messages.all.clear();
+        EXPECT_EQ(diagnosed_session(host.home.path()), 1);
+        // The group numbers in the XML count on from run to run; its end shows it whole.
+        auto sizes = sizes_in(folder);
+        EXPECT_EQ(contents(xml).ends_with(xml_end), true);
+        sizes.at("Qx000001.xml") = whole.at("Qx000001.xml");
+        EXPECT_EQ(sizes, whole);
         EXPECT_FALSE(fs::exists(host.home.path("Output/Rep00001.part")));
         EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
     }
