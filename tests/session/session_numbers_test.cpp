@@ -23,6 +23,7 @@
 #include "platform/paths.hpp"
 #include "session/status_codes.hpp"
 #include "support/host.hpp"
+#include "support/loop_volume.hpp"
 
 namespace qxeva {
 namespace {
@@ -328,6 +329,52 @@ TEST(SessionNumbers, AreFreeAgainWhereARunWasKilledInsideAReportsFile) {
         EXPECT_EQ(sizes, whole);
         EXPECT_FALSE(fs::exists(host.home.path("Output/Rep00001.part")));
         EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
+    }
+}
+
+/// Fills the file system that holds the folder to its last block.
+void fill_up(std::string const& folder) {
+    platform::File filler{platform::join_path(folder, "filler"), platform::OpenMode::kWrite};
+    std::string const block(65536, '\0');
+    while (filler.write(block) && filler.flush()) {
+    }
+    for (std::size_t size = block.size() / 2; size > 0; size /= 2) {
+        while (filler.write(std::string_view{block}.substr(0, size)) && filler.flush()) {
+        }
+    }
+}
+
+/// Reports that a full disk cuts off are said with their file and its cause, are not handed to the host as written,
+/// and leave the folder marked, so that the next session, with room again, takes the number and writes them whole.
+TEST(SessionNumbers, AreFreeAgainWhereAFullDiskCutTheirReports) {
+    test::LoopVolume const volume{{"-m", "0"}, 4};
+    if (!volume.refusal().empty()) GTEST_SKIP() << "no file system of its own: " << volume.refusal();
+    Host host;
+    host.describe(test::demo_description());
+    host.set("Session", "OutputRootDirectory", volume.path());
+    ASSERT_TRUE(platform::make_directory(platform::join_path(volume.path(), "HtmlCommon")));
+    std::string const folder = platform::join_path(volume.path(), "Rep00001");
+    std::int32_t number = -1;
+    ASSERT_EQ(qx_start_new_session(&number), QX_OK);
+    ASSERT_EQ(number, 1);
+    ASSERT_EQ(Host::load(test::demo_records()), QX_OK);
+    ASSERT_EQ(qx_run_diagnostic(), QX_OK);
+    fill_up(volume.path());
+    EXPECT_NE(qx_produce_diagnostic_reports(host.home.path().c_str()), QX_OK);
+    std::string const text_report = platform::join_path(folder, "Qx000001.txt");
+    EXPECT_EQ(host.messages.detail_of(5203), text_report + ": No space left on device");
+    EXPECT_EQ(Host::results().report_copy, std::nullopt) << "no copy of a report that was not written";
+    EXPECT_EQ(qx_end_session(), QX_OK);
+    EXPECT_TRUE(fs::exists(folder + ".part"));
+
+    fs::remove(platform::join_path(volume.path(), "filler"));
+    host.home.write("DiaSessions.txt", "99999\n");
+    host.messages.all.clear();
+    EXPECT_EQ(diagnosed_session(host.home.path()), 1);
+    EXPECT_FALSE(fs::exists(folder + ".part"));
+    EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
+    for (char const* const report : kReportFiles) {
+        EXPECT_GT(platform::file_size(platform::join_path(folder, report)).value_or(0), 0U) << report;
     }
 }
 
