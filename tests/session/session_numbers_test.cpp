@@ -277,9 +277,11 @@ std::map<std::string, std::uintmax_t> sizes_in(std::string const& folder) {
     return sizes;
 }
 
-/// A run killed in the middle of a report's file, cut off at half the size of each report in turn: the limit on the
-/// size of a file ends the process with its signal at the write that passes it, as a kill would. The folder keeps its
-/// mark, and the next session takes the number and writes every report whole.
+/// A run killed in the middle of a report's file: the limit on the size of a file ends the process with its signal at
+/// the write that passes it, as a kill would, and cuts the first file larger than the limit at that many bytes. Half of
+/// the text report, of the largest page, of the MATLAB file and of the XML cuts each of them in turn; the viewer's
+/// file, smaller than the text report before it, cannot be reached so. The folder keeps its mark, and the next session
+/// takes the number and writes every report whole.
 TEST(SessionNumbers, AreFreeAgainWhereARunWasKilledInsideAReportsFile) {
     Host host;
     host.describe(test::demo_description());
@@ -289,9 +291,19 @@ TEST(SessionNumbers, AreFreeAgainWhereARunWasKilledInsideAReportsFile) {
     auto const whole = sizes_in(folder);
     std::string const xml = platform::join_path(folder, "Qx000001.xml");
     std::string const xml_end = contents(xml).substr(contents(xml).rfind("</"));
-    for (char const* const cut_report : kReportFiles) {
-        std::uintmax_t const limit = whole.at(cut_report) / 2;
-        SCOPED_TRACE(str_printf("cut at %ju bytes, half of %s", limit, cut_report));
+    std::uintmax_t largest_page = 0;
+    for (auto const& [name, size] : whole) {
+        if (name.ends_with(".html")) largest_page = std::max(largest_page, size);
+    }
+    struct Cut {
+        char const* extension;
+        std::uintmax_t limit;
+    };
+    for (Cut const& cut_case :
+         {Cut{".txt", whole.at("Qx000001.txt") / 2}, Cut{".html", largest_page / 2},
+          Cut{".m", whole.at("Qx000001_phasors.m") / 2}, Cut{".xml", whole.at("Qx000001.xml") / 2}}) {
+        std::uintmax_t const limit = cut_case.limit;
+        SCOPED_TRACE(str_printf("cut at %ju bytes in a %s file", limit, cut_case.extension));
         fs::remove_all(folder);
         host.home.write("DiaSessions.txt", "99999\n");
         pid_t const child = ::fork();
@@ -315,8 +327,9 @@ TEST(SessionNumbers, AreFreeAgainWhereARunWasKilledInsideAReportsFile) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "exit status " << status;
         auto const left = sizes_in(folder);
-        EXPECT_TRUE(std::ranges::any_of(left, [&](auto const& file) { return file.second == limit; }))
-            << "a report's file was cut in its middle";
+        EXPECT_TRUE(std::ranges::any_of(left, [&](auto const& file) {
+            return file.second == limit && file.first.ends_with(cut_case.extension);
+        })) << "the report's file was cut in its middle";
         EXPECT_TRUE(fs::exists(host.home.path("Output/Rep00001.part")));
 
         host.home.write("DiaSessions.txt", "99999\n");
