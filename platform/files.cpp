@@ -62,9 +62,20 @@ File::File(std::string_view path, OpenMode mode) {
     auto const [flags, stream_mode] = flags_of(mode);
     bool const reads = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
     int const descriptor = ::open(first_spelling_on_disk(path).c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
-    if (descriptor < 0) return;
+    if (descriptor < 0) {
+        error_ = errno;
+        return;
+    }
     if (!reads || is_regular(descriptor)) stream_.reset(::fdopen(descriptor, stream_mode));
-    if (!stream_) ::close(descriptor);
+    if (!stream_) {
+        error_ = reads ? EINVAL : errno;
+        ::close(descriptor);
+    }
+}
+
+void File::fail() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
 }
 
 std::size_t File::read(std::span<char> bytes) {
@@ -83,7 +94,7 @@ std::optional<std::string> File::read_rest() {
 
 bool File::write(std::string_view bytes) {
     if (!stream_) return false;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_.get()) != bytes.size()) failed_ = true;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream_.get()) != bytes.size()) fail();
     return !failed_;
 }
 
@@ -103,17 +114,21 @@ std::uint64_t File::size() {
 }
 
 bool File::truncate(std::uint64_t length) {
-    if (!flush() || ::ftruncate(::fileno(stream_.get()), static_cast<off_t>(length)) != 0) failed_ = true;
+    if (!flush() || ::ftruncate(::fileno(stream_.get()), static_cast<off_t>(length)) != 0) fail();
     return !failed_;
 }
 
 bool File::flush() {
     if (!stream_) return false;
-    if (std::fflush(stream_.get()) != 0) failed_ = true;
+    if (std::fflush(stream_.get()) != 0) fail();
     return !failed_;
 }
 
-bool File::close() { return stream_ && std::fclose(stream_.release()) == 0 && !failed_; }
+bool File::close() {
+    if (!stream_) return false;
+    if (std::fclose(stream_.release()) != 0) fail();
+    return !failed_;
+}
 
 bool is_readable_file(std::string_view path) { return File{path, OpenMode::kRead}.is_open(); }
 

@@ -43,12 +43,18 @@ public:
     /// True when the file was open and everything written has reached it.
     [[nodiscard]] bool close();
 
+    /// The errno of the first failure to open, write or close the file; 0 while there is none.
+    [[nodiscard]] int error() const { return error_; }
+
 private:
+    void fail();
+
     struct Closer {
         void operator()(std::FILE* stream) const { std::fclose(stream); }
     };
     std::unique_ptr<std::FILE, Closer> stream_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 /// True for a regular file that can be opened for reading.

@@ -140,6 +140,8 @@ public:
 
     /// True when the file was open and everything written has reached it.
     [[nodiscard]] bool close() { return file_.close(); }
+    /// The errno of the first failure to open, write or close the file; 0 while there is none.
+    [[nodiscard]] int error() const { return file_.error(); }
 
 private:
     File file_;

@@ -1,5 +1,7 @@
 #include "reports/report_file.hpp"
 
+#include <cstring>
+
 #include "frame/messages.hpp"
 #include "reports/status_codes.hpp"
 
@@ -12,7 +14,10 @@ Status write_report_file(std::string const& path, FunctionRef<void(TextWriter&)>
         write(out);
         status = out.close() ? kOk : kReportNotClosed;
     }
-    if (status != kOk) msg_number(status, MsgLevel::kUnspecified, path);
+    // The cause tells a full disk from a folder that may not be written.
+    if (status != kOk) {
+        msg_number(status, MsgLevel::kUnspecified, out.error() != 0 ? path + ": " + std::strerror(out.error()) : path);
+    }
     return status;
 }
 

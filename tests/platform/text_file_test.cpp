@@ -1,5 +1,6 @@
 #include "platform/text_file.hpp"
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -123,9 +124,18 @@ TEST(TextFiles, WriterEndsLinesWithCrLfAndReportsAFullDisk) {
     EXPECT_TRUE(file.close());
     EXPECT_EQ(contents(directory.path("out")), "1\r\n\r\n");
 
+    EXPECT_EQ(file.error(), 0);
+
+    // The cause of the first failure stays for the message.
     TextWriter full{"/dev/full"};
     full.write("lost");
     EXPECT_FALSE(full.close());
+    EXPECT_EQ(full.error(), ENOSPC);
+    EXPECT_FALSE(full.close());
+    EXPECT_EQ(full.error(), ENOSPC);
+    TextWriter const nowhere{directory.path("missing/out")};
+    EXPECT_FALSE(nowhere.is_open());
+    EXPECT_EQ(nowhere.error(), ENOENT);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "platform/paths.hpp"
 #include "session/status_codes.hpp"
 #include "support/host.hpp"
+#include "support/loop_volume.hpp"
 
 namespace qxeva {
 namespace {
@@ -264,6 +267,127 @@ TEST(SessionNumbers, AreFreeAgainWhereARunWasKilledBeforeItsReportsWereWhole) {
         EXPECT_EQ(names, whole) << "the converted records of a killed run go with the next session of its number";
         EXPECT_FALSE(fs::exists(host.home.path("Output/Rep00001.part")));
         EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
+    }
+}
+
+/// The sizes of the files in a folder, by name.
+std::map<std::string, std::uintmax_t> sizes_in(std::string const& folder) {
+    std::map<std::string, std::uintmax_t> sizes;
+    for (auto const& name : platform::entry_names(folder)) sizes[name] = fs::file_size(fs::path{folder} / name);
+    return sizes;
+}
+
+/// A run killed in the middle of a report's file: the limit on the size of a file ends the process with its signal at
+/// the write that passes it, as a kill would, and cuts the first file larger than the limit at that many bytes. Half of
+/// the text report, of the largest page, of the MATLAB file and of the XML cuts each of them in turn; the viewer's
+/// file, smaller than the text report before it, cannot be reached so. The folder keeps its mark, and the next session
+/// takes the number and writes every report whole.
+TEST(SessionNumbers, AreFreeAgainWhereARunWasKilledInsideAReportsFile) {
+    Host host;
+    host.describe(test::demo_description());
+    host.install_report_styles();
+    std::string const folder = host.home.path("Output/Rep00001");
+    ASSERT_EQ(diagnosed_session(host.home.path()), 1);
+    auto const whole = sizes_in(folder);
+    std::string const xml = platform::join_path(folder, "Qx000001.xml");
+    std::string const xml_end = contents(xml).substr(contents(xml).rfind("</"));
+    std::uintmax_t largest_page = 0;
+    for (auto const& [name, size] : whole) {
+        if (name.ends_with(".html")) largest_page = std::max(largest_page, size);
+    }
+    struct Cut {
+        char const* extension;
+        std::uintmax_t limit;
+    };
+    for (Cut const& cut_case :
+         {Cut{".txt", whole.at("Qx000001.txt") / 2}, Cut{".html", largest_page / 2},
+          Cut{".m", whole.at("Qx000001_phasors.m") / 2}, Cut{".xml", whole.at("Qx000001.xml") / 2}}) {
+        std::uintmax_t const limit = cut_case.limit;
+        SCOPED_TRACE(str_printf("cut at %ju bytes in a %s file", limit, cut_case.extension));
+        fs::remove_all(folder);
+        host.home.write("DiaSessions.txt", "99999\n");
+        pid_t const child = ::fork();
+        if (child == 0) {
+            qx_quit();
+            InitOptions options{};
+            std::int32_t number = -1;
+            if (qx_init(
+                    "cut", [](SessionMessage const*) { return std::int32_t{0}; }, &options) != QX_OK ||
+                qx_start_new_session(&number) != QX_OK || Host::load(test::demo_records()) != QX_OK ||
+                qx_run_diagnostic() != QX_OK) {
+                ::_exit(1);
+            }
+            rlimit const no_core{0, 0};
+            rlimit const cut{limit, limit};
+            if (::setrlimit(RLIMIT_CORE, &no_core) != 0 || ::setrlimit(RLIMIT_FSIZE, &cut) != 0) ::_exit(2);
+            qx_produce_diagnostic_reports(host.home.path().c_str());
+            ::_exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "exit status " << status;
+        auto const left = sizes_in(folder);
+        EXPECT_TRUE(std::ranges::any_of(left, [&](auto const& file) {
+            return file.second == limit && file.first.ends_with(cut_case.extension);
+        })) << "the report's file was cut in its middle";
+        EXPECT_TRUE(fs::exists(host.home.path("Output/Rep00001.part")));
+
+        host.home.write("DiaSessions.txt", "99999\n");
+        host.messages.all.clear();
+        EXPECT_EQ(diagnosed_session(host.home.path()), 1);
+        // The group numbers in the XML count on from run to run; its end shows it whole.
+        auto sizes = sizes_in(folder);
+        EXPECT_EQ(contents(xml).ends_with(xml_end), true);
+        sizes.at("Qx000001.xml") = whole.at("Qx000001.xml");
+        EXPECT_EQ(sizes, whole);
+        EXPECT_FALSE(fs::exists(host.home.path("Output/Rep00001.part")));
+        EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
+    }
+}
+
+/// Fills the file system that holds the folder to its last block.
+void fill_up(std::string const& folder) {
+    platform::File filler{platform::join_path(folder, "filler"), platform::OpenMode::kWrite};
+    std::string const block(65536, '\0');
+    while (filler.write(block) && filler.flush()) {
+    }
+    for (std::size_t size = block.size() / 2; size > 0; size /= 2) {
+        while (filler.write(std::string_view{block}.substr(0, size)) && filler.flush()) {
+        }
+    }
+}
+
+/// Reports that a full disk cuts off are said with their file and its cause, are not handed to the host as written,
+/// and leave the folder marked, so that the next session, with room again, takes the number and writes them whole.
+TEST(SessionNumbers, AreFreeAgainWhereAFullDiskCutTheirReports) {
+    test::LoopVolume const volume{{"-m", "0"}, 4};
+    if (!volume.refusal().empty()) GTEST_SKIP() << "no file system of its own: " << volume.refusal();
+    Host host;
+    host.describe(test::demo_description());
+    host.set("Session", "OutputRootDirectory", volume.path());
+    ASSERT_TRUE(platform::make_directory(platform::join_path(volume.path(), "HtmlCommon")));
+    std::string const folder = platform::join_path(volume.path(), "Rep00001");
+    std::int32_t number = -1;
+    ASSERT_EQ(qx_start_new_session(&number), QX_OK);
+    ASSERT_EQ(number, 1);
+    ASSERT_EQ(Host::load(test::demo_records()), QX_OK);
+    ASSERT_EQ(qx_run_diagnostic(), QX_OK);
+    fill_up(volume.path());
+    EXPECT_NE(qx_produce_diagnostic_reports(host.home.path().c_str()), QX_OK);
+    std::string const text_report = platform::join_path(folder, "Qx000001.txt");
+    EXPECT_EQ(host.messages.detail_of(5203), text_report + ": No space left on device");
+    EXPECT_EQ(Host::results().report_copy, std::nullopt) << "no copy of a report that was not written";
+    EXPECT_EQ(qx_end_session(), QX_OK);
+    EXPECT_TRUE(fs::exists(folder + ".part"));
+
+    fs::remove(platform::join_path(volume.path(), "filler"));
+    host.home.write("DiaSessions.txt", "99999\n");
+    host.messages.all.clear();
+    EXPECT_EQ(diagnosed_session(host.home.path()), 1);
+    EXPECT_FALSE(fs::exists(folder + ".part"));
+    EXPECT_EQ(host.messages.lines(QX_SEVERITY_WARNING), "");
+    for (char const* const report : kReportFiles) {
+        EXPECT_GT(platform::file_size(platform::join_path(folder, report)).value_or(0), 0U) << report;
     }
 }
 
