@@ -204,6 +204,16 @@ std::int32_t killed_before_a_report(SessionMessage const* message) {
     return 0;
 }
 
+/// In a child process: the library started anew with the callback, and the demo's event diagnosed in a new session,
+/// its reports not yet written. False where a step failed.
+bool diagnosed_in_child(char const* machine, MessageCallback callback) {
+    qx_quit();
+    InitOptions options{};
+    std::int32_t number = -1;
+    return qx_init(machine, callback, &options) == QX_OK && qx_start_new_session(&number) == QX_OK &&
+           Host::load(test::demo_records()) == QX_OK && qx_run_diagnostic() == QX_OK;
+}
+
 /// A new session on the demo's event, reports included; its number.
 std::int32_t diagnosed_session(std::string const& client_directory) {
     std::int32_t number = -1;
@@ -239,14 +249,7 @@ TEST(SessionNumbers, AreFreeAgainWhereARunWasKilledBeforeItsReportsWereWhole) {
         pid_t const child = ::fork();
         if (child == 0) {
             reports_until_killed = static_cast<int>(killed_before);
-            qx_quit();
-            InitOptions options{};
-            std::int32_t number = -1;
-            if (qx_init("killed", killed_before_a_report, &options) != QX_OK ||
-                qx_start_new_session(&number) != QX_OK || Host::load(test::demo_records()) != QX_OK ||
-                qx_run_diagnostic() != QX_OK) {
-                ::_exit(1);
-            }
+            if (!diagnosed_in_child("killed", killed_before_a_report)) ::_exit(1);
             qx_produce_diagnostic_reports(host.home.path().c_str());
             ::_exit(0);
         }
@@ -308,15 +311,7 @@ TEST(SessionNumbers, AreFreeAgainWhereARunWasKilledInsideAReportsFile) {
         host.home.write("DiaSessions.txt", "99999\n");
         pid_t const child = ::fork();
         if (child == 0) {
-            qx_quit();
-            InitOptions options{};
-            std::int32_t number = -1;
-            if (qx_init(
-                    "cut", [](SessionMessage const*) { return std::int32_t{0}; }, &options) != QX_OK ||
-                qx_start_new_session(&number) != QX_OK || Host::load(test::demo_records()) != QX_OK ||
-                qx_run_diagnostic() != QX_OK) {
-                ::_exit(1);
-            }
+            if (!diagnosed_in_child("cut", [](SessionMessage const*) { return std::int32_t{0}; })) ::_exit(1);
             rlimit const no_core{0, 0};
             rlimit const cut{limit, limit};
             if (::setrlimit(RLIMIT_CORE, &no_core) != 0 || ::setrlimit(RLIMIT_FSIZE, &cut) != 0) ::_exit(2);
