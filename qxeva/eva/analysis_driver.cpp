@@ -152,6 +152,7 @@ public:
     void conclude() {
         MessageContext const step{"Conclusion"};
         mark_reportable_statements(context_.options.session, results_);
+        start_at_main_statement(results_);
         conclude_by_sequences(context_, elements_, results_);
         flag_main_statement(results_);
         conclude_by_flags(results_);

@@ -297,8 +297,12 @@ void mark_reportable_statements(SessionOptions const& options, EvaResults& resul
         fault.fl_reportable = location_is_reportable(fault, weightier, options.MinimumFaultLocationQuality);
         fault.ovc_reportable = overcurrent_is_reportable(fault, weightier);
     }
-    results.important_start = faults.front().from;
-    QX_TRACE(2, "Important start time of the diagnostic set to %5.3f s.\n", faults.front().from);
+}
+
+void start_at_main_statement(EvaResults& results) {
+    if (results.faults.empty()) return;
+    results.important_start = results.faults.front().from;
+    QX_TRACE(2, "Important start time of the diagnostic set to %5.3f s.\n", results.important_start);
 }
 
 void flag_main_statement(EvaResults& results) {

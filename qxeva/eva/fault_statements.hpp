@@ -23,6 +23,9 @@ void eva_sort_fault_statements(EvaResults& results);
 /// Decides which locations and overcurrents are good enough to be reported and repeat no weightier one.
 void mark_reportable_statements(SessionOptions const& options, EvaResults& results);
 
+/// The important part of the event begins where the first statement does, until a sequence of states says otherwise.
+void start_at_main_statement(EvaResults& results);
+
 /// Flags the event by its main statement, the first one, once the conclusion has chosen it: the simplified conclusion
 /// then tells of the fault whose location the answer and the reports give.
 void flag_main_statement(EvaResults& results);
