@@ -39,7 +39,7 @@ void note_left_out(std::string const& path, Status reason, std::vector<std::stri
     auto const* const message = reason != kOk ? textpool_get_message(reason) : nullptr;
     std::string const why = message != nullptr ? message->text.in(transl_language())
                                                : transl_text("none of its channels could be analysed");
-    add(notes, QX_NOTE_LEFT_OUT + platform::file_name(path) + ": " + why);
+    add(notes, QX_NOTE_LEFT_OUT + record_name(platform::file_name(path)) + ": " + why);
 }
 
 void note_samples_limit(QueuedFile const& record, std::vector<std::string>& notes) {

@@ -314,24 +314,33 @@ TEST(AnswerNotes, ARecordReadButLeftOutOfTheAnalysisIsNamedWithWhy) {
         test::TableChange description;
         char const* start_of_b;
         char const* noted;  ///< after "Left out: B.cfg: "
+        char const* stem = "B";
+        char const* stem_in_notes = "B";  ///< in the text's own encoding
     } const cases[] = {
         {"recorder not described", {"devices.txt", "REC_B\tyes", "REC_X\tyes"}, nullptr, "The recorder is not in"},
         {"no recorder", {"devices.txt", "REC_B\tyes", "REC_B\tno"}, nullptr, "not described as a disturbance recorder"},
         {"start unread", {}, "06/13/2026,20:05:15.325526", "The record has no valid start time"},
+        {"a name in UTF-8",
+         {"devices.txt", "REC_B\tyes", "REC_X\tyes"},
+         nullptr,
+         "The recorder is not in",
+         "St\xC3\xB6rung_B",
+         "St\xF6rung_B"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDirectory const directory;
         std::string cfg = contents(demo_records()[1]);
         if (c.start_of_b != nullptr) cfg.replace(cfg.find("09/06/2026,20:05:15.325526"), 26, c.start_of_b);
-        directory.write("B.dat", contents(test::source_path("examples/demo/e01_B.dat")));
-        std::string const b = directory.write("B.cfg", cfg);
+        directory.write(std::string{c.stem} + ".dat", contents(test::source_path("examples/demo/e01_B.dat")));
+        std::string const b = directory.write(std::string{c.stem} + ".cfg", cfg);
         Host host;
         host.describe(c.description.table.empty() ? test::demo_description()
                                                   : test::changed_demo_description(directory, {c.description}));
         auto const diagnosis = host.diagnose({demo_records()[0], b});
         ASSERT_TRUE(diagnosis.valid);
-        EXPECT_THAT(diagnosis.notes, HasSubstr(std::string{QX_NOTE_LEFT_OUT} + "B.cfg: ")) << diagnosis.notes;
+        EXPECT_THAT(diagnosis.notes, HasSubstr(std::string{QX_NOTE_LEFT_OUT} + c.stem_in_notes + ".cfg: "))
+            << diagnosis.notes;
         EXPECT_THAT(diagnosis.notes, HasSubstr(c.noted)) << diagnosis.notes;
         auto const alone = host.diagnose({demo_records()[0]});
         EXPECT_EQ(std::tie(diagnosis.distance, diagnosis.distance_from), std::tie(alone.distance, alone.distance_from));
