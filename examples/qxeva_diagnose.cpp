@@ -423,7 +423,7 @@ bool run_session(Arguments const& arguments, Outcome& outcome) {
     if (results.valid != 0) print_results(results, html_written ? std::optional{html_page} : std::nullopt);
     // A record that was read but left out of the analysis counts as refused.
     for (std::string_view const named : notes_behind(results.notes, QX_NOTE_LEFT_OUT))
-        refused.push_back(for_terminal(std::string{named.substr(0, named.find(": "))}.c_str()));
+        refused.push_back(for_terminal(named.substr(0, named.find(": "))));
     outcome.description_incomplete = !notes_behind(results.notes, QX_NOTE_DESCRIPTION_INCOMPLETE).empty();
     for (char* const text : {results.conclusion, results.simplifiedConclusion, results.notes, results.textReportCopy,
                              results.recordUids}) {
