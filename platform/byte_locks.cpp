@@ -169,10 +169,10 @@ bool LockedFile::try_lock(std::int64_t start, std::int64_t length, Kind kind) {
 }
 
 // The clock that the tries follow is the one that tests replace, so that a wait of seconds takes them none.
-bool LockedFile::lock(std::int64_t start, std::int64_t length, Kind kind, std::optional<std::int64_t> bound_ms) {
-    std::optional<std::int64_t> const until = bound_ms ? std::optional{now_ms() + *bound_ms} : std::nullopt;
+bool LockedFile::lock(std::int64_t start, std::int64_t length, Kind kind, std::int64_t bound_ms) {
+    std::int64_t const until = now_ms() + bound_ms;
     while (!try_lock(start, length, kind)) {
-        if (!held_by_other_ || (until && now_ms() >= *until)) return false;
+        if (!held_by_other_ || now_ms() >= until) return false;
         sleep_ms(kRetryMs);
     }
     return true;

@@ -41,9 +41,9 @@ public:
 
     /// Takes the lock at once; false when another opening holds one in its way, or on failure (error() then says why).
     bool try_lock(std::int64_t start, std::int64_t length, Kind kind);
-    /// Tries the lock again and again, a few milliseconds of the platform clock apart, for at most `bound_ms`, or
-    /// without end when none is given. False when another opening held it all the while, or on failure.
-    bool lock(std::int64_t start, std::int64_t length, Kind kind, std::optional<std::int64_t> bound_ms);
+    /// Tries the lock again and again, a few milliseconds of the platform clock apart, for at most `bound_ms`. False
+    /// when another opening held it all the while, or on failure.
+    bool lock(std::int64_t start, std::int64_t length, Kind kind, std::int64_t bound_ms);
     void unlock(std::int64_t start, std::int64_t length);
     /// Whether another opening holds a lock on a byte of the range; a length of 0 reaches to the end of all bytes.
     [[nodiscard]] bool held_by_other(std::int64_t start, std::int64_t length) const;
