@@ -499,6 +499,8 @@ TEST_F(Connection, RepairRebuildsAnIndexButCannotMendADestroyedFile) {
     DqExit();
     ASSERT_TRUE(platform::write_file(database(), noise(8192)));
     EXPECT_EQ(connect_db(), KD_REPAIR_FAILED);
+    EXPECT_EQ(platform::ProcessRoll{beside_settings("KADEL.lck")}.count_others(), 0)
+        << "a client whose check failed is not connected";
 }
 
 TEST_F(Connection, AVersion3ServerGetsItsIndexFileDeletedInPlaceOfACheck) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include "platform/byte_locks.hpp"
 #include "platform/paths.hpp"
 #include "platform/text_file.hpp"
 #include "support/files.hpp"
@@ -18,6 +19,9 @@ TEST(Files, OnlyRegularFilesAreRead) {
     ASSERT_EQ(::mkfifo(directory.path("pipe").c_str(), 0600), 0);
     for (auto const& path : {directory.path(), directory.path("pipe"), std::string{"/dev/zero"}, std::string{}}) {
         EXPECT_FALSE(read_file(path)) << path;
+        if (!path.empty()) {
+            EXPECT_FALSE(LockedFile(path, LockedFile::Open::kFileExisting).is_open()) << path;
+        }
     }
 }
 
