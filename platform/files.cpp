@@ -145,7 +145,7 @@ char const* why_unreadable(std::string_view path) {
         return "it is there only in several other letter cases, and none is taken for it";
     if (S_ISDIR(status->st_mode)) return "it is a folder";
     auto const bytes = read_named_file(path);
-    if (bytes && is_utf16(*bytes)) return "it is UTF-16 text with a character that Windows-1252 lacks";
+    if (bytes && is_utf16(*bytes)) return kUnfitUtf16;
     return "it cannot be read";
 }
 

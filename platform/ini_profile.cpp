@@ -115,8 +115,8 @@ bool IniProfile::write(std::string_view section, std::string_view key, std::stri
     auto const before = locked(file, LockedFile::Kind::kExclusive) ? file.read() : std::nullopt;
     if (!before) return failed(file);
     // UTF-16 that reads as nothing would be written over with the one key.
-    if (is_utf16(*before) && !windows_1252_of_utf16(*before)) {
-        error_ = why_unreadable(path_);
+    if (is_unfit_utf16(*before)) {
+        error_ = kUnfitUtf16;
         return false;
     }
     std::string after = with_key(*before, section, key, value);
@@ -148,7 +148,7 @@ void IniProfile::reload() {
     // What the profile held stays while another process keeps the file to itself.
     if (!locked(file, LockedFile::Kind::kShared)) return;
     auto text = file.read();
-    was_read_ = text && !(is_utf16(*text) && !windows_1252_of_utf16(*text));
+    was_read_ = text && !is_unfit_utf16(*text);
     parse(std::move(text).value_or(""));
 }
 

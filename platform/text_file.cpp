@@ -129,6 +129,8 @@ std::size_t line_end_length(std::string_view rest) {
     return rest.starts_with("\r\n") ? 2 : 1;
 }
 
+bool is_unfit_utf16(std::string_view bytes) { return is_utf16(bytes) && !windows_1252_of_utf16(bytes); }
+
 TextReader::TextReader(std::string text) : text_{std::move(text)} {
     if (is_utf16(text_)) {
         auto decoded = windows_1252_of_utf16(text_);

@@ -49,6 +49,10 @@ bool is_utf16(std::string_view bytes);
 /// Windows-1252 of UTF-16 behind its byte order mark; nothing when it holds a character that Windows-1252 lacks, or
 /// half of one.
 std::optional<std::string> windows_1252_of_utf16(std::string_view bytes);
+/// Whether the bytes are UTF-16 with a character that Windows-1252 lacks, which is read as nothing.
+bool is_unfit_utf16(std::string_view bytes);
+/// Why such a text is not read.
+inline constexpr char const* kUnfitUtf16 = "it is UTF-16 text with a character that Windows-1252 lacks";
 
 /// CR CR LF, the longest line end that a text may have.
 inline constexpr std::string_view kLongestLineEnd = "\r\r\n";
