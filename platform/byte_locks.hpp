@@ -10,6 +10,8 @@ namespace platform {
 
 /// How long a wait for a lock that another process holds lasts at most, in milliseconds of the platform clock.
 inline constexpr std::int64_t kLongestLockWaitMs = 10'000;
+/// The same bound in whole seconds, as messages give it.
+inline constexpr long long kLongestLockWaitS = kLongestLockWaitMs / 1000;
 
 /// A file or folder opened for locks on its byte ranges. A lock belongs to this opening: it conflicts with the locks
 /// of every other opening, in this process or another, and a process that ends in any way gives it back. A child of

@@ -8,8 +8,6 @@
 namespace platform {
 namespace {
 
-constexpr std::int64_t kMillisecondsPerSecond = 1000;
-
 /// A lock from the first byte on, with a length of 0, covers the file however it grows.
 constexpr std::int64_t kWholeFile = 0;
 
@@ -132,9 +130,7 @@ bool IniProfile::write(std::string_view section, std::string_view key, std::stri
 }
 
 bool IniProfile::failed(LockedFile const& file) {
-    error_ = busy_ ? str_printf("other processes have kept it locked for %lld s",
-                                static_cast<long long>(kLongestLockWaitMs / kMillisecondsPerSecond))
-                   : file.error();
+    error_ = busy_ ? str_printf("other processes have kept it locked for %lld s", kLongestLockWaitS) : file.error();
     return false;
 }
 

@@ -34,7 +34,6 @@ constexpr char const* kCheckedTables[] = {
     "MEASURED_VALUES", "MESSAGE_LIST",   "QUALITY_RECORDER",  "RECORDING", "TEXT"};
 
 constexpr std::string_view kRollFile = "KADEL.lck";
-constexpr std::int64_t kMsPerSecond = 1000;
 
 platform::ProcessRoll& client_roll() {
     if (!module_state.clients)
@@ -52,8 +51,8 @@ public:
         platform::notify(platform::str_printf(
             "Error: another client has kept %s to itself for %lld s, where the clients take turns to count "
             "themselves in and out: %.*s",
-            beside_settings(kRollFile).c_str(), static_cast<long long>(platform::kLongestLockWaitMs / kMsPerSecond),
-            static_cast<int>(without_it.size()), without_it.data()));
+            beside_settings(kRollFile).c_str(), platform::kLongestLockWaitS, static_cast<int>(without_it.size()),
+            without_it.data()));
     }
     ~ClientTurn() {
         if (taken_) client_roll().end_turn();

@@ -61,8 +61,6 @@ void trace_banner(SessionFacts const& facts) {
     trace_flush();
 }
 
-constexpr std::int64_t kMillisecondsPerSecond = 1000;
-
 /// The first line of a message of the start of a session.
 char const* headline(Status code) {
     switch (code) {
@@ -77,7 +75,7 @@ char const* headline(Status code) {
 /// The lock is tried every few milliseconds, so that the wait may have met several holders in turn.
 std::string held_too_long(std::string const& path) {
     return str_printf("%s: other processes have kept it locked for %lld s without a pause", path.c_str(),
-                      static_cast<long long>(platform::kLongestLockWaitMs / kMillisecondsPerSecond));
+                      platform::kLongestLockWaitS);
 }
 
 std::string numbers_file(SessionFacts const& facts) {
