@@ -7,6 +7,7 @@
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "preproc/status_codes.hpp"
+#include "psd/findings.hpp"
 #include "psd/lookup.hpp"
 #include "records/status_codes.hpp"
 
@@ -67,8 +68,7 @@ void associate_device(Psd const& psd, QueuedFile& record) {
                  record.device_id, record.device->label.c_str());
         record.device_name = cut(record.device->label, QueuedFile::kMaxDeviceNameLength);
         if (!record.device->transients_recorder_function) {
-            std::string const& where = record.device->described_at;
-            reject(record, kDeviceIsNoRecorder, describe_with_recorder(record) + (where.empty() ? "" : ", " + where));
+            reject(record, kDeviceIsNoRecorder, describe_with_recorder(record) + where_described(*record.device));
         }
     }
 }

@@ -76,9 +76,6 @@ std::unordered_map<PsdNode const*, PsdLine const*> lines_at_feeders(Psd const& p
     return lines;
 }
 
-/// ", " and where the record was described, or nothing when that is not known.
-std::string at(auto const& record) { return record.described_at.empty() ? "" : ", " + record.described_at; }
-
 void associate_feeders_with_lines(Psd& psd) {
     auto const lines = lines_at_feeders(psd);
     for (auto const& feeder : psd.feeders) {
@@ -91,7 +88,8 @@ void associate_feeders_with_lines(Psd& psd) {
         node.line = lines.at(&node);
         if (!node.line) {
             // Such as when a section names a node that differs from the feeder's in a letter: the line is not there.
-            post_finding(kPsdFeederWithoutLine, "Feeder", node, ": no line section ends at its node" + at(feeder));
+            post_finding(kPsdFeederWithoutLine, "Feeder", node,
+                         ": no line section ends at its node" + where_described(feeder));
             continue;
         }
         QX_TRACE(2, "Feeder '%s' in station '%s' has been automatically associated to line '%s'\n", node.name.c_str(),

@@ -223,9 +223,8 @@ void PsdCheckSectionLengths(Psd const& psd) {
             continue;
         }
         msg_number_printf(kPsdLengthNotPositive, MsgLevel::kUnspecified,
-                          "Line section name='%s', label='%s' : Length=%g km%s%s", name_of(section.branch),
-                          label_of(section.branch), section.length, section.described_at.empty() ? "" : ", ",
-                          section.described_at.c_str());
+                          "Line section name='%s', label='%s' : Length=%g km%s", name_of(section.branch),
+                          label_of(section.branch), section.length, where_described(section).c_str());
     }
 }
 

@@ -6,6 +6,11 @@
 
 namespace qxeva {
 
+/// ", " and where the record was described, or nothing when that is not known.
+std::string where_described(auto const& record) {
+    return record.described_at.empty() ? "" : ", " + record.described_at;
+}
+
 /// Posts a finding of the checks about one record, at the level that the text pool gives it.
 inline void post_finding(PostedNumber code, char const* kind, PsdObjectHead const& record,
                          std::string const& more = {}) {
