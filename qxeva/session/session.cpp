@@ -252,10 +252,14 @@ QxSession::HoldOutcome QxSession::hold_at(std::int32_t number) {
 }
 
 /// The number's hold is let go when its reports cannot be written, so that the folder does not stay taken.
+void QxSession::give_up_number(std::string const& why) {
+    number_hold_.release();
+    refuse(kHomeNotWritable, why + "; the session takes no number");
+}
+
 void QxSession::make_report_folder() {
     if (auto const why_not = make_output_directory(facts_.output_directory)) {
-        number_hold_.release();
-        refuse(kHomeNotWritable, facts_.output_directory + ": " + *why_not + "; the session takes no number");
+        give_up_number(facts_.output_directory + ": " + *why_not);
     }
 }
 
@@ -263,10 +267,7 @@ void QxSession::make_report_folder() {
 void QxSession::mark_reports_incomplete() {
     std::string const mark = incomplete_mark(options_.session, facts_.host_directory, facts_.number, start_date());
     if (platform::file_identity(mark)) remove_half_reports();
-    if (!platform::write_file(mark, "")) {
-        number_hold_.release();
-        refuse(kHomeNotWritable, mark + ": it cannot be made; the session takes no number");
-    }
+    if (!platform::write_file(mark, "")) give_up_number(mark + ": it cannot be made");
     incomplete_mark_ = mark;
 }
 

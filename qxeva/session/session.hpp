@@ -110,6 +110,7 @@ private:
     [[nodiscard]] std::tm start_date() const;
     HoldOutcome hold_at(std::int32_t number);
     void take_new_number(std::int32_t noted, ReportListing& listing);
+    [[noreturn]] void give_up_number(std::string const& why);
     void make_report_folder();
     void mark_reports_incomplete();
     void remove_half_reports() const;
