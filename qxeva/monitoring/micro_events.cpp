@@ -196,13 +196,19 @@ CurrentScanSettings CurrentScanSettings::from(Configuration const& configuration
     return settings;
 }
 
+namespace {
+
+Chatter chatter_in(BinaryChannel const& channel, ChangeRun const& run) {
+    double const from = channel.changes[run.first].start;
+    return {run.count(), from, channel.changes[run.last].start - from};
+}
+
+}  // namespace
+
 std::vector<Chatter> chatter_of(BinaryChannel const& channel) {
     std::vector<Chatter> chatter;
     if (meaning_of(channel.information_code).set == Kind::kUndefined) return chatter;
-    for (ChangeRun const& run : chattering_runs(channel.changes)) {
-        double const from = channel.changes[run.first].start;
-        chatter.push_back({run.count(), from, channel.changes[run.last].start - from});
-    }
+    for (ChangeRun const& run : chattering_runs(channel.changes)) chatter.push_back(chatter_in(channel, run));
     return chatter;
 }
 
@@ -211,11 +217,12 @@ void collect_binary_events(BinaryChannel const& channel, MicroEvents& events) {
     ContactMeaning const meaning = meaning_of(channel.information_code);
     if (meaning.set == Kind::kUndefined) return trace_skipped("No supported information code");
 
-    for (Chatter const& run : chatter_of(channel)) {
+    auto const chatter = chattering_runs(channel.changes);
+    for (ChangeRun const& changes : chatter) {
+        Chatter const run = chatter_in(channel, changes);
         msg_number_printf(kChatteringContact, MsgLevel::kUnspecified, "%s: %zu changes within %.3f s from t=%.3f s",
                           channel.label.c_str(), run.changes, run.span, run.from);
     }
-    auto const chatter = chattering_runs(channel.changes);
     auto const chattering = [&](std::size_t j) {
         return std::ranges::any_of(chatter, [j](ChangeRun const& run) { return j >= run.first && j <= run.last; });
     };
