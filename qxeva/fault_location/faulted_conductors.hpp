@@ -32,8 +32,8 @@ void print_fault_type(FaultedConductors const& conductors, bool resistance_is_ap
 void describe_fault(LineModel const& line, std::size_t section, double x, FaultedConductors const& conductors,
                     FlengResult& result);
 
-/// The end of the line that the described place lies at, within 1 m or a millionth of the line's length; `kNowhere`
-/// within the line.
+/// The end of the line that the described place lies at, within half a metre (half the answer's last digit) or a
+/// millionth of the line's length; `kNowhere` within the line.
 HeldAt line_end_at(LineModel const& line, FlengResult const& result);
 
 /// Where a location at an end of the line is held: at the end that the reactance distance lies beyond, at the end

@@ -37,7 +37,8 @@ void note_record_doubts(EvaElements const& elements, Preprocessed const& preproc
                         EvaResults& results);
 
 /// A record that held too little of a fault for its phasors, that of the answer first: the fault was not located on
-/// it, or located without the line's other end.
+/// it, or located without the line's other end; or a short window whose phasors leave much of a signal unexplained,
+/// so that the location may be off.
 void note_short_fault_part(EvaElements const& elements, EvaResults& results);
 
 /// A line location held at an end of the line, where the fault fitted no point of the line as described.
