@@ -203,7 +203,7 @@ private:
         int const n = selection_.nb_samples;
         int const forward = estimator_.forward_filter->span();
         int const backward_span = estimator_.backward_filter->span();
-        int const backward = std::min(backward_span, estimator_.least_state_noise());
+        int const backward = estimator_.backward_confirming_samples(backward_span);
         int const forward_state = estimator_.shortest_channel_state(forward, n);
         int const backward_state = estimator_.shortest_channel_state(backward_span, n);
         if (forward_state >= estimator_.usual_shortest_channel_state(forward) &&

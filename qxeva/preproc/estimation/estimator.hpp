@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 #include "frame/detector_flags.hpp"
@@ -52,6 +53,9 @@ struct SignalEstimator {
     /// The fewest samples over which a whitening filter's output tells noise from a change: a quarter cycle, and 2 at
     /// least.
     [[nodiscard]] int least_state_noise() const;
+    /// The samples after a change that a backward pass of a whitening filter of this span needs to confirm it: it meets
+    /// the record's start, where a quarter cycle before a change tells it from a spike; its span, if that is less.
+    [[nodiscard]] int backward_confirming_samples(int span) const { return std::min(span, least_state_noise()); }
     /// The fewest samples of a system state, `MinimumSystemStateDuration` cycles, truncated.
     [[nodiscard]] int least_state_samples() const;
     /// True when the configuration enables any of these detections.

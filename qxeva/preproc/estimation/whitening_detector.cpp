@@ -65,7 +65,7 @@ public:
           size_{channel.nb_samples()},
           span_{filter.span()},
           half_cycle_{nearest_count(estimator.samples_per_cycle() / 2.0F)},
-          least_state_noise_{estimator.least_state_noise()},
+          backward_confirming_{estimator.backward_confirming_samples(span_)},
           watch_saturation_{estimator.detects(DetectorFlags::kAdcRange)},
           echoes_{std::abs(filter.coefficients.back()) > 0.5},
           forgetting_{static_cast<float>(
@@ -212,11 +212,9 @@ private:
     }
 
     /// The samples after a jump that confirm it. A forward pass needs the filter's span: a change closer to the end has
-    /// no state of its own behind it. A backward pass meets the record's start, where a quarter cycle before a change
-    /// is enough to tell it from a spike: the state after it, which the pass has measured, is the one that matters.
-    [[nodiscard]] int least_confirming_samples() const {
-        return forward() ? span_ : std::min(span_, least_state_noise_);
-    }
+    /// no state of its own behind it. A backward pass meets the record's start, where the state after a change, which
+    /// the pass has measured, is the one that matters.
+    [[nodiscard]] int least_confirming_samples() const { return forward() ? span_ : backward_confirming_; }
 
     /// The mean square of the output over the half cycle after sample k, had that sample not jumped.
     double variance_after(int k, double jump) {
@@ -247,7 +245,7 @@ private:
     int size_;
     int span_;  ///< How far the filter looks back.
     int half_cycle_;
-    int least_state_noise_;
+    int backward_confirming_;
     bool watch_saturation_;
     bool echoes_;  ///< A spike shows in the output once more when it leaves the filter.
     float forgetting_;
