@@ -154,8 +154,7 @@ std::optional<double> reactance_distance(LineModel const& line, PhaseMask faulte
     return (voltage / current).im / z1.im;
 }
 
-HeldAt end_beyond(LineModel const& line, FlengResult const& result, PhaseMask faulted) {
-    HeldAt const reached = line_end_at(line, result);
+HeldAt end_beyond(LineModel const& line, HeldAt reached, PhaseMask faulted) {
     if (reached == HeldAt::kNowhere) return reached;
     auto const apparent = reactance_distance(line, faulted);
     if (!apparent) return reached;

@@ -36,10 +36,10 @@ void describe_fault(LineModel const& line, std::size_t section, double x, Faulte
 /// millionth of the line's length; `kNowhere` within the line.
 HeldAt line_end_at(LineModel const& line, FlengResult const& result);
 
-/// Where a location at an end of the line is held: at the end that the reactance distance lies beyond, at the end
-/// that it reached where there is no reactance distance, and nowhere where the reactance puts the fault within the
-/// line, as for a fault at a station.
-HeldAt end_beyond(LineModel const& line, FlengResult const& result, PhaseMask faulted);
+/// Where a location that `reached` an end of the line (line_end_at()) is held: at the end that the reactance distance
+/// lies beyond, at the end that it reached where there is no reactance distance, and nowhere where the reactance puts
+/// the fault within the line, as for a fault at a station.
+HeldAt end_beyond(LineModel const& line, HeldAt reached, PhaseMask faulted);
 
 /// The distance from the local end, km, that the reactance of the faulted loop at that end gives with the first
 /// section's positive-sequence reactance per km: X = Im(V / I) of the loop, earth loops compensated by

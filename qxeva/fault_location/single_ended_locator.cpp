@@ -245,7 +245,7 @@ private:
 /// within the line, as for a fault at the station, which is no held location.
 void hold_at_the_end_beyond(LineModel const& line, SeflSolution const& best, FlengResult& result) {
     HeldAt const reached = line_end_at(line, result);
-    result.held_at = end_beyond(line, result, best.conductors.mask);
+    result.held_at = end_beyond(line, reached, best.conductors.mask);
     if (result.held_at == HeldAt::kNowhere || result.held_at == reached) return;
     // The resistance and current were fitted at the other end and tell nothing of this one.
     bool const far = result.held_at == HeldAt::kRemoteEnd;
