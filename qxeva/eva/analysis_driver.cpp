@@ -152,10 +152,11 @@ public:
     void conclude() {
         MessageContext const step{"Conclusion"};
         mark_reportable_statements(context_.options.session, results_);
+        eva_word_withheld_locations(context_.options.session, elements_, results_);
         start_at_main_statement(results_);
         conclude_by_sequences(context_, elements_, results_);
         flag_main_statement(results_);
-        conclude_by_flags(results_);
+        conclude_by_flags(context_, results_);
         find_focus(context_, results_);
     }
 

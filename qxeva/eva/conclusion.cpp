@@ -230,12 +230,20 @@ FlagsConclusion eva_flags_conclusion(FaultKind flags) {
     return conclusion;
 }
 
-void conclude_by_flags(EvaResults& results) {
+void conclude_by_flags(AnalysisContext const& context, EvaResults& results) {
     MessageContext const step{"ByFlags"};
     FlagsConclusion const conclusion = eva_flags_conclusion(results.flags);
     results.simplified_conclusion = conclusion.text;
     results.valid = true;
     QX_TRACE(2, "Simplified conclusion from sequence flags: %s\n", conclusion.text.c_str());
+    // With one state, an analog change is one that the records show where no state of its own could begin, such as in
+    // a record's last cycle; the notes name it, and the event is not "Nothing special".
+    if (context.state_count() == 1 && has_any(results.flags, FaultKind::kAnalogChange) &&
+        results.conclusion == conclusion_text(kNothingSpecial)) {
+        results.conclusion = results.element_conclusion = conclusion.text;
+        QX_TRACE(2, "The records show a change that no state holds: the conclusion is \"%s\"\n",
+                 results.conclusion.c_str());
+    }
     if (conclusion.focus_discarded) {
         QX_TRACE(2, "The focus element has been discarded while building the simplified conclusion.\n");
         results.focus_element = {};

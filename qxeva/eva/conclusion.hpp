@@ -25,8 +25,9 @@ struct FlagsConclusion {
 /// The simplified conclusion.
 FlagsConclusion eva_flags_conclusion(FaultKind flags);
 
-/// Stores the simplified conclusion. From here on the results are valid.
-void conclude_by_flags(EvaResults& results);
+/// Stores the simplified conclusion, which also takes the place of a "Nothing special" conclusion where the records
+/// show a change that no state holds. From here on the results are valid.
+void conclude_by_flags(AnalysisContext const& context, EvaResults& results);
 
 /// Words the focus. Without a focus element, the bay or station that all recorded channels share becomes it.
 void find_focus(AnalysisContext const& context, EvaResults& results);

@@ -3,6 +3,8 @@
 
 #include "elements/analysis_context.hpp"
 #include "elements/element_model.hpp"
+#include "elements/eva_results.hpp"
+#include "frame/options.hpp"
 
 namespace qxeva {
 
@@ -19,6 +21,10 @@ float busbar_state_quality(BusbarState const& state);
 /// Sets the importance, the quality figure, the state string and the details from the code.
 void eva_busbar_state_string(StateIndex state, EvaBusbar& busbar);
 void eva_feeder_state_string(AnalysisContext const& context, StateIndex state, EvaFeeder& feeder);
+
+/// Words again the details of each fault statement's state whose statement weighs too little for its location to be
+/// reported, so that they show no distance. A location that only repeats a reported one keeps its distance.
+void eva_word_withheld_locations(SessionOptions const& options, EvaElements& elements, EvaResults const& results);
 
 /// True when the breaker is closed, the fault lies on the feeder itself, and no other flag qualifies that.
 inline bool is_faulted(FeederState const& state) {

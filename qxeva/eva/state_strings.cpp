@@ -91,13 +91,17 @@ void add_location(Details& details, FlResult const& fl) {
     }
 }
 
-void add_fault(Details& details, FeederStateResult const& result, float minimum_quality) {
+/// `reported` is false where the fault's statement weighs too little for its location to be reported: a distance in
+/// the state's details would then be read as the answer that the conclusion withholds.
+void add_fault(Details& details, FeederStateResult const& result, float minimum_quality, bool reported) {
     if (has_result(result.dir_level)) details.add(result.is_forward() ? "{|Forward|}" : "{|Backward|}");
     details.add_fault_type(result.ps_level, result.ps_fault_type);
     if (!result.fl_valid) {
         details.add("{|No fault location|}");
     } else if (result.fl.quality <= minimum_quality) {
         details.add("{|Dubious fault location!|}");
+    } else if (!reported) {
+        details.add("{|Fault location not reported|}");
     } else {
         add_location(details, result.fl);
     }
@@ -113,14 +117,14 @@ void add_breaker(Details& details, FeederStateResult const& result) {
     details.add(result.has_open_poles() ? "{|Open|}:" + phase_bits_text(result.breaker_open) : "{|Closed|}");
 }
 
-std::string feeder_details(FeederState const& state, float minimum_quality) {
+std::string feeder_details(FeederState const& state, float minimum_quality, bool location_reported = true) {
     FeederStateResult const& result = state.result;
     Details details;
     switch (state.state_code) {
         case FeederStateCode::kInvalid:
             if (result.fuse_failure == FuseFailure::kYes) details.add("{|Fuse failure|}");
             break;
-        case FeederStateCode::kFault: add_fault(details, result, minimum_quality); break;
+        case FeederStateCode::kFault: add_fault(details, result, minimum_quality, location_reported); break;
         case FeederStateCode::kClearedSound: add_breaker(details, result); break;
         case FeederStateCode::kClearedFault:
             add_breaker(details, result);
@@ -185,6 +189,18 @@ void eva_feeder_state_string(AnalysisContext const& context, StateIndex state, E
     result.details = feeder_details(worded, context.options.session.MinimumFaultLocationQuality);
     trace_state("Feeder", name, worded.state_flags, result.details);
     if (tracing(2) && !result.explanation.empty()) trace_text(true, "Explanation:\n{\n" + result.explanation + "}\n");
+}
+
+void eva_word_withheld_locations(SessionOptions const& options, EvaElements& elements, EvaResults const& results) {
+    for (FaultRecord const& fault : results.faults) {
+        if (!fault.fl_valid || !fault.feeder || fault.weight >= options.MinimumFaultWeight) continue;
+        auto const feeder = std::ranges::find(elements.feeders, fault.feeder, [](EvaFeeder const& f) { return &f; });
+        if (feeder == elements.feeders.end() || fault.first_state < 0 ||
+            fault.first_state >= std::ssize(feeder->states))
+            continue;
+        FeederState& worded = feeder->states[fault.first_state];
+        worded.result.details = feeder_details(worded, options.MinimumFaultLocationQuality, false);
+    }
 }
 
 }  // namespace qxeva

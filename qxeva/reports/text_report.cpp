@@ -32,7 +32,8 @@ void write_event(TextWriter& out, EvaResults const& results) {
     if (!results.valid) return write_no_result(out);
     report_underlined_title(out, transl_text("Power system event"));
     transl_fprintf(out, "{|Conclusion|}: %s\n", results.simplified_conclusion.c_str());
-    for (std::string const& note : results.notes) write_if_any(out, "{|Note|}", note);
+    // A note is written as it stands: it is translated already, and a format would cut a long one and its line end.
+    for (std::string const& note : results.notes) out.write(transl_text("Note") + ": " + on_one_line(note) + "\n");
     transl_fprintf(out, "! {|Event|}: %s\n", results.conclusion.c_str());
     write_if_any(out, "! {|Station|}", results.focus_element.station.label);
     write_if_any(out, "! {|Element|}", results.focus_element.element_label);

@@ -30,6 +30,29 @@ void add(std::vector<std::string>& notes, std::string_view note) {
     notes.push_back(on_one_line(note));
 }
 
+/// A translated text holds at most this many characters; a note within it is whole in every output.
+constexpr std::size_t kLongestNote = 2047;
+
+/// The items joined by the separator, as many whole ones as the rest of the note leaves room for, and then the number
+/// of the others: a note is never cut inside a name. `note` makes the note with the list in its place.
+template <class Note>
+std::string with_list(std::vector<std::string> const& items, std::string_view separator, Note const& note) {
+    std::size_t const room = kLongestNote - std::min(kLongestNote, note(std::string{}).size());
+    std::string list;
+    for (std::string const& item : items) list += (list.empty() ? "" : std::string{separator}) + item;
+    if (list.size() <= room) return note(list);
+    list.clear();
+    std::size_t kept = 0;
+    for (std::string const& item : items) {
+        std::string const tail = transl_sprintf("{|... and %zu more|}", items.size() - kept - 1);
+        std::size_t const length = list.size() + (kept == 0 ? 0 : separator.size()) + item.size() + 1 + tail.size();
+        if (length > room) break;
+        list += (kept++ == 0 ? "" : std::string{separator}) + item;
+    }
+    std::string const tail = transl_sprintf("{|... and %zu more|}", items.size() - kept);
+    return note(list.empty() ? tail : list + " " + tail);
+}
+
 /// The file name as the host gave it, in the notes' own encoding, as every other text of theirs.
 std::string record_name(std::string_view file_name) { return name_as_text(file_name); }
 std::string record_name(QueuedFile const& record) { return record_name(platform::file_name(record.path)); }
@@ -138,11 +161,13 @@ void note_moved_channels(QueuedFile const& record, std::vector<std::string>& not
 
 void note_missing_channels(QueuedFile const& record, std::vector<std::string>& notes) {
     if (record.missing_channels.empty()) return;
-    std::string list;
-    for (std::string const& channel : record.missing_channels) list += (list.empty() ? "" : ", ") + channel;
-    add(notes, transl_sprintf("{|Record %s lacks channels that the description gives its recorder, and the analysis "
-                              "went without them: %s.|}",
-                              record_name(record).c_str(), list.c_str()));
+    std::string const name = record_name(record);
+    add(notes, with_list(record.missing_channels, ", ", [&](std::string const& list) {
+            return transl_sprintf(
+                "{|Record %s lacks channels that the description gives its recorder, and the "
+                "analysis went without them: %s.|}",
+                name.c_str(), list.c_str());
+        }));
 }
 
 /// A waveform cut at the converter's limit, or beyond the range that the record declares, gives phasors that are
@@ -246,8 +271,8 @@ std::string short_part_note(ShortRecordPart const& part) {
         part.change_found ? transl_sprintf("{|Record %s holds only %.1f ms of the fault from t=%.3f s|}",
                                            record_name(part.record).c_str(), part.length * 1000, part.from)
                           : transl_sprintf(
-                                "{|Record %s holds only %.1f ms and shows no change in it, so its phasors may mix the "
-                                "fault with what came before it|}",
+                                "{|Record %s holds only %.1f ms, and no change can be told within its first cycle, so "
+                                "its phasors may mix the fault with what came before it|}",
                                 record_name(part.record).c_str(), part.length * 1000);
     if (!part.left_out) {
         return transl_sprintf("{|%s: they leave %.0f%% of a signal unexplained, and the location may be off.|}",
@@ -372,13 +397,13 @@ void note_faulted_section(EvaResults& results) {
     std::vector<NodePair> sections = mvfl_sections_as_likely_as_the_best(*fault.feeder, fault.first_state);
     if (sections.empty() || sections.front() != NodePair{location.node_from, location.node_to})
         sections = {{location.node_from, location.node_to}};
-    std::string between;
-    for (auto const& [from, to] : sections) {
-        if (!between.empty()) between += " " + transl_expand("{|or|}") + " ";
-        between += transl_sprintf("{|between node %s and node %s|}", from.c_str(), to.c_str());
-    }
-    add(results.notes,
-        transl_sprintf("{|%s: the fault lies on the section %s.|}", fault.feeder->name.c_str(), between.c_str()));
+    std::vector<std::string> between;
+    for (auto const& [from, to] : sections)
+        between.push_back(transl_sprintf("{|between node %s and node %s|}", from.c_str(), to.c_str()));
+    add(results.notes, with_list(between, " " + transl_expand("{|or|}") + " ", [&](std::string const& list) {
+            return transl_sprintf("{|%s: the fault lies on the section %s.|}", fault.feeder->name.c_str(),
+                                  list.c_str());
+        }));
 }
 
 }  // namespace qxeva

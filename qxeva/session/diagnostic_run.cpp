@@ -15,6 +15,7 @@
 #include "monitoring/status_codes.hpp"
 #include "platform/paths.hpp"
 #include "preproc/preprocessing.hpp"
+#include "preproc/system_states.hpp"
 #include "psd/check.hpp"
 #include "psd_io/batch/batch_file.hpp"
 #include "psd_io/binary/binary_file.hpp"
@@ -170,6 +171,11 @@ void note_changes(Preprocessed const& preprocessed, EvaOptions const& options, E
     float const frequency = preprocessed.system_states.front().mean_frequency();
     if (std::ranges::any_of(preprocessed.usable_records,
                             [&](QueuedFile const* record) { return changes_plainly(*record, frequency, options); }))
+        results.flags |= FaultKind::kAnalogChange;
+    // A change in a record's last cycle is too short to become a state of its own, yet the record shows it, and its
+    // note says so.
+    if (std::ranges::any_of(preprocessed.usable_records,
+                            [](QueuedFile const* record) { return change_before_end(*record).has_value(); }))
         results.flags |= FaultKind::kAnalogChange;
     for (auto const* const record : preprocessed.usable_records) {
         // The first entry is the state at the start of the record.

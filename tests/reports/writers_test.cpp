@@ -126,6 +126,14 @@ TEST_F(Reports, TheFaultIsDrawnFromTheUpstreamEnd) {
     plan.solutions[0].flags = SectionFlags::kFaultBeyondEnd;
     written(report_xml_and_zwyd);
     EXPECT_EQ(query(R"(//SYMBOL[@Type="FaultFurther"]/@X)"), "100");
+
+    // Reported for its overcurrent alone, the fault's location is neither given nor drawn.
+    FaultRecord& fault = results.faults[0];
+    fault.fl_reportable = false;
+    fault.ovc_valid = fault.ovc_reportable = true;
+    written(report_xml_and_zwyd);
+    EXPECT_EQ(query(R"(count(//FAULT[@FL="0"]))"), "1");
+    EXPECT_EQ(query("count(//IMAGE)"), "0");
 }
 
 TEST_F(Reports, MonitoredEventsStandBetweenTheStateBoundaries) {

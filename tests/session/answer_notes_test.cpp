@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <regex>
 
 #include <gmock/gmock.h>
 
+#include "frame/markup.hpp"
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -857,6 +859,170 @@ TEST(AnswerNotes, EachDoubtIsANoteOfTheAnswerAndOfEveryReportInEachLanguageAndTh
             EXPECT_EQ(test::xml_query(xml, "count(//CONCLUSION/NOTE)"), std::to_string(k));
             EXPECT_THAT(viewer, HasSubstr(str_printf("[Notes]\r\nNumberOfNotes=%zu\r\n", k)));
         }
+    }
+}
+
+/// The distances that a text gives as located ones, in a state's details ("14.63 +/-1.42 km  (77.0 % of ...").
+std::vector<std::string> stated_distances(std::string const& text) {
+    static std::regex const kStated{R"(([0-9]+\.[0-9]+)(?: \+/-\s*[0-9.]+)? km  \()"};
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator{text.begin(), text.end(), kStated}; it != std::sregex_iterator{}; ++it)
+        found.push_back((*it)[1]);
+    return found;
+}
+
+TEST(AnswerNotes, TheAnswerAndEveryReportGiveOneDistanceOrNoneOneConclusionAndTheSameNotesEachOnALine) {
+    using Records = std::vector<std::string>;
+    std::string const a = test::source_path("examples/demo/e01_A.cfg");
+    std::string const b = test::source_path("examples/demo/e01_B.cfg");
+    std::string const line220 = test::source_path("tests/accuracy/events/line220/description/load.txt");
+    std::string const radial20 = test::source_path("tests/accuracy/events/radial20/description/load.txt");
+    constexpr std::size_t kCurrentL2 = 4;  // U1 U2 U3 I1 I2 I3 3I0
+    // line220 e07, L1 and L2 to earth 31.195 km from A, at 5 kHz: its inception at A and at B, in samples.
+    constexpr int kE07InceptionA = 790;
+    constexpr int kE07InceptionB = 786;
+    // A recorder that the description gives 150 contacts more than its record holds: their names are a long list.
+    std::string spares;
+    for (int k = 10; k < 160; ++k)
+        spares += str_printf(
+            "\nREC_A\tCOMTRADE_B_CH_NBR\t%d\tSpare contact %d of the cubicle\tSWITCH\tA_L1_CB\t"
+            "L1_L2_L3\tBREAKER_TRIP_CMD",
+            k, k);
+    struct Case {
+        char const* name;
+        std::function<Records(test::TempDirectory const&, std::string&)> records;  // may change the description
+        std::optional<float> km;  // from the station that the answer names; none where not located
+        std::string summary;      // and the conclusion, where given
+        std::string conclusion;
+        std::vector<char const*> notes;       // parts of notes that must be there
+        std::vector<char const*> never = {};  // and that must not
+        std::function<void(Host const&)> configure = {};
+    };
+    Case const cases[] = {
+        {"both records whole",
+         [&](auto const&, auto&) {
+             return Records{a, b};
+         },
+         kDemoKmFromA,
+         "Located phase to ground fault, breaker",
+         "",
+         {}},
+        {"a radial feeder with one phase current flat",
+         [&](auto const& directory, auto& description) {
+             description = radial20;
+             auto const flat = [](Rows& rows) {
+                 for (auto& row : rows) row[kCurrentL2] = 0;
+             };
+             return Records{edited_record(directory, "e11_A",
+                                          test::source_path("tests/accuracy/events/radial20/e11_A.cfg"), flat)};
+         },
+         std::nullopt,
+         "Phase to ground fault, not located, breaker",
+         "",
+         {}},
+        {"a statement too light to report its location",
+         [&](auto const&, auto&) {
+             return Records{a, b};
+         },
+         std::nullopt,
+         "Phase to ground fault, not located, breaker",
+         "",
+         {},
+         {},
+         [](Host const& host) { host.set("Reports", "MinimumFaultWeight", "0.99"); }},
+        {"both records cut 15 ms after the inception",
+         [&](auto const& directory, auto&) {
+             return Records{lengthened_record(directory, "A", a, 1, kDemoInceptionA + 30),
+                            lengthened_record(directory, "B", b, 1, kDemoInceptionB + 30)};
+         },
+         std::nullopt,
+         "Analog signal change",
+         "Analog signal change",
+         {"Record A.cfg ends 14.5 ms after a change at t=0.155 s", "Record B.cfg ends 14.5 ms after a change"}},
+        {"both records windowed 8 ms before and 16 ms after the inception",
+         [&](auto const& directory, auto& description) {
+             description = line220;
+             return Records{windowed_record(directory, "A", accuracy_event("e07_A"), kE07InceptionA - 40, 120),
+                            windowed_record(directory, "B", accuracy_event("e07_B"), kE07InceptionB - 40, 120)};
+         },
+         31.195F,
+         "Located multiple phase fault",
+         "",
+         {"holds only 24.0 ms, and no change can be told within its first cycle, so its phasors may mix the fault"},
+         {"shows no change"}},
+        {"a recorder described with 150 channels that its record lacks",
+         [&](auto const& directory, auto& description) {
+             std::string const line =
+                 "REC_A\tCOMTRADE_B_CH_NBR\t9\tL1 CB OPEN\tSWITCH\tA_L1_CB\tL1_L2_L3\tBREAKER_OPEN";
+             description =
+                 test::changed_demo_description(directory, {{"transients_binary_channels.txt", line, line + spares}});
+             return Records{a, b};
+         },
+         kDemoKmFromA,
+         "Located phase to ground fault, breaker",
+         "",
+         {"\"Spare contact 57 of the cubicle\" (57) ... and 102 more."}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDirectory const directory;
+        std::string description = demo_description();
+        Records const records = c.records(directory, description);
+        Host host;
+        host.describe(description);
+        if (c.configure) c.configure(host);
+        auto const diagnosis = host.diagnose(records);
+        ASSERT_TRUE(diagnosis.valid);
+        std::string const text = contents(host.output("Qx000001.txt"));
+        std::string const html = contents(host.output("Qx000001_summary.html"));
+        std::string const xml = host.output("Qx000001.xml");
+        std::string const pages = text + contents(host.output("Qx000001_condition.html")) +
+                                  contents(host.output("Qx000001_phasors.html")) + contents(xml);
+
+        // The answer.
+        EXPECT_EQ(diagnosis.summary, c.summary);
+        if (!c.conclusion.empty()) {
+            EXPECT_EQ(diagnosis.conclusion, c.conclusion);
+        }
+        if (c.km) {
+            EXPECT_NEAR(diagnosis.distance, *c.km, kCutToleranceKm);
+        } else {
+            EXPECT_EQ(diagnosis.distance, -1);
+        }
+        for (char const* const part : c.notes) EXPECT_THAT(diagnosis.notes, HasSubstr(part));
+        for (char const* const part : c.never) EXPECT_THAT(diagnosis.notes, Not(HasSubstr(part)));
+
+        // Its conclusion in every report.
+        EXPECT_THAT(text, HasSubstr("\r\nConclusion: " + diagnosis.summary + "\r\n"));
+        EXPECT_THAT(text, HasSubstr("\r\n! Event: " + diagnosis.conclusion + "\r\n"));
+        EXPECT_THAT(html, HasSubstr(html_escape_value(diagnosis.summary)));
+        EXPECT_EQ(test::xml_query(xml, "//CONCLUSION/@Simplified"), diagnosis.summary);
+        EXPECT_EQ(test::xml_query(xml, "//CONCLUSION/@Text"), diagnosis.conclusion);
+
+        // Its distance, or none anywhere: a state's details give no distance that the answer withholds.
+        if (c.km) {
+            EXPECT_THAT(text, HasSubstr(str_printf("Distance: %.2f km", diagnosis.distance)));
+            EXPECT_THAT(html, HasSubstr(str_printf("<b>%.2f</b> km", diagnosis.distance)));
+            EXPECT_NEAR(std::stof(test::xml_query(xml, "//FAULT[@Main=\"1\"]/@Distance")), diagnosis.distance, 0.001);
+        } else {
+            EXPECT_THAT(text + html, Not(HasSubstr("Distance")));
+            EXPECT_EQ(test::xml_query(xml, "count(//FAULT[@FL=\"1\"])"), "0");
+            EXPECT_THAT(stated_distances(pages), IsEmpty());
+        }
+
+        // Its notes, whole, in order, one a line.
+        std::size_t k = 0;
+        for (std::string_view const note : tokens(diagnosis.notes, "\n")) {
+            ++k;
+            EXPECT_LE(note.size(), 2047U);
+            EXPECT_THAT(text, HasSubstr("\r\nNote: " + std::string{note} + "\r\n"));
+            EXPECT_THAT(html, HasSubstr(html_escape_value(note)));
+            EXPECT_EQ(test::xml_query(xml, str_printf("//CONCLUSION/NOTE[%zu]/@Text", k)), note);
+        }
+        EXPECT_EQ(test::xml_query(xml, "count(//CONCLUSION/NOTE)"), std::to_string(k));
+        std::size_t lines = 0;
+        for (auto at = text.find("\r\nNote: "); at != std::string::npos; at = text.find("\r\nNote: ", at + 1)) ++lines;
+        EXPECT_EQ(lines, k);
     }
 }
 

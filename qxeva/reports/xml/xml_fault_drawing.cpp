@@ -113,7 +113,8 @@ void draw_nodes(TextWriter& out, std::vector<DynamicNode> const& nodes) {
 }  // namespace
 
 void xml_fault_drawing(TextWriter& out, FaultRecord const& fault) {
-    if (!fault.fl_valid || fault.feeder == nullptr || fault.first_state != fault.last_state) return;
+    // A location that is not reported is not drawn either.
+    if (!has_location_to_report(fault) || fault.feeder == nullptr || fault.first_state != fault.last_state) return;
     DynamicFeederDescription const& feeder = fault.feeder->states.at(fault.first_state).dynamic_feeder;
     if (feeder.solutions.empty()) return;
     begin_image(out, fault, feeder.nodes);
