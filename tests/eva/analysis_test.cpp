@@ -151,6 +151,18 @@ TEST_F(Analysis, ConcludesWithoutAnEventAndWithoutStates) {
     EXPECT_EQ(empty.results.focus_text, "?");
 }
 
+TEST_F(Analysis, AChangeThatTheRecordsShowButNoStateHoldsIsNotNothingSpecial) {
+    for (auto const& [terminals, conclusion] :
+         {std::pair{std::vector{kLoad}, "Analog signal change"}, {std::vector{kLoad, kLoad}, "Nothing special"}}) {
+        SCOPED_TRACE(terminals.size());
+        RadialLine line{terminals};
+        line.results.flags |= FaultKind::kAnalogChange;  // as the session finds it in the records
+        ASSERT_EQ(line.analyse(), kOk);
+        EXPECT_EQ(line.results.conclusion, conclusion);
+        EXPECT_EQ(line.results.simplified_conclusion, "Analog signal change");
+    }
+}
+
 TEST_F(Analysis, DistrustsAMeasurementFromTheStateInWhichItFails) {
     Terminal const heavy_load{kLoad.voltages, balanced(450)};
     RadialLine line{{kLoad, heavy_load, fault_at(20)}};
