@@ -296,7 +296,8 @@ TEST_F(Recordings, TimeTextsThatNameNoInstantAreRefusedWithTheText) {
                                      {"18.01.2038 22:14:08,000", KD_WRONG_KEY},
                                      {"31.12.1969 18:59:59,000", KD_WRONG_KEY}}) {
         Recording recording{""};
-        std::strncpy(recording.time, text, sizeof recording.time);
+        // A text as long as the field fills it without a terminator, and a longer one is cut there.
+        std::string_view{text}.copy(recording.time, sizeof recording.time);
         recording.time_sec = kTriggerSecond;
         std::string const notices =
             trace_of([&] { EXPECT_EQ(storeRecording(&recording, KD_RECORDING | KD_TEXT), code) << text; });
