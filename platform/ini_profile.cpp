@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/clock.hpp"
 #include "platform/strings.hpp"
 #include "platform/text_file.hpp"
 
@@ -151,8 +152,12 @@ void IniProfile::reload() {
 bool IniProfile::locked(LockedFile& file, LockedFile::Kind kind) {
     busy_ = false;
     if (!file.is_open()) return false;
+    std::int64_t const started = now_ms();
+    bool const taken = file.lock(kWholeFile, 0, kind, wait_left_ms_);
+    wait_left_ms_ -= std::min(wait_left_ms_, now_ms() - started);
     // Where the file system keeps no locks, the file is read and written all the same.
-    if (file.lock(kWholeFile, 0, kind, kLongestLockWaitMs) || !file.was_held_by_other()) return true;
+    if (taken || !file.was_held_by_other()) return true;
+    wait_left_ms_ = 0;
     busy_ = true;
     return false;
 }
