@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "kd_dat.h"
 #include "kd_dat/stand_ins/sql_client.hpp"
 #include "platform/programs.hpp"
 
@@ -15,6 +16,7 @@ struct ModuleState {
 
     // Read once.
     std::string profile_name;
+    bool said_no_installation = false;
     std::optional<int> trace_level;
     std::optional<bool> cache_enabled;
     std::optional<int> server_version;
@@ -23,6 +25,9 @@ struct ModuleState {
     bool write_transaction = false;
     /// Whether the reads since the last commit may have come from a snapshot.
     bool snapshot_reads = false;
+    /// The code of a call that failed after it had changed rows of the open transaction, which then holds part of
+    /// what the call was to store; 0 while there is none.
+    KdStatus refused_store = 0;
 
     /// This process's view of the number of clients.
     int local_client_count = 0;

@@ -1,5 +1,7 @@
 #include "kd_dat/frame/settings.hpp"
 
+#include <utility>
+
 #include "kd_dat/frame/guard.hpp"
 #include "kd_dat/frame/module_state.hpp"
 #include "kd_dat/stand_ins/database_file.hpp"
@@ -19,7 +21,22 @@ std::string find_profile() {
     return platform::join_path(platform::parent_directory(platform::module_path()), "KADEL.ini");
 }
 
+/// Said once: every export reads a setting, and most write one.
+void say_that_no_installation_is_named() {
+    if (std::exchange(module_state.said_no_installation, true)) return;
+    platform::notify(
+        "Error: KD_DAT_SYSTEM_INI is not set, so KD_DAT knows no installation: it writes no settings and connects to "
+        "no database. Set it to the system.ini of the installation, whose [KADEL P] Path names the folder of "
+        "KADEL.INI (kd-dat-create DIR makes both)");
+}
+
 }  // namespace
+
+bool installation_is_named() {
+    if (!platform::system_ini_path().empty()) return true;
+    say_that_no_installation_is_named();
+    return false;
+}
 
 std::string const& getProfileName() {
     if (module_state.profile_name.empty()) module_state.profile_name = platform::first_spelling_on_disk(find_profile());
@@ -49,6 +66,8 @@ std::string text_setting(std::string_view key, std::string_view fallback) {
 }
 
 void write_setting(std::string_view key, std::string_view value) {
+    // Beside the library the file would be shared by every installation on the machine.
+    if (!installation_is_named()) return;
     platform::create_private_file(getProfileName());  // It may come to hold the master password.
     settings().write(kModuleSection, key, value);
 }

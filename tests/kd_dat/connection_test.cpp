@@ -1,6 +1,7 @@
 // Connecting, transactions, and several processes on one database.
 #include <csignal>
 #include <filesystem>
+#include <map>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -12,6 +13,7 @@
 #include "kd_dat/stand_ins/sql_session.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
+#include "platform/installation.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "platform/programs.hpp"
@@ -107,6 +109,39 @@ TEST_F(Connection, IsRefusedForAnotherVersionAMissingFileOrASchemaNameThatIsAPat
         EXPECT_EQ(connect_db(), KD_SQL_ERROR) << name;
     }
     EXPECT_FALSE(platform::is_readable_file(path("OTHER.db")));
+}
+
+/// Beside the library the settings would be shared by every installation of the machine, and the defaults of the
+/// settings are paths of Windows, which would name a file in the current folder here.
+TEST_F(Connection, WithoutTheSystemIniNothingIsWrittenAndTheFirstMessageNamesTheVariable) {
+    auto const files_in = [](std::string const& folder) {
+        std::map<std::string, std::uint64_t> files;
+        for (std::string const& name : platform::entry_names(folder)) {
+            files[name] = platform::file_size(platform::join_path(folder, name)).value_or(0);
+        }
+        return files;
+    };
+    std::string const library_folder = platform::parent_directory(platform::module_path());
+    std::string const current = std::filesystem::current_path();
+    auto const beside_library = files_in(library_folder);
+    auto const in_current = files_in(current);
+    ::unsetenv("KD_DAT_SYSTEM_INI");
+    module_state = {};
+
+    testing::internal::CaptureStderr();
+    trace("%s", "a line");
+    EXPECT_EQ(connect_db(), KD_SQL_ERROR);
+    EXPECT_EQ(disconnect_db(), KD_OK);
+    getNewId(KD_ID_RECORDING);
+    std::string const said = testing::internal::GetCapturedStderr();
+
+    ::setenv("KD_DAT_SYSTEM_INI", path("system.ini").c_str(), 1);
+    EXPECT_THAT(said, testing::StartsWith("Error: KD_DAT_SYSTEM_INI is not set, so KD_DAT knows no installation"));
+    EXPECT_THAT(said, HasSubstr("Set it to the system.ini of the installation"));
+    EXPECT_EQ(said.find("KD_DAT_SYSTEM_INI"), said.rfind("KD_DAT_SYSTEM_INI is not set")) << "once";
+    EXPECT_THAT(said, Not(HasSubstr("C:")));
+    EXPECT_EQ(files_in(library_folder), beside_library);
+    EXPECT_EQ(files_in(current), in_current);
 }
 
 TEST_F(Connection, ALimitOfAReadTransactionIsTakenOnlyWhenItIsAWholeNumber) {
@@ -214,13 +249,14 @@ TEST_F(Connection, AClientKilledInMidWriteLosesNothingCommittedAndIsNoticed) {
 }
 
 TEST_F(Connection, AFullDiskFailsTheStoreAndItsCommitAndLeavesTheDatabaseWhole) {
-    OtherProcess const writer{[] {
+    std::string const cause = "disk I/O error in " + database() + ", at write()";
+    OtherProcess const writer{[&] {
         rlimit const limit{1'000'000, 1'000'000};
         std::signal(SIGXFSZ, SIG_IGN);
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::close(STDERR_FILENO);
         return store_recording(1) == KD_OK && save_db(KD_COMMIT) == KD_OK && store_recording(2, 600'000) == KD_OK &&
-               save_db(KD_COMMIT) == KD_SQL_ERROR && store_recording(3) == KD_OK &&
+               save_db(KD_COMMIT) == KD_SQL_ERROR && message_says(cause) && store_recording(3) == KD_OK &&
                store_recording(4, 2'000'000) == KD_SQL_ERROR && save_db(KD_COMMIT) == KD_SQL_ERROR &&
                store_recording(5) == KD_OK && save_db(KD_COMMIT) == KD_OK;
     }};
@@ -553,8 +589,11 @@ TEST_F(Database, ATransactionsModeHoldsUntilItsEnd) {
     RegionRecord region{0, "North"};
     ASSERT_OK(beginTransaction(KD_READ_ONLY, 2));
     EXPECT_EQ(IsWriteTransactionOpen(), 1);
-    EXPECT_THAT(trace_of([&] { EXPECT_EQ(setRegion(&region), KD_SQL_ERROR); }),
-                HasSubstr("Error: Quadbase Error No. -13"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(setRegion(&region), KD_SQL_ERROR);
+    std::string const said = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, HasSubstr("Error: Quadbase Error No. -13\nthe transaction is read-only"));
+    EXPECT_EQ(said.find("Quadbase Error No."), said.rfind("Quadbase Error No.")) << said << "is said once";
     sql("INSERT INTO region VALUES (7, 'South')");
     EXPECT_EQ(countRegion(), 0);  // the snapshot
     ASSERT_OK(save_db(KD_COMMIT));
