@@ -297,6 +297,25 @@ TEST_F(Connection, NoCommitIsAcknowledgedAfterItsFilesWereRemovedOrReplaced) {
     }
 }
 
+/// A host that is told "not found" would store the row anew.
+TEST_F(Connection, ATableThatCannotBeReadGivesTheErrorAndNotAMissingRow) {
+    ASSERT_OK(connect_db());
+    DeviceRecord device{};
+    set_text(device.device_name, "Rec1");
+    ASSERT_OK(storeDevice(&device, 0));
+    ASSERT_OK(save_db(KD_COMMIT));
+    ASSERT_TRUE(platform::rename_file(database(), path("moved.db")));
+    DeviceRecord other{};
+    EXPECT_EQ(storeDevice(&other, 0), KD_SQL_ERROR);
+    for (std::int16_t const id : {device.device_id, std::int16_t{99}}) {
+        DeviceRecord loaded{};
+        loaded.device_id = id;
+        EXPECT_EQ(loadDevice(&loaded, KD_DEVICE), KD_SQL_ERROR) << id;
+        EXPECT_TRUE(message_says("was removed or replaced while the database was open")) << id;
+    }
+    ASSERT_OK(disconnect_db());
+}
+
 TEST_F(Connection, ACommitWhoseLogGoesAfterItsSyncIsAcknowledgedOnceAndTheNextCallFails) {
     struct Case {
         std::string suffix;
