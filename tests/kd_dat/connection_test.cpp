@@ -2,6 +2,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -345,6 +346,48 @@ TEST_F(Connection, ACommitWhoseLogGoesAfterItsSyncIsAcknowledgedOnceAndTheNextCa
         ++second;
     }
     EXPECT_EQ(sql("SELECT group_concat(time_sec - 1000000) FROM recording"), "1,2,3,4,5,6");
+}
+
+/// The commit whose log goes is copied into the database file, past the end of what an older snapshot of another
+/// client reads: it waits for that client as long as a statement waits for a lock, and is acknowledged only when all
+/// of it was copied.
+TEST_F(Connection, ACommitWhoseLogGoesWaitsForAReaderOfAnOlderSnapshotAndStandsOnlyWhenAllOfItWasCopied) {
+    using namespace std::chrono_literals;
+    AfterLogSync const watch;
+    int region = 0;
+    for (bool const reader_ends : {true, false}) {
+        SCOPED_TRACE(reader_ends ? "the reader ends while the commit waits" : "the reader stays");
+        {
+            SqlSession writer{database(), 2000ms};
+            SqlSession reader{database(), 0ms};
+            reader.run_script("BEGIN; SELECT count(*) FROM region;");
+            {
+                Statement const insert =
+                    writer.prepare(platform::str_printf("INSERT INTO region VALUES (%d, 'South')", ++region));
+                writer.step(*insert);
+            }
+            watch.then([&] { EXPECT_TRUE(platform::remove_file(database() + "-wal")); });
+            std::thread ending;
+            if (reader_ends) {
+                ending = std::thread{[&] {
+                    std::this_thread::sleep_for(200ms);
+                    reader.run_script("COMMIT");
+                }};
+            }
+            try {
+                writer.commit();
+                EXPECT_TRUE(reader_ends) << "acknowledged, though the reader kept part of it from the database file";
+            } catch (SqlFailure const& failure) {
+                EXPECT_FALSE(reader_ends) << failure.what();
+                EXPECT_THAT(failure.what(),
+                            HasSubstr("the commit could not be copied into the database: it may be lost"));
+            }
+            if (ending.joinable()) ending.join();
+        }
+        platform::remove_file_if_present(database() + "-wal");
+        platform::remove_file_if_present(database() + "-shm");
+    }
+    EXPECT_THAT(sql("SELECT region_id FROM region"), testing::StartsWith("1")) << "what was acknowledged stands";
 }
 
 TEST_F(Connection, AFileThatIsNoDatabaseIsSaidSoToEveryClientAndNeverTakenForACrash) {
