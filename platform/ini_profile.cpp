@@ -70,7 +70,10 @@ std::string with_key(std::string const& original, std::string_view section, std:
 
 }  // namespace
 
-IniProfile::IniProfile(std::string file_path) : path_{std::move(file_path)} { reload(); }
+IniProfile::IniProfile(std::string file_path, std::int64_t longest_wait_ms)
+    : path_{std::move(file_path)}, wait_left_ms_{longest_wait_ms} {
+    reload();
+}
 
 IniProfile::Section const* IniProfile::find_section(std::string_view name) const {
     auto const place = section_places_.find(to_upper(name));

@@ -47,8 +47,9 @@ public:
     };
 
     IniProfile() = default;
-    /// A file that cannot be read gives an empty profile.
-    explicit IniProfile(std::string file_path);
+    /// A file that cannot be read gives an empty profile. `longest_wait_ms` is how long its readings and writings
+    /// together may wait for other processes' locks.
+    explicit IniProfile(std::string file_path, std::int64_t longest_wait_ms = kLongestLockWaitMs);
 
     [[nodiscard]] std::string const& path() const { return path_; }
     /// Whether the file could be read when it was read last.
@@ -80,6 +81,8 @@ public:
     /// kLongestLockWaitMs for other processes, so that a program which keeps the file locked delays a run once, not
     /// at each key that the run writes; once that time is spent, each tries the lock once.
     [[nodiscard]] bool busy() const { return busy_; }
+    /// What is left of the time for which it waits.
+    [[nodiscard]] std::int64_t wait_left_ms() const { return wait_left_ms_; }
     /// Why the last writing failed, in words for a message.
     [[nodiscard]] std::string const& error() const { return error_; }
 
@@ -97,7 +100,6 @@ private:
     std::unordered_map<std::string, std::size_t> section_places_;
     std::vector<Unread> unread_;
     bool busy_ = false;
-    /// What is left of the time for which this profile waits for other processes' locks.
     std::int64_t wait_left_ms_ = kLongestLockWaitMs;
     std::string error_;
 };

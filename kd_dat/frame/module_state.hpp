@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,13 @@
 
 namespace kd_dat {
 
+/// What is left, in one call of the host, of the time for which the settings file waits for other programs' locks.
+struct SettingsWait {
+    std::uint64_t host_call = 0;
+    std::int64_t left_ms = 0;
+    bool said = false;
+};
+
 /// What the module remembers for the life of its process, apart from the table buffers.
 struct ModuleState {
     bool attached = false;
@@ -17,6 +25,7 @@ struct ModuleState {
     // Read once.
     std::string profile_name;
     bool said_no_installation = false;
+    SettingsWait settings_wait;
     std::optional<int> trace_level;
     std::optional<bool> cache_enabled;
     std::optional<int> server_version;

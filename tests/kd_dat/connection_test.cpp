@@ -530,6 +530,27 @@ TEST_F(Connection, TheCountersDecideWhetherAnEndWasIrregular) {
     }
 }
 
+/// The settings are read afresh for each value: a call would wait for each of them.
+TEST_F(Connection, AProgramThatKeepsTheSettingsLockedHoldsUpACallTenSecondsInAllAndIsNamedOnce) {
+    platform::LockedFile other{path("KADEL.INI"), platform::LockedFile::Open::kFileCreated};
+    ASSERT_TRUE(other.try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+    {
+        platform::FakeClock const clock{1'000'000'000};
+        std::int64_t const start = platform::now_ms();
+        testing::internal::CaptureStderr();
+        EXPECT_LT(connect_db(), 0) << "the settings' defaults name no database here";
+        std::string const said = testing::internal::GetCapturedStderr();
+        EXPECT_GE(platform::now_ms() - start, platform::kLongestLockWaitMs);
+        EXPECT_LT(platform::now_ms() - start, platform::kLongestLockWaitMs + 6000) << "and the server's start";
+        std::string const message = "Error: another program has kept " + path("KADEL.INI") + " locked for 10 s: ";
+        EXPECT_THAT(said, HasSubstr(message));
+        EXPECT_EQ(said.find(message), said.rfind(message)) << said;
+    }
+    other.close();
+    ASSERT_OK(connect_db());
+    ASSERT_OK(disconnect_db());
+}
+
 TEST_F(Connection, AClientThatKeepsItsTurnToCountIsWaitedForAtMostTenSecondsAndNamed) {
     platform::ProcessRoll stopped{beside_settings("KADEL.lck")};  // another client, stopped while it counts
     ASSERT_TRUE(stopped.take_turn(0));
