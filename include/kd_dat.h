@@ -905,7 +905,8 @@ KdHandle GlobalFree(KdHandle handle);
 
 /** A database on a medium mounted read-only is opened for reading; every write to it gives KD_SQL_ERROR. The clients
     count themselves in and out by turns, in KADEL.lck beside the settings: KD_DATABASE_IN_USE when another client
-    has kept its turn for 10 s, which standard error says with the file. */
+    has kept its turn for 10 s, which standard error says with the file. Without KD_DAT_SYSTEM_INI it gives
+    KD_SQL_ERROR, and the module writes no file. */
 KdStatus connect_db(void);
 /** With a non-zero flag an irregular end of an earlier client always leads to a check and repair of the database. */
 KdStatus connect_db_ex(int16_t flag);
@@ -921,7 +922,8 @@ int32_t InfoDialogProc(void* window, uint32_t message, uintptr_t first, intptr_t
     than the setting LongestReadTransaction fails every statement with KD_SQL_ERROR until save_db. */
 KdStatus beginTransaction(int16_t access, int16_t isolation_level);
 /** KD_COMMIT or KD_ROLLBACK. A commit is on the disk, in the file that the database's path names or in its log, when
-    this gives KD_OK.
+    this gives KD_OK. After a call that failed once it had changed rows, such as a storeRecording whose channel was
+    refused, a commit stores nothing of the transaction: it rolls it back and gives KD_SQL_ERROR.
 
     The database file, its log (...-wal) and the log's index (...-shm) must not be removed, renamed, replaced or copied
     over while a client is connected: the connected clients keep the files that they opened and those that connect

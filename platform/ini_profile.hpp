@@ -47,8 +47,9 @@ public:
     };
 
     IniProfile() = default;
-    /// A file that cannot be read gives an empty profile.
-    explicit IniProfile(std::string file_path);
+    /// A file that cannot be read gives an empty profile. `longest_wait_ms` is how long its readings and writings
+    /// together may wait for other processes' locks.
+    explicit IniProfile(std::string file_path, std::int64_t longest_wait_ms = kLongestLockWaitMs);
 
     [[nodiscard]] std::string const& path() const { return path_; }
     /// Whether the file could be read when it was read last.
@@ -75,9 +76,13 @@ public:
     /// Reads the file again, under a shared lock of the whole file, for what other processes have written.
     void reload();
 
-    /// Whether the last reading or writing gave up because another process kept the file locked for
-    /// kLongestLockWaitMs; a reading then leaves the profile as it was.
+    /// Whether the last reading or writing gave up because another process kept the file locked; a reading then
+    /// leaves the profile as it was. All readings and writings of one profile together wait at most
+    /// kLongestLockWaitMs for other processes, so that a program which keeps the file locked delays a run once, not
+    /// at each key that the run writes; once that time is spent, each tries the lock once.
     [[nodiscard]] bool busy() const { return busy_; }
+    /// What is left of the time for which it waits.
+    [[nodiscard]] std::int64_t wait_left_ms() const { return wait_left_ms_; }
     /// Why the last writing failed, in words for a message.
     [[nodiscard]] std::string const& error() const { return error_; }
 
@@ -95,6 +100,7 @@ private:
     std::unordered_map<std::string, std::size_t> section_places_;
     std::vector<Unread> unread_;
     bool busy_ = false;
+    std::int64_t wait_left_ms_ = kLongestLockWaitMs;
     std::string error_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "kd_dat/frame/info_window.hpp"
 #include "kd_dat/frame/irregular_abort.hpp"
+#include "kd_dat/frame/module_state.hpp"
 #include "kd_dat/frame/server_start.hpp"
 #include "kd_dat/frame/settings.hpp"
 #include "kd_dat/frame/statements.hpp"
@@ -44,9 +45,11 @@ KdStatus connect_db() { return connect_db_ex(0); }
 KdStatus connect_db_ex(int16_t flag) {
     return guarded({}, [&] {
         trace_line("Funktion connect_db.");
+        if (!installation_is_named()) fail(KD_SQL_ERROR);
         std::string const schema = schema_name();
         InfoDialog const dialog{LanguageText::kConnecting};
         forget_buffered_rows();  // A connection that is still open loses its transaction.
+        module_state.refused_store = 0;
         if (int const result = CheckIrregularAbort(flag != 0); result < 0) {
             adminServer(kEndUse, 0);
             fail(result);

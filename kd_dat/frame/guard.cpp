@@ -26,7 +26,9 @@ void DllMain() {
 
 std::int32_t guarded_wide(Required arguments, ExportBody body) noexcept {
     if (std::ranges::count(arguments, nullptr) > 0) return KD_WRONG_PARAMETER;
-    if (call_depth++ == 0) ++host_calls;
+    bool const from_host = call_depth++ == 0;
+    if (from_host) ++host_calls;
+    std::int64_t const rows_before = from_host ? DqRowsChanged() : 0;
     auto const result = platform::guarded<std::int32_t>(KD_OUT_OF_MEMORY, KD_SQL_ERROR, [&]() -> std::int32_t {
         try {
             DllMain();
@@ -36,6 +38,10 @@ std::int32_t guarded_wide(Required arguments, ExportBody body) noexcept {
         }
     });
     --call_depth;
+    // Only the host's own call is a whole store: one that it makes through another export fails that one too.
+    if (from_host && result < 0 && DqRowsChanged() != rows_before && module_state.refused_store == 0) {
+        module_state.refused_store = static_cast<KdStatus>(result);
+    }
     return result;
 }
 

@@ -185,6 +185,7 @@ int CheckIrregularAbort(bool always_repair) {
 }
 
 void decrementConnectCounter() {
+    if (!installation_is_named()) return;  // such a client was never counted in
     // A client that leaves is gone whether it has the turn or not, so it counts itself out all the same.
     ClientTurn const turn{"this client counts itself out without it"};
     module_state.local_client_count = std::max(int_setting(kClientCounter, 0), 1) - 1;

@@ -1,8 +1,11 @@
 #include "kd_dat/frame/settings.hpp"
 
+#include <utility>
+
 #include "kd_dat/frame/guard.hpp"
 #include "kd_dat/frame/module_state.hpp"
 #include "kd_dat/stand_ins/database_file.hpp"
+#include "platform/byte_locks.hpp"
 #include "platform/installation.hpp"
 #include "platform/notices.hpp"
 #include "platform/paths.hpp"
@@ -19,14 +22,54 @@ std::string find_profile() {
     return platform::join_path(platform::parent_directory(platform::module_path()), "KADEL.ini");
 }
 
+/// Said once: every export reads a setting, and most write one.
+void say_that_no_installation_is_named() {
+    if (std::exchange(module_state.said_no_installation, true)) return;
+    platform::notify(
+        "Error: KD_DAT_SYSTEM_INI is not set, so KD_DAT knows no installation: it writes no settings and connects to "
+        "no database. Set it to the system.ini of the installation, whose [KADEL P] Path names the folder of "
+        "KADEL.INI (kd-dat-create DIR makes both)");
+}
+
 }  // namespace
+
+bool installation_is_named() {
+    if (!platform::system_ini_path().empty()) return true;
+    say_that_no_installation_is_named();
+    return false;
+}
 
 std::string const& getProfileName() {
     if (module_state.profile_name.empty()) module_state.profile_name = platform::first_spelling_on_disk(find_profile());
     return module_state.profile_name;
 }
 
-platform::IniProfile settings() { return platform::IniProfile{getProfileName()}; }
+namespace {
+
+/// The settings are read afresh for each value, so a program that keeps the file locked would hold up a call once for
+/// each: a host's call waits for it kLongestLockWaitMs in all, and is told once.
+SettingsWait& settings_wait() {
+    SettingsWait& wait = module_state.settings_wait;
+    if (wait.host_call != host_call_number()) wait = {host_call_number(), platform::kLongestLockWaitMs, false};
+    return wait;
+}
+
+void spent(platform::IniProfile const& file, std::string_view what_follows) {
+    SettingsWait& wait = settings_wait();
+    wait.left_ms = file.wait_left_ms();
+    if (!file.busy() || std::exchange(wait.said, true)) return;
+    platform::notify(platform::str_printf("Error: another program has kept %s locked for %lld s: %.*s",
+                                          file.path().c_str(), platform::kLongestLockWaitS,
+                                          static_cast<int>(what_follows.size()), what_follows.data()));
+}
+
+}  // namespace
+
+platform::IniProfile settings() {
+    platform::IniProfile file{getProfileName(), settings_wait().left_ms};
+    spent(file, "this call takes the defaults of the settings that it reads, and stores none that it writes");
+    return file;
+}
 
 std::int32_t int_setting(std::string_view key, std::int32_t fallback) {
     return settings().get_int(kModuleSection, key, fallback);
@@ -49,8 +92,16 @@ std::string text_setting(std::string_view key, std::string_view fallback) {
 }
 
 void write_setting(std::string_view key, std::string_view value) {
+    // Beside the library the file would be shared by every installation on the machine.
+    if (!installation_is_named()) return;
     platform::create_private_file(getProfileName());  // It may come to hold the master password.
-    settings().write(kModuleSection, key, value);
+    platform::IniProfile file = settings();
+    bool const written = file.write(kModuleSection, key, value);
+    spent(file, "this call takes the defaults of the settings that it reads, and stores none that it writes");
+    if (!written && !file.busy()) {
+        platform::notify("Error: " + file.path() + ": [" + std::string{kModuleSection} + "] " + std::string{key} + "=" +
+                         std::string{value} + " cannot be written: " + file.error());
+    }
 }
 
 void write_setting(std::string_view key, std::int32_t value) { write_setting(key, std::to_string(value)); }

@@ -17,6 +17,11 @@ inline constexpr std::string_view kSettingsFileName = "KADEL.INI";
 /// The settings file: in the directory that the system INI file names, or else beside the library.
 std::string const& getProfileName();
 
+/// Whether KD_DAT_SYSTEM_INI names the installation's system INI file. Without it the module writes nothing: not
+/// beside the library, which every installation of the machine shares, nor where the settings' Windows defaults lead.
+/// The first time that it is found missing, a message names the variable and what to set it to.
+bool installation_is_named();
+
 /// The whole file as it is now.
 platform::IniProfile settings();
 
@@ -26,6 +31,7 @@ std::string text_setting(std::string_view key, std::string_view fallback = {});
 /// A whole number of 0 or more; another value is said with the file and its line, and gives nothing, as a missing key
 /// does.
 std::optional<std::int32_t> count_setting(std::string_view key);
+/// Writes nothing unless installation_is_named().
 void write_setting(std::string_view key, std::string_view value);
 void write_setting(std::string_view key, std::int32_t value);
 

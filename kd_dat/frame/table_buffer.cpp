@@ -57,15 +57,14 @@ void BufferManager::discard() {
     stamp_read_in_call_ = 0;
 }
 
-bool BufferManager::fill() {
-    if (!is_in_use()) return true;
+KdStatus BufferManager::fill() {
+    if (!is_in_use()) return KD_OK;
     if (description_.stamped) follow_stamp();
-    if (!is_empty()) return true;
+    if (!is_empty()) return KD_OK;
     return guarded({}, [&] {
-               too_large_ =
-                   description_.growing_table != nullptr && count_rows(description_.growing_table) > kMaxDirCount;
-               if (!too_large_) load_all();
-           }) == KD_OK;
+        too_large_ = description_.growing_table != nullptr && count_rows(description_.growing_table) > kMaxDirCount;
+        if (!too_large_) load_all();
+    });
 }
 
 void BufferManager::follow_stamp() {

@@ -52,8 +52,9 @@ public:
     BufferManager& operator=(BufferManager const&) = delete;
 
     void discard();
-    /// Fills the buffer unless it is filled or not in use. False when that fails; it is empty then.
-    bool fill();
+    /// Fills the buffer unless it is filled or not in use. The code of the failure when that fails, after it was
+    /// reported; the buffer is empty then.
+    KdStatus fill();
     /// Discards the buffer before a write and stamps the table as changed.
     void announce_change();
     /// Once the write can be seen, raises the stamp above every one at which a buffer may have been filled without it.
@@ -96,7 +97,7 @@ public:
     template <class Use>
     void with_rows(Use const& use, Where const& narrowing = {},
                    char const* failure_note = "\r\n2.Versuch mi\337lungen!") {
-        if (fill() && !rows_.empty()) return use(std::span{rows_});
+        if (fill() == KD_OK && !rows_.empty()) return use(std::span{rows_});
         std::vector<Record> rows = second_try(narrowing, failure_note);
         use(std::span{rows});
     }
@@ -165,7 +166,8 @@ private:
 
     template <class Search>
     Record find(Where const& candidates, Search const& search) {
-        if (!fill()) fail(KD_NOT_FOUND);
+        // A table that cannot be read says why: a host would take "not found" for a row to store anew.
+        check(fill());
         std::vector<Record> fetched;
         if (!is_in_use()) {
             trace_line("Interner Puffer gesperrt, es erfolgt 2.Versuch!");

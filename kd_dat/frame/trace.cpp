@@ -135,9 +135,13 @@ void report_sql_error() {
     SqlStatus const status = DqGetGlobal();
     std::string const text =
         platform::str_printf("Quadbase Error No. %d\n", status) + platform::cut(DqGetMessages(), kLongestMessage);
-    DqDebugString(kMonitorTag, text);
     trace_note(text);
-    if (std::ranges::count(kSilentSqlErrors, status) == 0) platform::notify("Error: " + text);
+    // The client monitor is the debugger output, where the message is shown too: a user reads it there once.
+    if (std::ranges::count(kSilentSqlErrors, status) == 0) {
+        platform::notify("Error: " + text);
+    } else {
+        DqDebugString(kMonitorTag, text);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "kd_dat/frame/module_state.hpp"
 #include "kd_dat/frame/statements.hpp"
 #include "kd_dat/frame/table_buffer.hpp"
+#include "kd_dat/frame/trace.hpp"
+#include "platform/notices.hpp"
+#include "platform/strings.hpp"
 
 namespace kd_dat {
 namespace {
@@ -12,18 +15,35 @@ namespace {
 constexpr int kHighestAccess = 3;
 constexpr int kHighestIsolationLevel = 3;
 
+void roll_back() {
+    module_state.refused_store = 0;
+    forget_buffered_rows();
+    execute("ROLLBACK;");
+}
+
+/// A call that failed halfway has left part of its rows in the transaction, and a commit would store them as if they
+/// were whole: the transaction is rolled back instead, and the commit fails.
+void refuse_part_of_a_store() {
+    KdStatus const refused = std::exchange(module_state.refused_store, KdStatus{0});
+    if (refused == 0) return;
+    roll_back();
+    std::string const text = platform::str_printf(
+        "the transaction holds part of a store that failed with %d after it had changed rows, so it was rolled "
+        "back and nothing of it is stored: store again",
+        refused);
+    trace_note(text);
+    platform::notify("Error: " + text);
+    fail(KD_SQL_ERROR);
+}
+
 void commit() {
+    refuse_part_of_a_store();
     SqlStatus const status = send("COMMIT;");
     if (status < 0) forget_buffered_rows();
     check_sql(status);
     // Events from a snapshot may be older than the stamp under which they were buffered.
     if (std::exchange(module_state.snapshot_reads, false)) discard({Buffer::kEvents});
     publish_buffer_changes();
-}
-
-void roll_back() {
-    forget_buffered_rows();
-    execute("ROLLBACK;");
 }
 
 }  // namespace

@@ -179,6 +179,8 @@ SqlStatus DqCloseBlob(BlobReference const& blob) {
     return recorded([&] { client.task.blobs.at(blob).read_position = 0; });
 }
 
+std::int64_t DqRowsChanged() { return client.task.open_schema ? client.task.open_schema->rows_changed_in_all() : 0; }
+
 SqlStatus DqGetGlobal() { return client.last_status; }
 
 std::string DqGetMessages() { return client.last_message; }

@@ -51,6 +51,9 @@ SqlStatus DqReadBlob(BlobReference const& blob, std::span<char> bytes, std::size
 SqlStatus DqReadBlobSize(BlobReference const& blob, std::int32_t& size);
 SqlStatus DqCloseBlob(BlobReference const& blob);
 
+/// The rows that the task's statements have inserted, updated or deleted since its schema was connected; 0 without one.
+std::int64_t DqRowsChanged();
+
 /// The status of the last operation.
 SqlStatus DqGetGlobal();
 /// The text of the last error. It never holds a bound value.

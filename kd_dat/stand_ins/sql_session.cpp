@@ -1,5 +1,7 @@
 #include "kd_dat/stand_ins/sql_session.hpp"
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include "platform/clock.hpp"
@@ -32,6 +34,33 @@ std::string uri_of(std::string const& path) {
     return uri;
 }
 
+struct SystemCall {
+    int extended_code;
+    char const* call;
+};
+
+/// The calls of the system that SQLite's extended codes of I/O errors stand for.
+constexpr SystemCall kSystemCalls[] = {
+    {SQLITE_IOERR_READ, "read"},         {SQLITE_IOERR_SHORT_READ, "read"}, {SQLITE_IOERR_WRITE, "write"},
+    {SQLITE_IOERR_FSYNC, "fsync"},       {SQLITE_IOERR_DIR_FSYNC, "fsync"}, {SQLITE_IOERR_TRUNCATE, "ftruncate"},
+    {SQLITE_IOERR_FSTAT, "fstat"},       {SQLITE_IOERR_DELETE, "unlink"},   {SQLITE_IOERR_LOCK, "fcntl"},
+    {SQLITE_IOERR_RDLOCK, "fcntl"},      {SQLITE_IOERR_UNLOCK, "fcntl"},    {SQLITE_IOERR_SHMOPEN, "open"},
+    {SQLITE_IOERR_SHMSIZE, "ftruncate"}, {SQLITE_IOERR_SHMMAP, "mmap"},     {SQLITE_IOERR_CLOSE, "close"},
+    {SQLITE_IOERR_ACCESS, "access"},     {SQLITE_IOERR_SEEK, "lseek"},      {SQLITE_IOERR_MMAP, "mmap"},
+    {SQLITE_CANTOPEN_ISDIR, "open"},     {SQLITE_IOERR_NOMEM, "malloc"},
+};
+
+/// ", at write()" and the like, where the code tells the call.
+std::string at_call(int extended_code) {
+    for (SystemCall const& known : kSystemCalls) {
+        if (known.extended_code == extended_code) return std::string{", at "} + known.call + "()";
+    }
+    return {};
+}
+
+/// The system's words for an errno, behind a colon; nothing for 0.
+std::string system_cause(int error) { return error != 0 ? std::string{": "} + std::strerror(error) : ""; }
+
 }  // namespace
 
 bool is_busy(SqlFailure const& failure) { return failure.status == status_for(SQLITE_BUSY); }
@@ -60,7 +89,10 @@ SqlSession::SqlSession(std::string const& path, std::chrono::milliseconds patien
     int const result = sqlite3_open_v2(as_it_stands ? (uri_of(path) + "?immutable=1").c_str() : path.c_str(), &database,
                                        flags, nullptr);
     database_.reset(database);
-    if (result != SQLITE_OK) throw SqlFailure{status_for(result), "cannot open the database file " + path};
+    if (result != SQLITE_OK) {
+        throw SqlFailure{status_for(result),
+                         "cannot open the database file " + path + system_cause(sqlite3_system_errno(database))};
+    }
     sqlite3_busy_timeout(database, static_cast<int>(patience.count()));
     // The first statement reads the file and opens the log and its index, which stay open with it until the session
     // ends. Anything less than FULL lets a power cut take back a commit.
@@ -99,6 +131,8 @@ bool SqlSession::step(PreparedStatement& statement) {
 }
 
 int SqlSession::rows_changed() const { return sqlite3_changes(database_.get()); }
+
+std::int64_t SqlSession::rows_changed_in_all() const { return sqlite3_total_changes64(database_.get()); }
 
 void SqlSession::run_script(std::string const& script) {
     expect_no_file_gone();
@@ -242,7 +276,14 @@ void SqlSession::fail() {
         if (transaction_ == Transaction::kWriting) transaction_ = Transaction::kLost;
         if (transaction_ == Transaction::kSnapshot) transaction_ = Transaction::kNone;
     }
-    throw SqlFailure{status_for(sqlite3_extended_errcode(database_.get())), sqlite3_errmsg(database_.get())};
+    int const code = sqlite3_extended_errcode(database_.get());
+    std::string message = sqlite3_errmsg(database_.get());
+    // SQLite's words name neither the file nor what the system said, which tell a full disk from a file taken away.
+    int const primary = code & kPrimaryCodeMask;
+    if (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN) {
+        message += " in " + path_ + at_call(code) + system_cause(sqlite3_system_errno(database_.get()));
+    }
+    throw SqlFailure{status_for(code), message};
 }
 
 }  // namespace kd_dat

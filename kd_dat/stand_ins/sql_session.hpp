@@ -75,6 +75,8 @@ public:
     /// False at the end of the rows.
     bool step(PreparedStatement& statement);
     [[nodiscard]] int rows_changed() const;
+    /// The rows that statements have inserted, updated or deleted since the session began.
+    [[nodiscard]] std::int64_t rows_changed_in_all() const;
 
     /// Runs statements of the client's own, outside the cache and without beginning a transaction.
     void run_script(std::string const& script);

@@ -79,12 +79,14 @@ bool computeSeriesOffsets(std::span<BxSeries const> series, std::uint32_t index_
 }
 
 bool writeBinFile(std::string const& path, BinRecord const& record, SeriesIndex const& index,
-                  std::span<BxSeries const> series) {
+                  std::span<BxSeries const> series, int* error) {
     File file{path, platform::OpenMode::kWrite};
     putAllSeries(file, record);
     putSeriesIndex(file, index);
     for (BxSeries const& one : series) putSeries(file, one);
-    return file.close();
+    bool const written = file.close();
+    if (error != nullptr) *error = file.error();
+    return written;
 }
 
 void putAllSeries(File& file, BinRecord const& record) {

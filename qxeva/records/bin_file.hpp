@@ -37,9 +37,10 @@ void computeSeriesIndexOffset(BinRecord& record);
 [[nodiscard]] bool computeSeriesOffsets(std::span<BxSeries const> series, std::uint32_t index_offset,
                                         SeriesIndex& index);
 
-/// False when the file cannot be created or any part of it cannot be written.
+/// False when the file cannot be created or any part of it cannot be written; `error`, when given, then gets the errno
+/// of the first failure.
 [[nodiscard]] bool writeBinFile(std::string const& path, BinRecord const& record, SeriesIndex const& index,
-                                std::span<BxSeries const> series);
+                                std::span<BxSeries const> series, int* error = nullptr);
 
 // The parts of a file, each written at the current position. The file remembers a failed write.
 void putAllSeries(platform::File& file, BinRecord const& record);

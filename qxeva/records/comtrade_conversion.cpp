@@ -1,6 +1,7 @@
 #include "records/comtrade_conversion.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -142,15 +143,17 @@ std::vector<BxSeries> encode_series(Contents& contents, QueuedFile& record, std:
     return series;
 }
 
+/// A file that cannot be written is posted with the system's words for why, such as a full disk.
 Status write_series(std::string const& path, std::vector<BxSeries> const& series) {
-    if (!std::in_range<std::uint16_t>(series.size())) return kBinNotWritten;
+    if (!std::in_range<std::uint16_t>(series.size())) return blame(kBinNotWritten, path);
     BinRecord header;
     header.seriesCount = static_cast<std::uint16_t>(series.size());
     computeSeriesIndexOffset(header);
     SeriesIndex index;
-    bool const written =
-        computeSeriesOffsets(series, header.indexOffset, index) && writeBinFile(path, header, index, series);
-    return written ? kOk : kBinNotWritten;
+    if (!computeSeriesOffsets(series, header.indexOffset, index)) return blame(kBinNotWritten, path);
+    int error = 0;
+    if (writeBinFile(path, header, index, series, &error)) return kOk;
+    return blame(kBinNotWritten, error != 0 ? path + ": " + std::strerror(error) : path);
 }
 
 }  // namespace
@@ -185,7 +188,7 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
     record.device_id = record.device->id;
     trace_links(psd, *record.device, record.analog_descriptions, find_described_analog, record.analog_channels);
     trace_links(psd, *record.device, record.binary_descriptions, find_described_binary, record.binary_channels);
-    return blame(write_series(record.bin_path, encode_series(contents, record, cfg.shown())), record.bin_path);
+    return write_series(record.bin_path, encode_series(contents, record, cfg.shown()));
 }
 
 void comtrade_derive_record(QueuedFile& derived, QueuedFile const& source) {

@@ -1,6 +1,8 @@
 // Connecting, transactions, and several processes on one database.
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <thread>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -12,6 +14,7 @@
 #include "kd_dat/stand_ins/sql_session.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
+#include "platform/installation.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "platform/programs.hpp"
@@ -107,6 +110,39 @@ TEST_F(Connection, IsRefusedForAnotherVersionAMissingFileOrASchemaNameThatIsAPat
         EXPECT_EQ(connect_db(), KD_SQL_ERROR) << name;
     }
     EXPECT_FALSE(platform::is_readable_file(path("OTHER.db")));
+}
+
+/// Beside the library the settings would be shared by every installation of the machine, and the defaults of the
+/// settings are paths of Windows, which would name a file in the current folder here.
+TEST_F(Connection, WithoutTheSystemIniNothingIsWrittenAndTheFirstMessageNamesTheVariable) {
+    auto const files_in = [](std::string const& folder) {
+        std::map<std::string, std::uint64_t> files;
+        for (std::string const& name : platform::entry_names(folder)) {
+            files[name] = platform::file_size(platform::join_path(folder, name)).value_or(0);
+        }
+        return files;
+    };
+    std::string const library_folder = platform::parent_directory(platform::module_path());
+    std::string const current = std::filesystem::current_path();
+    auto const beside_library = files_in(library_folder);
+    auto const in_current = files_in(current);
+    ::unsetenv("KD_DAT_SYSTEM_INI");
+    module_state = {};
+
+    testing::internal::CaptureStderr();
+    trace("%s", "a line");
+    EXPECT_EQ(connect_db(), KD_SQL_ERROR);
+    EXPECT_EQ(disconnect_db(), KD_OK);
+    getNewId(KD_ID_RECORDING);
+    std::string const said = testing::internal::GetCapturedStderr();
+
+    ::setenv("KD_DAT_SYSTEM_INI", path("system.ini").c_str(), 1);
+    EXPECT_THAT(said, testing::StartsWith("Error: KD_DAT_SYSTEM_INI is not set, so KD_DAT knows no installation"));
+    EXPECT_THAT(said, HasSubstr("Set it to the system.ini of the installation"));
+    EXPECT_EQ(said.find("KD_DAT_SYSTEM_INI"), said.rfind("KD_DAT_SYSTEM_INI is not set")) << "once";
+    EXPECT_THAT(said, Not(HasSubstr("C:")));
+    EXPECT_EQ(files_in(library_folder), beside_library);
+    EXPECT_EQ(files_in(current), in_current);
 }
 
 TEST_F(Connection, ALimitOfAReadTransactionIsTakenOnlyWhenItIsAWholeNumber) {
@@ -214,13 +250,14 @@ TEST_F(Connection, AClientKilledInMidWriteLosesNothingCommittedAndIsNoticed) {
 }
 
 TEST_F(Connection, AFullDiskFailsTheStoreAndItsCommitAndLeavesTheDatabaseWhole) {
-    OtherProcess const writer{[] {
+    std::string const cause = "disk I/O error in " + database() + ", at write()";
+    OtherProcess const writer{[&] {
         rlimit const limit{1'000'000, 1'000'000};
         std::signal(SIGXFSZ, SIG_IGN);
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::close(STDERR_FILENO);
         return store_recording(1) == KD_OK && save_db(KD_COMMIT) == KD_OK && store_recording(2, 600'000) == KD_OK &&
-               save_db(KD_COMMIT) == KD_SQL_ERROR && store_recording(3) == KD_OK &&
+               save_db(KD_COMMIT) == KD_SQL_ERROR && message_says(cause) && store_recording(3) == KD_OK &&
                store_recording(4, 2'000'000) == KD_SQL_ERROR && save_db(KD_COMMIT) == KD_SQL_ERROR &&
                store_recording(5) == KD_OK && save_db(KD_COMMIT) == KD_OK;
     }};
@@ -261,6 +298,25 @@ TEST_F(Connection, NoCommitIsAcknowledgedAfterItsFilesWereRemovedOrReplaced) {
     }
 }
 
+/// A host that is told "not found" would store the row anew.
+TEST_F(Connection, ATableThatCannotBeReadGivesTheErrorAndNotAMissingRow) {
+    ASSERT_OK(connect_db());
+    DeviceRecord device{};
+    set_text(device.device_name, "Rec1");
+    ASSERT_OK(storeDevice(&device, 0));
+    ASSERT_OK(save_db(KD_COMMIT));
+    ASSERT_TRUE(platform::rename_file(database(), path("moved.db")));
+    DeviceRecord other{};
+    EXPECT_EQ(storeDevice(&other, 0), KD_SQL_ERROR);
+    for (std::int16_t const id : {device.device_id, std::int16_t{99}}) {
+        DeviceRecord loaded{};
+        loaded.device_id = id;
+        EXPECT_EQ(loadDevice(&loaded, KD_DEVICE), KD_SQL_ERROR) << id;
+        EXPECT_TRUE(message_says("was removed or replaced while the database was open")) << id;
+    }
+    ASSERT_OK(disconnect_db());
+}
+
 TEST_F(Connection, ACommitWhoseLogGoesAfterItsSyncIsAcknowledgedOnceAndTheNextCallFails) {
     struct Case {
         std::string suffix;
@@ -290,6 +346,48 @@ TEST_F(Connection, ACommitWhoseLogGoesAfterItsSyncIsAcknowledgedOnceAndTheNextCa
         ++second;
     }
     EXPECT_EQ(sql("SELECT group_concat(time_sec - 1000000) FROM recording"), "1,2,3,4,5,6");
+}
+
+/// The commit whose log goes is copied into the database file, past the end of what an older snapshot of another
+/// client reads: it waits for that client as long as a statement waits for a lock, and is acknowledged only when all
+/// of it was copied.
+TEST_F(Connection, ACommitWhoseLogGoesWaitsForAReaderOfAnOlderSnapshotAndStandsOnlyWhenAllOfItWasCopied) {
+    using namespace std::chrono_literals;
+    AfterLogSync const watch;
+    int region = 0;
+    for (bool const reader_ends : {true, false}) {
+        SCOPED_TRACE(reader_ends ? "the reader ends while the commit waits" : "the reader stays");
+        {
+            SqlSession writer{database(), 2000ms};
+            SqlSession reader{database(), 0ms};
+            reader.run_script("BEGIN; SELECT count(*) FROM region;");
+            {
+                Statement const insert =
+                    writer.prepare(platform::str_printf("INSERT INTO region VALUES (%d, 'South')", ++region));
+                writer.step(*insert);
+            }
+            watch.then([&] { EXPECT_TRUE(platform::remove_file(database() + "-wal")); });
+            std::thread ending;
+            if (reader_ends) {
+                ending = std::thread{[&] {
+                    std::this_thread::sleep_for(200ms);
+                    reader.run_script("COMMIT");
+                }};
+            }
+            try {
+                writer.commit();
+                EXPECT_TRUE(reader_ends) << "acknowledged, though the reader kept part of it from the database file";
+            } catch (SqlFailure const& failure) {
+                EXPECT_FALSE(reader_ends) << failure.what();
+                EXPECT_THAT(failure.what(),
+                            HasSubstr("the commit could not be copied into the database: it may be lost"));
+            }
+            if (ending.joinable()) ending.join();
+        }
+        platform::remove_file_if_present(database() + "-wal");
+        platform::remove_file_if_present(database() + "-shm");
+    }
+    EXPECT_THAT(sql("SELECT region_id FROM region"), testing::StartsWith("1")) << "what was acknowledged stands";
 }
 
 TEST_F(Connection, AFileThatIsNoDatabaseIsSaidSoToEveryClientAndNeverTakenForACrash) {
@@ -432,6 +530,27 @@ TEST_F(Connection, TheCountersDecideWhetherAnEndWasIrregular) {
     }
 }
 
+/// The settings are read afresh for each value: a call would wait for each of them.
+TEST_F(Connection, AProgramThatKeepsTheSettingsLockedHoldsUpACallTenSecondsInAllAndIsNamedOnce) {
+    platform::LockedFile other{path("KADEL.INI"), platform::LockedFile::Open::kFileCreated};
+    ASSERT_TRUE(other.try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+    {
+        platform::FakeClock const clock{1'000'000'000};
+        std::int64_t const start = platform::now_ms();
+        testing::internal::CaptureStderr();
+        EXPECT_LT(connect_db(), 0) << "the settings' defaults name no database here";
+        std::string const said = testing::internal::GetCapturedStderr();
+        EXPECT_GE(platform::now_ms() - start, platform::kLongestLockWaitMs);
+        EXPECT_LT(platform::now_ms() - start, platform::kLongestLockWaitMs + 6000) << "and the server's start";
+        std::string const message = "Error: another program has kept " + path("KADEL.INI") + " locked for 10 s: ";
+        EXPECT_THAT(said, HasSubstr(message));
+        EXPECT_EQ(said.find(message), said.rfind(message)) << said;
+    }
+    other.close();
+    ASSERT_OK(connect_db());
+    ASSERT_OK(disconnect_db());
+}
+
 TEST_F(Connection, AClientThatKeepsItsTurnToCountIsWaitedForAtMostTenSecondsAndNamed) {
     platform::ProcessRoll stopped{beside_settings("KADEL.lck")};  // another client, stopped while it counts
     ASSERT_TRUE(stopped.take_turn(0));
@@ -553,8 +672,11 @@ TEST_F(Database, ATransactionsModeHoldsUntilItsEnd) {
     RegionRecord region{0, "North"};
     ASSERT_OK(beginTransaction(KD_READ_ONLY, 2));
     EXPECT_EQ(IsWriteTransactionOpen(), 1);
-    EXPECT_THAT(trace_of([&] { EXPECT_EQ(setRegion(&region), KD_SQL_ERROR); }),
-                HasSubstr("Error: Quadbase Error No. -13"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(setRegion(&region), KD_SQL_ERROR);
+    std::string const said = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, HasSubstr("Error: Quadbase Error No. -13\nthe transaction is read-only"));
+    EXPECT_EQ(said.find("Quadbase Error No."), said.rfind("Quadbase Error No.")) << said << "is said once";
     sql("INSERT INTO region VALUES (7, 'South')");
     EXPECT_EQ(countRegion(), 0);  // the snapshot
     ASSERT_OK(save_db(KD_COMMIT));

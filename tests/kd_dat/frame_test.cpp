@@ -144,7 +144,7 @@ TEST_F(Frame, CapacityFollowsTheDiskLessItsReserve) {
 
 TEST_F(Database, ACacheFileIsReadOnceAndOnlyWhenItIsWhole) {
     add_device("cached");
-    ASSERT_TRUE(deviceBuffer.fill());
+    ASSERT_OK(deviceBuffer.fill());
     deviceBuffer.write_cache_file();
     std::string const file = platform::read_file(path("Device.kdc")).value_or("");
     ASSERT_EQ(file.size(), 25 + 1320 + 136);

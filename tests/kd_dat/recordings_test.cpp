@@ -129,11 +129,38 @@ TEST_F(Recordings, AChannelNeverOverwritesOneOfTheOtherKind) {
     recording.binary().chn_id = recording.analog().chn_id;
     recording.binary().values_len = 3;
     EXPECT_EQ(storeRecording(&recording, kWholeRecording), KD_WRONG_KEY);
-    EXPECT_EQ(committed("SELECT quantity, part_len FROM channel_recording, measured_values"), "0,6");
+    Recording stored{recording.record_id};
+    ASSERT_OK(loadRecording(&stored, kWholeRecording));
+    EXPECT_FIELD(stored.nCountAnalog, 1);
+    EXPECT_FIELD(stored.nCountBinary, 0);
+    EXPECT_EQ(values_of(stored.analog()), "values");
 
     recording.binary().chn_id = recording.analog().chn_id = 2;
     ASSERT_OK(storeBinaryChannelRecording(&recording, &recording.binary(), KD_CHANNELS | KD_VALUES));
     EXPECT_EQ(storeAnalogChannelRecording(&recording.analog(), KD_VALUES), KD_WRONG_KEY);
+}
+
+/// The store's own rows and those before it in the transaction: a recording without the channels that it was stored
+/// with would look whole.
+TEST_F(Recordings, ACommitAfterAStoreThatFailedHalfwaySaysSoAndStoresNothingOfTheTransaction) {
+    Recording before{"05.03.2009 14:22:01,100"};
+    ASSERT_OK(storeRecording(&before, KD_RECORDING));
+    Recording refused{kTrigger, "values"};
+    refused.analog().value_type = 10;
+    EXPECT_EQ(storeRecording(&refused, kWholeRecording), KD_WRONG_KEY);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save_db(KD_COMMIT), KD_SQL_ERROR);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("part of a store that failed with -2"));
+    EXPECT_EQ(sql("SELECT count(*) FROM recording"), "0");
+    EXPECT_OK(save_db(KD_COMMIT)) << "the next transaction is a new one";
+
+    ASSERT_OK(storeRecording(&before, KD_RECORDING));
+    EXPECT_EQ(storeRecording(&refused, kWholeRecording), KD_WRONG_KEY);
+    ASSERT_OK(save_db(KD_ROLLBACK));
+    ASSERT_OK(storeRecording(&before, KD_RECORDING));
+    std::memcpy(refused.time, "garbage", sizeof "garbage");
+    EXPECT_EQ(storeRecording(&refused, kWholeRecording), KD_WRONG_PARAMETER) << "refused before it wrote";
+    EXPECT_EQ(committed("SELECT count(*) FROM recording"), "1");
 }
 
 TEST_F(Recordings, CompressedDeliveryIsUnpackedAndDamageIsRefused) {
@@ -296,7 +323,8 @@ TEST_F(Recordings, TimeTextsThatNameNoInstantAreRefusedWithTheText) {
                                      {"18.01.2038 22:14:08,000", KD_WRONG_KEY},
                                      {"31.12.1969 18:59:59,000", KD_WRONG_KEY}}) {
         Recording recording{""};
-        std::strncpy(recording.time, text, sizeof recording.time);
+        // A text as long as the field fills it without a terminator, and a longer one is cut there.
+        std::string_view{text}.copy(recording.time, sizeof recording.time);
         recording.time_sec = kTriggerSecond;
         std::string const notices =
             trace_of([&] { EXPECT_EQ(storeRecording(&recording, KD_RECORDING | KD_TEXT), code) << text; });

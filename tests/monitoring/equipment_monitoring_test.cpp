@@ -222,7 +222,10 @@ TEST_F(BreakerMonitoring, ACounterThatCannotBeWrittenIsSaidWithItsCause) {
         platform::LockedFile other{settings, platform::LockedFile::Open::kFileCreated};
         ASSERT_TRUE(other.try_lock(0, 0, platform::LockedFile::Kind::kShared));
         platform::FakeClock const clock{1'000'000'000};
+        std::int64_t const started = platform::now_ms();
         ASSERT_EQ(run().size(), 2U);
+        EXPECT_LT(platform::now_ms() - started, platform::kLongestLockWaitMs + 1000)
+            << "each number waited for the lock";
     }
     EXPECT_EQ(facts[0].group, 100);
     EXPECT_EQ(facts[1].group, 100) << "the reclose draws the number that could not be written again";

@@ -8,6 +8,7 @@
 
 #include "platform/byte_locks.hpp"
 #include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "support/files.hpp"
 
 namespace platform {
@@ -68,13 +69,14 @@ TEST(IniProfile, ProcessesThatWriteAtOnceLoseNoKey) {
     for (int key = 0; key < kProcesses * kKeys; ++key) EXPECT_TRUE(profile.find("S", std::to_string(key))) << key;
 }
 
-/// Another process keeps the whole file locked, as a writer of the file does while it writes.
-TEST(IniProfile, WaitsForAnotherProcessNoLongerThanTheBoundAndSaysSo) {
+/// Another process keeps the whole file locked, as a writer of the file does while it writes. A profile waits for it
+/// once: a run that writes a key again and again is not held up at each.
+TEST(IniProfile, WaitsForAnotherProcessNoLongerThanTheBoundInAllAndSaysSo) {
     TempDirectory const directory;
     std::string const path = directory.write("a.ini", "[A]\nKey=1\n");
-    IniProfile profile{path};
     for (auto const kind : {LockedFile::Kind::kShared, LockedFile::Kind::kExclusive}) {
         SCOPED_TRACE(kind == LockedFile::Kind::kShared ? "read by another" : "written by another");
+        IniProfile profile{path};
         LockedFile other{path, LockedFile::Open::kFileCreated};
         ASSERT_TRUE(other.try_lock(0, 0, kind));
         FakeClock const clock{1'000'000'000};
@@ -85,13 +87,21 @@ TEST(IniProfile, WaitsForAnotherProcessNoLongerThanTheBoundAndSaysSo) {
         EXPECT_GE(now_ms() - start, kLongestLockWaitMs);
         EXPECT_LT(now_ms() - start, kLongestLockWaitMs + 100);
 
-        profile.reload();
-        EXPECT_EQ(profile.busy(), kind == LockedFile::Kind::kExclusive) << "readers share the file";
-        EXPECT_EQ(profile.get_int("A", "Key", 0), 1) << "what was read stays";
+        for (int again = 0; again < 3; ++again) {
+            profile.reload();
+            EXPECT_EQ(profile.busy(), kind == LockedFile::Kind::kExclusive) << "readers share the file";
+            EXPECT_EQ(profile.get_int("A", "Key", 0), 1) << "what was read stays";
+            EXPECT_FALSE(profile.write("A", "Key", "3"));
+            EXPECT_TRUE(profile.busy());
+        }
+        EXPECT_LT(now_ms() - start, kLongestLockWaitMs + 100) << "the time was spent on the first wait";
+
+        other.close();
+        EXPECT_TRUE(profile.write("A", "Key", "2")) << "a lock that is free is taken without a wait";
+        EXPECT_FALSE(profile.busy());
+        EXPECT_EQ(contents(path), "[A]\nKey=2\n");
+        ASSERT_TRUE(platform::write_file(path, "[A]\nKey=1\n"));
     }
-    EXPECT_TRUE(profile.write("A", "Key", "2"));
-    EXPECT_FALSE(profile.busy());
-    EXPECT_EQ(contents(path), "[A]\nKey=2\n");
 }
 
 }  // namespace

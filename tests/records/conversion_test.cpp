@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstring>
+
 #include <gmock/gmock.h>
 
 #include "frame/strings.hpp"
@@ -430,6 +433,8 @@ TEST_F(Conversion, TimeStampsBeyond31BitsAreReadWhole) {
 TEST_F(Conversion, FilesThatCannotBeReadOrWrittenAreFailures) {
     ComtradeRecord const source{.analog = {{1, 2}}};
     EXPECT_EQ(test::convert(queue(source, source.dat()), "/dev/full"), kBinNotWritten);
+    EXPECT_THAT(log.details_of(kBinNotWritten), ElementsAre("/dev/full: " + std::string{std::strerror(ENOSPC)}))
+        << "once, with the system's cause";
 
     QueuedFile& record = queue(source, source.dat());
     EXPECT_EQ(comtrade_to_record(record, Psd{}, directory.path("x.cfg"), record.path), kOk) << "an unknown recorder";

@@ -1,5 +1,7 @@
 #include "reports/xml/event_directory.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include <gmock/gmock.h>
@@ -53,6 +55,19 @@ TEST_F(EventDirectory, AFailureLeavesNoLockBehind) {
     EXPECT_EQ(update_event_directory(root.path(), entry), kRecfileNotAppended);
     EXPECT_FALSE(is_locked());
     EXPECT_EQ(update_event_directory(root.path("absent"), entry), kLockNotCreated);
+}
+
+TEST_F(EventDirectory, AFailureIsSaidWithTheFileAndTheSystemsCause) {
+    ASSERT_TRUE(platform::make_directory(root.path("Events.lck")));
+    EXPECT_EQ(update_event_directory(root.path(), entry), kLockNotCreated);
+    EXPECT_THAT(log.details_of(kLockNotCreated),
+                testing::ElementsAre(root.path("Events.lck") + ": " + std::strerror(EISDIR)));
+    ASSERT_TRUE(platform::remove_empty_directory(root.path("Events.lck")));
+
+    ASSERT_EQ(::symlink("/dev/full", root.path("Events.dir").c_str()), 0);
+    log.clear();
+    EXPECT_EQ(update_event_directory(root.path(), entry), kRecfileNotAppended);
+    EXPECT_THAT(log.lines(), testing::HasSubstr(root.path("Events.dir") + ": " + std::strerror(ENOSPC)));
 }
 
 TEST_F(EventDirectory, ProcessesThatAddAtOnceLoseNothing) {

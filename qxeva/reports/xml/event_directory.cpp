@@ -1,5 +1,8 @@
 #include "reports/xml/event_directory.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "frame/translation.hpp"
@@ -43,15 +46,23 @@ void post_external_lock(Status code) {
     msg_number_printf(code, MsgLevel::kUnspecified, "External lock file: %s", kExternalLockName);
 }
 
-Status posted(Status status, std::string const& path) {
-    if (status != kOk) msg_text(MsgLevel::kError, transl_text("The event directory cannot be updated"), path);
+/// The file, and the system's words for why it failed where there are any.
+std::string with_cause(std::string const& path, std::string const& cause) {
+    return cause.empty() ? path : path + ": " + cause;
+}
+
+Status posted(Status status, std::string const& path, std::string const& cause) {
+    if (status != kOk) {
+        msg_text(MsgLevel::kError, transl_text("The event directory cannot be updated"), with_cause(path, cause));
+    }
     return status;
 }
 
 /// Engines that share the directory share the lock file too, so another may have removed it first.
 Status remove_own_lock(std::string const& path) {
     QX_TRACE(4, "Removing lock for ZWYD directory file (%s)\n", path.c_str());
-    return platform::remove_file_if_present(path) ? kOk : posted(kFileNotRemoved, path);
+    if (platform::remove_file_if_present(path)) return kOk;
+    return posted(kFileNotRemoved, path, std::strerror(errno));
 }
 
 }  // namespace
@@ -62,8 +73,9 @@ Status update_event_directory(std::string const& root, ZwydDirEntry const& entry
     std::string const own_lock = platform::join_path(root, kOwnLockName);
     QX_TRACE(4, "Creating lock for ZWYD directory file (%s)\n", own_lock.c_str());
     std::string const owner = str_printf("Talven QX, session %d", static_cast<std::int32_t>(entry.session_number));
-    if (Status const status = lockfile_write_owner(own_lock, owner); status != kOk) {
-        msg_number(status, MsgLevel::kUnspecified, own_lock);
+    std::string cause;
+    if (Status const status = lockfile_write_owner(own_lock, owner, &cause); status != kOk) {
+        msg_number(status, MsgLevel::kUnspecified, with_cause(own_lock, cause));
         if (status == kLockNotClosed) file_remove(own_lock);
         return status;
     }
@@ -75,7 +87,7 @@ Status update_event_directory(std::string const& root, ZwydDirEntry const& entry
 
     std::string const directory = platform::join_path(root, kDirectoryName);
     QX_TRACE(4, "Updating ZWYD directory file (%s)\n", directory.c_str());
-    Status const appended = posted(recfile_append(directory, entry), directory);
+    Status const appended = posted(recfile_append(directory, entry, &cause), directory, cause);
     Status const unlocked = remove_own_lock(own_lock);
     if (appended != kOk) return appended;
     if (unlocked != kOk) return unlocked;

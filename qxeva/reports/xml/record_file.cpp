@@ -1,5 +1,7 @@
 #include "reports/xml/record_file.hpp"
 
+#include <cstring>
+
 #include "platform/bytes.hpp"
 #include "platform/text_file.hpp"
 #include "reports/status_codes.hpp"
@@ -25,22 +27,31 @@ std::string encoded(ZwydDirEntry const& entry) {
     return record.bytes();
 }
 
-Status write_lock(std::string const& path, std::string const& text, Status not_created, Status not_closed) {
+/// The status, with the system's words for the file's first failure in `cause` when it is not kOk.
+Status with_cause(Status status, int error, std::string* cause) {
+    if (status != kOk && cause != nullptr) *cause = error != 0 ? std::strerror(error) : "";
+    return status;
+}
+
+Status write_lock(std::string const& path, std::string const& text, Status not_created, Status not_closed,
+                  std::string* cause = nullptr) {
     platform::TextWriter file{path};
-    if (!file.is_open()) return not_created;
+    if (!file.is_open()) return with_cause(not_created, file.error(), cause);
     file.write(text);
-    return file.close() ? kOk : not_closed;
+    bool const closed = file.close();
+    return with_cause(closed ? kOk : not_closed, file.error(), cause);
 }
 
 }  // namespace
 
 Status recfile_create(std::string const& path) { return recfile_write(path, {}); }
 
-Status recfile_append(std::string const& path, ZwydDirEntry const& entry) {
+Status recfile_append(std::string const& path, ZwydDirEntry const& entry, std::string* cause) {
     File file{path, OpenMode::kAppend};
-    if (!file.is_open()) return kRecfileNotOpened;
+    if (!file.is_open()) return with_cause(kRecfileNotOpened, file.error(), cause);
     file.write(encoded(entry));
-    return file.close() ? kOk : kRecfileNotAppended;
+    bool const closed = file.close();
+    return with_cause(closed ? kOk : kRecfileNotAppended, file.error(), cause);
 }
 
 Status recfile_read_all(std::string const& path, std::vector<ZwydDirEntry>& entries) {
@@ -68,8 +79,9 @@ Status lockfile_write(std::string const& path) {
     return write_lock(path, kLockBanner, kPlainLockNotCreated, kPlainLockNotClosed);
 }
 
-Status lockfile_write_owner(std::string const& path, std::string_view owner) {
-    return write_lock(path, kLockBanner + ("Lock by " + std::string{owner}) + '\n', kLockNotCreated, kLockNotClosed);
+Status lockfile_write_owner(std::string const& path, std::string_view owner, std::string* cause) {
+    return write_lock(path, kLockBanner + ("Lock by " + std::string{owner}) + '\n', kLockNotCreated, kLockNotClosed,
+                      cause);
 }
 
 Status file_remove(std::string const& path) { return platform::remove_file(path) ? kOk : kFileNotRemoved; }

@@ -37,8 +37,9 @@ inline constexpr Status kFileNotRemoved = -1;
 /// Creates the file empty, or empties it.
 Status recfile_create(std::string const& path);
 
-/// Appends in one step, so that records of several processes never mix. A missing file is created.
-Status recfile_append(std::string const& path, ZwydDirEntry const& entry);
+/// Appends in one step, so that records of several processes never mix. A missing file is created. On failure
+/// `cause`, when given, gets the system's words for why.
+Status recfile_append(std::string const& path, ZwydDirEntry const& entry, std::string* cause = nullptr);
 
 /// Bytes behind the last whole record are ignored.
 Status recfile_read_all(std::string const& path, std::vector<ZwydDirEntry>& entries);
@@ -48,8 +49,9 @@ Status recfile_write(std::string const& path, std::span<ZwydDirEntry const> entr
 
 Status lockfile_write(std::string const& path);
 
-/// A lock file that says who holds it. Fails with kLockNotCreated or kLockNotClosed.
-Status lockfile_write_owner(std::string const& path, std::string_view owner);
+/// A lock file that says who holds it. Fails with kLockNotCreated or kLockNotClosed; `cause`, when given, then gets the
+/// system's words for why.
+Status lockfile_write_owner(std::string const& path, std::string_view owner, std::string* cause = nullptr);
 
 Status file_remove(std::string const& path);
 
