@@ -10,6 +10,7 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/text_file.hpp"
+#include "preproc/status_codes.hpp"
 #include "support/host.hpp"
 #include "support/xml_query.hpp"
 
@@ -20,6 +21,7 @@ using test::contents;
 using test::demo_description;
 using test::demo_records;
 using test::Host;
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
@@ -344,6 +346,89 @@ TEST(AnswerNotes, ARecordReadButLeftOutOfTheAnalysisIsNamedWithWhy) {
         EXPECT_THAT(diagnosis.notes, HasSubstr(c.noted)) << diagnosis.notes;
         auto const alone = host.diagnose({demo_records()[0]});
         EXPECT_EQ(std::tie(diagnosis.distance, diagnosis.distance_from), std::tie(alone.distance, alone.distance_from));
+    }
+}
+
+TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
+    test::TempDirectory const directory;
+    std::string const a_cfg = contents(demo_records()[0]);
+    std::string const a_dat = contents(test::source_path("examples/demo/e01_A.dat"));
+    std::string const b_dat = contents(test::source_path("examples/demo/e01_B.dat"));
+    auto const record = [&](char const* stem, std::string const& cfg, std::string const* dat) {
+        if (dat != nullptr) directory.write(std::string{stem} + ".dat", *dat);
+        return directory.write(std::string{stem} + ".cfg", cfg);
+    };
+    std::string const a = record("A", a_cfg, &a_dat);
+    std::string const b = record("B", contents(demo_records()[1]), &b_dat);
+    std::string const no_dat = record("NoDat", a_cfg, nullptr);
+    std::string const garbage = record("Garbage", "garbage\n", nullptr);
+    std::string const absent = directory.path("Absent.cfg");
+    std::string const copy = record("Copy", a_cfg, &a_dat);
+    std::string unknown_cfg = contents(demo_records()[1]);
+    unknown_cfg.replace(unknown_cfg.find(",REC_B,"), 7, ",REC_X,");
+    std::string const unknown = record("Unknown", unknown_cfg, &b_dat);
+    // The first line lacks its last field, which only the conversion reads.
+    std::string short_dat = a_dat;
+    auto const first_line_end = short_dat.find_first_of("\r\n");
+    short_dat.erase(short_dat.rfind(',', first_line_end), first_line_end - short_dat.rfind(',', first_line_end));
+    std::string const cut = record("Cut", a_cfg, &short_dat);
+
+    struct {
+        char const* name;
+        std::vector<std::string> records;
+        char const* analysed;  ///< the UIDs of the records analysed; null where the run fails
+        std::vector<std::string> notes;
+        bool terminate = false;  ///< TerminateIfPrimaryEntryIsLost
+    } const cases[] = {
+        {"no data file first", {no_dat, b}, "B.cfg", {"Left out: NoDat.cfg: The COMTRADE data file cannot be opened"}},
+        {"no data file second", {a, no_dat}, "A.cfg", {"Left out: NoDat.cfg: The COMTRADE data file cannot be opened"}},
+        {"no data file first, and the run ends where the first cannot be used",
+         {no_dat, b},
+         "B.cfg",
+         {"Left out: NoDat.cfg: "},
+         true},
+        {"garbage",
+         {a, garbage, b},
+         "A.cfg~B.cfg",
+         {"Left out: Garbage.cfg: The first line of the COMTRADE configuration", "Garbage.cfg, line 1)"}},
+        {"no such name",
+         {absent, a, b},
+         "A.cfg~B.cfg",
+         {"Left out: Absent.cfg: The configuration file of the COMTRADE record cannot be opened"}},
+        {"a copy",
+         {a, copy, b},
+         "A.cfg~B.cfg",
+         {"Left out: Copy.cfg: The record repeats another one and is dropped (a copy of A.cfg: the same recorder "
+          "'Recorder A', start and samples)"}},
+        {"one record named twice", {a, directory.path("A.dat")}, "A.cfg", {"the same record as A.cfg, named twice"}},
+        {"a data file that only the conversion cannot read",
+         {cut, b},
+         "B.cfg",
+         {"Left out: Cut.cfg: A line of the data file lacks a value"}},
+        {"a first recorder not described", {unknown, a}, "A.cfg", {"Left out: Unknown.cfg: The recorder is not in"}},
+        {"a first recorder not described, and the run ends", {unknown, a}, nullptr, {}, true},
+    };
+    Host host;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.describe(demo_description());
+        host.set("PreProcessing", "TerminateIfPrimaryEntryIsLost", c.terminate ? "1" : "0");
+        auto const diagnosis = host.diagnose(c.records);
+        if (c.analysed == nullptr) {
+            EXPECT_EQ(diagnosis.status, kPrimaryRecordLost);
+            EXPECT_THAT(host.messages.detail_of(kPrimaryRecordLost),
+                        AllOf(HasSubstr("Unknown.cfg"), HasSubstr("TerminateIfPrimaryEntryIsLost=1")));
+            continue;
+        }
+        ASSERT_TRUE(diagnosis.valid) << host.messages.lines();
+        EXPECT_EQ(diagnosis.record_uids, c.analysed);
+        EXPECT_EQ(std::ranges::count(tokens(diagnosis.notes, "\n"), true,
+                                     [](std::string_view note) { return note.starts_with(QX_NOTE_LEFT_OUT); }),
+                  1)
+            << diagnosis.notes;
+        for (std::string const& note : c.notes) EXPECT_THAT(diagnosis.notes, HasSubstr(note));
+        ASSERT_TRUE(diagnosis.report_copy);
+        EXPECT_THAT(contents(*diagnosis.report_copy), HasSubstr(c.notes.front()));
     }
 }
 
