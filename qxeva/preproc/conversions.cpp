@@ -79,6 +79,7 @@ Status process(Options const& options, QueuedFile& record, ProgressLine& progres
     if (record.sample_count < kFewestSamples) {
         msg_number_printf(kRecordTooShort, MsgLevel::kError, "File %s contains only %d samples, skipping conversion",
                           record.path.c_str(), record.sample_count);
+        record.left_out_for = kRecordTooShort;
         return kOk;
     }
     MessageContext const context{context_name(record)};

@@ -284,7 +284,7 @@ void note_left_out_records(std::span<LeftOutRecord const> refused, RecordQueue c
         if (record.kind != QueuedFileKind::DFQ_BIN) {
             note_left_out({record.path, kRecordWithoutSamples}, notes);
         } else if (record.record_states.empty()) {
-            note_left_out({record.path, kOk}, notes);
+            note_left_out({record.path, record.left_out_for}, notes);
         }
     }
 }

@@ -88,6 +88,8 @@ TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
         {"1", "0 1250 2500 5000", 0},
         {"1", "0 1250 2502 3750", 800},  // two ticks of jitter
         {"1", "0 1250 1250 2500", 0},
+        {"1", "7 9 9 11 13", 0},  // a step of zero, though within the ticks that a step may differ by
+        {"1", "7 9 8 11 13", 0},
         {"1", "0 1250 2524 3750", 800},  // a step within 8 ticks and 3 % of those around it
         {"1", "0 1250 2529 3750", 800},
         {"1", "0 1250 2541 3750", 0},            // steps 61 ticks off those around them, where 45 are allowed

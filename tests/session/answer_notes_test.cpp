@@ -372,6 +372,12 @@ TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
     auto const first_line_end = short_dat.find_first_of("\r\n");
     short_dat.erase(short_dat.rfind(',', first_line_end), first_line_end - short_dat.rfind(',', first_line_end));
     std::string const cut = record("Cut", a_cfg, &short_dat);
+    std::size_t five_lines = 0;
+    for (int line = 0; line < 5; ++line) five_lines = b_dat.find('\n', five_lines) + 1;
+    std::string const few_dat = b_dat.substr(0, five_lines);
+    std::string few_cfg = contents(demo_records()[1]);
+    few_cfg.replace(few_cfg.find("\n2000,816"), 9, "\n2000,5");
+    std::string const few = record("Few", few_cfg, &few_dat);
 
     struct {
         char const* name;
@@ -406,6 +412,7 @@ TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
          "B.cfg",
          {"Left out: Cut.cfg: A line of the data file lacks a value"}},
         {"a first recorder not described", {unknown, a}, "A.cfg", {"Left out: Unknown.cfg: The recorder is not in"}},
+        {"five samples", {a, few}, "A.cfg~Few.cfg", {"Left out: Few.cfg: The record is too short and is skipped"}},
         {"a first recorder not described, and the run ends", {unknown, a}, nullptr, {}, true},
     };
     Host host;
@@ -432,16 +439,33 @@ TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
     }
 }
 
-TEST(AnswerNotes, RecordsWhoseClocksLieMonthsApartAreSaidToBe) {
+TEST(AnswerNotes, RecordsWhoseClocksLieMoreThanADayApartAreSaidToBe) {
+    struct {
+        char const* date;  ///< of B, whose clock is 20:05:15 on 09/06/2026 as recorded
+        char const* hour;
+        char const* noted;  ///< null: no note
+    } const cases[] = {
+        {"06/09/2026", "20", "Records e01_A.cfg and B.cfg start 89.0 days apart by their clocks"},
+        {"10/06/2026", "21", "Records e01_A.cfg and B.cfg start 1.0 days apart by their clocks"},
+        {"10/06/2026", "19", nullptr},
+    };
     test::TempDirectory const directory;
-    std::string cfg = contents(demo_records()[1]);
-    for (std::size_t at; (at = cfg.find("09/06/2026")) != std::string::npos;) cfg.replace(at, 10, "06/09/2026");
     directory.write("B.dat", contents(test::source_path("examples/demo/e01_B.dat")));
     Host host;
     host.describe(test::demo_description());
-    auto const diagnosis = host.diagnose({demo_records()[0], directory.write("B.cfg", cfg)});
-    ASSERT_TRUE(diagnosis.valid);
-    EXPECT_THAT(diagnosis.notes, HasSubstr("Records e01_A.cfg and B.cfg start 89.0 days apart by their clocks"));
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string{c.date} + " " + c.hour);
+        std::string cfg = contents(demo_records()[1]);
+        for (std::size_t at; (at = cfg.find("09/06/2026,20:")) != std::string::npos;)
+            cfg.replace(at, 14, std::string{c.date} + "," + c.hour + ":");
+        auto const diagnosis = host.diagnose({demo_records()[0], directory.write("B.cfg", cfg)});
+        ASSERT_TRUE(diagnosis.valid);
+        if (c.noted != nullptr) {
+            EXPECT_THAT(diagnosis.notes, HasSubstr(c.noted));
+        } else {
+            EXPECT_THAT(diagnosis.notes, Not(HasSubstr("apart by their clocks")));
+        }
+    }
 
     auto const same_day = host.diagnose(demo_records());
     EXPECT_EQ(same_day.notes, "");
