@@ -384,15 +384,10 @@ TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
         std::vector<std::string> records;
         char const* analysed;  ///< the UIDs of the records analysed; null where the run fails
         std::vector<std::string> notes;
-        bool terminate = false;  ///< TerminateIfPrimaryEntryIsLost
+        bool terminate = false;  ///< TerminateIfPrimaryEntryIsLost=1; else as shipped
     } const cases[] = {
         {"no data file first", {no_dat, b}, "B.cfg", {"Left out: NoDat.cfg: The COMTRADE data file cannot be opened"}},
         {"no data file second", {a, no_dat}, "A.cfg", {"Left out: NoDat.cfg: The COMTRADE data file cannot be opened"}},
-        {"no data file first, and the run ends where the first cannot be used",
-         {no_dat, b},
-         "B.cfg",
-         {"Left out: NoDat.cfg: "},
-         true},
         {"garbage",
          {a, garbage, b},
          "A.cfg~B.cfg",
@@ -413,13 +408,20 @@ TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
          {"Left out: Cut.cfg: A line of the data file lacks a value"}},
         {"a first recorder not described", {unknown, a}, "A.cfg", {"Left out: Unknown.cfg: The recorder is not in"}},
         {"five samples", {a, few}, "A.cfg~Few.cfg", {"Left out: Few.cfg: The record is too short and is skipped"}},
+        // As shipped, a first record that cannot be used leaves its place to the next; these end the run where one
+        // cannot be used.
+        {"no data file first, and the run ends where the first cannot be used",
+         {no_dat, b},
+         "B.cfg",
+         {"Left out: NoDat.cfg: "},
+         true},
         {"a first recorder not described, and the run ends", {unknown, a}, nullptr, {}, true},
     };
     Host host;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         host.describe(demo_description());
-        host.set("PreProcessing", "TerminateIfPrimaryEntryIsLost", c.terminate ? "1" : "0");
+        if (c.terminate) host.set("PreProcessing", "TerminateIfPrimaryEntryIsLost", "1");
         auto const diagnosis = host.diagnose(c.records);
         if (c.analysed == nullptr) {
             EXPECT_EQ(diagnosis.status, kPrimaryRecordLost);
