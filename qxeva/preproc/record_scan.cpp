@@ -52,23 +52,23 @@ void remove_rejected(RecordQueue& queue, std::vector<LeftOutRecord>* left_out) {
     dfq_remove_flagged(queue);
 }
 
-/// The bytes of the record's data file; none where it cannot be read.
-std::optional<std::string> data_bytes(QueuedFile const& record) {
+/// The absolute path of the record's data file; empty where there is none.
+std::string data_file_of(QueuedFile const& record) {
     platform::WithinDirectory const given_in{record.directory};
-    std::string const path = record_data_file(record.path).on_disk;
-    if (path.empty()) return std::nullopt;
+    std::string const on_disk = record_data_file(record.path).on_disk;
+    return on_disk.empty() ? on_disk : platform::absolute_host_path(on_disk);
+}
+
+/// The bytes of a data file; none where it cannot be read.
+std::optional<std::string> bytes_of(std::string const& path) {
     platform::File file{path, platform::OpenMode::kRead};
     return file.is_open() ? file.read_rest() : std::nullopt;
 }
 
-bool same_samples(QueuedFile const& a, QueuedFile const& b) {
-    auto const size = [](QueuedFile const& record) {
-        platform::WithinDirectory const given_in{record.directory};
-        return platform::file_size(record_data_file(record.path).on_disk);
-    };
-    if (size(a) != size(b)) return false;
-    auto const first = data_bytes(a);
-    auto const second = data_bytes(b);
+bool same_samples(std::string const& a, std::string const& b) {
+    if (a.empty() || b.empty() || platform::file_size(a) != platform::file_size(b)) return false;
+    auto const first = bytes_of(a);
+    auto const second = bytes_of(b);
     return first && second && *first == *second;
 }
 
@@ -79,13 +79,10 @@ bool reject_repeated(QueuedFile const& earlier, QueuedFile& later) {
     if (earlier.kind != QueuedFileKind::DFQ_COMTRADE || later.kind != earlier.kind) return false;
     if (earlier.times.start_seconds() != later.times.start_seconds() || earlier.times.start_us != later.times.start_us)
         return false;
-    auto const data_file = [](QueuedFile const& record) {
-        platform::WithinDirectory const given_in{record.directory};
-        std::string const on_disk = record_data_file(record.path).on_disk;
-        return on_disk.empty() ? on_disk : platform::absolute_host_path(on_disk);
-    };
-    bool const same_files = !data_file(earlier).empty() && data_file(earlier) == data_file(later);
-    if (!same_files && !same_samples(earlier, later)) return false;
+    std::string const earlier_data = data_file_of(earlier);
+    std::string const later_data = data_file_of(later);
+    bool const same_files = !earlier_data.empty() && earlier_data == later_data;
+    if (!same_files && !same_samples(earlier_data, later_data)) return false;
     std::string const name = platform::file_name(earlier.path);
     std::string const why = same_files ? str_printf("the same record as %s, named twice", name.c_str())
                                        : str_printf("a copy of %s: the same recorder '%s', start and samples",
