@@ -401,7 +401,10 @@ TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
          "A.cfg~B.cfg",
          {"Left out: Copy.cfg: The record repeats another one and is dropped (a copy of A.cfg: the same recorder "
           "'Recorder A', start and samples)"}},
-        {"one record named twice", {a, directory.path("A.dat")}, "A.cfg", {"the same record as A.cfg, named twice"}},
+        {"one record named twice",
+         {a, directory.path("A.dat")},
+         "A.cfg",
+         {"Left out: A.dat: ", "the same record as A.cfg, named twice"}},
         {"a data file that only the conversion cannot read",
          {cut, b},
          "B.cfg",
@@ -436,8 +439,12 @@ TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
                   1)
             << diagnosis.notes;
         for (std::string const& note : c.notes) EXPECT_THAT(diagnosis.notes, HasSubstr(note));
+        // Every report names the record and its cause.
         ASSERT_TRUE(diagnosis.report_copy);
-        EXPECT_THAT(contents(*diagnosis.report_copy), HasSubstr(c.notes.front()));
+        EXPECT_THAT(contents(*diagnosis.report_copy), HasSubstr("Note: " + c.notes.front()));
+        std::string const named = c.notes.front().substr(0, c.notes.front().find(": ", 10) + 2);
+        EXPECT_THAT(contents(host.output("Qx000001.xml")), HasSubstr("<NOTE Text=\"" + named));
+        EXPECT_THAT(contents(host.output("Qx000001_summary.html")), HasSubstr("<td>" + named));
     }
 }
 
