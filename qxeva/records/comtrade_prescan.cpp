@@ -335,7 +335,8 @@ Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& 
     constexpr double kMicrosecondsPerSecond = 1e6;
 
     TimeStamps stamps;
-    if (Status const status = comtrade_read_time_stamps(dat_path, config, stamps); status != kOk) return status;
+    if (Status const status = comtrade_read_time_stamps(dat_path, config, stamps, &refusal); status != kOk)
+        return status;
     double const step_us = config.has_1999_layout() ? config.time_multiplier : 1.0;  // the 1991 layout counts in us
     auto const spacing = spacing_of(stamps);
     if (!spacing) {

@@ -11,6 +11,7 @@
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "records/delimited_text.hpp"
 #include "records/status_codes.hpp"
 #include "records/viewer_model.hpp"
 #include "support/comtrade_record.hpp"
@@ -383,6 +384,16 @@ TEST_F(Queue, AConfigurationThatCannotBeReadIsNamedWithItsLine) {
         EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.cfg"), {}, &refusal), expected);
         EXPECT_THAT(refusal, HasSubstr(line));
     }
+}
+
+TEST_F(Queue, ADataLineTooLongToBeReadIsNamedWithItsLine) {
+    directory.write("x.cfg",
+                    "S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,3\n"
+                    "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n1\n");
+    directory.write("x.dat", "1,0,7\n2,1250,7" + std::string(kLongestDataLine, ' ') + "\n3,2500,7\n");
+    std::string refusal;
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), kDataUnreadable);
+    EXPECT_THAT(refusal, HasSubstr("x.dat, line 2, of 1048576 characters or more"));
 }
 
 TEST_F(Queue, ATimeMultiplierOf0IsNamedWhereTheStampsGiveNoRate) {
