@@ -59,8 +59,12 @@ diagnosis rests on where that is less than the records and the description hold:
 analysed, changes left out, channels that moved or that a record lacks, a contact that chatters, a current that
 records nothing, a description cut short, a length assumed, a record too short for its phasors, a location held at
 an end of the line.
-A record that cannot be read is named and left out, and the others are analysed without it; so is one that is read
-but cannot be analysed, such as one of a recorder that the description lacks, with a line "note: Left out: ...".
+Each record given is analysed, or named with its cause in a line "note: Left out: ..." and left out while the others
+are analysed: one that cannot be read (a configuration that cannot be decoded, a data file or a name that is not
+there), a second copy of a record given, and one that is read but cannot be analysed, such as one of a recorder that
+the description lacks. The first record given is the one whose clock the others are placed on; where it cannot be
+used, the next one takes its place, unless the home's Diagnose.ini sets TerminateIfPrimaryEntryIsLost=1 in
+[PreProcessing] (it is shipped as 0): then such a first record ends the run with error 5303 and no diagnosis.
 Messages go to standard error. The exit status is 0 with a diagnosis of all the records, 3 with a diagnosis of those
 that could be analysed while others were refused or left out, 4 with a diagnosis on a description one of whose files
 was refused (a note names it), 1 on failure and 2 on bad usage.
@@ -421,9 +425,13 @@ bool run_session(Arguments const& arguments, Outcome& outcome) {
     DiagnosticResults results;
     if (!succeeded(qx_get_diagnostic_results(&results))) return false;
     if (results.valid != 0) print_results(results, html_written ? std::optional{html_page} : std::nullopt);
-    // A record that was read but left out of the analysis counts as refused.
-    for (std::string_view const named : notes_behind(results.notes, QX_NOTE_LEFT_OUT))
-        refused.push_back(for_terminal(named.substr(0, named.find(": "))));
+    // A record that was left out of the analysis counts as refused, once: the notes name those refused while they
+    // were loaded as well, by their file names.
+    for (std::string_view const named : notes_behind(results.notes, QX_NOTE_LEFT_OUT)) {
+        std::string const name = for_terminal(named.substr(0, named.find(": ")));
+        auto const is_named = [&name](std::string const& path) { return fs::path{path}.filename() == name; };
+        if (std::ranges::none_of(refused, is_named)) refused.push_back(name);
+    }
     outcome.description_incomplete = !notes_behind(results.notes, QX_NOTE_DESCRIPTION_INCOMPLETE).empty();
     for (char* const text : {results.conclusion, results.simplifiedConclusion, results.notes, results.textReportCopy,
                              results.recordUids}) {

@@ -9,6 +9,8 @@
 #include "platform/paths.hpp"
 #include "preproc/status_codes.hpp"
 #include "records/comtrade_conversion.hpp"
+#include "records/record_queue.hpp"
+#include "records/status_codes.hpp"
 
 namespace qxeva {
 namespace {
@@ -40,7 +42,14 @@ void report_without_samples(QueuedFile const& record) {
     msg_number_printf(kRecordWithoutSamples, MsgLevel::kUnspecified, "%s %s", kind, record.path.c_str());
 }
 
-Status convert_records(PreprocessingInputs const& inputs, RecordQueue& queue, ProgressLine& progress) {
+/// Whether a failed conversion is the record's own, so that the other records can still be analysed: not memory or a
+/// disk that takes no series file, which the next records would meet as well.
+bool fails_the_record_alone(Status status) { return status != kOutOfMemory && status != kBinNotWritten; }
+
+/// A record that cannot be converted has had its message; it leaves the queue and is kept in `left_out`, and the others
+/// are converted. The first such failure is kept in `first_failure`.
+Status convert_records(PreprocessingInputs const& inputs, RecordQueue& queue, ProgressLine& progress,
+                       std::vector<LeftOutRecord>* left_out, Status& first_failure) {
     MessageContext const context{"ConversionsToBin"};
     int counter = 1;
     for (auto& record : queue) {
@@ -49,7 +58,13 @@ Status convert_records(PreprocessingInputs const& inputs, RecordQueue& queue, Pr
             report_without_samples(record);
             continue;
         }
-        if (Status const status = convert(inputs, record, counter, progress); status != kOk) return status;
+        Status const status = convert(inputs, record, counter, progress);
+        if (status == kOk) continue;
+        if (!fails_the_record_alone(status)) return status;
+        record.delete_flag = true;
+        record.left_out_for = status;
+        if (left_out != nullptr) left_out->push_back({record.path, status});
+        if (first_failure == kOk) first_failure = status;
     }
     return kOk;
 }
@@ -64,6 +79,7 @@ Status process(Options const& options, QueuedFile& record, ProgressLine& progres
     if (record.sample_count < kFewestSamples) {
         msg_number_printf(kRecordTooShort, MsgLevel::kError, "File %s contains only %d samples, skipping conversion",
                           record.path.c_str(), record.sample_count);
+        record.left_out_for = kRecordTooShort;
         return kOk;
     }
     MessageContext const context{context_name(record)};
@@ -98,9 +114,17 @@ bool is_temporary_record(std::string_view file_name) {
     return std::ranges::all_of(file_name, [](char c) { return platform::is_digit(c); });
 }
 
-Status ConversionsToBin(PreprocessingInputs const& inputs, RecordQueue& queue, RecordQueue::iterator& primary) {
+Status ConversionsToBin(PreprocessingInputs const& inputs, RecordQueue& queue, RecordQueue::iterator& primary,
+                        std::vector<LeftOutRecord>* left_out) {
     ProgressLine progress;
-    if (Status const status = convert_records(inputs, queue, progress); status != kOk) return status;
+    Status first_failure = kOk;
+    if (Status const status = convert_records(inputs, queue, progress, left_out, first_failure); status != kOk)
+        return status;
+    // The next record takes the place of a primary one that could not be converted.
+    while (primary != queue.end() && primary->delete_flag) ++primary;
+    dfq_remove_flagged(queue);
+    // Where no record is left, the run ends with the cause of the first.
+    if (first_failure != kOk && dfq_count(queue, QueuedFileKind::DFQ_BIN) == 0) return first_failure;
 
     MessageContext const context{"SigPreProc"};
     primary = next_converted(queue, primary);

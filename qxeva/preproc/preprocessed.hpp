@@ -8,11 +8,12 @@
 
 namespace qxeva {
 
-/// A record that was queued but left out of the analysis, and the number of the message that said why; 0 where
-/// several messages may have.
+/// A record that was given but left out of the analysis, and the number of the message that said why; 0 where
+/// several messages may have. `detail` is what the message said of the record beyond its text, such as a line.
 struct LeftOutRecord {
     std::string path;
     Status reason = kOk;
+    std::string detail{};
 };
 
 /// What `run_preprocessing` hands to the analysis. The per-channel results hang from the records' channels.
@@ -22,7 +23,7 @@ struct Preprocessed {
     std::vector<QueuedFile*> usable_records;
     std::vector<SystemState> system_states;
     RecordStart primary_record_times;  ///< When the common time axis begins.
-    /// Those that the record scan took out of the queue, in queue order.
+    /// Those that the record scan or their conversion took out of the queue, in queue order.
     std::vector<LeftOutRecord> scan_left_out;
 
     [[nodiscard]] int nb_usable_records() const { return static_cast<int>(usable_records.size()); }

@@ -1,5 +1,7 @@
 #include "preproc/preprocessing.hpp"
 
+#include <string>
+
 #include "frame/fault_points.hpp"
 #include "frame/messages.hpp"
 #include "frame/translation.hpp"
@@ -20,12 +22,20 @@ Status scan_records(PreprocessingInputs const& inputs, RecordQueue& queue, Prepr
     result.scan_left_out.clear();
     if (queue.empty()) return kNoRecordQueued;
     auto const primary_id = queue.front().id;
+    std::string const primary_path = queue.front().path;
     if (Status const status = RecordScan(inputs.psd, inputs.programmable_messages, queue, &result.scan_left_out);
         status != kOk)
         return status;
     if (queue.empty()) return kNoRecordLeft;
     if (dfq_get_by_id(queue, primary_id) == nullptr) {
-        if (inputs.options.pre_processing.TerminateIfPrimaryEntryIsLost) return kPrimaryRecordLost;
+        if (inputs.options.pre_processing.TerminateIfPrimaryEntryIsLost) {
+            // The run ends by a setting, so the message names the record and the setting that would let it go on.
+            msg_number(kPrimaryRecordLost, MsgLevel::kUnspecified,
+                       primary_path +
+                           "; TerminateIfPrimaryEntryIsLost=1 of [PreProcessing] in Diagnose.ini ends the "
+                           "run here, and 0 goes on with the next record");
+            return kPrimaryRecordLost;
+        }
         msg_number(kPrimaryRecordReplaced);
     }
     return kOk;
@@ -33,7 +43,8 @@ Status scan_records(PreprocessingInputs const& inputs, RecordQueue& queue, Prepr
 
 Status load_records(PreprocessingInputs const& inputs, RecordQueue& queue, Preprocessed& result) {
     auto primary = queue.begin();
-    if (Status const status = ConversionsToBin(inputs, queue, primary); status != kOk) return status;
+    if (Status const status = ConversionsToBin(inputs, queue, primary, &result.scan_left_out); status != kOk)
+        return status;
     // Each record that was skipped has had its message; the caller posts the result.
     if (primary == queue.end() || primary->kind != QueuedFileKind::DFQ_BIN) return kNoRecordLeft;
     result.usable_records = {&*primary};

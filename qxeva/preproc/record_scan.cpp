@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
 #include "preproc/status_codes.hpp"
 #include "psd/findings.hpp"
 #include "psd/lookup.hpp"
+#include "records/record_files.hpp"
 #include "records/status_codes.hpp"
 
 namespace qxeva {
@@ -30,19 +36,59 @@ int compare(Number a, Number b) {
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
-void reject(QueuedFile& record, PostedNumber reason, std::string const& detail) {
+void reject(QueuedFile& record, PostedNumber reason, std::string const& detail, std::string note_detail = {}) {
     msg_number(reason, MsgLevel::kUnspecified, detail);
     record.delete_flag = true;
     record.left_out_for = reason.number;
+    record.left_out_detail = std::move(note_detail);
 }
 
 void remove_rejected(RecordQueue& queue, std::vector<LeftOutRecord>* left_out) {
     if (left_out != nullptr) {
         for (QueuedFile const& record : queue) {
-            if (record.delete_flag) left_out->push_back({record.path, record.left_out_for});
+            if (record.delete_flag) left_out->push_back({record.path, record.left_out_for, record.left_out_detail});
         }
     }
     dfq_remove_flagged(queue);
+}
+
+/// The absolute path of the record's data file; empty where there is none.
+std::string data_file_of(QueuedFile const& record) {
+    platform::WithinDirectory const given_in{record.directory};
+    std::string const on_disk = record_data_file(record.path).on_disk;
+    return on_disk.empty() ? on_disk : platform::absolute_host_path(on_disk);
+}
+
+/// The bytes of a data file; none where it cannot be read.
+std::optional<std::string> bytes_of(std::string const& path) {
+    platform::File file{path, platform::OpenMode::kRead};
+    return file.is_open() ? file.read_rest() : std::nullopt;
+}
+
+bool same_samples(std::string const& a, std::string const& b) {
+    if (a.empty() || b.empty() || platform::file_size(a) != platform::file_size(b)) return false;
+    auto const first = bytes_of(a);
+    auto const second = bytes_of(b);
+    return first && second && *first == *second;
+}
+
+/// Two records of one recorder with the same channels that begin at the same instant and hold the same samples are one
+/// record given twice: the later one given is left out, and named with the one that it repeats. Two that differ in
+/// their samples are both kept, as two records of one disturbance are.
+bool reject_repeated(QueuedFile const& earlier, QueuedFile& later) {
+    if (earlier.kind != QueuedFileKind::DFQ_COMTRADE || later.kind != earlier.kind) return false;
+    if (earlier.times.start_seconds() != later.times.start_seconds() || earlier.times.start_us != later.times.start_us)
+        return false;
+    std::string const earlier_data = data_file_of(earlier);
+    std::string const later_data = data_file_of(later);
+    bool const same_files = !earlier_data.empty() && earlier_data == later_data;
+    if (!same_files && !same_samples(earlier_data, later_data)) return false;
+    std::string const name = platform::file_name(earlier.path);
+    std::string const why = same_files ? str_printf("the same record as %s, named twice", name.c_str())
+                                       : str_printf("a copy of %s: the same recorder '%s', start and samples",
+                                                    name.c_str(), earlier.device_name.c_str());
+    reject(later, kRecordIsDuplicate, later.path + ": " + why, why);
+    return true;
 }
 
 std::string describe(QueuedFile const& record) {
@@ -142,6 +188,7 @@ void reject_duplicate(QueuedFile& a, QueuedFile& b) {
     };
 
     if (only_in_a == 0 && only_in_b == 0) {
+        if (reject_repeated(a, b)) return;
         yield_to_jev(higher, kRecordIsDuplicate);
     } else if (only_in_a == 0 && (equal_priority || &a == &higher)) {
         yield_to_jev(a, kRecordIsSubset);

@@ -218,7 +218,9 @@ Status decode_rate(std::string_view line, ComtradeConfig& config) {
     constexpr double kHighestHz = 1e7;
 
     if (!next_number(line, scan_double, config.sampling_rate)) return kCfgBadRate;
-    if (config.rate_count >= 1 && config.sampling_rate < kLowestHz) return kCfgRateTooLow;
+    // A rate of 0 says that the time stamps carry the time.
+    if (config.rate_count >= 1 && config.sampling_rate != 0.0 && config.sampling_rate < kLowestHz)
+        return kCfgRateTooLow;
     if (config.sampling_rate > kHighestHz) return kCfgRateTooHigh;
     if (!next_number(line, scan_count, config.last_sample)) return kCfgBadLastSample;
     if (config.last_sample == 0) {

@@ -44,8 +44,8 @@ struct ComtradeConfig {
     ComtradeFileType file_type = ComtradeFileType::kAscii;
 
     [[nodiscard]] bool has_1999_layout() const { return revision_year > kComtrade1991; }
-    /// Each sample's time stamp gives its time, as a recorder says with no rate count and the rate 0.
-    [[nodiscard]] bool states_no_rate() const { return rate_count < 1 && sampling_rate == 0.0; }
+    /// Each sample's time stamp gives its time, as a recorder says with the rate 0, with or without a rate count.
+    [[nodiscard]] bool states_no_rate() const { return sampling_rate == 0.0; }
     /// The seconds that so many samples take; 0 when the recorder states no rate.
     [[nodiscard]] double duration_of(std::int32_t sample_count) const;
 };

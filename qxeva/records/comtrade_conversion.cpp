@@ -170,8 +170,9 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
     RecordFile const data = record_data_file(dat_path);
     // A record's memory grows with the samples that are read, so those that no analysis takes stay in the file.
     pass_fault_point(FaultPoint::kConversion);
-    if (Status const status =
-            comtrade_read_dat(data.on_disk, contents.config, contents.channels, contents.columns, sample_limit);
+    std::string defect_place;
+    if (Status const status = comtrade_read_dat(data.on_disk, contents.config, contents.channels, contents.columns,
+                                                sample_limit, &defect_place);
         status != kOk) {
         // The first line sets the fields of all, so a line that lacks a field of a channel can only be that one.
         if (status == kDataFieldMissing) {
@@ -179,7 +180,7 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
                               data.shown().c_str());
             return status;
         }
-        return blame(status, data.shown());
+        return blame(status, defect_place.empty() ? data.shown() : defect_place);
     }
     shorten_to(contents.time_stamps().size(), sample_limit, contents.config, data.shown(), record);
 

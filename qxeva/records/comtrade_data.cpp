@@ -52,6 +52,7 @@ std::vector<Column> lay_out_columns(TextExtent const& extent, std::vector<Comtra
 struct DataExtent {
     std::size_t sample_count = 0;
     std::vector<std::size_t> missing_time_stamps;  ///< Rows, from 0.
+    std::size_t overlong_line = 0;                 ///< From 1, of a failure; 0 for none.
 };
 
 /// A sample number or a time stamp is a number, whatever its digits, so nothing ends the data before its end.
@@ -59,7 +60,10 @@ Status read_ascii(platform::File& file, std::uint32_t wanted, std::vector<Comtra
                   std::vector<ColumnValues>& columns, std::vector<OddFields>& odd, DataExtent& data) {
     EndMark const end_mark{.enabled = false};
     TextExtent extent;
-    if (Status const status = jev_scan(file, 0, end_mark, extent); status != kOk) return status;
+    if (Status const status = jev_scan(file, 0, end_mark, extent); status != kOk) {
+        data.overlong_line = extent.overlong_line;
+        return status;
+    }
     auto layout = lay_out_columns(extent, channels, columns, odd);
     layout.front().missing_rows = &data.missing_time_stamps;
     if (extent.line_count > 0 && extent.field_count == 0) return kDataFieldMissing;
@@ -251,15 +255,22 @@ void report_samples_beyond_count(std::string const& path, ComtradeConfig const& 
                       data.sample_count, path.c_str(), config.last_sample);
 }
 
+void say_place(std::string const& path, DataExtent const& data, std::string* defect_place) {
+    if (defect_place != nullptr && data.overlong_line > 0)
+        *defect_place =
+            str_printf("%s, line %zu, of %zu characters or more", path.c_str(), data.overlong_line, kLongestDataLine);
+}
+
 }  // namespace
 
 Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
                          std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
-                         std::uint32_t sample_limit) {
+                         std::uint32_t sample_limit, std::string* defect_place) {
     std::vector<OddFields> odd;
     DataExtent data;
     std::uint32_t const wanted = std::min(config.last_sample, sample_limit);
     if (Status const status = read_columns(path, config, wanted, channels, columns, odd, data); status != kOk) {
+        say_place(path, data, defect_place);
         return status;
     }
     report_samples_beyond_count(path, config, data);
@@ -268,11 +279,13 @@ Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
     return kOk;
 }
 
-Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& config, TimeStamps& stamps) {
+Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& config, TimeStamps& stamps,
+                                 std::string* defect_place) {
     std::vector<ColumnValues> columns;
     std::vector<OddFields> odd;
     DataExtent data;
     if (Status const status = read_columns(path, config, config.last_sample, {}, columns, odd, data); status != kOk) {
+        say_place(path, data, defect_place);
         return status;
     }
     stamps.values = std::move(std::get<std::vector<std::int64_t>>(columns.front()));

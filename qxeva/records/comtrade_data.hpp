@@ -16,10 +16,12 @@ namespace qxeva {
 /// when the declared range fits them, else in 32, and in bytes for a digital channel. A sample that is marked as
 /// missing, empty or left out of its line repeats the one before it. An ASCII field that is no whole number of its
 /// column is read as the nearest one, or as a missing sample where it is no number, and each column that has such
-/// fields is named once. Samples after the announced last one are said and left out.
+/// fields is named once. Samples after the announced last one are said and left out. Where a failure lies at a line of
+/// the file, `defect_place`, when given, gets it: "x.dat, line 7".
 Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
                          std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
-                         std::uint32_t sample_limit = std::numeric_limits<std::uint32_t>::max());
+                         std::uint32_t sample_limit = std::numeric_limits<std::uint32_t>::max(),
+                         std::string* defect_place = nullptr);
 
 /// The time stamps of a record, as `comtrade_read_dat` reads them.
 struct TimeStamps {
@@ -27,7 +29,8 @@ struct TimeStamps {
     std::vector<std::size_t> missing;  ///< Rows, from 0, whose stamp is missing or no number.
 };
 
-/// Column 0 alone, without naming its odd fields: that is left to the conversion.
-Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& config, TimeStamps& stamps);
+/// Column 0 alone, without naming its odd fields: that is left to the conversion. `defect_place` as above.
+Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& config, TimeStamps& stamps,
+                                 std::string* defect_place = nullptr);
 
 }  // namespace qxeva

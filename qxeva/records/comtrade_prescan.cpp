@@ -200,20 +200,21 @@ Status describe_record(platform::TextReader& file, std::string_view cfg_path, st
 /// How the time stamps of a record that states no rate lie, in the units of the stamps.
 struct StampSpacing {
     double mean = 0.0;     ///< Per sample, from the first stamp to the last.
-    std::size_t span = 0;  ///< Of rows, from the first stamp to the last.
-    double allowed = 0.0;  ///< How far a stamp may lie off the line through the stamps.
-    /// The step farthest from the mean, per sample where stamps are missing between, and its two rows from 0.
+    double allowed = 0.0;  ///< How far a step may lie from the steps around it, by the clock's ticks alone.
+    /// The first step that lies beyond what it may differ from the steps before it, per sample where stamps are
+    /// missing between; its two rows from 0, and the step before it.
     double worst_step = 0.0;
+    double worst_around = 0.0;
+    double worst_may_differ = 0.0;
     std::size_t worst_row = 0;
     std::size_t earlier_row = 0;
-    /// The stamp farthest off the line that lies nearest to all of them, and how far, as a step of the line.
+    bool refused = false;
+    /// The stamp that lies farthest beyond what it may lie off the line through the stamps around it: its row from
+    /// 0, how far it lies off, and how far it may.
     std::size_t farthest_row = 0;
     double farthest_off = 0.0;
-    double line_step = 0.0;
-
-    /// Two stamps that each lie within `allowed` of a line make a step within twice that of its slope, and the mean
-    /// lies within twice that over the whole span of the slope.
-    [[nodiscard]] double allowed_step() const { return 2.0 * allowed * (1.0 + 1.0 / static_cast<double>(span)); }
+    double farthest_may = 0.0;
+    bool off_line = false;
 };
 
 /// The resolution of the clock that wrote the stamps: the largest unit that they all count in, unless that is so
@@ -236,139 +237,106 @@ double clock_tick(std::vector<std::int64_t> const& values, std::vector<bool> con
 
 /// Per sample, from the stamp of row `earlier` to that of row `later`; in double precision, which no pair of 64-bit
 /// stamps overflows.
-double step_between(std::vector<std::int64_t> const& values, std::ptrdiff_t earlier, std::ptrdiff_t later) {
+double step_between(std::vector<std::int64_t> const& values, std::size_t earlier, std::size_t later) {
     return (static_cast<double>(values[later]) - static_cast<double>(values[earlier])) /
            static_cast<double>(later - earlier);
 }
 
-/// A stamp as a point: its row, and how far it lies off the mean step from the first stamp.
-struct StampPoint {
-    double row;
-    double off;
-};
-
-double cross(StampPoint const& o, StampPoint const& a, StampPoint const& b) {
-    return (a.row - o.row) * (b.off - o.off) - (a.off - o.off) * (b.row - o.row);
+/// The median of the steps before step `i`, or after it for the first, which a single odd step does not move; so a
+/// rate that changes is found at the first step of the new rate.
+double step_around(std::vector<double> const& steps, std::size_t i, std::vector<double>& window) {
+    constexpr std::size_t kNeighbours = 8;  // half a cycle at 16 samples a cycle
+    std::size_t const first = i == 0 ? 1 : i > kNeighbours ? i - kNeighbours : 0;
+    std::size_t const end = i == 0 ? std::min(steps.size(), 1 + kNeighbours) : i;
+    window.assign(steps.begin() + static_cast<std::ptrdiff_t>(first), steps.begin() + static_cast<std::ptrdiff_t>(end));
+    if (window.empty()) return steps[i];
+    auto const middle = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
+    std::ranges::nth_element(window, middle);
+    if (window.size() % 2 != 0) return *middle;
+    return (*middle + *std::max_element(window.begin(), middle)) / 2.0;
 }
 
-/// The upper or lower convex hull of points in ascending rows.
-std::vector<StampPoint> hull(std::vector<StampPoint> const& points, bool upper) {
-    std::vector<StampPoint> chain;
-    for (StampPoint const& point : points) {
-        while (chain.size() >= 2) {
-            double const turn = cross(chain[chain.size() - 2], chain.back(), point);
-            if (upper ? turn < 0.0 : turn > 0.0) break;
-            chain.pop_back();
-        }
-        chain.push_back(point);
-    }
-    return chain;
-}
-
-/// The line that lies nearest to all points, as its slope against the mean step, and its distance from the farthest.
-/// The band of points around a line of slope s is as wide as the largest of off - s row less the smallest; that
-/// width is convex in s and least at the slope of an edge of the points' convex hull.
-std::pair<double, double> nearest_line(std::vector<StampPoint> const& points) {
-    std::vector<StampPoint> const upper = hull(points, true);
-    std::vector<StampPoint> const lower = hull(points, false);
-    std::vector<double> slopes;
-    for (auto const* chain : {&upper, &lower}) {
-        for (std::size_t i = 1; i < chain->size(); ++i) {
-            slopes.push_back(((*chain)[i].off - (*chain)[i - 1].off) / ((*chain)[i].row - (*chain)[i - 1].row));
-        }
-    }
-    std::ranges::sort(slopes);
-    auto const width = [&](double slope) {
-        double highest = -std::numeric_limits<double>::infinity();
-        double lowest = std::numeric_limits<double>::infinity();
-        for (StampPoint const& point : upper) highest = std::max(highest, point.off - slope * point.row);
-        for (StampPoint const& point : lower) lowest = std::min(lowest, point.off - slope * point.row);
-        return highest - lowest;
-    };
-    // The least of a convex function over ascending slopes: the first slope after which it no longer falls.
-    std::size_t low = 0;
-    std::size_t high = slopes.size() - 1;
-    while (low < high) {
-        std::size_t const middle = (low + high) / 2;
-        if (width(slopes[middle + 1]) < width(slopes[middle])) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return {slopes[low], width(slopes[low]) / 2.0};
-}
-
-/// The mean step from the first to the last stamp that is there, the step of neighbouring stamps that lies farthest
-/// from it, and the stamp that lies farthest off the line nearest to all. A recorder that samples at a fixed rate
-/// stamps each sample with the tick of its clock nearest to it, give or take a few ticks of jitter, so each stamp lies
-/// within a few ticks of one line, while two neighbours may lean apart by twice that.
-std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
-    // Three ticks of jitter on each stamp and the tick that the clock rounds to.
-    constexpr double kClockTicks = 4.0;
+/// Each stamp against the line through the stamps `kReach` samples before and after it. Stamps that jitter by a few
+/// ticks, or a rate that drifts as a network's frequency does, keep within a few ticks of it; a clock whose steps
+/// wander at random from one sample to the next drifts off it by more.
+void find_farthest_off_line(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows,
+                            StampSpacing& spacing) {
+    constexpr std::size_t kReach = 8;
     constexpr double kShareOfStep = 0.01;
+    double worst_excess = 0.0;
+    for (std::size_t k = kReach; k + kReach < rows.size(); ++k) {
+        std::size_t const before = rows[k - kReach];
+        std::size_t const after = rows[k + kReach];
+        double const local_step = step_between(values, before, after);
+        double const on_line = static_cast<double>(values[before]) + local_step * static_cast<double>(rows[k] - before);
+        double const off = std::abs(static_cast<double>(values[rows[k]]) - on_line);
+        double const may = spacing.allowed + kShareOfStep * std::abs(local_step);
+        if (off - may <= worst_excess) continue;
+        worst_excess = off - may;
+        spacing.farthest_row = rows[k];
+        spacing.farthest_off = off;
+        spacing.farthest_may = may;
+        spacing.off_line = true;
+    }
+}
+
+/// The mean step from the first to the last stamp that is there, and the first step that lies beyond what it may
+/// differ from the steps before it. A recorder stamps each sample with the tick of its clock nearest to it, give or
+/// take a few ticks of jitter, so two neighbouring stamps may lean apart by twice that; and one that follows the
+/// network's frequency with its sampling lets its step drift slowly along the record. A sample missing between two
+/// stamps doubles a step, and a stamp that goes back gives a step of zero or less, which no drift or jitter explains.
+std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
+    // Three ticks of jitter on each stamp and the tick that the clock rounds to, at both ends of a step.
+    constexpr double kClockTicks = 8.0;
+    // How far the rate of a frequency-tracking recorder may move within half a cycle, and more: its network's
+    // frequency moves by a fraction of a per cent in a second.
+    constexpr double kShareOfStep = 0.03;
     constexpr double kRoundingOfMean = 1e-9;  // of a step
 
     std::vector<bool> present(stamps.values.size(), true);
     for (std::size_t const row : stamps.missing) present[row] = false;
-    auto const first = std::ranges::find(present, true) - present.begin();
-    auto const last = present.rend() - std::ranges::find(std::views::reverse(present), true) - 1;
-    if (first >= last) return std::nullopt;
+    std::vector<std::size_t> rows;
+    for (std::size_t row = 0; row < present.size(); ++row) {
+        if (present[row]) rows.push_back(row);
+    }
+    if (rows.size() < 2) return std::nullopt;
 
     auto const& values = stamps.values;
     StampSpacing spacing;
-    spacing.mean = step_between(values, first, last);
-    spacing.span = static_cast<std::size_t>(last - first);
-    spacing.allowed = std::max(kClockTicks * clock_tick(values, present, values[first], spacing.mean),
-                               kShareOfStep * std::abs(spacing.mean)) +
+    spacing.mean = step_between(values, rows.front(), rows.back());
+    spacing.allowed = kClockTicks * clock_tick(values, present, values[rows.front()], spacing.mean) +
                       kRoundingOfMean * std::abs(spacing.mean);
-    spacing.worst_step = spacing.mean;
-    std::vector<StampPoint> points;
-    for (auto row = first, earlier = first; row <= last; ++row) {
-        if (!present[row]) continue;
-        double const at = static_cast<double>(row - first);
-        points.push_back(
-            {at, static_cast<double>(values[row]) - static_cast<double>(values[first]) - spacing.mean * at});
-        if (row == first) continue;
-        double const step = step_between(values, earlier, row);
-        // A stamp that does not go forward is refused however small the step, so the first is kept.
-        bool const back = step <= 0.0;
-        bool const worse = std::abs(step - spacing.mean) > std::abs(spacing.worst_step - spacing.mean);
-        if (spacing.worst_step > 0.0 && (back || worse)) {
-            spacing.worst_step = step;
-            spacing.worst_row = static_cast<std::size_t>(row);
-            spacing.earlier_row = static_cast<std::size_t>(earlier);
-        }
-        earlier = row;
+    std::vector<double> steps;
+    for (std::size_t k = 1; k < rows.size(); ++k) steps.push_back(step_between(values, rows[k - 1], rows[k]));
+
+    std::vector<double> window;
+    for (std::size_t i = 0; i < steps.size() && !spacing.refused; ++i) {
+        double const around = step_around(steps, i, window);
+        double const may_differ = spacing.allowed + kShareOfStep * std::abs(around);
+        // A stamp that does not go forward is refused however small the step.
+        spacing.refused = steps[i] <= 0.0 || std::abs(steps[i] - around) > may_differ;
+        spacing.worst_step = steps[i];
+        spacing.worst_around = around;
+        spacing.worst_may_differ = may_differ;
+        spacing.earlier_row = rows[i];
+        spacing.worst_row = rows[i + 1];
     }
-    auto const [slope, off] = nearest_line(points);
-    spacing.line_step = spacing.mean + slope;
-    spacing.farthest_off = off;
-    double highest = -std::numeric_limits<double>::infinity();
-    double lowest = std::numeric_limits<double>::infinity();
-    for (StampPoint const& point : points) {
-        highest = std::max(highest, point.off - slope * point.row);
-        lowest = std::min(lowest, point.off - slope * point.row);
-    }
-    double const middle = (highest + lowest) / 2.0;
-    double farthest = -1.0;
-    for (StampPoint const& point : points) {
-        if (double const distance = std::abs(point.off - slope * point.row - middle); distance > farthest) {
-            farthest = distance;
-            spacing.farthest_row = static_cast<std::size_t>(first) + static_cast<std::size_t>(point.row);
-        }
-    }
+    if (!spacing.refused) find_farthest_off_line(values, rows, spacing);
     return spacing;
 }
 
-/// The rate of a record that states none, from its time stamps, when they lie along a line as a recorder's clock gives
-/// them for samples taken at a fixed rate. Missing stamps are passed over; the conversion names them.
+/// The rate of a record that states none, from its time stamps, when they rise step by step as a recorder's clock
+/// gives them, at a fixed rate or at one that follows the network's frequency. The samples are then taken at the
+/// mean rate: a recorder that follows the frequency takes as many samples in each cycle, which is what its phasors
+/// need, and its stamps lie off the mean by a small part of a cycle. Missing stamps are passed over; the conversion
+/// names them.
 Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& dat_path, ComtradeConfig& config,
                                   std::string& refusal) {
     constexpr double kMicrosecondsPerSecond = 1e6;
 
     TimeStamps stamps;
-    if (Status const status = comtrade_read_time_stamps(dat_path, config, stamps); status != kOk) return status;
+    if (Status const status = comtrade_read_time_stamps(dat_path, config, stamps, &refusal); status != kOk)
+        return status;
     double const step_us = config.has_1999_layout() ? config.time_multiplier : 1.0;  // the 1991 layout counts in us
     auto const spacing = spacing_of(stamps);
     if (!spacing) {
@@ -386,22 +354,22 @@ Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& 
         refusal = str_printf("the time stamps in %s lie %g us apart on average", dat_path.c_str(), mean_us);
         return kNoRateFromTimeStamps;
     }
-    if (spacing->worst_step <= 0.0 || std::abs(spacing->worst_step - spacing->mean) > spacing->allowed_step()) {
+    if (spacing->refused) {
         std::size_t const between = spacing->worst_row - spacing->earlier_row - 1;
         refusal = str_printf(
-            "the time stamps of samples %zu and %zu lie %.10g us apart%s, where their mean step is %.10g us and a "
-            "step may differ from it by %.3g us, in %s",
+            "the time stamps of samples %zu and %zu lie %.10g us apart%s, where the steps around them are %.10g us "
+            "and a step may differ from those by %.3g us, in %s",
             spacing->earlier_row + 1, spacing->worst_row + 1, spacing->worst_step * step_us * (between + 1),
-            between > 0 ? str_printf(" with %zu missing between", between).c_str() : "", mean_us,
-            spacing->allowed_step() * step_us, dat_path.c_str());
+            between > 0 ? str_printf(" with %zu missing between", between).c_str() : "",
+            spacing->worst_around * step_us, spacing->worst_may_differ * step_us, dat_path.c_str());
         return kNoRateFromTimeStamps;
     }
-    if (spacing->farthest_off > spacing->allowed) {
+    if (spacing->off_line) {
         refusal = str_printf(
-            "the time stamp of sample %zu lies %.3g us off the line of steps of %.10g us that lies nearest to all "
-            "stamps, where a stamp may lie off it by %.3g us, in %s",
-            spacing->farthest_row + 1, spacing->farthest_off * step_us, spacing->line_step * step_us,
-            spacing->allowed * step_us, dat_path.c_str());
+            "the time stamp of sample %zu lies %.3g us off the line through the stamps of the samples "
+            "around it, where a stamp may lie off it by %.3g us, in %s",
+            spacing->farthest_row + 1, spacing->farthest_off * step_us, spacing->farthest_may * step_us,
+            dat_path.c_str());
         return kNoRateFromTimeStamps;
     }
     config.sampling_rate = kMicrosecondsPerSecond / mean_us;
@@ -418,7 +386,11 @@ Status comtrade_prescan(std::string const& path, QueuedFile& entry, std::string&
     auto file = platform::TextReader::open(cfg_path);
     if (!file) return record_companion(path, ".CFF").on_disk.empty() ? kQueueCfgNotOpened : kCffNotRead;
     ComtradeConfig config;
-    if (Status const status = comtrade_decode_cfg_header(*file, cfg_path, config); status != kOk) return status;
+    if (Status const status = comtrade_decode_cfg_header(*file, cfg_path, config); status != kOk) {
+        // The decoder stops on the line that it could not take.
+        refusal = FilePlace{cfg_path, file->line_number()}.text();
+        return status;
+    }
     if (config.states_no_rate()) {
         if (Status const status = take_rate_from_time_stamps(cfg_path, record_data_file(path).on_disk, config, refusal);
             status != kOk)

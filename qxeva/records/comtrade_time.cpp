@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
 #include "platform/clock.hpp"
+#include "platform/strings.hpp"
 #include "records/status_codes.hpp"
 
 namespace qxeva {
@@ -30,7 +32,16 @@ std::optional<Stamp> scan_stamp(char const* text) {
     // NOLINTNEXTLINE(cert-err34-c): the widths rule out an overflow
     std::sscanf(text, "%2d/%2d/%4d,%2d:%2d:%n", &stamp.month, &stamp.day, &stamp.year, &stamp.hour, &stamp.minute,
                 &used);
-    auto const seconds = used > 0 ? scan_double(text + used) : std::nullopt;
+    // Recorders of locales that write a decimal comma may write one in the seconds, "15,007303", which is the fraction
+    // all the same.
+    std::string seconds_text = used > 0 ? std::string{text + used} : std::string{};
+    if (auto const comma = seconds_text.find(',');
+        comma != std::string::npos && comma > 0 && seconds_text.find('.') == std::string::npos &&
+        platform::is_digit(seconds_text[comma - 1]) && comma + 1 < seconds_text.size() &&
+        platform::is_digit(seconds_text[comma + 1])) {
+        seconds_text[comma] = '.';
+    }
+    auto const seconds = used > 0 ? scan_double(seconds_text) : std::nullopt;
     if (!seconds || *seconds < 0.0 || *seconds > kSecondsPerDay) return std::nullopt;
     stamp.seconds = *seconds;
     return stamp;
@@ -94,16 +105,18 @@ int days_in_month(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-/// A date and time that a clock can show; the last minute of a day may hold a leap second.
+/// A date and time that a clock can show. A leap second is only ever inserted as 23:59:60 of the last day of a month.
 bool exists(Stamp const& stamp) {
     constexpr int kLastHour = 23;
     constexpr int kLastMinute = 59;
     constexpr double kSecondsPerMinute = 60.0;
-    double const seconds_in_minute =
-        stamp.hour == kLastHour && stamp.minute == kLastMinute ? kSecondsPerMinute + 1.0 : kSecondsPerMinute;
-    return stamp.month >= 1 && stamp.month <= 12 && stamp.day >= 1 &&
-           stamp.day <= days_in_month(stamp.year, stamp.month) && stamp.hour >= 0 && stamp.hour <= kLastHour &&
-           stamp.minute >= 0 && stamp.minute <= kLastMinute && stamp.seconds < seconds_in_minute;
+    bool const month_exists = stamp.month >= 1 && stamp.month <= 12;
+    if (!month_exists) return false;
+    int const last_day = days_in_month(stamp.year, stamp.month);
+    bool const may_leap = stamp.day == last_day && stamp.hour == kLastHour && stamp.minute == kLastMinute;
+    double const seconds_in_minute = may_leap ? kSecondsPerMinute + 1.0 : kSecondsPerMinute;
+    return stamp.day >= 1 && stamp.day <= last_day && stamp.hour >= 0 && stamp.hour <= kLastHour && stamp.minute >= 0 &&
+           stamp.minute <= kLastMinute && stamp.seconds < seconds_in_minute;
 }
 
 }  // namespace

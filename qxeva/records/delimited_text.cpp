@@ -254,7 +254,10 @@ Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& en
     for (std::size_t number = 0;; ++number) {
         auto line = lines.next();
         if (!line) break;
-        if (line->size() >= kLongestDataLine) return kDataUnreadable;
+        if (line->size() >= kLongestDataLine) {
+            extent.overlong_line = number + 1;
+            return kDataUnreadable;
+        }
         if (number == header_line) extent.field_count = count_fields(*line);
         if (number >= header_line && holds_end_mark(*line, end_mark)) break;
         if (!Fields{*line}.next()) continue;

@@ -79,9 +79,10 @@ struct Column {
 inline constexpr std::size_t kLongestDataLine = std::size_t{1} << 20;
 
 struct TextExtent {
-    std::size_t field_count = 0;   ///< Of the header line.
-    std::size_t line_count = 0;    ///< With the header line, without the end mark and empty lines at the end.
-    std::size_t filled_count = 0;  ///< Of those lines, the ones that hold a field: blank ones hold no sample.
+    std::size_t field_count = 0;    ///< Of the header line.
+    std::size_t line_count = 0;     ///< With the header line, without the end mark and empty lines at the end.
+    std::size_t filled_count = 0;   ///< Of those lines, the ones that hold a field: blank ones hold no sample.
+    std::size_t overlong_line = 0;  ///< From 1: the line too long to be read, after `kDataUnreadable`; else 0.
 };
 
 /// Counts fields and lines. The end mark is looked for from `header_line` on, which counts from 0. A line of

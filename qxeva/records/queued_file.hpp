@@ -79,8 +79,10 @@ struct QueuedFile {
     float nominal_frequency = 0.0F;  ///< Hz.
 
     // Added by the record scan.
-    bool delete_flag = false;   ///< `dfq_remove_flagged` is to remove the entry.
-    Status left_out_for = kOk;  ///< The number of the message that said why the scan left the record out.
+    bool delete_flag = false;  ///< `dfq_remove_flagged` is to remove the entry.
+    /// The number of the message that said why the scan left the record out, or why it was not processed.
+    Status left_out_for = kOk;
+    std::string left_out_detail;  ///< What the notes of the answer add to that message's text, where anything.
     std::uint32_t device_id = 0;
     PsdDevice const* device = nullptr;
     std::int32_t source_id = 0;                  ///< The entry from which this one was derived; 0 for none.

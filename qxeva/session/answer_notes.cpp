@@ -58,11 +58,12 @@ std::string record_name(std::string_view file_name) { return name_as_text(file_n
 std::string record_name(QueuedFile const& record) { return record_name(platform::file_name(record.path)); }
 
 /// The host tells these notes by their beginning, which is the same in every language.
-void note_left_out(std::string const& path, Status reason, std::vector<std::string>& notes) {
-    auto const* const message = reason != kOk ? textpool_get_message(reason) : nullptr;
-    std::string const why = message != nullptr ? message->text.in(transl_language())
-                                               : transl_text("none of its channels could be analysed");
-    add(notes, QX_NOTE_LEFT_OUT + record_name(platform::file_name(path)) + ": " + why);
+void note_left_out(LeftOutRecord const& record, std::vector<std::string>& notes) {
+    auto const* const message = record.reason != kOk ? textpool_get_message(record.reason) : nullptr;
+    std::string why = message != nullptr ? message->text.in(transl_language())
+                                         : transl_text("none of its channels could be analysed");
+    if (!record.detail.empty()) why += " (" + record_name(record.detail) + ")";
+    add(notes, QX_NOTE_LEFT_OUT + record_name(platform::file_name(record.path)) + ": " + why);
 }
 
 void note_samples_limit(QueuedFile const& record, std::vector<std::string>& notes) {
@@ -300,14 +301,15 @@ void note_description_cuts(Psd const& psd, std::vector<std::string>& notes) {
     }
 }
 
-void note_left_out_records(RecordQueue const& queue, Preprocessed const& preprocessed,
-                           std::vector<std::string>& notes) {
-    for (LeftOutRecord const& record : preprocessed.scan_left_out) note_left_out(record.path, record.reason, notes);
+void note_left_out_records(std::span<LeftOutRecord const> refused, RecordQueue const& queue,
+                           Preprocessed const& preprocessed, std::vector<std::string>& notes) {
+    for (LeftOutRecord const& record : refused) note_left_out(record, notes);
+    for (LeftOutRecord const& record : preprocessed.scan_left_out) note_left_out(record, notes);
     for (QueuedFile const& record : queue) {
         if (record.kind != QueuedFileKind::DFQ_BIN) {
-            note_left_out(record.path, kRecordWithoutSamples, notes);
+            note_left_out({record.path, kRecordWithoutSamples}, notes);
         } else if (record.record_states.empty()) {
-            note_left_out(record.path, kOk, notes);
+            note_left_out({record.path, record.left_out_for}, notes);
         }
     }
 }

@@ -3,6 +3,7 @@
 // the located fault lies, which its distance alone does not say.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,11 @@ void note_description_cuts(Psd const& psd, std::vector<std::string>& notes);
 /// transients against what the trigger times say.
 void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, std::vector<std::string>& notes);
 
-/// Each record that was queued but is left out of the analysis: one that the record scan took out, one without samples
-/// to analyse, and one that none of whose channels could be processed. Each such note begins with `QX_NOTE_LEFT_OUT`.
-void note_left_out_records(RecordQueue const& queue, Preprocessed const& preprocessed, std::vector<std::string>& notes);
+/// Each record that was given but is left out of the analysis: one that the queue refused, one that the record scan or
+/// its conversion took out, one without samples to analyse, and one that none of whose channels could be processed.
+/// Each such note begins with `QX_NOTE_LEFT_OUT`, names the file and says why.
+void note_left_out_records(std::span<LeftOutRecord const> refused, RecordQueue const& queue,
+                           Preprocessed const& preprocessed, std::vector<std::string>& notes);
 
 /// Changes of a binary channel left out, and lines of an assumed length under a located fault.
 void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results);

@@ -65,11 +65,14 @@ constexpr DescriptionSource kDescriptionSources[] = {
     {{"Psd", "IniFileName"}, "LoadPsdIni", "PELTA INI-like", "INI", "Loading PSD from PELTA INI", PsdLoadPeltaIni},
 };
 
-void queue_data_set(RecordQueue& queue, std::uint32_t file_type, std::string const& path, char const* uid) {
+/// A refused data set is posted, and kept for the notes of the answer, which the reports show as well.
+void queue_data_set(RecordQueue& queue, std::uint32_t file_type, std::string const& path, char const* uid,
+                    std::vector<LeftOutRecord>& refused) {
     auto const* const type = std::ranges::find(kDataSetTypes, file_type, &DataSetType::file_type);
     if (type == std::end(kDataSetTypes)) {
         // A host that listens from warnings on learns that its data set was left out.
         msg_number(kUnknownDataSetType, MsgLevel::kWarning, path);
+        refused.push_back({path, kUnknownDataSetType});
         return;
     }
     QX_TRACE(1, "Loading %s file (file=%s)\nRecordUID=%s\n", type->name, path.c_str(), uid);
@@ -82,6 +85,7 @@ void queue_data_set(RecordQueue& queue, std::uint32_t file_type, std::string con
     std::string refusal;
     if (Status const status = dfq_queue_dat(queue, type->kind, as_given ? path : absolute, uid, &refusal)) {
         msg_number(status, MsgLevel::kUnspecified, refusal.empty() ? path : path + ": " + refusal);
+        refused.push_back({path, status, refusal});
     } else if (as_given) {
         queue.back().directory = platform::current_directory();
     }
@@ -191,11 +195,13 @@ void QxSession::LoadDataFile(DataSetDescriptor const& data_set) {
     try {
         Trace(str_printf("Loading data set '%s'\n", path));
         MessageContext const context{"LoadDataFile"};
-        queue_data_set(queue_, data_set.fileType, path, data_set.recordUid != nullptr ? data_set.recordUid : "");
+        queue_data_set(queue_, data_set.fileType, path, data_set.recordUid != nullptr ? data_set.recordUid : "",
+                       refused_records_);
     } catch (std::bad_alloc const&) {
         // The queue is as it was, and the data sets after this one are still offered.
         MessageContext const context{"LoadDataFile"};
         msg_number(kQueueOutOfMemory, MsgLevel::kUnspecified, path);
+        refused_records_.push_back({path, kQueueOutOfMemory});
     }
     msg_progress();
 }
@@ -308,7 +314,7 @@ QxSession::Outcome QxSession::prepare_signals() {
 
     msg_progress(transl_text("Diagnostic in progress..."));
     note_times(preprocessed_, results_);
-    note_left_out_records(queue_, preprocessed_, results_.notes);
+    note_left_out_records(refused_records_, queue_, preprocessed_, results_.notes);
     note_record_cuts(preprocessed_, options_.pst, results_.notes);
     if (options_.session.RunProgrammableMessages) evaluate_programmable_messages(definitions, preprocessed_);
     note_changes(preprocessed_, options_.eva, results_);

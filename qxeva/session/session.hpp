@@ -15,6 +15,7 @@
 #include "frame/options.hpp"
 #include "monitoring/monitor_events.hpp"
 #include "platform/number_holds.hpp"
+#include "preproc/preprocessed.hpp"
 #include "preproc/programmable_message.hpp"
 #include "reports/report_context.hpp"
 
@@ -161,6 +162,8 @@ private:
     // In the order in which they are built; each may refer to those before it.
     Psd psd_;
     RecordQueue queue_;
+    /// The data sets that the queue refused, in the order given.
+    std::vector<LeftOutRecord> refused_records_;
     std::vector<std::string> temporary_files_;
     Preprocessed preprocessed_;
     EvaElements elements_;

@@ -78,7 +78,8 @@ TEST(RecordScan, DecidesBetweenRecordsOfOneDisturbance) {
         std::vector<int> kept;
     };
     Case const cases[] = {
-        {DFQ_COMTRADE, 3, 3, 0, kOk, {1, 2}},
+        {DFQ_COMTRADE, 3, 3, 0, kRecordIsDuplicate, {1}},  // the same samples: a copy
+        {DFQ_COMTRADE, 3, 3, 1, kOk, {1, 2}},
         {DFQ_JEV, 3, 3, 0, kRecordIsDuplicate, {2}},
         {DFQ_JEV, 3, 3, 1, kOk, {1, 2}},
         {DFQ_JEV, 2, 3, 0, kRecordIsSubset, {2}},

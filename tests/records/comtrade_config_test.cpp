@@ -67,7 +67,8 @@ TEST(ComtradeConfig, EachDefectHasItsCode) {
         {kRateCount, "x", 1913},
         {kRateCount, "2", 1914},
         {kRate, "x,100", 1916},
-        {kRate, "0,100", 1917},
+        {kRate, "0.0002,100", 1917},
+        {kRate, "0,100", kOk},  // the time stamps carry the time
         {kRate, "2e7,100", 1918},
         {kRate, "1000,-5", 1919},
         {kRate, "1000,0", 1920},
@@ -275,6 +276,7 @@ TEST(ComtradeConfig, RateLinesThatGiveOneRateAreOneRate) {
         {"2\n1000,100\nx,300", kCfgBadRate, 0, 0},
         {"2\n1000,100\n1000,0", kCfgNoSamples, 0, 0},
         {"2\n0.0001,100\n0.0001,300", kCfgRateTooLow, 0, 0},
+        {"1\n0,300", kOk, 0, 300},                // the time stamps carry the time
         {"2\n1000,100", kCfgSeveralRates, 0, 0},  // the time line that follows is no rate line of 1000 Hz
     };
     for (auto const& [lines, expected, rate, last_sample] : cases) {
@@ -388,7 +390,18 @@ TEST(ComtradeTime, TheShapeAndTheLayoutDecideTheOrderOfDayAndMonth) {
         {"00/02/2026,00:00:00", 1999, nullptr},
         {"06/09/2026,25:05:15.007", 1999, nullptr},
         {"06/09/2026,20:60:15", 1999, nullptr},
-        {"06/09/2026,20:05:60", 1999, nullptr},  // a leap second ends a day only
+        {"06/09/2026,20:05:60", 1999, nullptr},  // a leap second ends the last day of a month only
+        {"30/06/2026,23:59:60", 1999, "2026-06-30 23:59:60.000000"},
+        {"31/01/2026,23:59:60", 1999, "2026-01-31 23:59:60.000000"},
+        {"29/06/2026,23:59:60", 1999, nullptr},
+        {"31/12/2016,22:59:60", 1999, nullptr},
+        {"31/12/2016,23:58:60", 1999, nullptr},
+        {"30/04/2026,00:00:00", 1999, "2026-04-30 00:00:00.000000"},
+        {"31/04/2026,00:00:00", 1999, nullptr},
+        {"06/09/2026,24:00:00", 1999, nullptr},
+        {"06/09/2026,23:59:59", 1999, "2026-09-06 23:59:59.000000"},
+        {"09/06/2026,20:05:15,007303", 1999, "2026-06-09 20:05:15.007303"},  // a decimal comma
+        {"06/09/26,20:05:15,5", 1991, "2026-06-09 20:05:15.500000"},
         {"06/09/2026,20:05:75.5", 1999, nullptr},
         {"06/09/2026,-1:05:15", 1999, nullptr},
     };

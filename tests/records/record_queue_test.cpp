@@ -11,6 +11,7 @@
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "records/delimited_text.hpp"
 #include "records/status_codes.hpp"
 #include "records/viewer_model.hpp"
 #include "support/comtrade_record.hpp"
@@ -88,14 +89,18 @@ TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
         {"1", "0 1250 2500 5000", 0},
         {"1", "0 1250 2502 3750", 800},  // two ticks of jitter
         {"1", "0 1250 1250 2500", 0},
-        {"1", "0 1250 2524 3750", 800},       // a line lies within 12 ticks of each, within 1 % of the step
-        {"1", "0 1250 2526 3750", 0},         // none lies within 12.5
-        {"1", "0 1238 2512 3750 5000", 800},  // two neighbours lean 24 ticks apart, yet each lies within 12
-        {"1", "0 1251 2500 2499 5000", 0},    // a stamp that goes back
-        {"1", "0 1250 2500 3750 5000 6271 7542 8813 10084", 0},  // the rate changes by less than a step may
-        {"1", "0 1250 x 3750", 800},                             // the others give the rate
-        {"1", "0 1250 _ 3750", 800},                             // an empty stamp
-        {"1", "0 1250 x 5000", 0},                               // a sample missing between the stamps
+        {"1", "7 9 9 11 13", 0},  // a step of zero, though within the ticks that a step may differ by
+        {"1", "7 9 8 11 13", 0},
+        {"1", "0 1250 2524 3750", 800},  // a step within 8 ticks and 3 % of those around it
+        {"1", "0 1250 2529 3750", 800},
+        {"1", "0 1250 2541 3750", 0},            // steps 61 ticks off those around them, where 45 are allowed
+        {"1", "0 1238 2512 3750 5000", 800},     // two neighbours lean 24 ticks apart
+        {"1", "0 1251 2500 2499 5000", 0},       // a stamp that goes back
+        {"1", "0 1250 2500 3125 4375 5625", 0},  // a halved step
+        {"1", "0 1250 2500 3750 5000 6271 7542 8813 10084", 1e6 * 8 / 10084},  // a rate that moves by 1.7 %
+        {"1", "0 1250 x 3750", 800},                                           // the others give the rate
+        {"1", "0 1250 _ 3750", 800},                                           // an empty stamp
+        {"1", "0 1250 x 5000", 0},                                             // a sample missing between the stamps
         {"1", "2147482398 2147483648 2147484898 4294967295", 0},
         {"1", "2147482398 2147483648 2147484898 2147486148", 800},
         {"1", "4294966045 4294967295 4294968545 4294969795", 800},
@@ -136,6 +141,16 @@ TEST_F(Queue, ARecordWithoutARateTakesItFromTimeStampsThatLieEvenlyApart) {
     }
     EXPECT_EQ(log.count(kDataFieldNotWhole), 0) << "the conversion names odd fields";
 
+    // A rate count of 1 with the rate 0: the stamps carry the time all the same.
+    directory.write("x.cfg",
+                    "S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n1\n0,4\n"
+                    "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n1\n");
+    directory.write("x.dat", "1,0,7\n2,1250,7\n3,2500,7\n4,3750,7\n");
+    queue.clear();
+    ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.cfg")), kOk);
+    EXPECT_DOUBLE_EQ(queue.back().times.rate_from_time_stamps, 800);
+
+    queue.clear();
     platform::remove_file(directory.path("x.dat"));
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.cfg")), kDatNotOpened);
 }
@@ -208,7 +223,8 @@ TEST_F(Queue, ARateComesFromStampsAsJitteringClocksOfRecordersGiveThem) {
             Status const status = queue_stamped(directory, queue, multiplier, stamps, binary, refusal);
             if (!read) {
                 EXPECT_EQ(status, kNoRateFromTimeStamps);
-                EXPECT_THAT(refusal, AnyOf(HasSubstr("where their mean step is"), HasSubstr("off the line of steps")));
+                EXPECT_THAT(refusal, AnyOf(HasSubstr("where the steps around them are"),
+                                           HasSubstr("off the line through the stamps of the samples around it")));
                 continue;
             }
             ASSERT_EQ(status, kOk) << refusal;
@@ -232,7 +248,8 @@ TEST_F(Queue, ARateComesFromStampsThatEachJitterAroundTheTimeOfTheirSample) {
         {"1", 0, 250, 1, 1, true},  // 4 kHz on a clock of 1 us
         {"1", 0, 250, 1, 2, true},
         {"1", 0, 250, 1, 3, true},
-        {"1", 0, 250, 1, 5, false},
+        {"1", 0, 250, 1, 5, true},
+        {"1", 0, 250, 1, 8, false},
         {"1", 30, 250, 3, 1, true},  // on a clock of 3 us
         {"1", 30, 250, 3, 2, true},
         {"1", 30, 250, 3, 3, true},
@@ -252,7 +269,8 @@ TEST_F(Queue, ARateComesFromStampsThatEachJitterAroundTheTimeOfTheirSample) {
                                                 stamps_with_jitter(first, period, tick, jitter), binary, refusal);
             if (!read) {
                 EXPECT_EQ(status, kNoRateFromTimeStamps);
-                EXPECT_THAT(refusal, AnyOf(HasSubstr("where their mean step is"), HasSubstr("off the line of steps")));
+                EXPECT_THAT(refusal, AnyOf(HasSubstr("where the steps around them are"),
+                                           HasSubstr("off the line through the stamps of the samples around it")));
                 continue;
             }
             ASSERT_EQ(status, kOk) << refusal;
@@ -264,11 +282,57 @@ TEST_F(Queue, ARateComesFromStampsThatEachJitterAroundTheTimeOfTheirSample) {
     }
 }
 
+/// Stamps of a recorder that follows the network's frequency with its sampling, 16 samples a cycle of a frequency that
+/// drifts from 49.5 to 50.5 Hz along the record, on a clock of 1 us, each off by up to `jitter` ticks either way.
+std::vector<std::int64_t> tracking_stamps(int jitter) {
+    std::vector<std::int64_t> stamps;
+    double time_us = 0.0;
+    for (int i = 0; i < kJitteredSamples; ++i) {
+        double const frequency = 49.5 + static_cast<double>(i) / (kJitteredSamples - 1);
+        stamps.push_back(100 + std::llround(time_us) + (i * 7919 % 101) % (2 * jitter + 1) - jitter);
+        time_us += 1e6 / (16 * frequency);
+    }
+    return stamps;
+}
+
+TEST_F(Queue, ARateComesFromTheStampsOfARecorderThatFollowsTheFrequency) {
+    for (bool const binary : {false, true}) {
+        for (int const jitter : {0, 3}) {
+            SCOPED_TRACE(str_printf("%d %d", jitter, binary));
+            auto const stamps = tracking_stamps(jitter);
+            std::string refusal;
+            ASSERT_EQ(queue_stamped(directory, queue, "1", stamps, binary, refusal), kOk) << refusal;
+            double const mean_us = static_cast<double>(stamps.back() - stamps.front()) / (kJitteredSamples - 1);
+            EXPECT_NEAR(queue.back().times.rate_from_time_stamps, 1e6 / mean_us, 1e-9 * 1e6 / mean_us);
+
+            // A sample missing, a step doubled or halved, and a stamp that does not go forward are refused where
+            // they are.
+            auto missing = stamps;
+            missing.erase(missing.begin() + 300);
+            auto doubled = stamps;
+            for (std::size_t k = 300; k < doubled.size(); ++k) doubled[k] += 1250;
+            auto halved = stamps;
+            halved[300] = (halved[299] + halved[300]) / 2;
+            auto still = stamps;
+            still[300] = still[299];
+            for (auto const* changed : {&missing, &doubled, &halved, &still}) {
+                EXPECT_EQ(queue_stamped(directory, queue, "1", *changed, binary, refusal), kNoRateFromTimeStamps);
+                EXPECT_THAT(refusal, AnyOf(HasSubstr("the time stamps of samples 300 and 301 lie"),
+                                           HasSubstr("the time stamps of samples 301 and 302 lie")));
+            }
+        }
+    }
+}
+
 TEST_F(Queue, JitteredStampsOfAMissingSampleOrAChangedRateAreRefusedWhereTheyAre) {
     auto with_gap = stamps_with_jitter(0, 250, 1, 3);
     with_gap.erase(with_gap.begin() + 200);
-    auto changed = stamps_with_jitter(0, 250, 1, 3);
-    for (std::size_t i = 200; i < changed.size(); ++i) changed[i] += static_cast<std::int64_t>(i - 199) * 3;
+    auto halved = stamps_with_jitter(0, 250, 1, 3);
+    for (std::size_t i = 200; i < halved.size(); ++i) halved[i] -= static_cast<std::int64_t>(i - 199) * 125;
+    auto doubled = stamps_with_jitter(0, 250, 1, 3);
+    for (std::size_t i = 200; i < doubled.size(); ++i) doubled[i] += 250;
+    auto wandering = stamps_with_jitter(0, 250, 1, 3);
+    for (std::size_t i = 100; i < 110; ++i) wandering[i] += 12;
     auto back = stamps_with_jitter(0, 250, 1, 3);
     back[300] = back[299] - 1;
     struct {
@@ -276,7 +340,9 @@ TEST_F(Queue, JitteredStampsOfAMissingSampleOrAChangedRateAreRefusedWhereTheyAre
         char const* said;
     } const cases[] = {
         {with_gap, "the time stamps of samples 200 and 201 lie"},
-        {changed, "off the line of steps of"},
+        {halved, "the time stamps of samples 200 and 201 lie"},
+        {doubled, "the time stamps of samples 200 and 201 lie"},
+        {wandering, "off the line through the stamps of the samples around it"},
         {back, "the time stamps of samples 300 and 301 lie -1 us apart"},
     };
     for (auto const& [stamps, said] : cases) {
@@ -295,6 +361,39 @@ TEST_F(Queue, AChannelLineThatCannotBeReadIsNamedWithItsLine) {
     std::string refusal;
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), kCfgBadFactor);
     EXPECT_THAT(refusal, HasSubstr("x.cfg, line 4, channel \"\"L1\""));
+}
+
+TEST_F(Queue, AConfigurationThatCannotBeReadIsNamedWithItsLine) {
+    struct {
+        char const* rate_lines;  ///< from the line frequency on
+        Status expected;
+        char const* line;
+    } const cases[] = {
+        {"70\n1\n1000,3", kCfgBadLineFrequency, "x.cfg, line 4"},
+        {"50\n2\n1000,3\n2000,6", kCfgSeveralRates, "x.cfg, line 7"},
+        {"50\n1\n0.0001,3", kCfgRateTooLow, "x.cfg, line 6"},
+        {"50\nx\n1000,3", kCfgBadRateCount, "x.cfg, line 5"},
+    };
+    directory.write("x.dat", "1,0,7\n2,1,7\n3,2,7\n");
+    for (auto const& [rate_lines, expected, line] : cases) {
+        SCOPED_TRACE(rate_lines);
+        directory.write("x.cfg", str_printf("S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n%s\n"
+                                            "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n1\n",
+                                            rate_lines));
+        std::string refusal;
+        EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.cfg"), {}, &refusal), expected);
+        EXPECT_THAT(refusal, HasSubstr(line));
+    }
+}
+
+TEST_F(Queue, ADataLineTooLongToBeReadIsNamedWithItsLine) {
+    directory.write("x.cfg",
+                    "S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,3\n"
+                    "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n1\n");
+    directory.write("x.dat", "1,0,7\n2,1250,7" + std::string(kLongestDataLine, ' ') + "\n3,2500,7\n");
+    std::string refusal;
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), kDataUnreadable);
+    EXPECT_THAT(refusal, HasSubstr("x.dat, line 2, of 1048576 characters or more"));
 }
 
 TEST_F(Queue, ATimeMultiplierOf0IsNamedWhereTheStampsGiveNoRate) {
@@ -348,7 +447,7 @@ TEST_F(Queue, ARefusalForTheStampsNamesTheWorstStepAndTheMean) {
     std::string refusal;
     EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), kNoRateFromTimeStamps);
     EXPECT_THAT(refusal, HasSubstr("the time stamps of samples 4 and 6 lie 5000 us apart with 1 missing between, "
-                                   "where their mean step is 1750 us"));
+                                   "where the steps around them are 1250 us"));
     EXPECT_THAT(refusal, HasSubstr("x.dat"));
 }
 

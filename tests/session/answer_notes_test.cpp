@@ -12,6 +12,7 @@
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "platform/text_file.hpp"
+#include "preproc/status_codes.hpp"
 #include "support/host.hpp"
 #include "support/xml_query.hpp"
 
@@ -22,6 +23,7 @@ using test::contents;
 using test::demo_description;
 using test::demo_records;
 using test::Host;
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
@@ -349,16 +351,132 @@ TEST(AnswerNotes, ARecordReadButLeftOutOfTheAnalysisIsNamedWithWhy) {
     }
 }
 
-TEST(AnswerNotes, RecordsWhoseClocksLieMonthsApartAreSaidToBe) {
+TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
     test::TempDirectory const directory;
-    std::string cfg = contents(demo_records()[1]);
-    for (std::size_t at; (at = cfg.find("09/06/2026")) != std::string::npos;) cfg.replace(at, 10, "06/09/2026");
+    std::string const a_cfg = contents(demo_records()[0]);
+    std::string const a_dat = contents(test::source_path("examples/demo/e01_A.dat"));
+    std::string const b_dat = contents(test::source_path("examples/demo/e01_B.dat"));
+    auto const record = [&](char const* stem, std::string const& cfg, std::string const* dat) {
+        if (dat != nullptr) directory.write(std::string{stem} + ".dat", *dat);
+        return directory.write(std::string{stem} + ".cfg", cfg);
+    };
+    std::string const a = record("A", a_cfg, &a_dat);
+    std::string const b = record("B", contents(demo_records()[1]), &b_dat);
+    std::string const no_dat = record("NoDat", a_cfg, nullptr);
+    std::string const garbage = record("Garbage", "garbage\n", nullptr);
+    std::string const absent = directory.path("Absent.cfg");
+    std::string const copy = record("Copy", a_cfg, &a_dat);
+    std::string unknown_cfg = contents(demo_records()[1]);
+    unknown_cfg.replace(unknown_cfg.find(",REC_B,"), 7, ",REC_X,");
+    std::string const unknown = record("Unknown", unknown_cfg, &b_dat);
+    // The first line lacks its last field, which only the conversion reads.
+    std::string short_dat = a_dat;
+    auto const first_line_end = short_dat.find_first_of("\r\n");
+    short_dat.erase(short_dat.rfind(',', first_line_end), first_line_end - short_dat.rfind(',', first_line_end));
+    std::string const cut = record("Cut", a_cfg, &short_dat);
+    std::size_t five_lines = 0;
+    for (int line = 0; line < 5; ++line) five_lines = b_dat.find('\n', five_lines) + 1;
+    std::string const few_dat = b_dat.substr(0, five_lines);
+    std::string few_cfg = contents(demo_records()[1]);
+    few_cfg.replace(few_cfg.find("\n2000,816"), 9, "\n2000,5");
+    std::string const few = record("Few", few_cfg, &few_dat);
+
+    struct {
+        char const* name;
+        std::vector<std::string> records;
+        char const* analysed;  ///< the UIDs of the records analysed; null where the run fails
+        std::vector<std::string> notes;
+        bool terminate = false;  ///< TerminateIfPrimaryEntryIsLost=1; else as shipped
+    } const cases[] = {
+        {"no data file first", {no_dat, b}, "B.cfg", {"Left out: NoDat.cfg: The COMTRADE data file cannot be opened"}},
+        {"no data file second", {a, no_dat}, "A.cfg", {"Left out: NoDat.cfg: The COMTRADE data file cannot be opened"}},
+        {"garbage",
+         {a, garbage, b},
+         "A.cfg~B.cfg",
+         {"Left out: Garbage.cfg: The first line of the COMTRADE configuration", "Garbage.cfg, line 1)"}},
+        {"no such name",
+         {absent, a, b},
+         "A.cfg~B.cfg",
+         {"Left out: Absent.cfg: The configuration file of the COMTRADE record cannot be opened"}},
+        {"a copy",
+         {a, copy, b},
+         "A.cfg~B.cfg",
+         {"Left out: Copy.cfg: The record repeats another one and is dropped (a copy of A.cfg: the same recorder "
+          "'Recorder A', start and samples)"}},
+        {"one record named twice",
+         {a, directory.path("A.dat")},
+         "A.cfg",
+         {"Left out: A.dat: ", "the same record as A.cfg, named twice"}},
+        {"a data file that only the conversion cannot read",
+         {cut, b},
+         "B.cfg",
+         {"Left out: Cut.cfg: A line of the data file lacks a value"}},
+        {"a first recorder not described", {unknown, a}, "A.cfg", {"Left out: Unknown.cfg: The recorder is not in"}},
+        {"five samples", {a, few}, "A.cfg~Few.cfg", {"Left out: Few.cfg: The record is too short and is skipped"}},
+        // As shipped, a first record that cannot be used leaves its place to the next; these end the run where one
+        // cannot be used.
+        {"no data file first, and the run ends where the first cannot be used",
+         {no_dat, b},
+         "B.cfg",
+         {"Left out: NoDat.cfg: "},
+         true},
+        {"a first recorder not described, and the run ends", {unknown, a}, nullptr, {}, true},
+    };
+    Host host;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.describe(demo_description());
+        if (c.terminate) host.set("PreProcessing", "TerminateIfPrimaryEntryIsLost", "1");
+        auto const diagnosis = host.diagnose(c.records);
+        if (c.analysed == nullptr) {
+            EXPECT_EQ(diagnosis.status, kPrimaryRecordLost);
+            EXPECT_THAT(host.messages.detail_of(kPrimaryRecordLost),
+                        AllOf(HasSubstr("Unknown.cfg"), HasSubstr("TerminateIfPrimaryEntryIsLost=1")));
+            continue;
+        }
+        ASSERT_TRUE(diagnosis.valid) << host.messages.lines();
+        EXPECT_EQ(diagnosis.record_uids, c.analysed);
+        EXPECT_EQ(std::ranges::count(tokens(diagnosis.notes, "\n"), true,
+                                     [](std::string_view note) { return note.starts_with(QX_NOTE_LEFT_OUT); }),
+                  1)
+            << diagnosis.notes;
+        for (std::string const& note : c.notes) EXPECT_THAT(diagnosis.notes, HasSubstr(note));
+        // Every report names the record and its cause.
+        ASSERT_TRUE(diagnosis.report_copy);
+        EXPECT_THAT(contents(*diagnosis.report_copy), HasSubstr("Note: " + c.notes.front()));
+        std::string const named = c.notes.front().substr(0, c.notes.front().find(": ", 10) + 2);
+        EXPECT_THAT(contents(host.output("Qx000001.xml")), HasSubstr("<NOTE Text=\"" + named));
+        EXPECT_THAT(contents(host.output("Qx000001_summary.html")), HasSubstr("<td>" + named));
+    }
+}
+
+TEST(AnswerNotes, RecordsWhoseClocksLieMoreThanADayApartAreSaidToBe) {
+    struct {
+        char const* date;  ///< of B, whose clock is 20:05:15 on 09/06/2026 as recorded
+        char const* hour;
+        char const* noted;  ///< null: no note
+    } const cases[] = {
+        {"06/09/2026", "20", "Records e01_A.cfg and B.cfg start 89.0 days apart by their clocks"},
+        {"10/06/2026", "21", "Records e01_A.cfg and B.cfg start 1.0 days apart by their clocks"},
+        {"10/06/2026", "19", nullptr},
+    };
+    test::TempDirectory const directory;
     directory.write("B.dat", contents(test::source_path("examples/demo/e01_B.dat")));
     Host host;
     host.describe(test::demo_description());
-    auto const diagnosis = host.diagnose({demo_records()[0], directory.write("B.cfg", cfg)});
-    ASSERT_TRUE(diagnosis.valid);
-    EXPECT_THAT(diagnosis.notes, HasSubstr("Records e01_A.cfg and B.cfg start 89.0 days apart by their clocks"));
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string{c.date} + " " + c.hour);
+        std::string cfg = contents(demo_records()[1]);
+        for (std::size_t at; (at = cfg.find("09/06/2026,20:")) != std::string::npos;)
+            cfg.replace(at, 14, std::string{c.date} + "," + c.hour + ":");
+        auto const diagnosis = host.diagnose({demo_records()[0], directory.write("B.cfg", cfg)});
+        ASSERT_TRUE(diagnosis.valid);
+        if (c.noted != nullptr) {
+            EXPECT_THAT(diagnosis.notes, HasSubstr(c.noted));
+        } else {
+            EXPECT_THAT(diagnosis.notes, Not(HasSubstr("apart by their clocks")));
+        }
+    }
 
     auto const same_day = host.diagnose(demo_records());
     EXPECT_EQ(same_day.notes, "");

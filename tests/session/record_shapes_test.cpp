@@ -1,6 +1,7 @@
 // The demo's record A in shapes that other recorders give their records. Each is the same event, so each gives the
 // diagnosis of the record as it is.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,9 +95,38 @@ Shape without_rate(char const* name, std::vector<std::string> cfg, std::vector<s
     return {name, cfg, dat};
 }
 
+/// A record that states no rate, of a recorder that follows the network's frequency with its sampling: 40 samples a
+/// cycle of a frequency that drifts from 49.5 to 50.5 Hz along the record, stamped by a clock of 1 us with up to
+/// `jitter` ticks either way. Its samples are those taken at a fixed rate, so the two differ only in their stamps.
+Shape following_the_frequency(char const* name, std::vector<std::string> cfg, std::vector<std::string> dat,
+                              int jitter = 0) {
+    constexpr double kSamplesPerCycle = 40.0;
+    cfg[kRateCountLine] = "0";
+    cfg[kRateCountLine + 1] = str_printf("0,%d", kSampleCount);
+    cfg.back() = "1";  // the time multiplier
+    double time_us = 0.0;
+    for (std::size_t i = 0; i < dat.size(); ++i) {
+        std::string const number = first_fields(dat[i], 1);
+        std::string const stamp = first_fields(dat[i], 2);
+        long long const off = static_cast<long long>(i * 7919 % 101) % (2 * jitter + 1) - jitter;
+        dat[i] = number + ',' + std::to_string(std::llround(time_us) + jitter + off) + dat[i].substr(stamp.size());
+        double const frequency = 49.5 + static_cast<double>(i) / (kSampleCount - 1);
+        time_us += 1e6 / (kSamplesPerCycle * frequency);
+    }
+    return {name, cfg, dat};
+}
+
 Shape jittered(Shape shape) {
     constexpr double kHalfOfLastDigit = 0.0005;  // km
     shape.distance_within = kHalfOfLastDigit;
+    return shape;
+}
+
+/// The samples were taken at a fixed rate, which the mean of stamps that drift from 49.5 to 50.5 Hz misses by 67 parts
+/// in a million, as 1/f averages to ln(50.5 / 49.5) / 50; that moves the distance by a metre or two.
+Shape drifting(Shape shape) {
+    constexpr double kTwoMetres = 0.002;  // km
+    shape.distance_within = kTwoMetres;
     return shape;
 }
 
@@ -130,6 +160,9 @@ TEST(RecordShapes, OfOtherRecordersGiveTheDiagnosisOfTheRecordAsItIs) {
         without_rate("no rate, stamps of a clock of 4 us", cfg, dat, 4),
         jittered(without_rate("no rate, stamps of a clock of 1 us with 3 ticks of jitter", cfg, dat, 1, 500, 3)),
         jittered(without_rate("no rate, stamps of a clock of 3 us with 2 ticks of jitter", cfg, dat, 3, 500, 2)),
+        drifting(following_the_frequency("no rate, stamps that follow 49.5 to 50.5 Hz", cfg, dat)),
+        drifting(
+            following_the_frequency("no rate, stamps that follow the frequency with 3 ticks of jitter", cfg, dat, 3)),
     };
     for (Shape const& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -149,11 +182,23 @@ TEST(RecordShapes, WithoutARateAndWithoutEvenStampsAreRefusedInWords) {
     auto const dat = lines_of("examples/demo/e01_A.dat");
     Shape uneven = without_rate("", cfg, dat, 1);
     uneven.dat[400].replace(uneven.dat[400].find(",200000,"), 8, ",200400,");
+    Shape missing = following_the_frequency("", cfg, dat, 3);
+    missing.dat.erase(missing.dat.begin() + 400);
+    missing.cfg[kRateCountLine + 1] = str_printf("0,%d", kSampleCount - 1);
+    Shape doubled = following_the_frequency("", cfg, dat, 3);
+    for (std::size_t i = 400; i < doubled.dat.size(); ++i) {
+        std::string const number = first_fields(doubled.dat[i], 1);
+        std::string const stamp = first_fields(doubled.dat[i], 2);
+        doubled.dat[i] = number + ',' + std::to_string(std::stoll(stamp.substr(number.size() + 1)) + 500) +
+                         doubled.dat[i].substr(stamp.size());
+    }
     struct {
         Shape shape;
         char const* said;
     } const cases[] = {
         {uneven, "states no sampling rate, and its time stamps do not lie evenly apart"},
+        {missing, "the time stamps of samples 400 and 401 lie"},
+        {doubled, "the time stamps of samples 400 and 401 lie"},
         {without_rate("", cfg, dat, 1, 40000), "25 Hz from the time stamps of a record that states no rate, dt=0.04"},
     };
     Host host;
