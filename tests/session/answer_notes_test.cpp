@@ -267,6 +267,58 @@ TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndTheFaul
     }
 }
 
+TEST(AnswerNotes, FlatCurrentsAreNamedAndALocationWithoutAnEndNamesTheStationItRestsOnAndWhy) {
+    struct Case {
+        char const* what;
+        int flat_at_a, flat_at_b;  // the analog channel, from 1, that records nothing; 0 for none
+        char const* from;          // the station that the distance counts from
+        float km;                  // and the distance
+        std::vector<char const*> notes;
+    };
+    Case const cases[] = {
+        // A's residual current contradicts the sum of its phases, which are left out: B locates alone.
+        {"A's 3I0 flat",
+         7,
+         0,
+         "Southgate",
+         kDemoKmFromB,
+         {"The fault was located from station Southgate alone: the checks of the measurements at station Northfield "
+          "left out IA IB IC in the fault."}},
+        // Neither end can tell the other's flat current dead, as neither carries plain load in all phases.
+        {"A's L3 and B's L1 flat",
+         6,
+         4,
+         "Northfield",
+         0,
+         {"Feeder to Northfield: its current of L1 records nothing in any state, while another phase carries current.",
+          "Feeder to Southgate: its current of L3 records nothing in any state, while another phase carries current.",
+          "to Southgate: the fault was located at the end at Northfield, where its location was held (0.000 km of "
+          "100.00 km), while the faulted loop's reactance puts it at 17.6 km: it may lie at that station, or the "
+          "location may be off."}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDirectory const directory;
+        auto const record = [&](char const* end, int flat) {
+            std::string const source = test::source_path(str_printf("examples/demo/e01_%s.cfg", end));
+            if (flat == 0) return source;
+            int const samples = static_cast<int>(read_record(source).rows.size());
+            return lengthened_record(directory, end, source, 1, samples, [&](Rows& rows) {
+                for (auto& row : rows) row[flat - 1] = 0;
+            });
+        };
+        Host host;
+        host.describe(demo_description());
+        auto const diagnosis = host.diagnose({record("A", c.flat_at_a), record("B", c.flat_at_b)});
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_EQ(diagnosis.distance_from, c.from);
+        EXPECT_NEAR(diagnosis.distance, c.km, kCutToleranceKm);
+        std::string expected;
+        for (char const* note : c.notes) expected += std::string{note} + "\n";
+        EXPECT_EQ(diagnosis.notes, expected);
+    }
+}
+
 /// The milliseconds of the fault that a note gives a record, for each note that gives one.
 std::vector<double> fault_spans(std::string const& notes) {
     std::regex const span{R"(holds only ([0-9.]+) ms of the fault from)"};
@@ -472,6 +524,55 @@ TEST(AnswerNotes, AnEndCutShortLeavesTheAnswerOfTheWholeEndAsItGivesItAlone) {
         EXPECT_THAT(cut.notes, HasSubstr("the line's other end was not used to locate it."));
         // The cut record holds 30 samples of the fault: a note gives it no more, a sample either way.
         for (double const span : fault_spans(cut.notes)) EXPECT_LE(span, 31 * c.ms_per_sample) << cut.notes;
+    }
+}
+
+TEST(AnswerNotes, AShortEndThatFitsPoorlyBesideAWholeOneLeavesTheWholeEndsAnswerAsItGivesItAlone) {
+    struct Case {
+        SimulatedFault fault;
+        bool short_at_a;
+        int before, after;  // samples of the short end around its inception
+    };
+    // The short ends leave from 5% (tee220 e02) to some 25% of a signal unexplained; used with the whole end, each
+    // pulled its answer 2 km or more away.
+    constexpr SimulatedFault kTee220E02{"tee220", "e02", 856, 838, 29.954F, 110, 0.2};
+    constexpr SimulatedFault kLine220E11{"line220", "e11", 861, 878, 25.874F, 100, 0.2};
+    for (Case const& c : {Case{kLine220E03, false, 40, 80}, Case{kLine400E05, false, 40, 80},
+                          Case{kTee220E02, true, 40, 80}, Case{kLine220E11, true, 40, 80}}) {
+        SCOPED_TRACE(str_printf("%s %s, %c windowed", c.fault.network, c.fault.event, c.short_at_a ? 'A' : 'B'));
+        test::TempDirectory const directory;
+        auto const event = [&](char const* end) {
+            return test::source_path(
+                str_printf("tests/accuracy/events/%s/%s_%s.cfg", c.fault.network, c.fault.event, end));
+        };
+        auto const diagnose = [&](std::vector<std::string> const& records) {
+            Host host;
+            host.describe(
+                test::source_path(str_printf("tests/accuracy/events/%s/description/load.txt", c.fault.network)));
+            return host.diagnose(records);
+        };
+        char const* const short_end = c.short_at_a ? "A" : "B";
+        int const inception = c.short_at_a ? c.fault.inception_a : c.fault.inception_b;
+        std::string const windowed =
+            windowed_record(directory, short_end, event(short_end), inception - c.before, c.before + c.after);
+        auto const alone = diagnose({event(c.short_at_a ? "B" : "A")});
+        auto const both =
+            diagnose(c.short_at_a ? std::vector{windowed, event("B")} : std::vector{event("A"), windowed});
+        ASSERT_TRUE(alone.valid && both.valid);
+        ASSERT_GE(alone.distance, 0) << alone.summary;
+        // The whole end's answer, and right: the short record still sets the event's states beside it.
+        EXPECT_EQ(both.distance_from, alone.distance_from) << both.notes;
+        EXPECT_NEAR(both.distance, alone.distance, 2 * kCutToleranceKm) << both.notes;
+        float const from_a = both.distance_from.ends_with("A") ? both.distance : c.fault.line_km - both.distance;
+        EXPECT_NEAR(from_a, c.fault.km_from_a, kCutToleranceKm) << both.notes;
+        EXPECT_THAT(
+            both.notes,
+            HasSubstr("of a signal unexplained, while the record of this end holds more of the fault: the line's "
+                      "other end was not used to locate it."));
+        EXPECT_THAT(both.notes, Not(HasSubstr("the location may be off.")));
+        // A note gives the short record no more of the fault than it holds, a sample either way.
+        for (double const span : fault_spans(both.notes))
+            EXPECT_LE(span, (c.after + 1) * c.fault.ms_per_sample) << both.notes;
     }
 }
 
