@@ -537,8 +537,11 @@ TEST(AnswerNotes, AShortEndThatFitsPoorlyBesideAWholeOneLeavesTheWholeEndsAnswer
     // pulled its answer 2 km or more away.
     constexpr SimulatedFault kTee220E02{"tee220", "e02", 856, 838, 29.954F, 110, 0.2};
     constexpr SimulatedFault kLine220E11{"line220", "e11", 861, 878, 25.874F, 100, 0.2};
-    for (Case const& c : {Case{kLine220E03, false, 40, 80}, Case{kLine400E05, false, 40, 80},
-                          Case{kTee220E02, true, 40, 80}, Case{kLine220E11, true, 40, 80}}) {
+    // Its window shows no change of its own: the change that B's record puts 4 ms before the inception is none of A's.
+    constexpr SimulatedFault kTee220E10{"tee220", "e10", 844, 826, 81.66F, 110, 0.2};
+    for (Case const& c :
+         {Case{kLine220E03, false, 40, 80}, Case{kLine400E05, false, 40, 80}, Case{kTee220E02, true, 40, 80},
+          Case{kLine220E11, true, 40, 80}, Case{kTee220E10, true, 40, 80}}) {
         SCOPED_TRACE(str_printf("%s %s, %c windowed", c.fault.network, c.fault.event, c.short_at_a ? 'A' : 'B'));
         test::TempDirectory const directory;
         auto const event = [&](char const* end) {
