@@ -209,13 +209,16 @@ void discard_dead_currents(EvaElements& elements) {
     }
 }
 
-/// The longest part of the state that a record measuring the feeder holds, s.
+/// The longest part of the state that a record measuring the feeder holds, s. A record that ends in the first cycle
+/// after a change of its own within the state holds none of it for certain: before the change may lie another state.
 double longest_part(AnalysisContext const& context, EvaFeeder const& feeder, StateIndex state) {
     SystemState const& system = context.system_state(state);
     double longest = 0.0;
     for (QueuedFile const* record : context.preprocessed.usable_records) {
         if (!draws_on(feeder, *record)) continue;
-        double const end = common_time(*record, record->analysed_sample_count);
+        auto const change = change_before_end(*record);
+        if (change && *change > system.t1 + kSameTransition && *change < system.t2 - kSameTransition) continue;
+        double const end = change.value_or(common_time(*record, record->analysed_sample_count));
         longest = std::max(longest, std::min(system.t2, end) - std::max(system.t1, common_origin(*record)));
     }
     return longest;

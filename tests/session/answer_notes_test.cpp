@@ -428,6 +428,8 @@ struct SimulatedFault {
 constexpr SimulatedFault kLine400E05{"line400", "e05", 653, 645, 209.004F, 240, 0.25};
 constexpr SimulatedFault kLine220E03{"line220", "e03", 669, 670, 76.995F, 100, 0.25};
 constexpr SimulatedFault kLine220E02{"line220", "e02", 340, 345, 36.49F, 100, 0.5};
+/// L1 to earth at 43.207 km of 50 km, at 3.84 kHz and 60 Hz.
+constexpr SimulatedFault kMixed138E06{"mixed138", "e06", 644, 662, 43.207F, 50, 1000.0 / 3840};
 
 TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
     struct Case {
@@ -577,6 +579,26 @@ TEST(AnswerNotes, AShortEndThatFitsPoorlyBesideAWholeOneLeavesTheWholeEndsAnswer
         for (double const span : fault_spans(both.notes))
             EXPECT_LE(span, (c.after + 1) * c.fault.ms_per_sample) << both.notes;
     }
+}
+
+TEST(AnswerNotes, WindowsAlikeAtBothEndsAreLocatedOnTogetherWhereOnlyOneIsTakenForShort) {
+    // B's window is taken for short and fits less well than A's; from A alone the fault would be 2.5 km off.
+    SimulatedFault const& fault = kMixed138E06;
+    test::TempDirectory const directory;
+    auto const window = [&](char const* end, int inception) {
+        std::string const source =
+            test::source_path(str_printf("tests/accuracy/events/%s/%s_%s.cfg", fault.network, fault.event, end));
+        return windowed_record(directory, end, source, inception - 40, 120);
+    };
+    Host host;
+    host.describe(test::source_path(str_printf("tests/accuracy/events/%s/description/load.txt", fault.network)));
+    auto const diagnosis = host.diagnose({window("A", fault.inception_a), window("B", fault.inception_b)});
+    ASSERT_TRUE(diagnosis.valid);
+    ASSERT_GE(diagnosis.distance, 0) << diagnosis.notes;
+    float const from_a =
+        diagnosis.distance_from.ends_with("A") ? diagnosis.distance : fault.line_km - diagnosis.distance;
+    EXPECT_NEAR(from_a, fault.km_from_a, 2 * kCutToleranceKm) << diagnosis.notes;
+    EXPECT_THAT(diagnosis.notes, Not(HasSubstr("holds more of the fault")));
 }
 
 TEST(AnswerNotes, AFaultStateTooShortForPhasorsThatFitIsNotLocatedFromOneEnd) {
