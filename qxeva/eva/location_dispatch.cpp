@@ -209,15 +209,17 @@ void discard_dead_currents(EvaElements& elements) {
     }
 }
 
-/// The longest part of the state that a record measuring the feeder holds, s. A record that ends in the first cycle
-/// after a change of its own within the state holds none of it for certain: before the change may lie another state.
+/// The longest part of the state that a record measuring the feeder holds, s. A record that shows no change where the
+/// state begins and ends in the first cycle after a change of its own within it holds none of it for certain: what
+/// lies before that change may be another state, such as the load before the fault.
 double longest_part(AnalysisContext const& context, EvaFeeder const& feeder, StateIndex state) {
     SystemState const& system = context.system_state(state);
     double longest = 0.0;
     for (QueuedFile const* record : context.preprocessed.usable_records) {
         if (!draws_on(feeder, *record)) continue;
         auto const change = change_before_end(*record);
-        if (change && *change > system.t1 + kSameTransition && *change < system.t2 - kSameTransition) continue;
+        bool const begins_within = system.t1 > common_origin(*record) + record->times.sample_interval;
+        if (change && !begins_within && *change < system.t2 - kSameTransition) continue;
         double const end = change.value_or(common_time(*record, record->analysed_sample_count));
         longest = std::max(longest, std::min(system.t2, end) - std::max(system.t1, common_origin(*record)));
     }
@@ -273,10 +275,11 @@ Status eva_fault_location(AnalysisContext const& context, EvaElements const& ele
         }
         // A location from one end must fit the record that it rests on; from both ends, phasors that mix the fault
         // with what came before it still meet at the fault, as the equations of the line are linear and both ends
-        // see the same mixture, so there it is only said to be uncertain.
-        bool const one_ended = remote == nullptr || left_out != nullptr;
-        auto& part = left_out != nullptr || own ? own : far;
-        if (part && result.fl_valid) {
+        // see the same mixture, so there it is only said to be uncertain. Beside the other end left out, a short
+        // record of this end keeps its location: withheld there, it lost more right answers than wrong ones.
+        bool const one_ended = remote == nullptr;
+        auto& part = own ? own : far;
+        if (left_out == nullptr && part && result.fl_valid) {
             part->unexplained = unexplained_share(feeder, state);
             if (!one_ended) part->unexplained = std::max(part->unexplained, unexplained_share(*remote, state));
             QX_TRACE(1, "The phasors of the short state leave %.1f%% of a signal unexplained\n",

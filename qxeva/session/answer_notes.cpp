@@ -239,9 +239,11 @@ std::string why_other_end_unused(EvaElements const& elements, Preprocessed const
         return transl_sprintf("{|the current of L%d at station %s records nothing|}", other->dead_currents.front(),
                               other_station.c_str());
     }
-    if (fault.first_state < 0 || fault.first_state >= std::ssize(other->states)) return {};
+    if (fault.first_state < 0 || fault.first_state >= std::ssize(other->states) ||
+        fault.first_state >= std::ssize(fault.feeder->states))
+        return {};
     FeederState const& state = other->states[fault.first_state];
-    if (state.result.short_part) return {};
+    if (state.result.short_part || fault.feeder->states[fault.first_state].result.short_part) return {};
     ChannelMask const missing = ChannelMask::kThreePhaseSet & ~state.components.mask;
     if (missing != ChannelMask::kNone) {
         return transl_sprintf("{|the checks of the measurements at station %s left out %s in the fault|}",

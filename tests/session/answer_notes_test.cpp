@@ -601,6 +601,20 @@ TEST(AnswerNotes, WindowsAlikeAtBothEndsAreLocatedOnTogetherWhereOnlyOneIsTakenF
     EXPECT_THAT(diagnosis.notes, Not(HasSubstr("holds more of the fault")));
 }
 
+TEST(AnswerNotes, AnEndCutShortJustAfterTheInceptionHoldsNoMoreOfTheFaultThanAShortWindowAtTheOther) {
+    // A holds 5 ms before the inception and 20 ms after it, B ends 15 ms after it: B holds mostly the load before the
+    // fault, in a state that no record splits, and is no longer end to leave A's short record out beside.
+    test::TempDirectory const directory;
+    std::string const a = windowed_record(directory, "A", demo_records()[0], kDemoInceptionA - 10, 50);
+    std::string const b = windowed_record(directory, "B", demo_records()[1], 0, kDemoInceptionB + 30);
+    Host host;
+    host.describe(demo_description());
+    auto const diagnosis = host.diagnose({a, b});
+    ASSERT_TRUE(diagnosis.valid);
+    EXPECT_THAT(diagnosis.notes, Not(HasSubstr("holds more of the fault")));
+    EXPECT_THAT(diagnosis.notes, HasSubstr("Record A.cfg holds only 25.0 ms and shows no change in it"));
+}
+
 TEST(AnswerNotes, AFaultStateTooShortForPhasorsThatFitIsNotLocatedFromOneEnd) {
     // Station B's breaker clears the fault through 17 Ohm 19 ms after its inception: too little for a fit of the
     // fault's phasors, which from one end would put it at the line's end.
