@@ -146,37 +146,20 @@ TEST_F(Locators, SingleEndedFindsTypeAndPlaceUnderLoad) {
     }
 }
 
-TEST_F(Locators, SingleEndedHoldsAFaultBeyondTheLineAtTheEndItLiesBeyondAndOneAtTheStationNowhere) {
-    struct Case {
-        double distance;   // km from A, on a line of 100 km
-        double described;  // km, the line's length as the locator knows it
-        HeldAt held;
-        double located;
-    };
-    for (Case const c : {Case{0, 100, HeldAt::kNowhere, 0}, Case{100, 100, HeldAt::kNowhere, 100},
-                         Case{30, 10, HeldAt::kRemoteEnd, 10}, Case{30, 100, HeldAt::kNowhere, 30}}) {
-        SCOPED_TRACE(testing::Message() << c.distance << " km on " << c.described << " km");
-        FaultedLine line{{.distance = c.distance, .resistance = 0.5, .remote_is_recorded = false}};
-        line.psd.line_sections[0].length = static_cast<float>(c.described);
-        line.feeders[0].length = static_cast<float>(c.described);
-        FlengResult const result = locate(line);
-        EXPECT_EQ(result.held_at, c.held);
-        EXPECT_NEAR(result.distance, c.located, 0.5);
-    }
-}
-
-TEST_F(Locators, AnEndOfTheLineKeepsTheReactanceThereAndHoldsAFaultOnlyWhereItLiesBeyond) {
+TEST_F(Locators, EitherLocatorHoldsAFaultBeyondTheLineAtTheEndItLiesBeyondAndOneAtTheStationNowhere) {
     struct Case {
         double distance;   // km from A, on a line of 100 km
         double described;  // km, the line's length as the locators know it
         bool two_ended;
         HeldAt held;
+        double located;
     };
-    // A fault at a station is at the end but not held there: the reactance puts it within the line, from either
-    // locator. One beyond a line described too short is held at the end that the reactance lies beyond.
-    for (Case const c : {Case{0, 100, true, HeldAt::kNowhere}, Case{100, 100, true, HeldAt::kNowhere},
-                         Case{30, 100, true, HeldAt::kNowhere}, Case{100, 100, false, HeldAt::kNowhere},
-                         Case{30, 10, false, HeldAt::kRemoteEnd}}) {
+    // A fault at a station is at the end but not held there: the reactance puts it within the line. One beyond a line
+    // described too short is held at the end that the reactance lies beyond.
+    for (Case const c : {Case{0, 100, false, HeldAt::kNowhere, 0}, Case{100, 100, false, HeldAt::kNowhere, 100},
+                         Case{30, 10, false, HeldAt::kRemoteEnd, 10}, Case{30, 100, false, HeldAt::kNowhere, 30},
+                         Case{0, 100, true, HeldAt::kNowhere, 0}, Case{100, 100, true, HeldAt::kNowhere, 100},
+                         Case{30, 100, true, HeldAt::kNowhere, 30}}) {
         SCOPED_TRACE(testing::Message() << c.distance << " km on " << c.described << " km, "
                                         << (c.two_ended ? "both ends" : "one end"));
         FaultedLine line{{.distance = c.distance, .resistance = 0.5, .remote_is_recorded = c.two_ended}};
@@ -185,9 +168,8 @@ TEST_F(Locators, AnEndOfTheLineKeepsTheReactanceThereAndHoldsAFaultOnlyWhereItLi
         FlengResult const result = locate(line);
         EXPECT_EQ(result.method, c.two_ended ? FlengMethod::kTwoEnded : FlengMethod::kSingleEnded);
         EXPECT_EQ(result.held_at, c.held);
-        double const located = std::min(c.distance, c.described);
-        EXPECT_NEAR(result.distance, located, 0.5);
-        bool const at_end = located == 0 || located == c.described;
+        EXPECT_NEAR(result.distance, c.located, 0.5);
+        bool const at_end = c.located == 0 || c.located == c.described;
         ASSERT_EQ(result.end_reactance_km.has_value(), at_end);
         if (!at_end) continue;
         // The loop's reactance seen from A gives the fault's own distance at a station, and one beyond the line

@@ -615,6 +615,23 @@ TEST(AnswerNotes, AnEndCutShortJustAfterTheInceptionHoldsNoMoreOfTheFaultThanASh
     EXPECT_THAT(diagnosis.notes, HasSubstr("Record A.cfg holds only 25.0 ms and shows no change in it"));
 }
 
+TEST(AnswerNotes, AnEndLeftOutForWantOfSamplesIsToldByItsOwnNoteAlone) {
+    // A holds 30 ms before the inception and as much after it, B ends 15 ms after it: A locates alone, and the note
+    // of B's record tells why B was not used; no other reason is made up for it.
+    test::TempDirectory const directory;
+    std::string const a = windowed_record(directory, "A", demo_records()[0], kDemoInceptionA - 60, 120);
+    std::string const b = windowed_record(directory, "B", demo_records()[1], 0, kDemoInceptionB + 30);
+    Host host;
+    host.describe(demo_description());
+    auto const diagnosis = host.diagnose({a, b});
+    ASSERT_TRUE(diagnosis.valid);
+    EXPECT_EQ(diagnosis.distance_from, "Northfield");
+    EXPECT_NEAR(diagnosis.distance, kDemoKmFromA, kCutToleranceKm) << diagnosis.notes;
+    EXPECT_THAT(diagnosis.notes, HasSubstr("too little for its phasors: the line's other end was not used to locate "
+                                           "it."));
+    EXPECT_THAT(diagnosis.notes, Not(HasSubstr("The fault was located from station"))) << diagnosis.notes;
+}
+
 TEST(AnswerNotes, AFaultStateTooShortForPhasorsThatFitIsNotLocatedFromOneEnd) {
     // Station B's breaker clears the fault through 17 Ohm 19 ms after its inception: too little for a fit of the
     // fault's phasors, which from one end would put it at the line's end.
