@@ -258,9 +258,14 @@ Status eva_fault_location(AnalysisContext const& context, EvaElements const& ele
     QueuedFile const* far_record = nullptr;
     std::optional<ShortRecordPart> far;
     if (ahead && !(own && own->left_out)) far = short_remote_part(context, remote, feeder, state, far_record);
-    // Each end is judged on its own record: a short end beside a longer one leaves the location to the longer one.
-    if (own && !own->left_out && remote != nullptr && !far) leave_short_end_out(context, feeder, *remote, state, *own);
-    if (far && !far->left_out && !own) leave_short_end_out(context, *remote, feeder, state, *far);
+    // Each end is judged on its own record: a short end beside a longer one that fits leaves the location to it.
+    auto const fits = [&](EvaFeeder const& end, std::optional<ShortRecordPart> const& part) {
+        return !part || unexplained_share(end, state) <= kMostUnexplained;
+    };
+    if (own && !own->left_out && remote != nullptr && (!far || (!far->left_out && fits(*remote, far))))
+        leave_short_end_out(context, feeder, *remote, state, *own);
+    if (far && !far->left_out && (!own || (!own->left_out && fits(feeder, own))))
+        leave_short_end_out(context, *remote, feeder, state, *far);
     if (own && own->left_out) result.short_part = own;
     if (ahead && !result.short_part) {
         QueuedFile const* const left_out = far && far->left_out ? far_record : nullptr;
