@@ -228,7 +228,7 @@ double longest_part(AnalysisContext const& context, EvaFeeder const& feeder, Sta
 
 /// By this many cycles of the fault state the other end's record must be the longer for a short end beside it to be
 /// judged alone; records cut alike at both ends are located on together, as their phasors mix alike.
-constexpr double kLongerByCycles = 0.75;
+constexpr double kLongerByCycles = 0.5;
 
 /// Where one end's record is short and fits poorly while the other end's holds clearly more of the state, the
 /// location rests on that other end alone: phasors that mix the fault with what came before it at one end alone do
