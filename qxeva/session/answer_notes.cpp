@@ -246,8 +246,8 @@ std::string why_other_end_unused(EvaElements const& elements, Preprocessed const
     if (state.result.short_part || fault.feeder->states[fault.first_state].result.short_part) return {};
     ChannelMask const missing = ChannelMask::kThreePhaseSet & ~state.components.mask;
     if (missing != ChannelMask::kNone) {
-        return transl_sprintf("{|the checks of the measurements at station %s left out %s in the fault|}",
-                              other_station.c_str(), std::string{str_trim(channel_mask_text(missing))}.c_str());
+        return transl_sprintf("{|the record of station %s left no usable %s in the fault|}", other_station.c_str(),
+                              std::string{str_trim(channel_mask_text(missing))}.c_str());
     }
     return transl_sprintf("{|the phasors of both ends fitted no fault on the line together|}");
 }

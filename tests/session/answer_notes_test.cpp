@@ -282,8 +282,9 @@ TEST(AnswerNotes, FlatCurrentsAreNamedAndALocationWithoutAnEndNamesTheStationItR
          0,
          "Southgate",
          kDemoKmFromB,
-         {"The fault was located from station Southgate alone: the checks of the measurements at station Northfield "
-          "left out IA IB IC in the fault."}},
+         {"The fault was located from station Southgate alone: the record of station Northfield left no usable IA IB "
+          "IC "
+          "in the fault."}},
         // Neither end can tell the other's flat current dead, as neither carries plain load in all phases.
         {"A's L3 and B's L1 flat",
          6,
