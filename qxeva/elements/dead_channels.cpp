@@ -66,4 +66,14 @@ bool has_dead_current(EvaFeeder const& feeder, EvaFeeder const& other_end, Compo
            });
 }
 
+bool has_flat_current(EvaFeeder const& feeder, ComponentPhase phase) {
+    double const nominal = feeder.nominal_current;
+    return is_always_nil(feeder, ComponentKind::kCurrent, phase, nominal) &&
+           std::ranges::any_of(feeder.states, [&](FeederState const& state) {
+               return std::ranges::any_of(kPhases, [&](ComponentPhase other) {
+                   return other != phase && rms_in(state, ComponentKind::kCurrent, other) > kLeastLoadRatio * nominal;
+               });
+           });
+}
+
 }  // namespace qxeva

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "elements/channel_mask.hpp"
@@ -49,6 +50,8 @@ struct FlResult {
 
     bool costs_valid = false;  ///< a line locator gave the result; a single-ended one fills only `fl_cost`
     HeldAt held_at = HeldAt::kNowhere;
+    /// km from the measuring point that the faulted loop's reactance gives, where a line locator reached an end.
+    std::optional<float> end_reactance_km{};
     float sync_cost = kNoCost;
     float sync_result_1 = kNoSyncAngle;   ///< the angle between the clocks of the two ends, rad
     float sync_result_2 = kNotAvailable;  ///< its deviation

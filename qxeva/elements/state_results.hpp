@@ -123,7 +123,8 @@ struct ShortRecordPart {
     bool change_found = true;  ///< the part begins at a change; else the record shows none before it
     bool left_out = false;     ///< too short for its phasors, so the location does without the record
     bool other_end = false;    ///< it records the line's other end
-    float unexplained = 0.0F;  ///< of a part located on: the worst share of a signal that its phasors leave over
+    bool beside_longer_end = false;  ///< left out for its poor fit, where the line's other end holds more of the state
+    float unexplained = 0.0F;        ///< of a part located on: the worst share of a signal that its phasors leave over
 };
 
 // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): the fields are grouped by topic

@@ -88,12 +88,22 @@ std::optional<ShortRecordPart> short_part(AnalysisContext const& context, Queued
     if (!(held > 0.0)) return std::nullopt;  // the record does not cover the state
 
     ShortRecordPart part{.record = platform::file_name(record.path), .from = start, .length = held};
-    part.change_found = system.t1 > origin + dt;
+    // The part begins at a change only where the record can show one there: one too short for a change near its
+    // start or end shows none there, wherever another record puts it, and is told by its own length.
+    bool const begins_within = system.t1 > origin + dt;
+    double const at = (system.t1 - origin) / dt;
+    bool const seen = record.changes_seen_from < 0 || (at >= record.changes_seen_from && at <= record.changes_seen_to);
+    part.change_found = begins_within && seen;
+    if (!part.change_found) {
+        part.from = origin;
+        part.length = end - origin;
+    }
     auto const change = change_before_end(record);
     if (ends_early_in(record, system)) {
         // The record's own change, which may lie a little after the system's: the part that it holds of the fault.
         part.from = std::max(start, change.value_or(start));
         part.length = std::max(0.0, end - part.from);
+        part.change_found = begins_within;
         part.left_out = true;
         QX_TRACE(1, "Record %s ends %.1f ms into state %d, too little for its phasors\n", record.path.c_str(),
                  part.length * 1000, state + 1);
@@ -101,7 +111,7 @@ std::optional<ShortRecordPart> short_part(AnalysisContext const& context, Queued
     }
     double const cycle = system.mean_frequency() > 0 ? 1.0 / system.mean_frequency() : 0.0;
     double usable = held;
-    if (!part.change_found) usable -= cycle;
+    if (!begins_within) usable -= cycle;
     if (change) usable -= std::max(0.0, std::min(system.t2, end) - *change);
     if (usable >= kLeastUsualCycles * cycle) return std::nullopt;
     QX_TRACE(1, "Record %s holds %.1f ms of state %d, a short window for its phasors\n", record.path.c_str(),
@@ -119,18 +129,17 @@ std::optional<ShortRecordPart> short_part(AnalysisContext const& context, EvaFee
 }
 
 /// The first record of the line's other end that holds a short part of the state, where the feeder's own records do
-/// not measure that end too; `left_out` names it where the location does without it.
+/// not measure that end too; `record` names it.
 std::optional<ShortRecordPart> short_remote_part(AnalysisContext const& context, EvaFeeder const* remote,
-                                                 EvaFeeder const& feeder, StateIndex state,
-                                                 QueuedFile const*& left_out) {
-    left_out = nullptr;
+                                                 EvaFeeder const& feeder, StateIndex state, QueuedFile const*& record) {
+    record = nullptr;
     if (remote == nullptr) return std::nullopt;
-    for (QueuedFile const* record : context.preprocessed.usable_records) {
-        if (!draws_on(*remote, *record) || draws_on(feeder, *record)) continue;
-        auto part = short_part(context, *record, state);
+    for (QueuedFile const* candidate : context.preprocessed.usable_records) {
+        if (!draws_on(*remote, *candidate) || draws_on(feeder, *candidate)) continue;
+        auto part = short_part(context, *candidate, state);
         if (!part) continue;
         part->other_end = true;
-        if (part->left_out) left_out = record;
+        record = candidate;
         return part;
     }
     return std::nullopt;
@@ -200,16 +209,66 @@ void discard_dead_currents(EvaElements& elements) {
     }
 }
 
+/// The longest part of the state that a record measuring the feeder holds, s. A record that shows no change where the
+/// state begins and ends in the first cycle after a change of its own within it holds none of it for certain: what
+/// lies before that change may be another state, such as the load before the fault.
+double longest_part(AnalysisContext const& context, EvaFeeder const& feeder, StateIndex state) {
+    SystemState const& system = context.system_state(state);
+    double longest = 0.0;
+    for (QueuedFile const* record : context.preprocessed.usable_records) {
+        if (!draws_on(feeder, *record)) continue;
+        auto const change = change_before_end(*record);
+        bool const begins_within = system.t1 > common_origin(*record) + record->times.sample_interval;
+        if (change && !begins_within && *change < system.t2 - kSameTransition) continue;
+        double const end = change.value_or(common_time(*record, record->analysed_sample_count));
+        longest = std::max(longest, std::min(system.t2, end) - std::max(system.t1, common_origin(*record)));
+    }
+    return longest;
+}
+
+/// By this many cycles of the fault state the other end's record must be the longer for a short end beside it to be
+/// judged alone; records cut alike at both ends are located on together, as their phasors mix alike.
+constexpr double kLongerByCycles = 0.5;
+
+/// Where one end's record is short and fits poorly while the other end's holds clearly more of the state, the
+/// location rests on that other end alone: phasors that mix the fault with what came before it at one end alone do
+/// not meet the other end's at the fault, and pull a right answer of the longer end away.
+void leave_short_end_out(AnalysisContext const& context, EvaFeeder const& short_end, EvaFeeder const& other_end,
+                         StateIndex state, ShortRecordPart& part) {
+    SystemState const& system = context.system_state(state);
+    double const cycle = system.mean_frequency() > 0 ? 1.0 / system.mean_frequency() : 0.0;
+    if (longest_part(context, other_end, state) < longest_part(context, short_end, state) + kLongerByCycles * cycle)
+        return;
+    float const unexplained = unexplained_share(short_end, state);
+    if (unexplained <= kMostUnexplained) return;
+    QX_TRACE(1, "The short record %s leaves %.1f%% of a signal unexplained; the longer end locates alone\n",
+             part.record.c_str(), unexplained * 100);
+    part.unexplained = unexplained;
+    part.left_out = true;
+    part.beside_longer_end = true;
+}
+
 Status eva_fault_location(AnalysisContext const& context, EvaElements const& elements, StateIndex state,
                           EvaFeeder& feeder) {
     FeederStateResult& result = feeder.states[state].result;
+    bool const ahead = result.has_fault() && result.is_forward();
     std::optional<ShortRecordPart> own;
-    if (result.has_fault() && result.is_forward()) own = short_part(context, feeder, state);
+    if (ahead) own = short_part(context, feeder, state);
+    EvaFeeder const* const remote = find_measured_feeder(elements.feeders, feeder.remote_feeder);
+    QueuedFile const* far_record = nullptr;
+    std::optional<ShortRecordPart> far;
+    if (ahead && !(own && own->left_out)) far = short_remote_part(context, remote, feeder, state, far_record);
+    // Each end is judged on its own record: a short end beside a longer one that fits leaves the location to it.
+    auto const fits = [&](EvaFeeder const& end, std::optional<ShortRecordPart> const& part) {
+        return !part || unexplained_share(end, state) <= kMostUnexplained;
+    };
+    if (own && !own->left_out && remote != nullptr && (!far || (!far->left_out && fits(*remote, far))))
+        leave_short_end_out(context, feeder, *remote, state, *own);
+    if (far && !far->left_out && (!own || (!own->left_out && fits(feeder, own))))
+        leave_short_end_out(context, *remote, feeder, state, *far);
     if (own && own->left_out) result.short_part = own;
-    if (result.has_fault() && result.is_forward() && !result.short_part) {
-        EvaFeeder const* const remote = find_measured_feeder(elements.feeders, feeder.remote_feeder);
-        QueuedFile const* left_out = nullptr;
-        std::optional<ShortRecordPart> far = short_remote_part(context, remote, feeder, state, left_out);
+    if (ahead && !result.short_part) {
+        QueuedFile const* const left_out = far && far->left_out ? far_record : nullptr;
         ChannelMask const unusable = run_basic_location(context, state, feeder);
         if (carries_fault_current(result)) {
             run_medium_voltage_location(context, state, feeder);
@@ -219,23 +278,26 @@ Status eva_fault_location(AnalysisContext const& context, EvaElements const& ele
                 return status;
             trace_flush();
         }
-        if (left_out != nullptr) {
-            result.short_part = far;
-        } else if (auto& part = own ? own : far; part && result.fl_valid) {
+        // A location from one end must fit the record that it rests on; from both ends, phasors that mix the fault
+        // with what came before it still meet at the fault, as the equations of the line are linear and both ends
+        // see the same mixture, so there it is only said to be uncertain. Beside the other end left out, a short
+        // record of this end keeps its location: withheld there, it lost more right answers than wrong ones.
+        bool const one_ended = remote == nullptr;
+        auto& part = own ? own : far;
+        if (left_out == nullptr && part && result.fl_valid) {
             part->unexplained = unexplained_share(feeder, state);
-            if (remote != nullptr) part->unexplained = std::max(part->unexplained, unexplained_share(*remote, state));
+            if (!one_ended) part->unexplained = std::max(part->unexplained, unexplained_share(*remote, state));
             QX_TRACE(1, "The phasors of the short state leave %.1f%% of a signal unexplained\n",
                      part->unexplained * 100);
             if (part->unexplained > kMostUnexplained) {
-                // From both ends, phasors that mix the fault with what came before it still meet at the fault, as the
-                // equations of the line are linear and both ends see the same mixture; from one end they do not.
-                if (remote == nullptr) {
+                if (one_ended) {
                     part->left_out = true;
                     drop_location(result);
                 }
                 result.short_part = part;
             }
         }
+        if (left_out != nullptr && !result.short_part) result.short_part = far;
     }
     check_reach(feeder, result);
     check_within_line(feeder, result);

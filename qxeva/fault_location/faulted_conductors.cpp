@@ -154,14 +154,21 @@ std::optional<double> reactance_distance(LineModel const& line, PhaseMask faulte
     return (voltage / current).im / z1.im;
 }
 
-HeldAt end_beyond(LineModel const& line, HeldAt reached, PhaseMask faulted) {
+HeldAt end_beyond(LineModel const& line, HeldAt reached, std::optional<double> apparent) {
     if (reached == HeldAt::kNowhere) return reached;
-    auto const apparent = reactance_distance(line, faulted);
     if (!apparent) return reached;
     double const length = line.total_length();
     QX_TRACE(2, "The location lies at an end of the line; the loop's reactance gives %g km of %g km\n", *apparent,
              length);
     return *apparent > length ? HeldAt::kRemoteEnd : *apparent < 0 ? HeldAt::kLocalEnd : HeldAt::kNowhere;
+}
+
+HeldAt reach_line_end(LineModel const& line, PhaseMask faulted, FlengResult& result, HeldAt& reached) {
+    reached = line_end_at(line, result);
+    if (reached == HeldAt::kNowhere) return reached;
+    auto const apparent = reactance_distance(line, faulted);
+    if (apparent) result.end_reactance_km = static_cast<float>(*apparent);
+    return end_beyond(line, reached, apparent);
 }
 
 void describe_fault(LineModel const& line, std::size_t section, double x, FaultedConductors const& conductors,

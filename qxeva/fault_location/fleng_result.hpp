@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "elements/fl_result.hpp"
 #include "fault_location/zep_fault_type.hpp"
@@ -28,6 +29,8 @@ struct FlengResult {
     float distance = 0;          ///< From the local end, km.
     float tolerance = 0;         ///< Standard deviation of the distance, km, or `kNotEstimated`.
     HeldAt held_at = HeldAt::kNowhere;
+    /// km from the local end that the faulted loop's reactance there gives, where the location reached an end.
+    std::optional<float> end_reactance_km{};
 
     // Two-ended only; RMS values in A and V.
     CVec3 sending_currents{};

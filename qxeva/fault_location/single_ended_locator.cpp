@@ -244,8 +244,8 @@ private:
 /// fault far beyond the far end. The reactance of the faulted loop tells: beyond the far end, behind the near end, or
 /// within the line, as for a fault at the station, which is no held location.
 void hold_at_the_end_beyond(LineModel const& line, SeflSolution const& best, FlengResult& result) {
-    HeldAt const reached = line_end_at(line, result);
-    result.held_at = end_beyond(line, reached, best.conductors.mask);
+    HeldAt reached = HeldAt::kNowhere;
+    result.held_at = reach_line_end(line, best.conductors.mask, result, reached);
     if (result.held_at == HeldAt::kNowhere || result.held_at == reached) return;
     // The resistance and current were fitted at the other end and tell nothing of this one.
     bool const far = result.held_at == HeldAt::kRemoteEnd;

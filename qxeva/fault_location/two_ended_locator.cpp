@@ -125,8 +125,8 @@ public:
         describe_fault(line_, best.position.section, best.position.x, conductors, result);
         // The two ends decide where the fit holds the fault; the reactance at this end only tells a fault at a station
         // from one that fits no point of the line.
-        HeldAt const reached = line_end_at(line_, result);
-        if (end_beyond(line_, reached, conductors.mask) != HeldAt::kNowhere) result.held_at = reached;
+        HeldAt reached = HeldAt::kNowhere;
+        if (reach_line_end(line_, conductors.mask, result, reached) != HeldAt::kNowhere) result.held_at = reached;
         result.method = FlengMethod::kTwoEnded;
         result.final_cost = static_cast<float>(best.cost_db);
         result.sending_currents = kPeakToRms * line_.phasors(kSendingEnd, kFaultPeriod).i;

@@ -6,6 +6,7 @@
 
 #include <qxeva.h>
 
+#include "elements/dead_channels.hpp"
 #include "elements/element_model.hpp"
 #include "eva/located_element.hpp"
 #include "frame/detector_flags.hpp"
@@ -213,6 +214,14 @@ void note_dead_currents(EvaElements const& elements, std::vector<std::string>& n
                                       "line carries load, and was left out.|}",
                                       feeder.name.c_str(), phase));
         }
+        // One that the other end cannot tell dead is still a doubt on whatever rests on the feeder's currents.
+        for (ComponentPhase const phase : kPhases) {
+            int const number = static_cast<int>(phase_index(phase)) + 1;
+            if (std::ranges::count(feeder.dead_currents, number) > 0 || !has_flat_current(feeder, phase)) continue;
+            add(notes, transl_sprintf("{|Feeder %s: its current of L%d records nothing in any state, while another "
+                                      "phase carries current.|}",
+                                      feeder.name.c_str(), number));
+        }
     }
 }
 
@@ -226,13 +235,9 @@ std::vector<QueuedFile const*> records_of(EvaElements const& elements, EvaFeeder
     return records;
 }
 
-/// Whether the answer's location was made at one end alone while a doubt lies on the line's other end: the doubted
-/// end was then not needed, or not usable, and the crew should know that one end decided.
-bool located_from_the_other_end(EvaElements const& elements, Preprocessed const& preprocessed,
-                                EvaResults const& results) {
-    if (results.faults.empty() || !has_location_to_report(results.faults.front())) return false;
-    FaultRecord const& fault = results.faults.front();
-    if (!fault.feeder || !fault.fl.estimated) return false;
+/// Whether the answer's location was made at one end alone while a doubt lies on a record that it did not use: the
+/// doubted record was then not needed, or not usable, and the crew should know that one end decided.
+bool located_beside_a_doubt(EvaElements const& elements, Preprocessed const& preprocessed, FaultRecord const& fault) {
     auto const located = records_of(elements, *fault.feeder);
     bool const record_doubted = std::ranges::any_of(preprocessed.usable_records, [&](QueuedFile const* record) {
         return (!record->moved_channels.empty() || !record->missing_channels.empty()) &&
@@ -242,6 +247,35 @@ bool located_from_the_other_end(EvaElements const& elements, Preprocessed const&
         return !feeder.dead_currents.empty() && &feeder != fault.feeder;
     });
     return record_doubted || feeder_doubted;
+}
+
+/// Why a location from one end did without the line's other end where records of the event were given beside the
+/// located end's own; empty where nothing tells. A short record of the other end says so in a note of its own.
+std::string why_other_end_unused(EvaElements const& elements, Preprocessed const& preprocessed,
+                                 FaultRecord const& fault, std::string const& other_station) {
+    PsdFeeder const* const remote = fault.feeder->remote_feeder;
+    auto const other = std::ranges::find(elements.feeders, remote, &EvaFeeder::psd_feeder);
+    if (remote == nullptr || other == elements.feeders.end() || records_of(elements, *other).empty()) {
+        if (!preprocessed.scan_left_out.empty())
+            return transl_sprintf("{|record %s was left out|}",
+                                  record_name(platform::file_name(preprocessed.scan_left_out.front().path)).c_str());
+        return {};
+    }
+    if (!other->dead_currents.empty()) {
+        return transl_sprintf("{|the current of L%d at station %s records nothing|}", other->dead_currents.front(),
+                              other_station.c_str());
+    }
+    if (fault.first_state < 0 || fault.first_state >= std::ssize(other->states) ||
+        fault.first_state >= std::ssize(fault.feeder->states))
+        return {};
+    FeederState const& state = other->states[fault.first_state];
+    if (state.result.short_part || fault.feeder->states[fault.first_state].result.short_part) return {};
+    ChannelMask const missing = ChannelMask::kThreePhaseSet & ~state.components.mask;
+    if (missing != ChannelMask::kNone) {
+        return transl_sprintf("{|the record of station %s left no usable %s in the fault|}", other_station.c_str(),
+                              std::string{str_trim(channel_mask_text(missing))}.c_str());
+    }
+    return transl_sprintf("{|the phasors of both ends fitted no fault on the line together|}");
 }
 
 /// Only the lines under a located fault matter to the answer.
@@ -275,6 +309,16 @@ std::string short_part_note(ShortRecordPart const& part) {
                                 "{|Record %s holds only %.1f ms, and no change can be told within its first cycle, so "
                                 "its phasors may mix the fault with what came before it|}",
                                 record_name(part.record).c_str(), part.length * 1000);
+    if (part.beside_longer_end) {
+        return part.other_end ? transl_sprintf(
+                                    "{|%s: they leave %.0f%% of a signal unexplained, while the record of this "
+                                    "end holds more of the fault: the line's other end was not used to locate it.|}",
+                                    head.c_str(), part.unexplained * 100)
+                              : transl_sprintf(
+                                    "{|%s: they leave %.0f%% of a signal unexplained, while the record of the "
+                                    "line's other end holds more of the fault: the fault was not located on it.|}",
+                                    head.c_str(), part.unexplained * 100);
+    }
     if (!part.left_out) {
         return transl_sprintf("{|%s: they leave %.0f%% of a signal unexplained, and the location may be off.|}",
                               head.c_str(), part.unexplained * 100);
@@ -340,10 +384,19 @@ void note_record_doubts(EvaElements const& elements, Preprocessed const& preproc
     }
     if (monitored) note_chatter(elements, results.notes);
     note_dead_currents(elements, results.notes);
-    if (!located_from_the_other_end(elements, preprocessed, results)) return;
+    if (results.faults.empty() || !has_location_to_report(results.faults.front())) return;
     FaultRecord const& fault = results.faults.front();
-    add(results.notes,
-        transl_sprintf("{|The fault was located from station %s alone.|}", fault.element.station.label.c_str()));
+    if (!fault.feeder || !fault.fl.estimated) return;
+    std::size_t const given = preprocessed.usable_records.size() + preprocessed.scan_left_out.size();
+    std::string const why =
+        given >= 2 ? why_other_end_unused(elements, preprocessed, fault, station_at(fault, HeldAt::kRemoteEnd)) : "";
+    if (!why.empty()) {
+        add(results.notes, transl_sprintf("{|The fault was located from station %s alone: %s.|}",
+                                          fault.element.station.label.c_str(), why.c_str()));
+    } else if (located_beside_a_doubt(elements, preprocessed, fault)) {
+        add(results.notes,
+            transl_sprintf("{|The fault was located from station %s alone.|}", fault.element.station.label.c_str()));
+    }
 }
 
 void note_short_fault_part(EvaElements const& elements, EvaResults& results) {
@@ -369,22 +422,53 @@ void note_short_fault_part(EvaElements const& elements, EvaResults& results) {
     }
 }
 
+/// The end of the line that a location of a line lies at, within half the answer's last digit (1 m) or a millionth
+/// of a long line's length, whichever locator gave it.
+HeldAt line_end_of(FlResult const& location) {
+    constexpr double kShareOfLength = 1e-6;
+    constexpr double kLeastMargin = 0.0005;  // km
+    if (location.nodes_valid || !(location.line_length > 0)) return HeldAt::kNowhere;
+    double const margin = std::max(kLeastMargin, kShareOfLength * location.line_length);
+    if (location.distance <= margin) return HeldAt::kLocalEnd;
+    if (location.distance >= location.line_length - margin) return HeldAt::kRemoteEnd;
+    return HeldAt::kNowhere;
+}
+
 void note_location_at_line_end(EvaResults& results) {
     if (results.faults.empty()) return;
     FaultRecord const& fault = results.faults.front();
-    if (!has_location_to_report(fault) || !fault.feeder || fault.fl.held_at == HeldAt::kNowhere) return;
+    if (!has_location_to_report(fault) || !fault.feeder) return;
+    HeldAt const held = fault.fl.held_at;
+    HeldAt const at = held != HeldAt::kNowhere ? held : line_end_of(fault.fl);
+    if (at == HeldAt::kNowhere) return;
     // Which end, and why: the crew goes to that station, and the line's data are to be checked.
-    std::string const station = station_at(fault, fault.fl.held_at);
-    bool const far = fault.fl.held_at == HeldAt::kRemoteEnd;
+    std::string const station = station_at(fault, at);
+    bool const far = at == HeldAt::kRemoteEnd;
     std::string const end = station.empty() ? transl_expand(far ? "{|the far end|}" : "{|the near end|}")
                                             : transl_sprintf("{|the end at %s|}", station.c_str());
-    add(results.notes,
-        transl_sprintf(far ? "{|%s: the fault fitted no point of the line as described and lies beyond %s, where its "
-                             "location was held (%.3f km of %.2f km); the line's described length or constants may "
-                             "be wrong.|}"
-                           : "{|%s: the fault fitted no point of the line as described, and its location was held at "
-                             "%s (%.3f km of %.2f km); the line's described length or constants may be wrong.|}",
-                       fault.feeder->name.c_str(), end.c_str(), fault.fl.distance, fault.fl.line_length));
+    char const* const name = fault.feeder->name.c_str();
+    if (held != HeldAt::kNowhere) {
+        add(results.notes,
+            transl_sprintf(far ? "{|%s: the fault fitted no point of the line as described and lies beyond %s, where "
+                                 "its location was held (%.3f km of %.2f km); the line's described length or "
+                                 "constants may be wrong.|}"
+                               : "{|%s: the fault fitted no point of the line as described, and its location was held "
+                                 "at %s (%.3f km of %.2f km); the line's described length or constants may be wrong.|}",
+                           name, end.c_str(), fault.fl.distance, fault.fl.line_length));
+        return;
+    }
+    // The search ends at the line's ends: a fault at the station stops there, and so does a fit that went astray.
+    if (fault.fl.end_reactance_km) {
+        add(results.notes,
+            transl_sprintf("{|%s: the fault was located at %s, where its location was held (%.3f km of "
+                           "%.2f km), while the faulted loop's reactance puts it at %.1f km: it may lie "
+                           "at that station, or the location may be off.|}",
+                           name, end.c_str(), fault.fl.distance, fault.fl.line_length, *fault.fl.end_reactance_km));
+        return;
+    }
+    add(results.notes, transl_sprintf("{|%s: the fault was located at %s, where its location was held (%.3f km of "
+                                      "%.2f km): it may lie at that station, or the location may be off.|}",
+                                      name, end.c_str(), fault.fl.distance, fault.fl.line_length));
 }
 
 void note_faulted_section(EvaResults& results) {

@@ -146,22 +146,39 @@ TEST_F(Locators, SingleEndedFindsTypeAndPlaceUnderLoad) {
     }
 }
 
-TEST_F(Locators, SingleEndedHoldsAFaultBeyondTheLineAtTheEndItLiesBeyondAndOneAtTheStationNowhere) {
+TEST_F(Locators, EitherLocatorHoldsAFaultBeyondTheLineAtTheEndItLiesBeyondAndOneAtTheStationNowhere) {
     struct Case {
         double distance;   // km from A, on a line of 100 km
-        double described;  // km, the line's length as the locator knows it
+        double described;  // km, the line's length as the locators know it
+        bool two_ended;
         HeldAt held;
         double located;
     };
-    for (Case const c : {Case{0, 100, HeldAt::kNowhere, 0}, Case{100, 100, HeldAt::kNowhere, 100},
-                         Case{30, 10, HeldAt::kRemoteEnd, 10}, Case{30, 100, HeldAt::kNowhere, 30}}) {
-        SCOPED_TRACE(testing::Message() << c.distance << " km on " << c.described << " km");
-        FaultedLine line{{.distance = c.distance, .resistance = 0.5, .remote_is_recorded = false}};
+    // A fault at a station is at the end but not held there: the reactance puts it within the line. One beyond a line
+    // described too short is held at the end that the reactance lies beyond.
+    for (Case const c : {Case{0, 100, false, HeldAt::kNowhere, 0}, Case{100, 100, false, HeldAt::kNowhere, 100},
+                         Case{30, 10, false, HeldAt::kRemoteEnd, 10}, Case{30, 100, false, HeldAt::kNowhere, 30},
+                         Case{0, 100, true, HeldAt::kNowhere, 0}, Case{100, 100, true, HeldAt::kNowhere, 100},
+                         Case{30, 100, true, HeldAt::kNowhere, 30}}) {
+        SCOPED_TRACE(testing::Message() << c.distance << " km on " << c.described << " km, "
+                                        << (c.two_ended ? "both ends" : "one end"));
+        FaultedLine line{{.distance = c.distance, .resistance = 0.5, .remote_is_recorded = c.two_ended}};
         line.psd.line_sections[0].length = static_cast<float>(c.described);
         line.feeders[0].length = static_cast<float>(c.described);
         FlengResult const result = locate(line);
+        EXPECT_EQ(result.method, c.two_ended ? FlengMethod::kTwoEnded : FlengMethod::kSingleEnded);
         EXPECT_EQ(result.held_at, c.held);
         EXPECT_NEAR(result.distance, c.located, 0.5);
+        bool const at_end = c.located == 0 || c.located == c.described;
+        ASSERT_EQ(result.end_reactance_km.has_value(), at_end);
+        if (!at_end) continue;
+        // The loop's reactance seen from A gives the fault's own distance at a station, and one beyond the line
+        // described.
+        if (c.held == HeldAt::kNowhere) {
+            EXPECT_NEAR(*result.end_reactance_km, c.distance, 0.5);
+        } else {
+            EXPECT_GT(*result.end_reactance_km, c.described);
+        }
     }
 }
 

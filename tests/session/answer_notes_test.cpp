@@ -271,6 +271,59 @@ TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndTheFaul
     }
 }
 
+TEST(AnswerNotes, FlatCurrentsAreNamedAndALocationWithoutAnEndNamesTheStationItRestsOnAndWhy) {
+    struct Case {
+        char const* what;
+        int flat_at_a, flat_at_b;  // the analog channel, from 1, that records nothing; 0 for none
+        char const* from;          // the station that the distance counts from
+        float km;                  // and the distance
+        std::vector<char const*> notes;
+    };
+    Case const cases[] = {
+        // A's residual current contradicts the sum of its phases, which are left out: B locates alone.
+        {"A's 3I0 flat",
+         7,
+         0,
+         "Southgate",
+         kDemoKmFromB,
+         {"The fault was located from station Southgate alone: the record of station Northfield left no usable IA IB "
+          "IC "
+          "in the fault."}},
+        // Neither end can tell the other's flat current dead, as neither carries plain load in all phases.
+        {"A's L3 and B's L1 flat",
+         6,
+         4,
+         "Northfield",
+         0,
+         {"Feeder to Northfield: its current of L1 records nothing in any state, while another phase carries current.",
+          "Feeder to Southgate: its current of L3 records nothing in any state, while another phase carries current.",
+          "to Southgate: the fault was located at the end at Northfield, where its location was held (0.000 km of "
+          "100.00 km), while the faulted loop's reactance puts it at 17.6 km: it may lie at that station, or the "
+          "location may be off."}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDirectory const directory;
+        auto const record = [&](char const* end, int flat) {
+            std::string const source = test::source_path(str_printf("examples/demo/e01_%s.cfg", end));
+            if (flat == 0) return source;
+            int const samples = static_cast<int>(read_record(source).rows.size());
+            return lengthened_record(directory, end, source, 1, samples, [&](Rows& rows) {
+                for (auto& row : rows) row[flat - 1] = 0;
+            });
+        };
+        Host host;
+        host.describe(demo_description());
+        auto const diagnosis = host.diagnose({record("A", c.flat_at_a), record("B", c.flat_at_b)});
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_EQ(diagnosis.distance_from, c.from);
+        EXPECT_NEAR(diagnosis.distance, c.km, kCutToleranceKm);
+        std::string expected;
+        for (char const* note : c.notes) expected += std::string{note} + "\n";
+        EXPECT_EQ(diagnosis.notes, expected);
+    }
+}
+
 /// The milliseconds of the fault that a note gives a record, for each note that gives one.
 std::vector<double> fault_spans(std::string const& notes) {
     std::regex const span{R"(holds only ([0-9.]+) ms of the fault from)"};
@@ -496,6 +549,8 @@ struct SimulatedFault {
 constexpr SimulatedFault kLine400E05{"line400", "e05", 653, 645, 209.004F, 240, 0.25};
 constexpr SimulatedFault kLine220E03{"line220", "e03", 669, 670, 76.995F, 100, 0.25};
 constexpr SimulatedFault kLine220E02{"line220", "e02", 340, 345, 36.49F, 100, 0.5};
+/// L1 to earth at 43.207 km of 50 km, at 3.84 kHz and 60 Hz.
+constexpr SimulatedFault kMixed138E06{"mixed138", "e06", 644, 662, 43.207F, 50, 1000.0 / 3840};
 
 TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
     struct Case {
@@ -592,6 +647,111 @@ TEST(AnswerNotes, AnEndCutShortLeavesTheAnswerOfTheWholeEndAsItGivesItAlone) {
         EXPECT_THAT(cut.notes, HasSubstr("the line's other end was not used to locate it."));
         // The cut record holds 30 samples of the fault: a note gives it no more, a sample either way.
         for (double const span : fault_spans(cut.notes)) EXPECT_LE(span, 31 * c.ms_per_sample) << cut.notes;
+    }
+}
+
+TEST(AnswerNotes, AShortEndThatFitsPoorlyBesideAWholeOneLeavesTheWholeEndsAnswerAsItGivesItAlone) {
+    struct Case {
+        SimulatedFault fault;
+        bool short_at_a;
+        int before, after;  // samples of the short end around its inception
+    };
+    // The short ends leave from 5% (tee220 e02) to some 25% of a signal unexplained; used with the whole end, each
+    // pulled its answer 2 km or more away.
+    constexpr SimulatedFault kTee220E02{"tee220", "e02", 856, 838, 29.954F, 110, 0.2};
+    constexpr SimulatedFault kLine220E11{"line220", "e11", 861, 878, 25.874F, 100, 0.2};
+    // Its window shows no change of its own: the change that B's record puts 4 ms before the inception is none of A's.
+    constexpr SimulatedFault kTee220E10{"tee220", "e10", 844, 826, 81.66F, 110, 0.2};
+    for (Case const& c :
+         {Case{kLine220E03, false, 40, 80}, Case{kLine400E05, false, 40, 80}, Case{kTee220E02, true, 40, 80},
+          Case{kLine220E11, true, 40, 80}, Case{kTee220E10, true, 40, 80}}) {
+        SCOPED_TRACE(str_printf("%s %s, %c windowed", c.fault.network, c.fault.event, c.short_at_a ? 'A' : 'B'));
+        test::TempDirectory const directory;
+        auto const event = [&](char const* end) {
+            return test::source_path(
+                str_printf("tests/accuracy/events/%s/%s_%s.cfg", c.fault.network, c.fault.event, end));
+        };
+        auto const diagnose = [&](std::vector<std::string> const& records) {
+            Host host;
+            host.describe(
+                test::source_path(str_printf("tests/accuracy/events/%s/description/load.txt", c.fault.network)));
+            return host.diagnose(records);
+        };
+        char const* const short_end = c.short_at_a ? "A" : "B";
+        int const inception = c.short_at_a ? c.fault.inception_a : c.fault.inception_b;
+        std::string const windowed =
+            windowed_record(directory, short_end, event(short_end), inception - c.before, c.before + c.after);
+        auto const alone = diagnose({event(c.short_at_a ? "B" : "A")});
+        auto const both =
+            diagnose(c.short_at_a ? std::vector{windowed, event("B")} : std::vector{event("A"), windowed});
+        ASSERT_TRUE(alone.valid && both.valid);
+        ASSERT_GE(alone.distance, 0) << alone.summary;
+        // The whole end's answer, and right: the short record still sets the event's states beside it.
+        EXPECT_EQ(both.distance_from, alone.distance_from) << both.notes;
+        EXPECT_NEAR(both.distance, alone.distance, 2 * kCutToleranceKm) << both.notes;
+        float const from_a = both.distance_from.ends_with("A") ? both.distance : c.fault.line_km - both.distance;
+        EXPECT_NEAR(from_a, c.fault.km_from_a, kCutToleranceKm) << both.notes;
+        EXPECT_THAT(
+            both.notes,
+            HasSubstr("of a signal unexplained, while the record of this end holds more of the fault: the line's "
+                      "other end was not used to locate it."));
+        EXPECT_THAT(both.notes, Not(HasSubstr("the location may be off.")));
+        // A note gives the short record no more of the fault than it holds, a sample either way.
+        for (double const span : fault_spans(both.notes))
+            EXPECT_LE(span, (c.after + 1) * c.fault.ms_per_sample) << both.notes;
+    }
+}
+
+TEST(AnswerNotes, WindowsAlikeAtBothEndsAreLocatedOnTogetherWhereOnlyOneIsTakenForShort) {
+    // B's window is taken for short and fits less well than A's; from A alone the fault would be 2.5 km off.
+    SimulatedFault const& fault = kMixed138E06;
+    test::TempDirectory const directory;
+    auto const window = [&](char const* end, int inception) {
+        std::string const source =
+            test::source_path(str_printf("tests/accuracy/events/%s/%s_%s.cfg", fault.network, fault.event, end));
+        return windowed_record(directory, end, source, inception - 40, 120);
+    };
+    Host host;
+    host.describe(test::source_path(str_printf("tests/accuracy/events/%s/description/load.txt", fault.network)));
+    auto const diagnosis = host.diagnose({window("A", fault.inception_a), window("B", fault.inception_b)});
+    ASSERT_TRUE(diagnosis.valid);
+    ASSERT_GE(diagnosis.distance, 0) << diagnosis.notes;
+    float const from_a =
+        diagnosis.distance_from.ends_with("A") ? diagnosis.distance : fault.line_km - diagnosis.distance;
+    EXPECT_NEAR(from_a, fault.km_from_a, 2 * kCutToleranceKm) << diagnosis.notes;
+    EXPECT_THAT(diagnosis.notes, Not(HasSubstr("holds more of the fault")));
+}
+
+TEST(AnswerNotes, BesideAnEndCutShortAfterTheInceptionAShortWindowIsJudgedOnWhatEachEndHolds) {
+    struct Case {
+        char const* what;
+        int before, after;  // samples of A around its inception; B ends 30 samples after its own
+        char const* noted;
+        char const* not_noted;
+    };
+    Case const cases[] = {
+        // Neither end shows the inception, and no record splits the state: B holds mostly the load before the fault,
+        // and is no longer end to leave A's short record out beside.
+        {"A 5 ms before and 20 ms after", 10, 40, "Record A.cfg holds only 25.0 ms and shows no change in it",
+         "holds more of the fault"},
+        // A shows the inception and locates alone; the note of B's record tells why B was not used, and no other
+        // reason is made up for it.
+        {"A 30 ms before and after", 60, 60,
+         "too little for its phasors: the line's other end was not used to locate it.",
+         "The fault was located from station"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDirectory const directory;
+        std::string const a =
+            windowed_record(directory, "A", demo_records()[0], kDemoInceptionA - c.before, c.before + c.after);
+        std::string const b = windowed_record(directory, "B", demo_records()[1], 0, kDemoInceptionB + 30);
+        Host host;
+        host.describe(demo_description());
+        auto const diagnosis = host.diagnose({a, b});
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_THAT(diagnosis.notes, HasSubstr(c.noted));
+        EXPECT_THAT(diagnosis.notes, Not(HasSubstr(c.not_noted)));
     }
 }
 
