@@ -606,7 +606,7 @@ TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
         for (double const span : fault_spans(diagnosis.notes))
             EXPECT_LE(span, (fault_at_a + 1) * c.fault.ms_per_sample) << diagnosis.notes;
         if (!c.change_seen) continue;
-        EXPECT_THAT(diagnosis.notes, Not(HasSubstr("shows no change")));
+        EXPECT_THAT(diagnosis.notes, Not(HasSubstr("no change can be told within its first cycle")));
         // The located fault begins where the records show the inception, within a sixth of a cycle.
         ASSERT_TRUE(diagnosis.report_copy);
         std::smatch from;
@@ -732,7 +732,8 @@ TEST(AnswerNotes, BesideAnEndCutShortAfterTheInceptionAShortWindowIsJudgedOnWhat
     Case const cases[] = {
         // Neither end shows the inception, and no record splits the state: B holds mostly the load before the fault,
         // and is no longer end to leave A's short record out beside.
-        {"A 5 ms before and 20 ms after", 10, 40, "Record A.cfg holds only 25.0 ms and shows no change in it",
+        {"A 5 ms before and 20 ms after", 10, 40,
+         "Record A.cfg holds only 25.0 ms, and no change can be told within its first cycle",
          "holds more of the fault"},
         // A shows the inception and locates alone; the note of B's record tells why B was not used, and no other
         // reason is made up for it.
