@@ -62,6 +62,8 @@ private:
     std::optional<std::string> busy_;
 };
 
+}  // namespace
+
 /// What one reading of the report root shows of each number: its folder, and its mark beside it. It answers for the
 /// numbers that a new session passes over; the one that it would take is looked at on the disk, under its hold.
 class RootListing {
@@ -92,8 +94,6 @@ private:
     std::vector<std::uint8_t> shown_;
     bool read_ = false;
 };
-
-}  // namespace
 
 SessionNote::SessionNote(std::string path)
     : path_{std::move(path)}, file_{path_, platform::LockedFile::Open::kFileCreated} {}
@@ -189,6 +189,10 @@ void SessionNumber::take(SessionOptions const& options, std::string const& home,
         }
     }
     SessionNote note{platform::join_path(home, kSessionNumbersFileName)};
+    // Read before the guard, so that a full report root keeps other sessions waiting no longer than an empty one. It
+    // is a hint, as the note is meanwhile; each number that it does not pass over is looked at under the guard.
+    std::optional<RootListing> listing;
+    if (!asked) listing = listing_past(note.read().value_or(0));
     HomeGuard const guard{home, note};
     if (guard.busy()) throw NumberRefused{kHomeBusy, held_too_long(*guard.busy())};
     std::optional<std::int32_t> const noted = note.read();
@@ -197,7 +201,7 @@ void SessionNumber::take(SessionOptions const& options, std::string const& home,
     if (asked) {
         try_number(*asked, false, true);
     } else {
-        choose_new(noted.value_or(0));
+        choose_new(noted.value_or(0), listing);
     }
     bool const raises = !noted || number() > *noted;
     if ((!asked || raises) && !note.write(number()) && noted) {
@@ -205,30 +209,45 @@ void SessionNumber::take(SessionOptions const& options, std::string const& home,
     }
 }
 
-/// First to a number without reports, then to any that no running session holds. The numbers that the disk shows with
-/// reports are passed over before they are held; the one that is held is looked at again, for the session that held
-/// it last may have made its reports whole meanwhile.
-void SessionNumber::choose_new(std::int32_t noted) {
-    std::string_view const pattern = options_->OutputSubDirectory;
-    std::int32_t const largest = largest_usable_number(pattern);
-    if (largest < 1) throw NumberRefused{kSessionNumberUnusable, *session_number_refusal(pattern, 1)};
-    std::int32_t const after_noted = noted < largest ? noted : 0;
-    auto const nth = [&](std::int32_t step) { return (after_noted + step - 1) % largest + 1; };
+SessionNumber::Numbering SessionNumber::numbering(std::int32_t noted) const {
+    Numbering numbering;
+    numbering.largest = largest_usable_number(options_->OutputSubDirectory);
+    numbering.after_noted = noted < numbering.largest ? noted : 0;
+    numbering.root = report_places(*options_, home_, 1, start_).root;
+    numbering.listable = numbering.root == report_places(*options_, home_, 2, start_).root &&
+                         FolderNames{options_->OutputSubDirectory, start_}.readable();
+    return numbering;
+}
 
-    std::string const root = report_places(*options_, home_, 1, start_).root;
-    bool const one_root = root == report_places(*options_, home_, 2, start_).root;
-    FolderNames const names{pattern, start_};
-    std::optional<RootListing> listing;
-    for (std::int32_t step = 1; step <= largest; ++step) {
-        std::int32_t const number = nth(step);
-        if (!listing && step > kLooksBeforeListing && one_root && names.readable()) {
-            listing.emplace(root, names, largest);
+std::optional<RootListing> SessionNumber::listing_past(std::int32_t noted) const {
+    Numbering const numbering = this->numbering(noted);
+    if (!numbering.listable || numbering.largest < kLooksBeforeListing) return std::nullopt;
+    for (std::int32_t step = 1; step <= kLooksBeforeListing; ++step) {
+        if (!has_reports(numbering.nth(step))) return std::nullopt;
+    }
+    return RootListing{numbering.root, FolderNames{options_->OutputSubDirectory, start_}, numbering.largest};
+}
+
+/// First to a number without reports, then to any that no running session holds. The numbers next after the note are
+/// looked at on the disk, and those behind them in one listing of the report root, where their folders' names can be
+/// read back. The number held is looked at again, for the session that held it last may have made its reports whole
+/// meanwhile.
+void SessionNumber::choose_new(std::int32_t noted, std::optional<RootListing>& listing) {
+    Numbering const numbering = this->numbering(noted);
+    if (numbering.largest < 1) {
+        throw NumberRefused{kSessionNumberUnusable, *session_number_refusal(options_->OutputSubDirectory, 1)};
+    }
+    for (std::int32_t step = 1; step <= numbering.largest; ++step) {
+        std::int32_t const number = numbering.nth(step);
+        bool const listed = step > kLooksBeforeListing && numbering.listable;
+        if (listed && !listing) {
+            listing.emplace(numbering.root, FolderNames{options_->OutputSubDirectory, start_}, numbering.largest);
         }
-        bool const shown = listing && listing->read() ? listing->shows_reports(number) : has_reports(number);
+        bool const shown = listed && listing->read() ? listing->shows_reports(number) : has_reports(number);
         if (!shown && try_number(number, true, false) == Taken::kTaken) return;
     }
-    for (std::int32_t step = 1; step <= largest; ++step) {
-        if (try_number(nth(step), false, false) == Taken::kTaken) return;
+    for (std::int32_t step = 1; step <= numbering.largest; ++step) {
+        if (try_number(numbering.nth(step), false, false) == Taken::kTaken) return;
     }
     throw NumberRefused{kSessionNumberHeld, str_printf("every session number is running in %s", home_.c_str())};
 }

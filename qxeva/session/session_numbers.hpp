@@ -66,6 +66,8 @@ struct NumberRefused {
     std::string detail;
 };
 
+class RootListing;
+
 /// What the numbering of a session has to say that stops nothing.
 struct NumberWarning {
     Status code;
@@ -108,7 +110,18 @@ private:
     /// Nothing when the folder is made and marked and what it held has gone, else why not.
     std::optional<std::string> prepare_folder();
     [[nodiscard]] bool has_reports(std::int32_t number) const;
-    void choose_new(std::int32_t noted);
+    /// The order in which new numbers are looked at, after the one noted.
+    struct Numbering {
+        std::int32_t largest = 0;
+        std::int32_t after_noted = 0;
+        std::string root;
+        bool listable = false;  ///< whether all numbers share the root and their folders' names can be read back
+        [[nodiscard]] std::int32_t nth(std::int32_t step) const { return (after_noted + step - 1) % largest + 1; }
+    };
+    [[nodiscard]] Numbering numbering(std::int32_t noted) const;
+    /// The report root read once, where the numbers next after the note all have reports.
+    [[nodiscard]] std::optional<RootListing> listing_past(std::int32_t noted) const;
+    void choose_new(std::int32_t noted, std::optional<RootListing>& listing);
     void set_places(std::int32_t number);
     [[nodiscard]] std::string mark_of(ReportPlaces const& places, std::int32_t number, bool own_folder) const;
     [[nodiscard]] bool folder_of_its_own(std::int32_t number) const;
