@@ -169,6 +169,14 @@ bool write_file(std::string_view path, std::string_view bytes) {
     return file.close();
 }
 
+std::optional<std::string> make_empty_file(std::string const& exact_path) {
+    int const descriptor =
+        ::open(exact_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
+    if (descriptor < 0) return std::strerror(errno);
+    if (::close(descriptor) != 0) return std::strerror(errno);
+    return std::nullopt;
+}
+
 bool copy_file(std::string_view from, std::string_view to) {
     auto const source = status_of(from);
     auto const target = status_of(to);
@@ -200,6 +208,23 @@ std::optional<std::string> make_writable_directory(std::string_view path, bool& 
 }
 
 bool remove_empty_directory(std::string_view path) { return ::rmdir(first_spelling_on_disk(path).c_str()) == 0; }
+
+std::optional<std::string> remove_tree(std::string_view path) {
+    std::string const on_disk = first_spelling_on_disk(path);
+    struct stat status {};
+    if (::lstat(on_disk.c_str(), &status) != 0) {
+        return errno == ENOENT ? std::nullopt : std::optional{on_disk + ": " + std::strerror(errno)};
+    }
+    if (S_ISDIR(status.st_mode)) {
+        for (auto const& name : read_names(on_disk).value_or(std::vector<std::string>{})) {
+            if (auto why = remove_tree(join_path(on_disk, name))) return why;
+        }
+    }
+    if ((S_ISDIR(status.st_mode) ? ::rmdir(on_disk.c_str()) : ::unlink(on_disk.c_str())) == 0 || errno == ENOENT) {
+        return std::nullopt;
+    }
+    return on_disk + ": " + std::strerror(errno);
+}
 
 std::vector<std::string> entry_names(std::string_view directory) {
     return read_names(first_spelling_on_disk(directory)).value_or(std::vector<std::string>{});

@@ -84,6 +84,10 @@ std::optional<std::string> read_file(std::string_view path);
 std::optional<std::string> read_named_file(std::string_view path);
 [[nodiscard]] bool write_file(std::string_view path, std::string_view bytes);
 
+/// Makes an empty file, or empties it, by the path as it is spelled, which no other spelling on the disk stands in
+/// for; nothing, or the system's words for why it cannot.
+std::optional<std::string> make_empty_file(std::string const& exact_path);
+
 /// Replaces `to` by a copy of `from`. Copying a file onto itself leaves it as it is and succeeds.
 [[nodiscard]] bool copy_file(std::string_view from, std::string_view to);
 /// Replaces `to` in one step.
@@ -100,6 +104,9 @@ bool make_directory(std::string_view path);
 std::optional<std::string> make_writable_directory(std::string_view path, bool& made);
 /// Removes a directory only when it is empty.
 bool remove_empty_directory(std::string_view path);
+/// Removes the entry, and all in it where it is a directory. Nothing when it is gone afterwards, else the path that
+/// stayed and the system's words for why.
+std::optional<std::string> remove_tree(std::string_view path);
 /// The names of the entries of a directory; none when it cannot be read.
 std::vector<std::string> entry_names(std::string_view directory);
 

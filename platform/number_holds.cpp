@@ -1,8 +1,18 @@
 #include "platform/number_holds.hpp"
 
+#include "platform/clock.hpp"
 #include "platform/paths.hpp"
 
 namespace platform {
+namespace {
+
+/// Behind the byte of every number. Holders lock single bytes of numbers only, so a lock here is another program's,
+/// such as one that locks the whole file to copy it.
+constexpr std::int64_t kBeyondNumbers = std::int64_t{1} << 31;
+/// Between two looks at another program's lock.
+constexpr std::int64_t kRetryMs = 5;
+
+}  // namespace
 
 NumberHold::Outcome NumberHold::hold(std::string_view folder, std::int32_t number) {
     using Kind = LockedFile::Kind;
@@ -10,9 +20,14 @@ NumberHold::Outcome NumberHold::hold(std::string_view folder, std::int32_t numbe
     number_ = number;
     // Where the folder cannot take a file, its own lock holds the number alone.
     file_ = LockedFile{join_path(folder, kLockFileName), LockedFile::Open::kFileCreated};
-    if (file_.is_open() && !file_.try_lock(number, 1, Kind::kExclusive) && file_.was_held_by_other()) {
-        release();
-        return Outcome::kHeldByAnother;
+    std::int64_t const until = now_ms() + kLongestLockWaitMs;
+    while (file_.is_open() && !file_.try_lock(number, 1, Kind::kExclusive) && file_.was_held_by_other()) {
+        bool const foreign = file_.held_by_other(kBeyondNumbers, 1);
+        if (!foreign || now_ms() >= until) {
+            release();
+            return foreign ? Outcome::kBusy : Outcome::kHeldByAnother;
+        }
+        sleep_ms(kRetryMs);
     }
     // Shared locks never conflict with each other, so the lock is taken first and then looked for beside it: of two
     // holders, the later at least finds the earlier.
@@ -27,7 +42,9 @@ NumberHold::Outcome NumberHold::hold(std::string_view folder, std::int32_t numbe
     return Outcome::kNoFolder;
 }
 
-bool NumberHold::others_hold() const { return folder_.held_by_other(0, 0) || file_.held_by_other(0, 0); }
+bool NumberHold::others_hold() const {
+    return folder_.held_by_other(0, 0) || file_.held_by_other(0, kBeyondNumbers + 1);
+}
 
 void NumberHold::release() {
     file_.close();

@@ -21,14 +21,16 @@ public:
         kHeld,
         kHeldByAnother,
         kNoFolder,  ///< the folder cannot be opened or locked; error() says why
+        kBusy,      ///< another program kept a lock on the lock file in the number's way for the whole bound
     };
 
     /// The lock file's name, which holds no data.
     static constexpr char const* kLockFileName = "DiaSessions.lck";
 
-    /// Holds the number, which is 0 or more, in the folder, which must exist.
+    /// Holds the number, which is 0 or more, in the folder, which must exist. A lock on the lock file that reaches
+    /// beyond the bytes of the numbers is no holder's: it is waited for, at most platform::kLongestLockWaitMs.
     Outcome hold(std::string_view folder, std::int32_t number);
-    /// Whether another hold of the folder holds a number.
+    /// Whether another hold of the folder holds a number, or another program locks the numbers' bytes.
     [[nodiscard]] bool others_hold() const;
     void release();
 

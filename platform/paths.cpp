@@ -262,23 +262,27 @@ std::string spelt_like(std::string_view extension, std::string_view model) {
 }  // namespace
 
 // One large buffer takes a full output root in a few calls.
-std::optional<std::vector<std::string>> read_names(std::string const& directory) {
+bool visit_names(std::string const& directory, std::function<void(std::string_view)> const& visit) {
     constexpr std::size_t kBufferSize = std::size_t{256} << 10;
     int const descriptor = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return std::nullopt;
-    std::vector<std::string> names;
+    if (descriptor < 0) return false;
     auto const buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     ssize_t length = 0;
     while ((length = ::getdents64(descriptor, buffer.get(), kBufferSize)) > 0) {
         for (ssize_t offset = 0; offset < length;) {
             auto const* entry = reinterpret_cast<dirent64 const*>(buffer.get() + offset);
             std::string_view const name = entry->d_name;
-            if (name != "." && name != "..") names.emplace_back(name);
+            if (name != "." && name != "..") visit(name);
             offset += entry->d_reclen;
         }
     }
     ::close(descriptor);
-    if (length < 0) return std::nullopt;
+    return length == 0;
+}
+
+std::optional<std::vector<std::string>> read_names(std::string const& directory) {
+    std::vector<std::string> names;
+    if (!visit_names(directory, [&names](std::string_view name) { names.emplace_back(name); })) return std::nullopt;
     return names;
 }
 

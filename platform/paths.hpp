@@ -57,6 +57,8 @@ std::string first_spelling_on_disk(std::string_view path);
 /// The names of all entries of the directory as the disk spells it, without "." and ".."; nothing when it cannot be
 /// read.
 std::optional<std::vector<std::string>> read_names(std::string const& directory);
+/// Hands each name of read_names() to `visit` without keeping it; false when the directory cannot be read whole.
+bool visit_names(std::string const& directory, std::function<void(std::string_view)> const& visit);
 
 /// What a backslash in a path is.
 enum class Backslash {

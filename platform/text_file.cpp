@@ -157,11 +157,31 @@ std::optional<TextReader> TextReader::open_named(std::string_view path, std::str
     return reader;
 }
 
+namespace {
+
+/// Lines are searched a piece at a time, so that a text without one of the two line ends is not searched to its end
+/// for each line.
+constexpr std::size_t kSearchedPiece = 256;
+
+/// Where the first LF or CR stands, or the size. memchr() finds a byte many at a time, where a loop that compares each
+/// byte with both costs several times as much on long texts.
+std::size_t first_line_end(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); at += kSearchedPiece) {
+        std::string_view const piece = text.substr(at, kSearchedPiece);
+        auto const* const lf = static_cast<char const*>(std::memchr(piece.data(), '\n', piece.size()));
+        std::size_t const before_lf = lf != nullptr ? static_cast<std::size_t>(lf - piece.data()) : piece.size();
+        auto const* const cr = static_cast<char const*>(std::memchr(piece.data(), '\r', before_lf));
+        if (cr != nullptr) return at + static_cast<std::size_t>(cr - piece.data());
+        if (lf != nullptr) return at + before_lf;
+    }
+    return text.size();
+}
+
+}  // namespace
+
 std::optional<LineBreak> first_line(std::string_view text, std::size_t limit, bool complete) {
-    // One pass over the bytes, where find_first_of() would search the pair of line ends for each of them.
     std::string_view const searched = text.substr(0, limit);
-    auto const end = static_cast<std::size_t>(
-        std::ranges::find_if(searched, [](char c) { return c == '\n' || c == '\r'; }) - searched.begin());
+    std::size_t const end = first_line_end(searched);
     if (end == searched.size()) {
         if (searched.size() == limit) return LineBreak{limit, 0};
         return complete ? std::optional{LineBreak{text.size(), 0}} : std::nullopt;

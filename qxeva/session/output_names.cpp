@@ -1,6 +1,10 @@
 #include "session/output_names.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 #include "frame/strings.hpp"
+#include "platform/strings.hpp"
 
 namespace qxeva {
 namespace {
@@ -72,13 +76,78 @@ std::optional<std::string> session_number_refusal(std::string_view sub_directory
                       name.c_str(), kLongestSubDirectory);
 }
 
-std::string sub_directory_name(std::string_view pattern, std::int32_t session, std::tm const& date) {
-    std::string name = with_session_number(pattern, session);
+/// The date in place of the first "yyyy" (or "yy"), "mm" and "dd".
+void put_date(std::string& name, std::tm const& date) {
     int const year = date.tm_year + 1900;
     if (!overwrite_first(name, "yyyy", year)) overwrite_first(name, "yy", year % 100);
     overwrite_first(name, "mm", date.tm_mon + 1);
     overwrite_first(name, "dd", date.tm_mday);
+}
+
+std::string sub_directory_name(std::string_view pattern, std::int32_t session, std::tm const& date) {
+    std::string name = with_session_number(pattern, session);
+    put_date(name, date);
     return cut(name, kLongestSubDirectory);
+}
+
+FolderNames::FolderNames(std::string_view pattern, std::tm const& date) {
+    // The number's place is a character that no pattern of a folder's name holds and that is no letter, as digits are
+    // none: the date goes where it goes in every name.
+    constexpr char kNumber = '\x01';
+    if (pattern.find(kNumber) != std::string_view::npos) return;
+    std::string name;
+    std::optional<std::string> format;
+    while (!pattern.empty()) {
+        if (auto conversion = format ? std::nullopt : take_integer_conversion(pattern)) {
+            format = std::move(conversion);
+            name += kNumber;
+        } else {
+            name += pattern.front();
+            pattern.remove_prefix(pattern.starts_with("%%") ? 2 : 1);
+        }
+    }
+    if (!format || format->find_first_of("oxX") != std::string::npos) return;
+    // "%05lu" has become "%05u": a '0' flag and a width, or a width of at most one, as blanks would pad it.
+    std::string_view flags_and_width = std::string_view{*format}.substr(1, format->size() - 2);
+    bool const zeros = flags_and_width.starts_with('0');
+    if (zeros) flags_and_width.remove_prefix(1);
+    if (flags_and_width.find_first_not_of("0123456789") != std::string_view::npos) return;
+    std::from_chars(flags_and_width.data(), flags_and_width.data() + flags_and_width.size(), width_);
+    if (!zeros && width_ > 1) return;
+    put_date(name, date);
+    auto const at = name.find(kNumber);
+    prefix_ = platform::to_upper(name.substr(0, at));
+    suffix_ = platform::to_upper(name.substr(at + 1));
+    readable_ = suffix_.empty() || suffix_.front() < '0' || suffix_.front() > '9';
+}
+
+// A report root holds a hundred thousand names, so each is read in one pass over its characters, without a copy.
+std::optional<std::int32_t> FolderNames::number_of(std::string_view name) const {
+    std::size_t const size = name.size();
+    std::size_t const before = prefix_.size();
+    if (!readable_ || size <= before || size > kLongestSubDirectory) return std::nullopt;
+    char const* const letters = name.data();
+    for (std::size_t at = 0; at < before; ++at) {
+        if (platform::to_upper(letters[at]) != prefix_.data()[at]) return std::nullopt;
+    }
+    std::uint32_t number = 0;
+    std::size_t end = before;
+    for (; end < size; ++end) {
+        auto const digit = static_cast<std::uint32_t>(letters[end] - '0');
+        if (digit > 9) break;
+        number = number * 10 + digit;
+    }
+    // As many digits as the number has, or as the width asks for.
+    std::size_t const digits = end - before;
+    if (digits == 0 || digits < width_ || (digits > width_ && digits > 1 && letters[before] == '0')) {
+        return std::nullopt;
+    }
+    std::size_t const behind = std::min(suffix_.size(), kLongestSubDirectory - end);
+    if (size - end != behind) return std::nullopt;
+    for (std::size_t at = 0; at < behind; ++at) {
+        if (platform::to_upper(letters[end + at]) != suffix_.data()[at]) return std::nullopt;
+    }
+    return static_cast<std::int32_t>(number);
 }
 
 std::string session_file_stem(std::int32_t session) { return str_printf("Qx%06d", session); }

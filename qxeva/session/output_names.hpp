@@ -24,6 +24,25 @@ std::optional<std::string> session_number_refusal(std::string_view sub_directory
 /// with_session_number(), then the date in place of the first "yyyy" (or "yy"), "mm" and "dd"; at most 8 characters.
 std::string sub_directory_name(std::string_view pattern, std::int32_t session, std::tm const& date);
 
+/// The names that sub_directory_name() gives a pattern and date, read back: which number a name of the disk is of,
+/// in any letter case, at the cost of a comparison rather than of making every number's name. It reads the names of
+/// patterns that write the number in decimal, padded with zeros or not at all, with no digit behind it.
+class FolderNames {
+public:
+    FolderNames(std::string_view pattern, std::tm const& date);
+
+    /// Whether the pattern is of that form; else number_of() finds none.
+    [[nodiscard]] bool readable() const { return readable_; }
+    /// The number whose folder has the name, when it is one whose name is whole.
+    [[nodiscard]] std::optional<std::int32_t> number_of(std::string_view name) const;
+
+private:
+    bool readable_ = false;
+    std::string prefix_;  ///< before the number, dated, in upper case
+    std::string suffix_;  ///< behind it, dated, in upper case
+    std::size_t width_ = 0;
+};
+
 /// "Qx000042": how each file of the session begins.
 std::string session_file_stem(std::int32_t session);
 

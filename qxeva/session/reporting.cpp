@@ -7,6 +7,7 @@
 #include "reports/reports.hpp"
 #include "session/output_names.hpp"
 #include "session/session.hpp"
+#include "session/status_codes.hpp"
 
 namespace qxeva {
 namespace {
@@ -74,7 +75,11 @@ Status QxSession::Reporting(std::string_view client_directory) {
         status = kOutOfMemory;
     }
     if (status != kOk) return status;
-    mark_reports_whole();
+    if (auto const why = number_.mark_whole()) {
+        ReportError("Reporting", QX_SEVERITY_ERROR, kHomeNotWritable, "A file or folder of the home cannot be written",
+                    *why + "; the reports are whole, but a later session of the number may write over them");
+        return kHomeNotWritable;
+    }
     QX_TRACE(1, "Terminating produce_reports() - %d errors, %d warnings\n", tally.errors(), tally.warnings());
     msg_progress();
     return kOk;

@@ -72,16 +72,6 @@ char const* headline(Status code) {
     }
 }
 
-/// The lock is tried every few milliseconds, so that the wait may have met several holders in turn.
-std::string held_too_long(std::string const& path) {
-    return str_printf("%s: other processes have kept it locked for %lld s without a pause", path.c_str(),
-                      platform::kLongestLockWaitS);
-}
-
-std::string numbers_file(SessionFacts const& facts) {
-    return platform::join_path(facts.host_directory, kSessionNumbersFileName);
-}
-
 void route_messages() {
     msg_set_level_routing(MsgLevel::kOff, 0);
     msg_set_level_routing(MsgLevel::kStatement, kRouteToJournal);
@@ -122,19 +112,6 @@ QxSession::QxSession(HostSettings const& host, std::optional<std::int32_t> numbe
 void QxSession::check_number(std::optional<std::int32_t> number) const {
     if (!number) return;
     if (auto const refusal = session_number_refusal({}, *number)) refuse(kSessionNumberUnusable, *refusal);
-}
-
-void QxSession::check_hold(HoldOutcome outcome, std::string const& root) const {
-    switch (outcome) {
-        case HoldOutcome::kHeld: return;
-        case HoldOutcome::kHeldByAnother:
-            refuse(kSessionNumberHeld, str_printf("session %d is running in %s, with its reports in %s; give another "
-                                                  "number, or none",
-                                                  facts_.number, facts_.host_directory.c_str(), root.c_str()));
-        case HoldOutcome::kNoFolder:
-            refuse(kHomeNotWritable, str_printf("%s: %s; the session number is held in this folder", root.c_str(),
-                                                number_hold_.error().c_str()));
-    }
 }
 
 void QxSession::refuse(Status code, std::string const& detail) const {
@@ -198,126 +175,33 @@ void QxSession::choose_debug_level() {
     if (is_debug_level(forced)) set_level("Forcing", forced);
 }
 
-/// The number is held and its folders made under the home's guard, so that a session of the home that ends meanwhile
-/// cannot take them away as empty ones of its own. A session whose folders cannot be made or written takes no number.
+/// A session whose folders cannot be made or written takes no number.
 void QxSession::create_output_directories(std::optional<std::int32_t> number) {
-    if (number) {
-        if (auto const refusal = session_number_refusal(options_.session.OutputSubDirectory, *number)) {
-            refuse(kSessionNumberUnusable, *refusal);
-        }
+    auto const say_warnings = [this] {
+        for (auto const& warning : number_.warnings()) warn(warning.code, warning.detail);
+    };
+    try {
+        number_.take(options_.session, facts_.host_directory, start_date(), number);
+    } catch (NumberRefused const& refusal) {
+        facts_.number = number_.number();
+        say_warnings();
+        refuse(refusal.code, refusal.detail);
     }
-    // Listed and looked over before the guard is taken, so that a full report root keeps other sessions waiting no
-    // longer than an empty one.
-    SessionNote note{numbers_file(facts_)};
-    std::optional<ReportListing> listing;
-    if (!number) {
-        listing.emplace(options_.session, facts_.host_directory, start_date());
-        listing->look_on_from(note.read().value_or(0));  // the note as it stands, a hint
-    }
-    if (note.guard() == SessionNote::Guard::kBusy) refuse(kHomeBusy, held_too_long(note.path()));
-    std::optional<std::int32_t> const noted = note.read();
-    if (!noted) warn(kSessionNoteUnreadable, note.path() + ": " + note.why());
-
-    if (listing) {
-        take_new_number(noted.value_or(0), *listing);
-    } else {
-        facts_.number = *number;
-        check_hold(hold_at(*number),
-                   report_places(options_.session, facts_.host_directory, *number, start_date()).root);
-    }
-    make_report_folder();
-    mark_reports_incomplete();
-
-    bool const raises = !noted || facts_.number > *noted;
-    if ((!number || raises) && !note.write(facts_.number) && noted) {
-        warn(kHomeNotWritable, note.path() + ": " + note.why());  // else said already
-    }
+    facts_.number = number_.number();
+    facts_.output_root = number_.places().root;
+    facts_.output_sub_directory = number_.places().sub_directory;
+    facts_.output_directory = number_.places().directory;
+    say_warnings();
     remove_leftovers();
 }
 
 std::tm QxSession::start_date() const { return platform::local_time(facts_.start_time); }
 
-QxSession::HoldOutcome QxSession::hold_at(std::int32_t number) {
-    ReportPlaces const places = report_places(options_.session, facts_.host_directory, number, start_date());
-    if (auto const why_not = make_output_directory(places.root)) {
-        refuse(kHomeNotWritable, places.root + ": " + *why_not + "; the session takes no number");
-    }
-    HoldOutcome const outcome = number_hold_.hold(places.root, number);
-    if (outcome != HoldOutcome::kHeld) return outcome;
-    facts_.number = number;
-    facts_.output_root = places.root;
-    facts_.output_sub_directory = places.sub_directory;
-    facts_.output_directory = places.directory;
-    return outcome;
-}
-
-/// The number's hold is let go when its reports cannot be written, so that the folder does not stay taken.
-void QxSession::give_up_number(std::string const& why) {
-    number_hold_.release();
-    refuse(kHomeNotWritable, why + "; the session takes no number");
-}
-
-void QxSession::make_report_folder() {
-    if (auto const why_not = make_output_directory(facts_.output_directory)) {
-        give_up_number(facts_.output_directory + ": " + *why_not);
-    }
-}
-
-/// What a killed run left of its reports goes first, so that none of them mixes with those of this session.
-void QxSession::mark_reports_incomplete() {
-    std::string const mark = incomplete_mark(options_.session, facts_.host_directory, facts_.number, start_date());
-    if (platform::file_identity(mark)) remove_half_reports();
-    if (!platform::write_file(mark, "")) give_up_number(mark + ": it cannot be made");
-    incomplete_mark_ = mark;
-}
-
-void QxSession::remove_half_reports() const {
-    bool const own_folder = has_folder_of_its_own(options_.session, facts_.host_directory, facts_.number, start_date());
-    std::string const stem = session_file_stem(facts_.number);
-    for (auto const& name : platform::entry_names(facts_.output_directory)) {
-        if (own_folder || starts_with_ignoring_case(name, stem)) {
-            platform::remove_file(platform::join_path(facts_.output_directory, name));
-        }
-    }
-}
-
-void QxSession::mark_reports_whole() {
-    if (!incomplete_mark_.empty()) platform::remove_file(incomplete_mark_);
-    incomplete_mark_.clear();
-}
-
-/// Counts on from the number noted, round through all that the names can hold: first to one whose reports are not
-/// there, then to any that no running session holds. The listing passes over those that it shows with reports; the
-/// disk decides for the one that it does not.
-void QxSession::take_new_number(std::int32_t noted, ReportListing& listing) {
-    if (listing.largest() < 1) {
-        refuse(kSessionNumberUnusable, *session_number_refusal(options_.session.OutputSubDirectory, 1));
-    }
-    auto const has_reports = [&](std::int32_t number) {
-        return listing.shows_reports(number) ||
-               reports_exist(options_.session, facts_.host_directory, number, start_date());
-    };
-    auto const numbers = listing.numbers_after(noted);
-    for (bool const keep_reports : {true, false}) {
-        for (std::int32_t const number : numbers) {
-            if (keep_reports && has_reports(number)) continue;
-            HoldOutcome const outcome = hold_at(number);
-            if (outcome == HoldOutcome::kHeld) return;
-            facts_.number = number;
-            if (outcome == HoldOutcome::kNoFolder) {
-                check_hold(outcome, report_places(options_.session, facts_.host_directory, number, start_date()).root);
-            }
-        }
-    }
-    refuse(kSessionNumberHeld, str_printf("every session number is running in %s", facts_.host_directory.c_str()));
-}
-
 /// Removes what a killed run left of its converted records, which it would have removed at its end: in a folder of the
 /// session's own, or in one that sessions share while no other runs.
 void QxSession::remove_leftovers() {
     if (!options_.session.EraseTmpFilesOnExit) return;
-    bool const own_folder = has_folder_of_its_own(options_.session, facts_.host_directory, facts_.number, start_date());
-    if (!own_folder && number_hold_.others_hold()) return;
+    if (!number_.own_folder() && number_.others_hold()) return;
     for (auto const& name : platform::entry_names(facts_.output_directory)) {
         if (is_temporary_record(name)) platform::remove_file(platform::join_path(facts_.output_directory, name));
     }
@@ -325,13 +209,6 @@ void QxSession::remove_leftovers() {
 
 void QxSession::warn(Status code, std::string const& detail) const {
     ReportError(kInitializing, QX_SEVERITY_WARNING, code, headline(code), detail);
-}
-
-std::optional<std::string> QxSession::make_output_directory(std::string const& path) {
-    bool made = false;
-    auto why_not = platform::make_writable_directory(path, made);
-    if (made) made_directories_.push_back(path);
-    return why_not;
 }
 
 std::string QxSession::log_file_path(LookedUpKey key, char const* suffix, char const* announcement) const {
@@ -391,17 +268,7 @@ void QxSession::terminate() {
     }
     PsdFree(psd_);
     FrameLease::release();
-    // Reports that were begun and not finished keep their mark.
-    if (!reporting_begun_) mark_reports_whole();
-    // A session that wrote nothing there leaves no empty folder behind; one that holds a file stays, and so do all
-    // while another session of the home runs, which may be about to write into one.
-    SessionNote note{numbers_file(facts_)};
-    if (note.guard() != SessionNote::Guard::kBusy && !number_hold_.others_hold()) {
-        if (std::ranges::find(made_directories_, facts_.output_root) != made_directories_.end()) {
-            platform::remove_file(platform::join_path(facts_.output_root, platform::NumberHold::kLockFileName));
-        }
-        for (auto const& path : std::views::reverse(made_directories_)) platform::remove_empty_directory(path);
-    }
+    number_.finish(reporting_begun_);
 
     Trace(str_printf("Total processor time for this session: %5.3f seconds\n",
                      platform::processor_seconds() - processor_seconds_at_start_));

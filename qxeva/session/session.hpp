@@ -14,10 +14,10 @@
 #include "frame/messages.hpp"
 #include "frame/options.hpp"
 #include "monitoring/monitor_events.hpp"
-#include "platform/number_holds.hpp"
 #include "preproc/preprocessed.hpp"
 #include "preproc/programmable_message.hpp"
 #include "reports/report_context.hpp"
+#include "session/session_numbers.hpp"
 
 namespace qxeva {
 
@@ -30,11 +30,6 @@ struct HostSettings {
     std::string language;  ///< "UK", "DE" or "FR"
     std::string directory;
 };
-
-class ReportListing;
-
-/// The home's note of the number that new sessions count on.
-inline constexpr char const* kSessionNumbersFileName = "DiaSessions.txt";
 
 /// Why a session was not started, when it has been told to the host.
 struct SessionRefused {
@@ -102,28 +97,16 @@ private:
     };
 
     // Beginning and end: session.cpp
-    using HoldOutcome = platform::NumberHold::Outcome;
     void check_number(std::optional<std::int32_t> number) const;
-    /// Refuses the session unless the number is held.
-    void check_hold(HoldOutcome outcome, std::string const& root) const;
     [[noreturn]] void refuse(Status code, std::string const& detail) const;
     void warn(Status code, std::string const& detail) const;
     [[nodiscard]] std::tm start_date() const;
-    HoldOutcome hold_at(std::int32_t number);
-    void take_new_number(std::int32_t noted, ReportListing& listing);
-    [[noreturn]] void give_up_number(std::string const& why);
-    void make_report_folder();
-    void mark_reports_incomplete();
-    void remove_half_reports() const;
-    void mark_reports_whole();
     void remove_leftovers();
     [[nodiscard]] std::string MakeAbsolutePath(std::string_view path) const;
     [[nodiscard]] std::string LocateSupportFile(std::string_view name, bool required) const;
     void load_texts_and_settings();
     void choose_debug_level();
     void create_output_directories(std::optional<std::int32_t> number);
-    /// Nothing when the folder is there and can be written, else why not.
-    [[nodiscard]] std::optional<std::string> make_output_directory(std::string const& path);
     [[nodiscard]] std::string log_file_path(LookedUpKey key, char const* suffix, char const* announcement) const;
     void create_log_file(std::string& path, char const* failure) const;
     void start_message_layer();
@@ -150,7 +133,7 @@ private:
     Status write_reports();
 
     /// Released last, when nothing of the session is left to be done in its folders.
-    platform::NumberHold number_hold_;
+    SessionNumber number_;
     FrameLease frame_;
     MessageCallback callback_;
     SessionFacts facts_;
@@ -172,10 +155,6 @@ private:
     EvaResults results_;
     ReportFiles report_files_;
     std::string client_directory_;
-    /// The output folders that this session made, outermost first.
-    std::vector<std::string> made_directories_;
-    /// The mark that the reports are not whole yet; empty once they are.
-    std::string incomplete_mark_;
     bool reporting_begun_ = false;
 };
 

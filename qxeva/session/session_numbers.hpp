@@ -1,4 +1,4 @@
-// The home's note of the session numbers, and where a number's reports go.
+// The home's session numbers: which one a session takes, its hold, its report folder and the mark on it.
 #pragma once
 
 #include <cstdint>
@@ -6,28 +6,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "frame/options.hpp"
+#include "frame/status.hpp"
 #include "platform/byte_locks.hpp"
+#include "platform/number_holds.hpp"
 
 namespace qxeva {
 
 /// The note "DiaSessions.txt" of a home: the number that a new session of the home took last, or a higher one that a
-/// session was given. It is a hint, from which new numbers count on; what the report folders hold decides. Its guard,
-/// a lock on a byte far behind the text, keeps the numbering of the home to one session at a time.
+/// session was given. It is a hint, from which new numbers count on; what the report folders hold decides.
 class SessionNote {
 public:
     enum class Guard { kGuarded, kBusy, kUnguarded };
 
     explicit SessionNote(std::string path);
 
-    /// Waits at most platform::kLongestLockWaitMs for another process's guard. kUnguarded when the note cannot be
-    /// opened for writing: then the holds alone keep the numbers apart.
-    Guard guard();
+    /// A lock on a byte far behind the text, for at most `bound_ms` of another process's. kUnguarded when the note
+    /// cannot be opened for writing.
+    Guard guard(std::int64_t bound_ms = platform::kLongestLockWaitMs);
     /// The number noted; 0 when there is no note yet or it is blank. Nothing when it notes none that can be read, and
     /// why() then says why.
     std::optional<std::int32_t> read();
@@ -43,6 +41,12 @@ private:
     std::string why_;
 };
 
+/// The home's note of the number that new sessions count on.
+inline constexpr char const* kSessionNumbersFileName = "DiaSessions.txt";
+
+/// The words for a file of the home that other processes kept locked for the whole wait.
+std::string held_too_long(std::string const& path);
+
 /// Where the reports of a session go, by its settings.
 struct ReportPlaces {
     std::string root;
@@ -56,55 +60,85 @@ ReportPlaces report_places(SessionOptions const& options, std::string_view home,
 /// The largest number whose names its report folder and files can hold whole; -1 when there is none.
 std::int32_t largest_usable_number(std::string_view sub_directory_pattern);
 
-/// The mark that a session's reports are not whole yet, which it keeps from the start until they are: beside its
-/// report folder where it has one of its own ("Rep00042.part"), else beside its files ("Qx000042.part").
-/// A mark that a killed run left makes its number free again. The mark is looked for as this system spells it.
-std::string incomplete_mark(SessionOptions const& options, std::string_view home, std::int32_t number,
-                            std::tm const& start);
+/// Why a session cannot have a number, as it is said to the host.
+struct NumberRefused {
+    Status code;
+    std::string detail;
+};
 
-/// Whether a session of the number has left whole reports where it would write its own.
-bool reports_exist(SessionOptions const& options, std::string_view home, std::int32_t number, std::tm const& start);
+class RootListing;
 
-/// Whether the number's reports go to a folder that no other number's reports share.
-bool has_folder_of_its_own(SessionOptions const& options, std::string_view home, std::int32_t number,
-                           std::tm const& start);
+/// What the numbering of a session has to say that stops nothing.
+struct NumberWarning {
+    Status code;
+    std::string detail;
+};
 
-/// What the report folders held when it was made, for looking over many numbers at the cost of one listing of their
-/// folder rather than of a look at the disk for each number, all done before the home's guard is taken. It is a hint,
-/// as the folders may change meanwhile: the number chosen is looked for on the disk again.
-class ReportListing {
+/// A session's number, from its choice to the end of the session: held in its report root against every other
+/// session, with the report folder made and the mark that its reports are not whole yet set. The mark lies beside a
+/// folder of the session's own ("Rep00042.part"), else beside its files ("Qx000042.part"), as this system spells it;
+/// a number whose folder has the mark, or is empty, has no reports, so that what a killed run left is taken again.
+class SessionNumber {
 public:
-    ReportListing(SessionOptions const& options, std::string home, std::tm const& start);
+    /// The number asked for, else a new one: counting on from the note, round through all that the names hold, to the
+    /// first that no running session holds and, while there are such, that has no reports. It is chosen, held and
+    /// checked under the home's guard, whatever the note says or whether it can be read. What a folder taken holds
+    /// goes first, whole. A new number whose folder cannot be written is passed over with a warning. Throws
+    /// NumberRefused.
+    void take(SessionOptions const& options, std::string const& home, std::tm const& start,
+              std::optional<std::int32_t> asked);
 
-    /// Looks over the numbers after the one noted, round through all that the names hold, up to the first without
-    /// reports: before the home's guard, for what shows_reports() answers then.
-    void look_on_from(std::int32_t noted);
-    /// The numbers after the one noted in the order in which a new number is looked for.
-    [[nodiscard]] std::vector<std::int32_t> numbers_after(std::int32_t noted) const;
-    /// Whether the listing shows reports of the number. Where each number names a root of its own, the disk is asked.
-    [[nodiscard]] bool shows_reports(std::int32_t number);
-    [[nodiscard]] std::int32_t largest() const { return largest_; }
+    [[nodiscard]] std::int32_t number() const { return hold_.number(); }
+    [[nodiscard]] ReportPlaces const& places() const { return places_; }
+    /// Whether the report folder is the number's alone.
+    [[nodiscard]] bool own_folder() const { return own_folder_; }
+    [[nodiscard]] std::vector<NumberWarning> const& warnings() const { return warnings_; }
+    /// Whether another session of the report root holds a number.
+    [[nodiscard]] bool others_hold() const { return hold_.others_hold(); }
+
+    /// Removes the mark, once the reports are whole. Nothing, or why it stays.
+    std::optional<std::string> mark_whole();
+    /// At the session's end: the folders that the session made and left empty go, under the home's guard and while no
+    /// other session of the report root runs, which may be about to write into them; an empty report folder that
+    /// stays keeps its mark, and so does a folder whose reports were begun. The hold is given back.
+    void finish(bool reports_begun);
 
 private:
-    [[nodiscard]] bool listed(std::int32_t number);
+    enum class Taken { kTaken, kNotFree };
 
-    /// The names in a folder, in upper case.
-    std::unordered_set<std::string> const& names_in(std::string const& directory);
+    Taken try_number(std::int32_t number, bool keep_reports, bool asked);
+    /// Nothing when the folder is made and marked and what it held has gone, else why not.
+    std::optional<std::string> prepare_folder();
+    [[nodiscard]] bool has_reports(std::int32_t number) const;
+    /// The order in which new numbers are looked at, after the one noted.
+    struct Numbering {
+        std::int32_t largest = 0;
+        std::int32_t after_noted = 0;
+        std::string root;
+        bool listable = false;  ///< whether all numbers share the root and their folders' names can be read back
+        [[nodiscard]] std::int32_t nth(std::int32_t step) const { return (after_noted + step - 1) % largest + 1; }
+    };
+    [[nodiscard]] Numbering numbering(std::int32_t noted) const;
+    /// The report root read once, where the numbers next after the note all have reports.
+    [[nodiscard]] std::optional<RootListing> listing_past(std::int32_t noted) const;
+    void choose_new(std::int32_t noted, std::optional<RootListing>& listing);
+    void set_places(std::int32_t number);
+    [[nodiscard]] std::string mark_of(ReportPlaces const& places, std::int32_t number, bool own_folder) const;
+    [[nodiscard]] bool folder_of_its_own(std::int32_t number) const;
+    /// Nothing when the folder is there and can be written, else why not.
+    [[nodiscard]] std::optional<std::string> make_folder(std::string const& path);
 
-    SessionOptions const& options_;
+    SessionOptions const* options_ = nullptr;
     std::string home_;
-    std::tm start_;
-    bool one_root_ = false;
-    std::string root_;
-    /// The name of the report folder of the number after the one asked for last.
-    std::pair<std::int32_t, std::string> next_{-1, {}};
-    std::unordered_map<std::string, std::unordered_set<std::string>> listings_;
-    std::unordered_set<std::string> const* root_names_ = nullptr;  ///< in `listings_`, whose nodes stay in place
-    bool any_mark_ = false;                                        ///< whether a name listed is an incomplete mark
-    std::int32_t largest_ = -1;
-    enum class Shown : std::uint8_t { kNotYetLooked, kReports, kNone };
-    /// By number, where all share one root.
-    std::vector<Shown> shown_;
+    std::tm start_{};
+    platform::NumberHold hold_;
+    ReportPlaces places_;
+    bool own_folder_ = false;
+    std::string mark_;  ///< empty once the reports are whole
+    /// The folders that this session made, outermost first.
+    std::vector<std::string> made_;
+    std::vector<NumberWarning> warnings_;
+    int passed_over_ = 0;
 };
 
 }  // namespace qxeva

@@ -116,5 +116,26 @@ TEST(NumberHolds, AreNotKeptByAChildOfTheHolder) {
     EXPECT_EQ(NumberHold{}.hold(folder.path(), 5), Outcome::kHeld);
 }
 
+/// A program that locks the whole lock file, as one that copies it does, is no holder of a number: it is waited for
+/// up to the bound, and then named busy; a holder of one number is not waited for.
+TEST(NumberHolds, WaitForAnotherProgramsLockOnTheirFileAndThenSayItIsBusy) {
+    TempDirectory const folder;
+    NumberHold holder;
+    ASSERT_EQ(holder.hold(folder.path(), 4), Outcome::kHeld);
+    NumberHold other;
+    EXPECT_EQ(other.hold(folder.path(), 4), Outcome::kHeldByAnother);
+    {
+        LockedFile copier{folder.path(NumberHold::kLockFileName), LockedFile::Open::kFileCreated};
+        ASSERT_TRUE(copier.try_lock(5, 0, LockedFile::Kind::kShared));  // all behind the holder's byte
+        FakeClock const clock{1'000'000'000};
+        std::int64_t const start = now_ms();
+        EXPECT_EQ(other.hold(folder.path(), 5), Outcome::kBusy);
+        EXPECT_EQ(now_ms() - start, kLongestLockWaitMs);
+        EXPECT_FALSE(other.holds());
+    }
+    EXPECT_EQ(other.hold(folder.path(), 5), Outcome::kHeld) << "once the program has let go";
+    EXPECT_TRUE(holder.others_hold());
+}
+
 }  // namespace
 }  // namespace platform

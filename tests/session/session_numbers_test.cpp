@@ -21,6 +21,7 @@
 #include "platform/files.hpp"
 #include "platform/number_holds.hpp"
 #include "platform/paths.hpp"
+#include "session/output_names.hpp"
 #include "session/status_codes.hpp"
 #include "support/host.hpp"
 #include "support/loop_volume.hpp"
@@ -399,10 +400,11 @@ TEST(SessionNumbers, AreNeverHandedOutAgainWhileHeldWhateverBecomesOfTheNote) {
     EXPECT_EQ(new_session(), 3);
     host.home.write("renamed.txt", "");
     ASSERT_TRUE(platform::rename_file(host.home.path("renamed.txt"), note)) << "replaced by an empty note";
-    EXPECT_EQ(new_session(), 4) << "the folder of 3 stays while 2 runs";
+    EXPECT_EQ(new_session(), 3) << "the folder of 3 stays empty while 2 runs, and keeps its mark";
+    EXPECT_TRUE(fs::exists(host.home.path("Output/Rep00003.part")));
     host.home.write("DiaSessions.txt", "1\n");
     EXPECT_EQ(qx_start_session(2), QX_SESSION_HELD);
-    EXPECT_EQ(new_session(), 5);
+    EXPECT_EQ(new_session(), 3);
 }
 
 TEST(SessionNumbers, AreKeptApartByHomesThatShareAReportRoot) {
@@ -429,10 +431,9 @@ TEST(SessionNumbers, RemoveWhatAKilledRunLeftInTheirReportFolder) {
     for (char const* name : {"TEMP0001.BIN", "TEMP0002.BIN", "Qx000001.txt", "TEMP1.BIN", "TEMP0003.CFG"}) {
         host.home.write(std::string{"Output/Rep00001/"} + name, "");
     }
+    fs::create_directories(fs::path{folder} / "old" / "pages");
     ASSERT_EQ(qx_start_session(1), QX_OK);
-    auto names = platform::entry_names(folder);
-    std::ranges::sort(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"Qx000001.txt", "TEMP0003.CFG", "TEMP1.BIN"}));
+    EXPECT_EQ(platform::entry_names(folder), std::vector<std::string>{}) << "a folder written over is emptied whole";
     ASSERT_EQ(qx_end_session(), QX_OK);
 
     // In a folder that sessions share, those of a running session stay.
@@ -483,6 +484,202 @@ TEST(SessionNumbers, WaitNoLongerThanTheBoundForAProcessThatKeepsTheSettingsLock
     platform::LockedFile reader{settings, platform::LockedFile::Open::kFileExisting};
     ASSERT_TRUE(reader.try_lock(0, 0, platform::LockedFile::Kind::kShared));
     EXPECT_EQ(new_session(), 1) << "readers share the settings";
+}
+
+/// The names of report folders read back, in any letter case, by the patterns whose names can be; a name of another
+/// number's width, or with more behind it, is none.
+TEST(SessionNumbers, ReadTheNumberBackFromTheNameOfItsReportFolder) {
+    struct Case {
+        char const* pattern;
+        bool readable;
+    };
+    Case const cases[] = {
+        {"Rep%05lu", true}, {"Report%u", true}, {"%03d_yy", true}, {"D%d", true},       {"X%%%02d_mm", true},
+        {"yy%03i", true},   {"Rep%5u", false},  {"Rep%x", false},  {"Rep%05u1", false}, {"yyyymmdd", false},
+    };
+    std::tm date{};
+    date.tm_year = 2026 - 1900;
+    date.tm_mon = 11;
+    date.tm_mday = 30;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        FolderNames const names{c.pattern, date};
+        EXPECT_EQ(names.readable(), c.readable);
+        for (std::int32_t const number : {0, 1, 7, 42, 999, 12'345, 99'999}) {
+            if (session_number_refusal(c.pattern, number)) continue;
+            std::string const name = sub_directory_name(c.pattern, number, date);
+            std::optional<std::int32_t> const read = c.readable ? std::optional{number} : std::nullopt;
+            EXPECT_EQ(names.number_of(name), read) << name;
+            std::string lower = name;
+            std::ranges::transform(lower, lower.begin(), [](char letter) { return platform::to_lower(letter); });
+            EXPECT_EQ(names.number_of(lower), read) << name;
+            EXPECT_EQ(names.number_of(name + "x"), std::nullopt) << name;
+        }
+    }
+    FolderNames const names{"Rep%05lu", date};
+    for (char const* const other : {"Rep0042", "Rep000042", "Rep", "Rep-0042", "Rop00042", "HtmlCommon", "Rep0004x"}) {
+        EXPECT_EQ(names.number_of(other), std::nullopt) << other;
+    }
+}
+
+/// What is laid in a home before a new session starts there, and kept while it runs.
+struct Laid {
+    std::vector<platform::LockedFile> locks;
+    std::optional<NumberHold> running;
+};
+
+/// A lock of another program on the whole of a file of the home, as one that copies it takes.
+void lock_whole(Laid& laid, std::string const& path) {
+    laid.locks.emplace_back(path, platform::LockedFile::Open::kFileCreated);
+    ASSERT_TRUE(laid.locks.back().try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+}
+
+/// Homes as a meddler, a killed run or another program left them, each a row: the outcome of a new session (its
+/// number, or the code that refused it), the one message said, and what the home holds after the session has ended.
+TEST(SessionNumbers, TakeAFreeNumberOrSayWhyNotWhateverTheHomeHolds) {
+    struct Row {
+        char const* what;
+        void (*lay)(Host& host, Laid& laid);
+        int status;
+        std::int32_t number;  ///< taken, where the status is QX_OK
+        Status said;          ///< the code of the one warning or refusal; 0 for none
+        char const* detail;   ///< its detail, in which "@" stands for the home
+        std::vector<char const*> left;
+        std::vector<char const*> gone;
+    };
+    Row const rows[] = {
+        {"another program locks the report root's lock file",
+         [](Host& host, Laid& laid) {
+             ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
+             lock_whole(laid, host.home.path("Output/DiaSessions.lck"));
+         },
+         QX_HOME_BUSY,
+         0,
+         kHomeBusy,
+         "@/Output/DiaSessions.lck: other processes have kept it locked for 10 s without a pause",
+         {},
+         {"Output/Rep00001", "Output/Rep00001.part"}},
+        {"another program locks the home's lock file, while the note is a folder",
+         [](Host& host, Laid& laid) {
+             fs::create_directory(host.home.path("DiaSessions.txt"));
+             lock_whole(laid, host.home.path("DiaSessions.lck"));
+         },
+         QX_HOME_BUSY,
+         0,
+         kHomeBusy,
+         "@/DiaSessions.lck: other processes have kept it locked for 10 s without a pause",
+         {},
+         {"Output/Rep00001"}},
+        {"a running session holds the number whose mark is still there, while the note is a folder",
+         [](Host& host, Laid& laid) {
+             fs::create_directory(host.home.path("DiaSessions.txt"));
+             fs::create_directories(host.home.path("Output/Rep00001"));
+             host.home.write("Output/Rep00001.part", "");
+             host.home.write("Output/Rep00001/Qx000001.txt", "half a report");
+             laid.running.emplace();
+             ASSERT_EQ(laid.running->hold(host.home.path("Output"), 1), NumberHold::Outcome::kHeld);
+         },
+         QX_OK,
+         2,
+         kSessionNoteUnreadable,
+         "@/DiaSessions.txt: it is a folder",
+         {"Output/Rep00001.part", "Output/Rep00001/Qx000001.txt", "Output/Rep00002.part"},
+         {}},
+        {"a run was killed after it made its folder and before it marked it",
+         [](Host& host, Laid&) {
+             fs::create_directories(host.home.path("Output/Rep00001"));
+             host.home.write("DiaSessions.txt", "0\n");
+         },
+         QX_OK,
+         1,
+         0,
+         "",
+         {"Output/Rep00001.part"},
+         {}},
+        {"a run was killed after it marked its number and before it made the folder",
+         [](Host& host, Laid&) { host.home.write("Output/Rep00001.part", ""); },
+         QX_OK,
+         1,
+         0,
+         "",
+         {},
+         {"Output/Rep00001", "Output/Rep00001.part"}},
+        {"a marked leftover cannot be written",
+         [](Host& host, Laid&) {
+             host.home.write("Output/Rep00001", "a file where the folder would be");
+             host.home.write("Output/Rep00001.part", "");
+         },
+         QX_OK,
+         2,
+         kHomeNotWritable,
+         "@/Output/Rep00001: it is no folder; session 1 is passed over",
+         {"Output/Rep00001", "Output/Rep00001.part"},
+         {"Output/Rep00002"}},
+        {"every number has reports, and the one written over has folders of its own",
+         [](Host& host, Laid&) {
+             host.set("Session", "OutputSubDirectory", "Report%u");  // Report99 is the last whole name
+             for (int number = 1; number <= 99; ++number) {
+                 host.home.write(str_printf("Output/Report%d/Qx%06d.txt", number, number), "an old report");
+             }
+             fs::create_directories(host.home.path("Output/Report1/old/pages"));
+             host.home.write("DiaSessions.txt", "99\n");
+         },
+         QX_OK,
+         1,
+         0,
+         "",
+         {"Output/Report1", "Output/Report1.part", "Output/Report2/Qx000002.txt"},
+         {"Output/Report1/old", "Output/Report1/Qx000001.txt"}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        Host host;
+        Laid laid;
+        row.lay(host, laid);
+        std::int32_t number = -1;
+        {
+            platform::FakeClock const clock{1'000'000'000};
+            EXPECT_EQ(qx_start_new_session(&number), row.status);
+        }
+        if (row.status == QX_OK) {
+            EXPECT_EQ(number, row.number);
+            EXPECT_EQ(qx_end_session(), QX_OK);
+        }
+        int said = 0;
+        for (Status const code : {kHomeBusy, kHomeNotWritable, kSessionNoteUnreadable, kSessionNumberHeld}) {
+            said += host.messages.count(code);
+        }
+        EXPECT_EQ(said, row.said != 0 ? 1 : 0) << host.messages.lines(QX_SEVERITY_WARNING);
+        if (row.said != 0) {
+            std::string detail = row.detail;
+            detail.replace(detail.find('@'), 1, host.home.path());
+            EXPECT_EQ(host.messages.detail_of(row.said), detail);
+        }
+        for (char const* const path : row.left) EXPECT_TRUE(fs::exists(host.home.path(path))) << path << " is left";
+        for (char const* const path : row.gone) EXPECT_FALSE(fs::exists(host.home.path(path))) << path << " is gone";
+        laid = {};
+        EXPECT_EQ(qx_start_new_session(&number), QX_OK) << "nothing blocks a later session";
+        EXPECT_EQ(qx_end_session(), QX_OK);
+    }
+}
+
+/// Reports that are whole but whose mark cannot be removed are no success: the host is told why, as a later session
+/// of the number may write over them.
+TEST(SessionNumbers, SayWhyTheMarkOfWholeReportsCannotBeRemoved) {
+    Host host;
+    host.describe(test::demo_description());
+    std::int32_t number = -1;
+    ASSERT_EQ(qx_start_new_session(&number), QX_OK);
+    ASSERT_EQ(Host::load(test::demo_records()), QX_OK);
+    ASSERT_EQ(qx_run_diagnostic(), QX_OK);
+    std::string const mark = host.home.path("Output/Rep00001.part");
+    ASSERT_TRUE(fs::remove(mark));
+    fs::create_directories(fs::path{mark} / "kept");  // unlink() cannot take a folder
+    EXPECT_EQ(qx_produce_diagnostic_reports(host.home.path().c_str()), QX_HOME_NOT_WRITABLE);
+    EXPECT_EQ(host.messages.detail_of(kHomeNotWritable),
+              mark + ": Is a directory; the reports are whole, but a later session of the number may write over them");
+    EXPECT_EQ(qx_end_session(), QX_OK);
+    EXPECT_TRUE(fs::exists(mark));
 }
 
 TEST(SessionNumbers, KeepTheFolderThatTheyShareWhileAnotherSessionRuns) {
