@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include "frame/locked_reads.hpp"
 #include "frame/status_codes.hpp"
+#include "platform/byte_locks.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "psd_io/kadel/status_codes.hpp"
@@ -132,6 +134,29 @@ TEST_F(KadelImport, SaysWhatItCannotTakeAsItStands) {
     platform::make_directory(directory.path("folder"));
     EXPECT_EQ(PsdImportKadel(psd, directory.path("folder"), "", false), kPsdCannotOpenImport);
     EXPECT_THAT(log.detail_of(kPsdCannotOpenImport), testing::EndsWith("folder: it is a folder"));
+}
+
+/// A program that writes the export keeps it locked meanwhile: the import names the file after the bound, and takes
+/// nothing of it; one that reads it keeps nobody out.
+TEST_F(KadelImport, AnExportThatAnotherProgramKeepsLockedIsNamedAfterTheBound) {
+    std::string const path =
+        directory.write("export.txt", test::contents(test::source_path("fuzz/corpus/kadel_export/recorders.txt")));
+    for (auto const kind : {platform::LockedFile::Kind::kShared, platform::LockedFile::Kind::kExclusive}) {
+        bool const kept_out = kind == platform::LockedFile::Kind::kExclusive;
+        SCOPED_TRACE(kept_out ? "written by another" : "read by another");
+        platform::LockedFile other{path, platform::LockedFile::Open::kFileCreated};
+        ASSERT_TRUE(other.try_lock(0, 0, kind));
+        renew_lock_waits();
+        psd = test::small_station();
+        log.clear();
+        std::int64_t const start = platform::now_ms();
+        EXPECT_EQ(PsdImportKadel(psd, path, "plant", true), kept_out ? kPsdCannotOpenImport : kOk);
+        EXPECT_GE(platform::now_ms() - start, kept_out ? platform::kLongestLockWaitMs : 0);
+        EXPECT_LT(platform::now_ms() - start, kept_out ? platform::kLongestLockWaitMs + 100 : 1);
+        EXPECT_EQ(log.detail_of(kPsdCannotOpenImport),
+                  kept_out ? "Opening KADEL TXT file " + path + ": other processes have kept it locked for 10 s" : "");
+        EXPECT_EQ(psd.devices.size() > test::small_station().devices.size(), !kept_out);
+    }
 }
 
 TEST_F(KadelImport, RefusesDamagedFiles) {

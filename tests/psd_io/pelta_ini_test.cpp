@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include "frame/locked_reads.hpp"
+#include "platform/byte_locks.hpp"
+#include "platform/clock.hpp"
 #include "psd/psd.hpp"
 #include "psd_io/pelta/status_codes.hpp"
 #include "psd_io/status_codes.hpp"
@@ -58,6 +61,30 @@ TEST_F(PeltaIni, LoadsALineAndFillsInWhatIsMissing) {
     EXPECT_EQ(channel.scale_factor, 1);
     EXPECT_EQ(channel.harmonic, 1);
     EXPECT_EQ(psd.relationships[0].relationship_type, PsdRelationshipType::kInclude);
+}
+
+/// A program that writes the file keeps it locked meanwhile: the import names the file after the bound, and reads
+/// nothing of it; one that reads it keeps nobody out.
+TEST_F(PeltaIni, AFileThatAnotherProgramKeepsLockedIsNamedAfterTheBound) {
+    std::string const path =
+        directory.write("line.ini", test::contents(test::source_path("fuzz/corpus/pelta_ini/line.ini")));
+    for (auto const kind : {platform::LockedFile::Kind::kShared, platform::LockedFile::Kind::kExclusive}) {
+        bool const kept_out = kind == platform::LockedFile::Kind::kExclusive;
+        SCOPED_TRACE(kept_out ? "written by another" : "read by another");
+        platform::LockedFile other{path, platform::LockedFile::Open::kFileCreated};
+        ASSERT_TRUE(other.try_lock(0, 0, kind));
+        platform::FakeClock const clock{1'000'000'000};
+        renew_lock_waits();
+        psd = {};
+        log.clear();
+        std::int64_t const start = platform::now_ms();
+        EXPECT_EQ(PsdLoadPeltaIni(psd, path), kept_out ? kPsdCannotOpenImport : kOk);
+        EXPECT_GE(platform::now_ms() - start, kept_out ? platform::kLongestLockWaitMs : 0);
+        EXPECT_LT(platform::now_ms() - start, kept_out ? platform::kLongestLockWaitMs + 100 : 1);
+        EXPECT_EQ(log.detail_of(kPsdCannotOpenImport),
+                  kept_out ? "Opening PELTA INI file " + path + ": other processes have kept it locked for 10 s" : "");
+        EXPECT_EQ(psd.stations.empty(), kept_out);
+    }
 }
 
 TEST_F(PeltaIni, PostsEachDefect) {
