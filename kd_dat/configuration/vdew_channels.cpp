@@ -9,7 +9,10 @@ using namespace kd_dat;
 
 namespace {
 
-VdewCatalogue catalogue() { return VdewCatalogue{beside_settings(text_setting("VdewCatalogue", "VDEW.INI"))}; }
+VdewCatalogue catalogue() {
+    return VdewCatalogue{installation_file(beside_settings(text_setting("VdewCatalogue", "VDEW.INI")),
+                                           "the channels of this call's recorders get no names from it")};
+}
 
 DeviceRecord protection_device(std::int16_t device_id) {
     DeviceRecord device{};
