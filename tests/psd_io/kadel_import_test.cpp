@@ -2,9 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "frame/locked_reads.hpp"
 #include "frame/status_codes.hpp"
-#include "platform/byte_locks.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "psd_io/kadel/status_codes.hpp"
@@ -141,21 +139,20 @@ TEST_F(KadelImport, SaysWhatItCannotTakeAsItStands) {
 TEST_F(KadelImport, AnExportThatAnotherProgramKeepsLockedIsNamedAfterTheBound) {
     std::string const path =
         directory.write("export.txt", test::contents(test::source_path("fuzz/corpus/kadel_export/recorders.txt")));
-    for (auto const kind : {platform::LockedFile::Kind::kShared, platform::LockedFile::Kind::kExclusive}) {
-        bool const kept_out = kind == platform::LockedFile::Kind::kExclusive;
-        SCOPED_TRACE(kept_out ? "written by another" : "read by another");
-        platform::LockedFile other{path, platform::LockedFile::Open::kFileCreated};
-        ASSERT_TRUE(other.try_lock(0, 0, kind));
-        renew_lock_waits();
+    for (auto const& lock : test::kForeignLocks) {
+        SCOPED_TRACE(lock.name);
         psd = test::small_station();
         log.clear();
-        std::int64_t const start = platform::now_ms();
-        EXPECT_EQ(PsdImportKadel(psd, path, "plant", true), kept_out ? kPsdCannotOpenImport : kOk);
-        EXPECT_GE(platform::now_ms() - start, kept_out ? platform::kLongestLockWaitMs : 0);
-        EXPECT_LT(platform::now_ms() - start, kept_out ? platform::kLongestLockWaitMs + 100 : 1);
+        Status status = kOk;
+        std::int64_t const waited =
+            test::ms_waited_while_locked(path, lock, [&] { status = PsdImportKadel(psd, path, "plant", true); });
+        EXPECT_EQ(status, lock.keeps_readers_out ? kPsdCannotOpenImport : kOk);
+        EXPECT_EQ(waited / 1000, lock.keeps_readers_out ? platform::kLongestLockWaitS : 0);
         EXPECT_EQ(log.detail_of(kPsdCannotOpenImport),
-                  kept_out ? "Opening KADEL TXT file " + path + ": other processes have kept it locked for 10 s" : "");
-        EXPECT_EQ(psd.devices.size() > test::small_station().devices.size(), !kept_out);
+                  lock.keeps_readers_out
+                      ? "Opening KADEL TXT file " + path + ": other processes have kept it locked for 10 s"
+                      : "");
+        EXPECT_EQ(psd.devices.size() > test::small_station().devices.size(), !lock.keeps_readers_out);
     }
 }
 

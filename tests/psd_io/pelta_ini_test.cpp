@@ -2,9 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include "frame/locked_reads.hpp"
-#include "platform/byte_locks.hpp"
-#include "platform/clock.hpp"
 #include "psd/psd.hpp"
 #include "psd_io/pelta/status_codes.hpp"
 #include "psd_io/status_codes.hpp"
@@ -68,22 +65,20 @@ TEST_F(PeltaIni, LoadsALineAndFillsInWhatIsMissing) {
 TEST_F(PeltaIni, AFileThatAnotherProgramKeepsLockedIsNamedAfterTheBound) {
     std::string const path =
         directory.write("line.ini", test::contents(test::source_path("fuzz/corpus/pelta_ini/line.ini")));
-    for (auto const kind : {platform::LockedFile::Kind::kShared, platform::LockedFile::Kind::kExclusive}) {
-        bool const kept_out = kind == platform::LockedFile::Kind::kExclusive;
-        SCOPED_TRACE(kept_out ? "written by another" : "read by another");
-        platform::LockedFile other{path, platform::LockedFile::Open::kFileCreated};
-        ASSERT_TRUE(other.try_lock(0, 0, kind));
-        platform::FakeClock const clock{1'000'000'000};
-        renew_lock_waits();
+    for (auto const& lock : test::kForeignLocks) {
+        SCOPED_TRACE(lock.name);
         psd = {};
         log.clear();
-        std::int64_t const start = platform::now_ms();
-        EXPECT_EQ(PsdLoadPeltaIni(psd, path), kept_out ? kPsdCannotOpenImport : kOk);
-        EXPECT_GE(platform::now_ms() - start, kept_out ? platform::kLongestLockWaitMs : 0);
-        EXPECT_LT(platform::now_ms() - start, kept_out ? platform::kLongestLockWaitMs + 100 : 1);
+        Status status = kOk;
+        std::int64_t const waited =
+            test::ms_waited_while_locked(path, lock, [&] { status = PsdLoadPeltaIni(psd, path); });
+        EXPECT_EQ(status, lock.keeps_readers_out ? kPsdCannotOpenImport : kOk);
+        EXPECT_EQ(waited / 1000, lock.keeps_readers_out ? platform::kLongestLockWaitS : 0);
         EXPECT_EQ(log.detail_of(kPsdCannotOpenImport),
-                  kept_out ? "Opening PELTA INI file " + path + ": other processes have kept it locked for 10 s" : "");
-        EXPECT_EQ(psd.stations.empty(), kept_out);
+                  lock.keeps_readers_out
+                      ? "Opening PELTA INI file " + path + ": other processes have kept it locked for 10 s"
+                      : "");
+        EXPECT_EQ(psd.stations.empty(), lock.keeps_readers_out);
     }
 }
 

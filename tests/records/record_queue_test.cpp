@@ -5,10 +5,8 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
-#include "frame/locked_reads.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
-#include "platform/byte_locks.hpp"
 #include "platform/bytes.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
@@ -408,20 +406,16 @@ TEST_F(Queue, AnInformationFileThatAnotherProgramKeepsLockedIsSaidAfterTheBound)
         directory.write("x.inf",
                         "[BXETR]\nVersion=1.0\n[BXETR_History]\nNbSteps=1\nStep1App=RecordProcessor\n"
                         "[BXETR_Device]\nKeyType=DEVICE_NAME\nKeyId=K\n");
-    for (auto const kind : {platform::LockedFile::Kind::kShared, platform::LockedFile::Kind::kExclusive}) {
-        bool const kept_out = kind == platform::LockedFile::Kind::kExclusive;
-        SCOPED_TRACE(kept_out ? "written by another" : "read by another");
-        platform::LockedFile other{inf, platform::LockedFile::Open::kFileCreated};
-        ASSERT_TRUE(other.try_lock(0, 0, kind));
-        platform::FakeClock const clock{1'000'000'000};
-        renew_lock_waits();
+    for (auto const& lock : test::kForeignLocks) {
+        SCOPED_TRACE(lock.name);
         log.clear();
-        std::int64_t const start = platform::now_ms();
-        EXPECT_EQ(queue_comtrade(1999).device_key_id, kept_out ? "R1" : "K");
-        EXPECT_GE(platform::now_ms() - start, kept_out ? platform::kLongestLockWaitMs : 0);
-        EXPECT_LT(platform::now_ms() - start, kept_out ? platform::kLongestLockWaitMs + 100 : 1);
+        std::string key;
+        std::int64_t const waited =
+            test::ms_waited_while_locked(inf, lock, [&] { key = queue_comtrade(1999).device_key_id; });
+        EXPECT_EQ(key, lock.keeps_readers_out ? "R1" : "K");
+        EXPECT_EQ(waited / 1000, lock.keeps_readers_out ? platform::kLongestLockWaitS : 0);
         EXPECT_EQ(log.details_of(kInfKeptLocked),
-                  kept_out
+                  lock.keeps_readers_out
                       ? std::vector<std::string>{inf + ": other processes have kept it locked for 10 s; the record "
                                                        "keeps the keys of its configuration file"}
                       : std::vector<std::string>{});
