@@ -229,6 +229,16 @@ TEST_F(Connection, EventsOfAnotherProcessShowWhileTheStampsAreKeptLocked) {
     std::string const message = "Error: another program has kept " + stamps + " locked for 10 s: ";
     EXPECT_THAT(said, HasSubstr(message));
     EXPECT_EQ(said.find(message), said.rfind(message)) << said;
+
+    // A store writes its stamp, and reads the stamps to find the rows: its call waits once.
+    EventRecord next{};
+    std::int64_t const store_start = platform::now_ms();
+    testing::internal::CaptureStderr();
+    ASSERT_OK(storeEvent(&next, 0));
+    std::string const said_by_store = testing::internal::GetCapturedStderr();
+    EXPECT_LT(platform::now_ms() - store_start, platform::kLongestLockWaitMs + 100);
+    EXPECT_THAT(said_by_store, HasSubstr(message + "other clients are not told of this call's changes"));
+    EXPECT_EQ(said_by_store.find(message), said_by_store.rfind(message)) << said_by_store;
 }
 
 /// It names the folder of the settings: beside the library they would be those of another installation, or of none.
