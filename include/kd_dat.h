@@ -1021,7 +1021,8 @@ KdStatus storeAnalogChannel(AnalogChannelRecord* channel, uint32_t flags);
 /** Assigns the channel, and with a source channel those that derive from it, to its substation and element. */
 KdStatus storeAnalogChannelAssignment(AnalogChannelRecord* channel);
 KdStatus deleteAnalogChannel(int16_t device_id, int16_t dau_id, int16_t chn_id);
-/** Fills the record from the VDEW catalogue, for the type given or (null) that of its protection device. */
+/** Fills the record from the VDEW catalogue, for the type given or (null) that of its protection device. A catalogue
+    that another program keeps locked for 10 s gives KD_DATABASE_IN_USE, here and at loadVDEWBinaryChannel. */
 KdStatus loadVDEWAnalogChannel(AnalogChannelRecord* channel, char const* protection_type);
 KdStatus getKanal(AnalogChannelRecord* channel);
 KdStatus delKanal(int16_t device_id, int16_t dau_id, int16_t chn_id);

@@ -48,8 +48,9 @@ void spent(platform::IniProfile const& file, std::string_view what_follows) {
     wait.left_ms = file.wait_left_ms();
     if (!file.busy() || std::exchange(wait.said, true)) return;
     platform::notify(platform::str_printf("Error: another program has kept %s locked for %lld s: %.*s",
-                                          file.path().c_str(), platform::kLongestLockWaitS,
-                                          static_cast<int>(what_follows.size()), what_follows.data()));
+                                          platform::first_spelling_on_disk(file.path()).c_str(),
+                                          platform::kLongestLockWaitS, static_cast<int>(what_follows.size()),
+                                          what_follows.data()));
 }
 
 std::string find_profile() {
