@@ -905,7 +905,8 @@ KdHandle GlobalFree(KdHandle handle);
 
 /** A database on a medium mounted read-only is opened for reading; every write to it gives KD_SQL_ERROR. The clients
     count themselves in and out by turns, in KADEL.lck beside the settings: KD_DATABASE_IN_USE when another client
-    has kept its turn for 10 s, which standard error says with the file. Without KD_DAT_SYSTEM_INI it gives
+    has kept its turn for 10 s, or another program the system INI file locked while the folder of the settings is not
+    yet known, which standard error says with the file. Without KD_DAT_SYSTEM_INI it gives
     KD_SQL_ERROR, and the module writes no file. */
 KdStatus connect_db(void);
 /** With a non-zero flag an irregular end of an earlier client always leads to a check and repair of the database. */
@@ -1020,7 +1021,8 @@ KdStatus storeAnalogChannel(AnalogChannelRecord* channel, uint32_t flags);
 /** Assigns the channel, and with a source channel those that derive from it, to its substation and element. */
 KdStatus storeAnalogChannelAssignment(AnalogChannelRecord* channel);
 KdStatus deleteAnalogChannel(int16_t device_id, int16_t dau_id, int16_t chn_id);
-/** Fills the record from the VDEW catalogue, for the type given or (null) that of its protection device. */
+/** Fills the record from the VDEW catalogue, for the type given or (null) that of its protection device. A catalogue
+    that another program keeps locked for 10 s gives KD_DATABASE_IN_USE, here and at loadVDEWBinaryChannel. */
 KdStatus loadVDEWAnalogChannel(AnalogChannelRecord* channel, char const* protection_type);
 KdStatus getKanal(AnalogChannelRecord* channel);
 KdStatus delKanal(int16_t device_id, int16_t dau_id, int16_t chn_id);

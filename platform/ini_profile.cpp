@@ -134,8 +134,12 @@ bool IniProfile::write(std::string_view section, std::string_view key, std::stri
 }
 
 bool IniProfile::failed(LockedFile const& file) {
-    error_ = busy_ ? str_printf("other processes have kept it locked for %lld s", kLongestLockWaitS) : file.error();
+    error_ = busy_ ? kept_locked() : file.error();
     return false;
+}
+
+std::string IniProfile::kept_locked() {
+    return str_printf("other processes have kept it locked for %lld s", kLongestLockWaitS);
 }
 
 void IniProfile::reload() {
@@ -146,7 +150,10 @@ void IniProfile::reload() {
         return;
     }
     // What the profile held stays while another process keeps the file to itself.
-    if (!locked(file, LockedFile::Kind::kShared)) return;
+    if (!locked(file, LockedFile::Kind::kShared)) {
+        if (busy_) error_ = kept_locked();
+        return;
+    }
     auto text = file.read();
     was_read_ = text && !is_unfit_utf16(*text);
     parse(std::move(text).value_or(""));

@@ -83,8 +83,11 @@ public:
     [[nodiscard]] bool busy() const { return busy_; }
     /// What is left of the time for which it waits.
     [[nodiscard]] std::int64_t wait_left_ms() const { return wait_left_ms_; }
-    /// Why the last writing failed, in words for a message.
+    /// Why the last writing failed, or the last reading that gave up because the file was kept locked, in words for a
+    /// message.
     [[nodiscard]] std::string const& error() const { return error_; }
+    /// The words of error() for a file that other processes kept locked.
+    static std::string kept_locked();
 
 private:
     void parse(std::string text);

@@ -1,4 +1,6 @@
 // Filling the new channels of a protection device from the VDEW catalogue. Nothing here writes to the database.
+#include <utility>
+
 #include "kd_dat/configuration/channel_family.hpp"
 #include "kd_dat/configuration/device_table.hpp"
 #include "kd_dat/frame/codecs.hpp"
@@ -9,7 +11,13 @@ using namespace kd_dat;
 
 namespace {
 
-VdewCatalogue catalogue() { return VdewCatalogue{beside_settings(text_setting("VdewCatalogue", "VDEW.INI"))}; }
+/// A catalogue that another program keeps locked fails the call: "not found" would have the host name the channels.
+VdewCatalogue catalogue() {
+    platform::IniProfile file = installation_file(beside_settings(text_setting("VdewCatalogue", "VDEW.INI")),
+                                                  "this call names no channel from it, and fails");
+    if (file.busy()) fail(KD_DATABASE_IN_USE);
+    return VdewCatalogue{std::move(file)};
+}
 
 DeviceRecord protection_device(std::int16_t device_id) {
     DeviceRecord device{};

@@ -45,7 +45,9 @@ DatabaseInfo database_info() {
 
 /// The version of a client library that the installation has brought along, if there is one.
 std::optional<int> installed_client_version() {
-    std::string const directory = platform::IniProfile{platform::system_ini_path()}.get_string("QUADBASE", "QUADBASE");
+    std::string const directory =
+        installation_file(platform::system_ini_path(), "the version of the installed client library is not known")
+            .get_string("QUADBASE", "QUADBASE");
     if (directory.empty()) return std::nullopt;
     auto const major = platform::major_product_version(platform::join_path(directory, "BIN\\WQBSQL.DLL"));
     if (!major) return std::nullopt;

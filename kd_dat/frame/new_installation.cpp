@@ -12,9 +12,9 @@ namespace kd_dat {
 namespace {
 
 void create_ini_file(std::string const& path, std::string_view section, std::string_view key, std::string_view value) {
-    if (!platform::create_private_file(path) || !platform::IniProfile{path}.write(section, key, value)) {
-        throw std::runtime_error{"cannot write " + path};
-    }
+    if (!platform::create_private_file(path)) throw std::runtime_error{"cannot write " + path};
+    platform::IniProfile file{path};
+    if (!file.write(section, key, value)) throw std::runtime_error{"cannot write " + path + ": " + file.error()};
 }
 
 }  // namespace

@@ -16,12 +16,6 @@ namespace {
 
 constexpr std::size_t kLongestSchemaName = 39;
 
-std::string find_profile() {
-    std::string const directory = platform::IniProfile{platform::system_ini_path()}.get_string(kProductSection, "Path");
-    if (!directory.empty()) return platform::join_path(platform::absolute_path(directory), kSettingsFileName);
-    return platform::join_path(platform::parent_directory(platform::module_path()), "KADEL.ini");
-}
-
 /// Said once: every export reads a setting, and most write one.
 void say_that_no_installation_is_named() {
     if (std::exchange(module_state.said_no_installation, true)) return;
@@ -39,11 +33,6 @@ bool installation_is_named() {
     return false;
 }
 
-std::string const& getProfileName() {
-    if (module_state.profile_name.empty()) module_state.profile_name = platform::first_spelling_on_disk(find_profile());
-    return module_state.profile_name;
-}
-
 namespace {
 
 /// The settings are read afresh for each value, so a program that keeps the file locked would hold up a call once for
@@ -59,16 +48,37 @@ void spent(platform::IniProfile const& file, std::string_view what_follows) {
     wait.left_ms = file.wait_left_ms();
     if (!file.busy() || std::exchange(wait.said, true)) return;
     platform::notify(platform::str_printf("Error: another program has kept %s locked for %lld s: %.*s",
-                                          file.path().c_str(), platform::kLongestLockWaitS,
-                                          static_cast<int>(what_follows.size()), what_follows.data()));
+                                          platform::first_spelling_on_disk(file.path()).c_str(),
+                                          platform::kLongestLockWaitS, static_cast<int>(what_follows.size()),
+                                          what_follows.data()));
+}
+
+std::string find_profile() {
+    platform::IniProfile const system =
+        installation_file(platform::system_ini_path(), "KD_DAT cannot find its settings, and this call fails");
+    // Beside the library the settings of another installation, or of none, would be taken for this one's.
+    if (system.busy()) fail(KD_DATABASE_IN_USE);
+    std::string const directory = system.get_string(kProductSection, "Path");
+    if (!directory.empty()) return platform::join_path(platform::absolute_path(directory), kSettingsFileName);
+    return platform::join_path(platform::parent_directory(platform::module_path()), "KADEL.ini");
 }
 
 }  // namespace
 
-platform::IniProfile settings() {
-    platform::IniProfile file{getProfileName(), settings_wait().left_ms};
-    spent(file, "this call takes the defaults of the settings that it reads, and stores none that it writes");
+std::string const& getProfileName() {
+    if (module_state.profile_name.empty()) module_state.profile_name = platform::first_spelling_on_disk(find_profile());
+    return module_state.profile_name;
+}
+
+platform::IniProfile installation_file(std::string path, std::string_view what_follows) {
+    platform::IniProfile file{std::move(path), settings_wait().left_ms};
+    spent(file, what_follows);
     return file;
+}
+
+platform::IniProfile settings() {
+    return installation_file(
+        getProfileName(), "this call takes the defaults of the settings that it reads, and stores none that it writes");
 }
 
 std::int32_t int_setting(std::string_view key, std::int32_t fallback) {

@@ -14,7 +14,8 @@ inline constexpr std::string_view kModuleSection = "KD_DAT";
 inline constexpr std::string_view kProductSection = "KADEL P";
 inline constexpr std::string_view kSettingsFileName = "KADEL.INI";
 
-/// The settings file: in the directory that the system INI file names, or else beside the library.
+/// The settings file: in the directory that the system INI file names, or else beside the library. A system INI file
+/// that another program keeps locked fails the call with KD_DATABASE_IN_USE.
 std::string const& getProfileName();
 
 /// Whether KD_DAT_SYSTEM_INI names the installation's system INI file. Without it the module writes nothing: not
@@ -24,6 +25,11 @@ bool installation_is_named();
 
 /// The whole file as it is now.
 platform::IniProfile settings();
+
+/// A file of the installation, read under a shared lock. A host's call waits for programs that keep its files locked
+/// kLongestLockWaitMs in all, and is told once: "another program has kept FILE locked for 10 s: " and `what_follows`.
+/// busy() then tells that nothing of this file was read.
+platform::IniProfile installation_file(std::string path, std::string_view what_follows);
 
 // The keys of the module's own section.
 std::int32_t int_setting(std::string_view key, std::int32_t fallback);

@@ -15,7 +15,12 @@ constexpr std::string_view kStampSection = "BufferVersion";
 /// Each buffer lives with its table and enters itself here.
 constinit std::array<BufferManager*, static_cast<std::size_t>(Buffer::kGroups) + 1> managers{};
 
-platform::IniProfile stamp_file() { return platform::IniProfile{in_schema_directory("Schema.ini")}; }
+platform::IniProfile stamp_file(std::string_view what_follows) {
+    return installation_file(in_schema_directory("Schema.ini"), what_follows);
+}
+
+constexpr std::string_view kStampsNotRead =
+    "this call reads the tables that other clients change from the database, not from its buffers";
 
 }  // namespace
 
@@ -39,10 +44,11 @@ bool isCacheEnabled() {
     return *module_state.cache_enabled;
 }
 
-std::int32_t readBufferVersion(char const* name) { return stamp_file().get_int(kStampSection, name, 0); }
+std::int32_t readBufferVersion(char const* name) { return stamp_file(kStampsNotRead).get_int(kStampSection, name, 0); }
 
 void writeBufferVersion(char const* name, std::int32_t at_least) {
-    platform::IniProfile file = stamp_file();
+    platform::IniProfile file =
+        stamp_file("other clients are not told of this call's changes, and may answer from their buffers as before");
     std::int64_t const stamp = std::max<std::int64_t>(platform::now(), at_least);
     if (stamp > file.get_int(kStampSection, name, 0)) file.write(kStampSection, name, std::to_string(stamp));
 }
@@ -70,7 +76,14 @@ KdStatus BufferManager::fill() {
 void BufferManager::follow_stamp() {
     // One directory of recordings looks up thousands of events; the file is read for the first of them.
     if (std::exchange(stamp_read_in_call_, host_call_number()) == host_call_number()) return;
-    std::int32_t const stored = readBufferVersion(description_.name);
+    platform::IniProfile const stamps = stamp_file(kStampsNotRead);
+    // Whether another client changed the table is not known then: the buffer is filled afresh for this call, and
+    // keeps its older stamp, so that it follows a change that the file told in the meantime.
+    if (stamps.busy()) {
+        clear();
+        return;
+    }
+    std::int32_t const stored = stamps.get_int(kStampSection, description_.name, 0);
     if (stamp_ < stored) clear();
     if (is_empty()) stamp_ = stored;
 }

@@ -24,7 +24,7 @@ struct CatalogueEntry {
 class VdewCatalogue {
 public:
     /// A file that cannot be read has no entries.
-    explicit VdewCatalogue(std::string path) : file_{std::move(path)} {}
+    explicit VdewCatalogue(platform::IniProfile file) : file_{std::move(file)} {}
 
     [[nodiscard]] std::optional<CatalogueEntry> analog(std::string_view protection_type, int channel) const;
     [[nodiscard]] std::optional<CatalogueEntry> binary(std::string_view protection_type, std::uint8_t function_type,

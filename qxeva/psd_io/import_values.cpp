@@ -61,8 +61,13 @@ void post_if_cut_short(platform::TextReader const& file, std::string_view path) 
 }
 
 Status post_unreadable(PostedNumber code, char const* format_name, std::string_view path, MsgLevel level) {
-    msg_number_printf(code, level, "Opening %s file %s: %s", format_name, std::string{path}.c_str(),
-                      platform::why_unreadable(path));
+    return post_not_read(code, format_name, path, platform::why_unreadable(path), level);
+}
+
+Status post_not_read(PostedNumber code, char const* format_name, std::string_view path, std::string_view why,
+                     MsgLevel level) {
+    msg_number_printf(code, level, "Opening %s file %s: %.*s", format_name, std::string{path}.c_str(),
+                      static_cast<int>(why.size()), why.data());
     return code.number;
 }
 

@@ -41,6 +41,9 @@ void post_if_cut_short(platform::TextReader const& file, std::string_view path);
 /// Posts a file that cannot be read, with the reason, and returns `code`.
 Status post_unreadable(PostedNumber code, char const* format_name, std::string_view path,
                        MsgLevel level = MsgLevel::kUnspecified);
+/// Posts a file that is not read for the reason `why`, and returns `code`.
+Status post_not_read(PostedNumber code, char const* format_name, std::string_view path, std::string_view why,
+                     MsgLevel level = MsgLevel::kUnspecified);
 
 /// For the callers of the binary file's loader, which leaves its message to them: ": " and why the file cannot be
 /// read when the status says so, else nothing.

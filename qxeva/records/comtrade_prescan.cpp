@@ -8,6 +8,7 @@
 #include <ranges>
 
 #include "frame/file_texts.hpp"
+#include "frame/locked_reads.hpp"
 #include "frame/messages.hpp"
 #include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
@@ -113,7 +114,13 @@ void read_channel_sections(IniProfile const& inf, std::string const& prefix,
 }
 
 void read_enhancements(std::string const& path, QueuedFile& entry) {
-    IniProfile const inf{record_companion(path, ".INF").on_disk};
+    IniProfile const inf = read_shared_profile(record_companion(path, ".INF").on_disk);
+    // Nothing of it is read then, which is said: the keys of the record may differ from those that the file gives.
+    if (inf.busy()) {
+        RepeatedCauses::post(kInfKeptLocked, MsgLevel::kUnspecified,
+                             "%s: %s; the record keeps the keys of its configuration file", inf.path().c_str(),
+                             inf.error().c_str());
+    }
     entry.enhanced = is_enhanced(inf);
     if (!entry.enhanced) {
         QX_TRACE(1, "No BXETR enhancement found in COMTRADE file - default device key={%d,\"%s\"}\n",

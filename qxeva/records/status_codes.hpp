@@ -89,6 +89,7 @@ inline constexpr Status kCfgChannelOutOfOrder = 1950;
 inline constexpr Status kCffNotRead = 1951;
 inline constexpr Status kNoRateFromTimeStamps = 1952;
 inline constexpr Status kCfgTwoDigitYear = 1953;
+inline constexpr Status kInfKeptLocked = 1954;
 
 // Conversion
 inline constexpr Status kDatNotOpened = 1938;

@@ -1,6 +1,7 @@
 // The C interface: each function passes the one guard and calls the library's state machine.
 #include <qxeva.h>
 
+#include "frame/locked_reads.hpp"
 #include "platform/boundary.hpp"
 #include "session/library.hpp"
 #include "session/status_codes.hpp"
@@ -36,6 +37,7 @@ template <class Operation, class... Arguments>
 std::int32_t exclusive(Operation operation, Arguments... arguments) noexcept {
     if (call_in_progress) return qxeva::kCallOutOfOrder;
     call_in_progress = true;
+    qxeva::renew_lock_waits();
     std::int32_t const status = guarded(operation, arguments...);
     call_in_progress = false;
     return status;

@@ -1,3 +1,5 @@
+#include "platform/byte_locks.hpp"
+#include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "tests/kd_dat/database_fixture.hpp"
 
@@ -260,6 +262,27 @@ TEST_P(Configuration, TheCatalogueFillsTheChannelsOfProtectionDevices) {
                 ElementsAre("General trip com", "kept"));
     binary.device_id = add_device("recorder", KD_KIND_BRANDOLIX);
     EXPECT_EQ(loadVDEWBinaryChannel(&binary), KD_NOT_FOUND);
+}
+
+/// A program that writes the catalogue keeps it locked meanwhile: the call fails after the bound, and names the file.
+TEST_P(Configuration, ACatalogueThatAnotherProgramKeepsLockedFailsTheCallAndIsNamed) {
+    ASSERT_TRUE(platform::write_file(path("vdew.ini"), "[D1]\nAnalog2=Current L2;5;IL2;A\n"));
+    DeviceRecord relay{};
+    relay.device_type = KD_KIND_PROTECTION;
+    set_text(relay.kind.protection_device.protection_type, "D1");
+    ASSERT_OK(storeDevice(&relay, 0));
+    platform::LockedFile writer{path("vdew.ini"), platform::LockedFile::Open::kFileCreated};
+    ASSERT_TRUE(writer.try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+    platform::FakeClock const clock{1'000'000'000};
+    std::int64_t const start = platform::now_ms();
+    testing::internal::CaptureStderr();
+    auto analog = analog_channel(1, 1, 2);
+    EXPECT_EQ(loadVDEWAnalogChannel(&analog, nullptr), KD_DATABASE_IN_USE);
+    std::string const said = testing::internal::GetCapturedStderr();
+    EXPECT_GE(platform::now_ms() - start, platform::kLongestLockWaitMs);
+    EXPECT_LT(platform::now_ms() - start, platform::kLongestLockWaitMs + 100);
+    EXPECT_THAT(said, HasSubstr("Error: another program has kept " + path("vdew.ini") +
+                                " locked for 10 s: this call names no channel from it, and fails"));
 }
 
 RUN_EITHER_WAY(Configuration);

@@ -11,7 +11,9 @@
 #include <sys/resource.h>
 
 #include "kd_dat/frame/server_start.hpp"
+#include "kd_dat/frame/settings.hpp"
 #include "kd_dat/stand_ins/sql_session.hpp"
+#include "platform/byte_locks.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/installation.hpp"
@@ -195,6 +197,74 @@ TEST_F(Connection, EventsOfAnotherProcessShowEvenWithinOneSecond) {
         ASSERT_OK(loadEventDir(&events, 0));
         EXPECT_EQ(getSize(&events), ++expected);
     }
+}
+
+/// The stamps of the tables tell a client of the changes of others. While another program keeps their file locked, a
+/// buffer is filled afresh, since it cannot know whether it is out of date; a call waits for the file 10 s at most.
+TEST_F(Connection, EventsOfAnotherProcessShowWhileTheStampsAreKeptLocked) {
+    OtherProcess const other{[] {
+        EventRecord event{};
+        return storeEvent(&event, 0) == KD_OK && save_db(KD_COMMIT) == KD_OK;
+    }};
+    ASSERT_OK(connect_db());
+    EventRecord own{};
+    ASSERT_OK(storeEvent(&own, 0));
+    ASSERT_OK(save_db(KD_COMMIT));
+    LocalDir events;
+    ASSERT_OK(loadEventDir(&events, 0));
+    EXPECT_EQ(getSize(&events), 1);
+    ASSERT_OK(deleteEventDirContents(&events));
+    EXPECT_TRUE(other.run());
+    std::string const stamps = in_schema_directory("Schema.ini");
+    platform::LockedFile writer{stamps, platform::LockedFile::Open::kFileCreated};
+    ASSERT_TRUE(writer.try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+    platform::FakeClock const clock{1'000'000'000};
+    std::int64_t const start = platform::now_ms();
+    testing::internal::CaptureStderr();
+    ASSERT_OK(loadEventDir(&events, 0));
+    std::string const said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(getSize(&events), 2);
+    EXPECT_GE(platform::now_ms() - start, platform::kLongestLockWaitMs);
+    EXPECT_LT(platform::now_ms() - start, platform::kLongestLockWaitMs + 100);
+    std::string const message = "Error: another program has kept " + stamps + " locked for 10 s: ";
+    EXPECT_THAT(said, HasSubstr(message));
+    EXPECT_EQ(said.find(message), said.rfind(message)) << said;
+
+    // A store writes its stamp, and reads the stamps to find the rows: its call waits once.
+    EventRecord next{};
+    std::int64_t const store_start = platform::now_ms();
+    testing::internal::CaptureStderr();
+    ASSERT_OK(storeEvent(&next, 0));
+    std::string const said_by_store = testing::internal::GetCapturedStderr();
+    EXPECT_LT(platform::now_ms() - store_start, platform::kLongestLockWaitMs + 100);
+    EXPECT_THAT(said_by_store, HasSubstr(message + "other clients are not told of this call's changes"));
+    EXPECT_EQ(said_by_store.find(message), said_by_store.rfind(message)) << said_by_store;
+}
+
+/// It names the folder of the settings: beside the library they would be those of another installation, or of none.
+TEST_F(Connection, AProgramThatKeepsTheSystemFileLockedFailsTheCallAndIsNamed) {
+    std::string const beside_library =
+        platform::join_path(platform::parent_directory(platform::module_path()), "KADEL.ini");
+    auto const there_before = platform::read_file(beside_library);
+    platform::LockedFile other{path("system.ini"), platform::LockedFile::Open::kFileCreated};
+    ASSERT_TRUE(other.try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+    {
+        platform::FakeClock const clock{1'000'000'000};
+        std::int64_t const start = platform::now_ms();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(connect_db(), KD_DATABASE_IN_USE);
+        std::string const said = testing::internal::GetCapturedStderr();
+        EXPECT_GE(platform::now_ms() - start, platform::kLongestLockWaitMs);
+        EXPECT_LT(platform::now_ms() - start, platform::kLongestLockWaitMs + 100);
+        std::string const message = "Error: another program has kept " + path("system.ini") +
+                                    " locked for 10 s: KD_DAT cannot find its settings, and this call fails";
+        EXPECT_THAT(said, HasSubstr(message));
+        EXPECT_EQ(said.find(message), said.rfind(message)) << said;
+    }
+    EXPECT_EQ(platform::read_file(beside_library), there_before) << "nothing is written beside the library";
+    other.close();
+    ASSERT_OK(connect_db());
+    ASSERT_OK(disconnect_db());
 }
 
 TEST_F(Connection, EventsReadFromASnapshotDoNotOutliveIt) {

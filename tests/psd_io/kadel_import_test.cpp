@@ -134,6 +134,28 @@ TEST_F(KadelImport, SaysWhatItCannotTakeAsItStands) {
     EXPECT_THAT(log.detail_of(kPsdCannotOpenImport), testing::EndsWith("folder: it is a folder"));
 }
 
+/// A program that writes the export keeps it locked meanwhile: the import names the file after the bound, and takes
+/// nothing of it; one that reads it keeps nobody out.
+TEST_F(KadelImport, AnExportThatAnotherProgramKeepsLockedIsNamedAfterTheBound) {
+    std::string const path =
+        directory.write("export.txt", test::contents(test::source_path("fuzz/corpus/kadel_export/recorders.txt")));
+    for (auto const& lock : test::kForeignLocks) {
+        SCOPED_TRACE(lock.name);
+        psd = test::small_station();
+        log.clear();
+        Status status = kOk;
+        std::int64_t const waited =
+            test::ms_waited_while_locked(path, lock, [&] { status = PsdImportKadel(psd, path, "plant", true); });
+        EXPECT_EQ(status, lock.keeps_readers_out ? kPsdCannotOpenImport : kOk);
+        EXPECT_EQ(waited / 1000, lock.keeps_readers_out ? platform::kLongestLockWaitS : 0);
+        EXPECT_EQ(log.detail_of(kPsdCannotOpenImport),
+                  lock.keeps_readers_out
+                      ? "Opening KADEL TXT file " + path + ": other processes have kept it locked for 10 s"
+                      : "");
+        EXPECT_EQ(psd.devices.size() > test::small_station().devices.size(), !lock.keeps_readers_out);
+    }
+}
+
 TEST_F(KadelImport, RefusesDamagedFiles) {
     EXPECT_EQ(import("[Global]", ""), kKadelWrongVersion);
     EXPECT_EQ(import("version=4.0", "version=4.1"), kKadelWrongVersion);

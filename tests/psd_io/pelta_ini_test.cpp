@@ -60,6 +60,28 @@ TEST_F(PeltaIni, LoadsALineAndFillsInWhatIsMissing) {
     EXPECT_EQ(psd.relationships[0].relationship_type, PsdRelationshipType::kInclude);
 }
 
+/// A program that writes the file keeps it locked meanwhile: the import names the file after the bound, and reads
+/// nothing of it; one that reads it keeps nobody out.
+TEST_F(PeltaIni, AFileThatAnotherProgramKeepsLockedIsNamedAfterTheBound) {
+    std::string const path =
+        directory.write("line.ini", test::contents(test::source_path("fuzz/corpus/pelta_ini/line.ini")));
+    for (auto const& lock : test::kForeignLocks) {
+        SCOPED_TRACE(lock.name);
+        psd = {};
+        log.clear();
+        Status status = kOk;
+        std::int64_t const waited =
+            test::ms_waited_while_locked(path, lock, [&] { status = PsdLoadPeltaIni(psd, path); });
+        EXPECT_EQ(status, lock.keeps_readers_out ? kPsdCannotOpenImport : kOk);
+        EXPECT_EQ(waited / 1000, lock.keeps_readers_out ? platform::kLongestLockWaitS : 0);
+        EXPECT_EQ(log.detail_of(kPsdCannotOpenImport),
+                  lock.keeps_readers_out
+                      ? "Opening PELTA INI file " + path + ": other processes have kept it locked for 10 s"
+                      : "");
+        EXPECT_EQ(psd.stations.empty(), lock.keeps_readers_out);
+    }
+}
+
 TEST_F(PeltaIni, PostsEachDefect) {
     struct Case {
         char const* from;

@@ -498,6 +498,29 @@ TEST_F(Queue, AnInformationFileCountsOnlyAfterTheRecordProcessor) {
     EXPECT_EQ(record.binary_descriptions[0].key_id, "3");
 }
 
+/// A record processor keeps the file locked while it writes it. The record is queued after the bound with the keys of
+/// its configuration file, which is said with the file; a reader of the file locks it too, and keeps nobody out.
+TEST_F(Queue, AnInformationFileThatAnotherProgramKeepsLockedIsSaidAfterTheBound) {
+    std::string const inf =
+        directory.write("x.inf",
+                        "[BXETR]\nVersion=1.0\n[BXETR_History]\nNbSteps=1\nStep1App=RecordProcessor\n"
+                        "[BXETR_Device]\nKeyType=DEVICE_NAME\nKeyId=K\n");
+    for (auto const& lock : test::kForeignLocks) {
+        SCOPED_TRACE(lock.name);
+        log.clear();
+        std::string key;
+        std::int64_t const waited =
+            test::ms_waited_while_locked(inf, lock, [&] { key = queue_comtrade(1999).device_key_id; });
+        EXPECT_EQ(key, lock.keeps_readers_out ? "R1" : "K");
+        EXPECT_EQ(waited / 1000, lock.keeps_readers_out ? platform::kLongestLockWaitS : 0);
+        EXPECT_EQ(log.details_of(kInfKeptLocked),
+                  lock.keeps_readers_out
+                      ? std::vector<std::string>{inf + ": other processes have kept it locked for 10 s; the record "
+                                                       "keeps the keys of its configuration file"}
+                      : std::vector<std::string>{});
+    }
+}
+
 /// The configuration file of the recorder `recorder`, which the prescan names the device.
 std::string configuration_of(std::string const& recorder) {
     std::string cfg = test::ComtradeRecord{.analog = {{1, 2}}}.cfg();

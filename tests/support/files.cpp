@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "frame/locked_reads.hpp"
+#include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 
@@ -46,6 +48,17 @@ std::string TempDirectory::copy_in(std::string_view name, std::string_view bytes
     std::filesystem::create_directories(platform::parent_directory(file));
     if (!(std::ofstream{file, std::ios::binary} << bytes)) throw std::runtime_error{"cannot write " + file};
     return file;
+}
+
+std::int64_t ms_waited_while_locked(std::string const& path, ForeignLock const& lock,
+                                    std::function<void()> const& steps) {
+    platform::LockedFile other{path, platform::LockedFile::Open::kFileCreated};
+    if (!other.try_lock(0, 0, lock.kind)) throw std::runtime_error{"cannot lock " + path};
+    platform::FakeClock const clock{1'000'000'000};
+    renew_lock_waits();
+    std::int64_t const start = platform::now_ms();
+    steps();
+    return platform::now_ms() - start;
 }
 
 }  // namespace qxeva::test

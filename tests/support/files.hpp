@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/byte_locks.hpp"
 
 namespace qxeva::test {
 
@@ -20,6 +23,22 @@ std::string contents(std::string_view path);
 inline std::string_view as_text(std::uint8_t const* data, std::size_t size) {
     return {reinterpret_cast<char const*>(data), size};
 }
+
+/// Another program that reads or writes the file and keeps it locked meanwhile, with what it does to a reader.
+struct ForeignLock {
+    platform::LockedFile::Kind kind;
+    char const* name;
+    bool keeps_readers_out;
+};
+inline constexpr ForeignLock kForeignLocks[] = {
+    {platform::LockedFile::Kind::kShared, "read by another", false},
+    {platform::LockedFile::Kind::kExclusive, "written by another", true},
+};
+
+/// Runs the steps while another opening keeps the whole file locked so, on a fake clock, and gives the milliseconds
+/// that they waited. The time that the calls of a host may wait is given afresh first.
+std::int64_t ms_waited_while_locked(std::string const& path, ForeignLock const& lock,
+                                    std::function<void()> const& steps);
 
 /// Whether xmllint accepts the file.
 bool is_well_formed_xml(std::string const& path);

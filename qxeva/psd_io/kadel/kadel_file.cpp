@@ -3,23 +3,33 @@
 #include <algorithm>
 
 #include "frame/ini_stream.hpp"
+#include "frame/locked_reads.hpp"
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "psd_io/status_codes.hpp"
 
 namespace qxeva {
 
-std::optional<KadelFile> KadelFile::open(std::string const& path) {
+std::optional<KadelFile> KadelFile::open(std::string const& path, std::string& why_not) {
     // Found once, so that the lines and the lists come from one file.
     std::string const on_disk = platform::named_path_on_disk(path);
     auto text = platform::TextReader::open(on_disk);
-    if (!text) return std::nullopt;
-    return KadelFile{std::move(*text), on_disk};
+    if (!text) {
+        why_not = platform::why_unreadable(path);
+        return std::nullopt;
+    }
+    platform::IniProfile lists = read_shared_profile(on_disk);
+    if (lists.busy()) {
+        why_not = lists.error();
+        return std::nullopt;
+    }
+    return KadelFile{std::move(*text), std::move(lists), on_disk};
 }
 
-KadelFile::KadelFile(platform::TextReader text, std::string const& path)
-    : path_{path}, text_{std::move(text)}, lists_{path} {
+KadelFile::KadelFile(platform::TextReader text, platform::IniProfile lists, std::string const& path)
+    : path_{path}, text_{std::move(text)}, lists_{std::move(lists)} {
     while (auto const line = ini_read_line(text_)) {
         if (!line->starts_with('[')) continue;
         if (auto const end = line->find(']'); end != std::string_view::npos) {

@@ -20,8 +20,8 @@ public:
     /// The place right behind a section's line; the default is the start of the file.
     using Section = platform::TextReader::Position;
 
-    /// Nothing when the file cannot be read.
-    static std::optional<KadelFile> open(std::string const& path);
+    /// Nothing when the file cannot be read, or other processes kept it locked; `why_not` then says which.
+    static std::optional<KadelFile> open(std::string const& path, std::string& why_not);
 
     /// The first section of exactly this name that stands behind `after`.
     [[nodiscard]] std::optional<Section> find_section(std::string const& name, Section after = {}) const;
@@ -37,7 +37,7 @@ public:
     [[nodiscard]] FilePlace place() const { return {path_, text_.line_number()}; }
 
 private:
-    KadelFile(platform::TextReader text, std::string const& path);
+    KadelFile(platform::TextReader text, platform::IniProfile lists, std::string const& path);
 
     void post_if_spelled_otherwise(Section section, std::string_view key);
 

@@ -438,8 +438,9 @@ void mark_vanished_devices(Psd& psd, PsdConfigurationVersion const& version) {
 Status PsdImportKadel(Psd& psd, std::string const& path, std::string const& source_label, bool read_phases) {
     msg_number_printf(kKadelImporting, MsgLevel::kStatement, "File name: \"%s\"", path.c_str());
     RepeatedCauses const repeated;
-    auto file = KadelFile::open(path);
-    if (!file) return post_unreadable(kPsdCannotOpenImport, "KADEL TXT", path);
+    std::string why_not;
+    auto file = KadelFile::open(path, why_not);
+    if (!file) return post_not_read(kPsdCannotOpenImport, "KADEL TXT", path, why_not);
     if (Status const status = check_version(*file, path); status != kOk) return status;
 
     PsdConfigurationVersion const* version = nullptr;

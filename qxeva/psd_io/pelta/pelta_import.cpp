@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "frame/configuration.hpp"
+#include "frame/locked_reads.hpp"
 #include "frame/messages.hpp"
 #include "frame/repeated_causes.hpp"
 #include "frame/strings.hpp"
@@ -437,7 +438,8 @@ Status PsdLoadPeltaIni(Psd& psd, std::string const& path) {
     auto const text = platform::TextReader::open_named(path, &on_disk);
     if (!text) return post_unreadable(kPsdCannotOpenImport, "PELTA INI", path);
     post_if_cut_short(*text, path);
-    platform::IniProfile const file{on_disk};
+    platform::IniProfile const file = read_shared_profile(on_disk);
+    if (file.busy()) return post_not_read(kPsdCannotOpenImport, "PELTA INI", path, file.error());
     std::string const format = cut(file.get_string("General", "Version"), kPsdPathLength);
     if (format != "2.0" && format != "1.10") {
         msg_number_printf(kPeltaWrongVersion, MsgLevel::kError,
