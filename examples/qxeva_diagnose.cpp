@@ -62,8 +62,9 @@ an end of the line.
 A record that cannot be read is named and left out, and the others are analysed without it; so is one that is read
 but cannot be analysed, such as one of a recorder that the description lacks, with a line "note: Left out: ...".
 Messages go to standard error. The exit status is 0 with a diagnosis of all the records, 3 with a diagnosis of those
-that could be analysed while others were refused or left out, 4 with a diagnosis on a description one of whose files
-was refused (a note names it), 1 on failure and 2 on bad usage.
+that could be analysed while others were left out, 4 with a diagnosis on a description one of whose files
+was refused (a note names it), 1 on failure (such as a description that does not hold together, whose messages
+name each defect with its file and line) and 2 on bad usage.
 )";
 
 struct Arguments {
@@ -462,7 +463,7 @@ Outcome diagnose(Arguments arguments) {
 /// A diagnosis that rests on fewer records than were given says so at its end, where it is seen.
 int exit_status(Outcome const& outcome) {
     if (!outcome.diagnosed) return EXIT_FAILURE;
-    for (std::string const& record : outcome.refused) fail("the diagnosis leaves out the refused record " + record);
+    for (std::string const& record : outcome.refused) fail("the diagnosis leaves out the record " + record);
     if (!outcome.refused.empty()) return kRecordsRefused;
     if (!outcome.description_incomplete) return EXIT_SUCCESS;
     fail("the diagnosis rests on a description that lacks a refused file");

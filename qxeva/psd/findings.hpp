@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "psd/psd.hpp"
 #include "psd/records.hpp"
 
 namespace qxeva {
@@ -16,6 +19,14 @@ inline void post_finding(PostedNumber code, char const* kind, PsdObjectHead cons
                          std::string const& more = {}) {
     msg_number_printf(code, MsgLevel::kUnspecified, "%s name='%s', label='%s'%s", kind, record.name.c_str(),
                       record.label.c_str(), more.c_str());
+}
+
+/// Posts what makes the description unfit to analyse on, as an error, and files it for the run to refuse. Said once,
+/// however often the check runs.
+inline void post_defect(Psd& psd, PostedNumber code, std::string const& detail) {
+    if (std::ranges::find(psd.defects, detail) != psd.defects.end()) return;
+    msg_number_printf(code, MsgLevel::kError, "%s", detail.c_str());
+    psd.defects.push_back(detail);
 }
 
 }  // namespace qxeva

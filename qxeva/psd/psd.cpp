@@ -36,6 +36,7 @@ void PsdFree(Psd& psd) {
     for_each_table(psd, [](auto& table, PsdTableFacts) { table.clear(); });
     psd.bytes_allocated = 0;
     psd.files_refused.clear();
+    psd.defects.clear();
     psd.last_node_id = psd.last_branch_id = psd.last_coupling_id = 0;
     PsdFreeSortIndexes(psd);
 }

@@ -57,6 +57,8 @@ struct Psd {
 
     /// The description files that a load refused, whole or from a line on: what they hold is missing.
     std::vector<std::string> files_refused;
+    /// What makes the description unfit to analyse on, each said with its file and line: a run refuses it.
+    std::vector<std::string> defects;
 
     bool node_names_global = false;    ///< node names are unique across all networks, not only within each
     bool branch_names_global = false;  ///< likewise for branches

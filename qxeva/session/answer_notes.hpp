@@ -22,6 +22,10 @@ void note_description_cuts(Psd const& psd, std::vector<std::string>& notes);
 /// transients against what the trigger times say.
 void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, std::vector<std::string>& notes);
 
+/// A network whose nominal voltage differs by more than a factor of 2 from what its phases show before the fault,
+/// such as one given in kV where volts belong.
+void note_nominal_voltages(Preprocessed const& preprocessed, std::vector<std::string>& notes);
+
 /// Each record that was queued but is left out of the analysis: one that the record scan took out, one without samples
 /// to analyse, and one that none of whose channels could be processed. Each such note begins with `QX_NOTE_LEFT_OUT`.
 void note_left_out_records(RecordQueue const& queue, Preprocessed const& preprocessed, std::vector<std::string>& notes);
