@@ -289,26 +289,22 @@ Change without_column(std::size_t column) {
 TEST_F(EditedDescription, ADescriptionThatDoesNotHoldTogetherIsSaidWithItsFileAndLineAndNotAnsweredInSilence) {
     std::string const section = "N220\tL1\tL1_S1\tSection L1_S1\tA_L1\tB_L1\tOVERHEAD\tFORTESCUE\t100\t";
     std::string const a_u2 = "REC_A\tCOMTRADE_A_CH_NBR\t2\tL1 U2\tFEEDER\tA_L1\tuL2";
-    std::string const incomplete = QX_NOTE_DESCRIPTION_INCOMPLETE;
     Defect const cases[] = {
         {"the line table without its x1 column",
          {{"line_sections.txt", without_column(10)}},
          kPsdColumnNeeded,
          "LINE_SECTIONS: no column {Line_section,x1|l1|X1} on line 2 in file line_sections.txt",
-         kOk,
-         incomplete + "the file line_sections.txt was refused"},
+         kDescriptionDefective},
         {"the line table without its x0 column",
          {{"line_sections.txt", without_column(13)}},
          kPsdColumnNeeded,
          "LINE_SECTIONS: no column {Line_section,x0|l0|X0} on line 2 in file line_sections.txt",
-         kOk,
-         incomplete + "the file line_sections.txt was refused"},
+         kDescriptionDefective},
         {"the channel table without its Signal column",
          {{"transients_analog_channels.txt", without_column(6)}},
          kPsdColumnNeeded,
          "no column {Analog_channel,Signal|QuantityCode|Quantity} on line 2 in file transients_analog_channels.txt",
-         kOk,
-         incomplete + "the file transients_analog_channels.txt was refused"},
+         kDescriptionDefective},
         {"the line of columns deleted",
          {{"feeders.txt",
            [](std::string text) {
@@ -317,14 +313,12 @@ TEST_F(EditedDescription, ADescriptionThatDoesNotHoldTogetherIsSaidWithItsFileAn
            }}},
          kPsdBadTableHead,
          "No column descriptor such as {Station,Name,String,ADD}, yet rows follow, on line 2 in file feeders.txt",
-         kOk,
-         incomplete + "the file feeders.txt was refused"},
+         kDescriptionDefective},
         {"a column given twice",
          {{"feeders.txt", replace("{Feeder,NominalCurrent,Float}", "{Feeder,Type,String}")}},
          kPsdColumnNeeded,
          "FEEDERS: column 6 repeats column 5, {Feeder,Type}, on line 2 in file feeders.txt",
-         kOk,
-         incomplete + "the file feeders.txt was refused"},
+         kDescriptionDefective},
         {"a line section given twice, the first with half the length",
          {{"line_sections.txt",
            [&](std::string text) {

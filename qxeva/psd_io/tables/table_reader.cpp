@@ -182,6 +182,12 @@ private:
         return code.number;
     }
 
+    /// A table refused for a head that would leave its objects meaningless: no record is analysed on what is left.
+    Status refuse_table(PostedNumber code, std::string const& what, int line) const {
+        psd_.defects.push_back(str_printf("%s line %d in file %s", what.c_str(), line, path_.c_str()));
+        return fail(code, what, line);
+    }
+
     Status bad_descriptor(std::string const& what, std::size_t column) const {
         return fail(kPsdBadTableHead, str_printf("%s in column %zu on", what.c_str(), column + 1), 2);
     }
@@ -258,8 +264,8 @@ private:
     Status refuse_rows_without_columns() {
         while (auto const line = file_.next_line()) {
             if (!trim(*line).empty()) {
-                return fail(kPsdBadTableHead,
-                            "No column descriptor such as {Station,Name,String,ADD}, yet rows follow, on", 2);
+                return refuse_table(kPsdBadTableHead,
+                                    "No column descriptor such as {Station,Name,String,ADD}, yet rows follow, on", 2);
             }
         }
         QX_TRACE(1, "  Nothing to do!\n");
@@ -282,10 +288,11 @@ private:
                     continue;
                 }
                 std::string_view const property = column.property;
-                return fail(kPsdColumnNeeded,
-                            str_printf("%s: column %zu repeats column %zu, %s, on", PsdImportTableKeyword(table_),
-                                       i + 1, j + 1, column_text(column.object_type, {&property, 1}).c_str()),
-                            2);
+                return refuse_table(
+                    kPsdColumnNeeded,
+                    str_printf("%s: column %zu repeats column %zu, %s, on", PsdImportTableKeyword(table_), i + 1, j + 1,
+                               column_text(column.object_type, {&property, 1}).c_str()),
+                    2);
             }
         }
         return kOk;
@@ -307,10 +314,10 @@ private:
             if (needed.table != table_ || !wanted || has_column(needed.object, needed.any_of, needed.exact_case)) {
                 continue;
             }
-            return fail(kPsdColumnNeeded,
-                        str_printf("%s: no column %s on", PsdImportTableKeyword(table_),
-                                   column_text(needed.object, needed.any_of).c_str()),
-                        2);
+            return refuse_table(kPsdColumnNeeded,
+                                str_printf("%s: no column %s on", PsdImportTableKeyword(table_),
+                                           column_text(needed.object, needed.any_of).c_str()),
+                                2);
         }
         return kOk;
     }
