@@ -1,10 +1,7 @@
 #pragma once
 
-#include <algorithm>
-
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
-#include "psd/psd.hpp"
 #include "psd/records.hpp"
 
 namespace qxeva {
@@ -21,12 +18,9 @@ inline void post_finding(PostedNumber code, char const* kind, PsdObjectHead cons
                       record.label.c_str(), more.c_str());
 }
 
-/// Posts what makes the description unfit to analyse on, as an error, and files it for the run to refuse. Said once,
-/// however often the check runs.
-inline void post_defect(Psd& psd, PostedNumber code, std::string const& detail) {
-    if (std::ranges::find(psd.defects, detail) != psd.defects.end()) return;
+/// Posts what makes the description unfit to analyse on, as an error.
+inline void post_defect(PostedNumber code, std::string const& detail) {
     msg_number_printf(code, MsgLevel::kError, "%s", detail.c_str());
-    psd.defects.push_back(detail);
 }
 
 }  // namespace qxeva

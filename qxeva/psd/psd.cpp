@@ -37,6 +37,7 @@ void PsdFree(Psd& psd) {
     psd.bytes_allocated = 0;
     psd.files_refused.clear();
     psd.defects.clear();
+    psd.defects_found = 0;
     psd.last_node_id = psd.last_branch_id = psd.last_coupling_id = 0;
     PsdFreeSortIndexes(psd);
 }

@@ -311,7 +311,7 @@ void note_nominal_voltages(Preprocessed const& preprocessed, std::vector<std::st
             auto found = std::ranges::find(networks, network, &std::pair<PsdNetwork const*, Highest>::first);
             if (found == networks.end()) found = networks.insert(found, {network, {}});
             double const share = before.stat_rms / *nominal;
-            if (share > found->second.share) found->second = {share, before.stat_rms, record};
+            if (!found->second.record || share > found->second.share) found->second = {share, before.stat_rms, record};
         }
     }
     for (auto const& [network, highest] : networks) {

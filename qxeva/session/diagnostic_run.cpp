@@ -291,9 +291,10 @@ QxSession::Outcome QxSession::prepare_description() {
     if (psd_.stations.empty()) return {kDescriptionHasNoStation, "psd.nb_stations<1!"};
     if (psd_.networks.empty()) return {kDescriptionHasNoNetwork, "psd.nb_networks<1!"};
     // Each defect was said where it stands; an answer on such a description could be plainly wrong.
-    if (!psd_.defects.empty()) {
-        msg_number_printf(kDescriptionDefective, MsgLevel::kError, "%zu defects, the first: %s", psd_.defects.size(),
-                          psd_.defects.front().c_str());
+    if (!psd_.defects.empty() || psd_.defects_found > 0) {
+        msg_number_printf(kDescriptionDefective, MsgLevel::kError,
+                          "%zu defects of its tables and %zu of the whole, each said above with its file and line",
+                          psd_.defects.size(), psd_.defects_found);
         return {kDescriptionDefective, "The description does not hold together!"};
     }
     note_description_cuts(psd_, results_.notes);

@@ -872,6 +872,20 @@ TEST(AnswerNotes, EachDoubtIsANoteOfTheAnswerAndOfEveryReportInEachLanguageAndTh
     }
 }
 
+TEST(AnswerNotes, ALineDeadBeforeTheFaultSaysNothingOfItsNominalVoltage) {
+    test::TempDirectory const directory;
+    // Voltage transformers on the line side of an open breaker: the voltages of the one record show nothing.
+    auto const dead = [](Rows& rows) {
+        for (auto& row : rows) std::fill_n(row.begin(), 3, 0);
+    };
+    Host host;
+    host.describe(demo_description());
+    auto const diagnosis =
+        host.diagnose({edited_record(directory, "A", test::source_path("examples/demo/e01_A.cfg"), dead)});
+    ASSERT_EQ(diagnosis.status, kOk);
+    EXPECT_THAT(diagnosis.notes, Not(HasSubstr("nominal voltage")));
+}
+
 TEST(AnswerNotes, LabelsWithLettersBeyondIso8859OneKeepThemInTheAnswerAndEveryReport) {
     test::TempDirectory const directory;
     // Written by a Windows editor: "Besançon Cœur €" in Windows-1252.

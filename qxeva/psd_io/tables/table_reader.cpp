@@ -397,11 +397,12 @@ private:
             if (!name.empty() && !is_channel(own)) break;
             name += (name.empty() ? "" : " ") + cells[i];
         }
-        post_defect(psd_, kPsdKeyRepeated,
-                    str_printf("%s: %s \"%s\" is described again, as on line %d; the second row is not taken (%s / "
-                               "line %d)",
-                               PsdImportTableKeyword(table_), PsdObjectTypeNames[to_underlying(own)], name.c_str(),
-                               first->second, path_.c_str(), file_.line_number()));
+        std::string const detail =
+            str_printf("%s: %s \"%s\" is described again, as on line %d; the second row is not taken (%s / line %d)",
+                       PsdImportTableKeyword(table_), PsdObjectTypeNames[to_underlying(own)], name.c_str(),
+                       first->second, path_.c_str(), file_.line_number());
+        post_defect(kPsdKeyRepeated, detail);
+        psd_.defects.push_back(detail);
     }
 
     Status read_rows() {
