@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
 #include "frame/flag_set.hpp"
@@ -383,7 +383,7 @@ private:
 
     /// A second row of one object is not taken: which of the two was meant cannot be told, and the first alone, such
     /// as a line section of half its length, would give another answer without a word.
-    void say_described_again(std::vector<std::string> const& cells, std::map<std::string, int>& rows) const {
+    void say_described_again(std::vector<std::string> const& cells, std::unordered_map<std::string, int>& rows) const {
         std::string const identity = identity_of(cells);
         if (identity.empty()) return;
         auto const [first, added] = rows.try_emplace(identity, file_.line_number());
@@ -408,7 +408,7 @@ private:
     Status read_rows() {
         FileReading reading{.columns = std::vector<ColumnReading>(columns_.size())};
         RepeatedCauses repeated;
-        std::map<std::string, int> rows;
+        std::unordered_map<std::string, int> rows;
         for (;;) {
             // Whole, so that a NUL is posted in its cell rather than cut the line short.
             auto const line = file_.next_line();
