@@ -66,8 +66,9 @@ the description lacks. The first record given is the one whose clock the others 
 used, the next one takes its place, unless the home's Diagnose.ini sets TerminateIfPrimaryEntryIsLost=1 in
 [PreProcessing] (it is shipped as 0): then such a first record ends the run with error 5303 and no diagnosis.
 Messages go to standard error. The exit status is 0 with a diagnosis of all the records, 3 with a diagnosis of those
-that could be analysed while others were refused or left out, 4 with a diagnosis on a description one of whose files
-was refused (a note names it), 1 on failure and 2 on bad usage.
+that could be analysed while others were left out, 4 with a diagnosis on a description one of whose files
+was refused (a note names it), 1 on failure (such as a description that does not hold together, whose messages
+name each defect with its file and line) and 2 on bad usage.
 )";
 
 struct Arguments {
@@ -470,7 +471,7 @@ Outcome diagnose(Arguments arguments) {
 /// A diagnosis that rests on fewer records than were given says so at its end, where it is seen.
 int exit_status(Outcome const& outcome) {
     if (!outcome.diagnosed) return EXIT_FAILURE;
-    for (std::string const& record : outcome.refused) fail("the diagnosis leaves out the refused record " + record);
+    for (std::string const& record : outcome.refused) fail("the diagnosis leaves out the record " + record);
     if (!outcome.refused.empty()) return kRecordsRefused;
     if (!outcome.description_incomplete) return EXIT_SUCCESS;
     fail("the diagnosis rests on a description that lacks a refused file");

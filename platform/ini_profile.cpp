@@ -121,7 +121,8 @@ bool IniProfile::write(std::string_view section, std::string_view key, std::stri
         error_ = kUnfitUtf16;
         return false;
     }
-    std::string after = with_key(*before, section, key, value);
+    // Written back as it was read: a file that an editor saved as UTF-16 stays such.
+    std::string after = encoded_as(*before, with_key(*before, section, key, value));
 
     // The file grows first, so that a full disk shows before any line is overwritten.
     auto const size_before = static_cast<std::int64_t>(before->size());

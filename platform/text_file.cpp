@@ -131,6 +131,23 @@ std::size_t line_end_length(std::string_view rest) {
 
 bool is_unfit_utf16(std::string_view bytes) { return is_utf16(bytes) && !windows_1252_of_utf16(bytes); }
 
+std::string encoded_as(std::string_view original, std::string_view text) {
+    if (!is_utf16(original))
+        return original.starts_with(kByteOrderMark) ? std::string{kByteOrderMark} + std::string{text}
+                                                    : std::string{text};
+    bool const little = original.starts_with(kUtf16Little);
+    std::string bytes{little ? kUtf16Little : kUtf16Big};
+    bytes.reserve(bytes.size() + 2 * text.size());
+    for (unsigned char const c : text) {
+        auto const unit = static_cast<char16_t>(windows_1252_character(c));
+        auto const low = static_cast<char>(unit & 0xFF);
+        auto const high = static_cast<char>(unit >> 8);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+
 TextReader::TextReader(std::string text) : text_{std::move(text)} {
     if (is_utf16(text_)) {
         auto decoded = windows_1252_of_utf16(text_);

@@ -51,6 +51,9 @@ bool is_utf16(std::string_view bytes);
 std::optional<std::string> windows_1252_of_utf16(std::string_view bytes);
 /// Whether the bytes are UTF-16 with a character that Windows-1252 lacks, which is read as nothing.
 bool is_unfit_utf16(std::string_view bytes);
+/// A text in Windows-1252 in the encoding of the bytes that it was read from: UTF-16 in their byte order behind its
+/// mark, or behind the UTF-8 byte order mark when they begin with it.
+std::string encoded_as(std::string_view original, std::string_view text);
 /// Why such a text is not read.
 inline constexpr char const* kUnfitUtf16 = "it is UTF-16 text with a character that Windows-1252 lacks";
 

@@ -20,6 +20,12 @@ constexpr std::size_t kLongestSubDirectory = 8;
 constexpr int kHighestRecordGrouping = 4;
 /// The equations of the single-ended locator are numbered from 0.
 constexpr int kHighestSeflMethod = 4;
+/// A record of one state holds no change; more than a thousand are noise, not the steps of an event.
+constexpr int kFewestStates = 2;
+constexpr int kMostStates = 1000;
+/// The whitening filters: those of the filter file, Fourier filters and comb filters.
+constexpr int kFirstMonitoringMode = 1;
+constexpr int kLastMonitoringMode = 3;
 
 // One key
 
@@ -240,8 +246,8 @@ constexpr Key<PreProcessingOptions> kPreProcessingKeys[] = {
 };
 
 constexpr Key<PstConfig> kTransientMonitorKeys[] = {
-    {"MaxNbStates", &PstConfig::MaxNbStates},
-    {"TmMode", &PstConfig::TmMode},
+    {"MaxNbStates", Ranged<PstConfig, int>{&PstConfig::MaxNbStates, {kFewestStates, kMostStates}}},
+    {"TmMode", Ranged<PstConfig, int>{&PstConfig::TmMode, {kFirstMonitoringMode, kLastMonitoringMode}}},
     {"UseWindowComparisonMethod", &PstConfig::UseWindowComparisonMethod},
     {"MinimumChannelStateDuration", &PstConfig::MinimumChannelStateDuration},
     {"MinimumSystemStateDuration", &PstConfig::MinimumSystemStateDuration},

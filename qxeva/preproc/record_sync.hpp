@@ -17,6 +17,10 @@ namespace qxeva {
 /// keeps the offset that the clocks give.
 void InterRecordSync(Options const& options, std::span<QueuedFile* const> records);
 
+/// The rms value that a voltage channel shows on a sound network, or for a residual voltage in a solid earth fault;
+/// none when it measures on no network.
+std::optional<double> nominal_level(PsdAnalogChannel const& described);
+
 enum class SyncKind {
     kNone = 0,
     kClocks = 1,

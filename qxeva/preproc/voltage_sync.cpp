@@ -31,19 +31,6 @@ std::vector<GroupChannel> channels_of_member(RecordSynchronisation const& sync, 
     return channels;
 }
 
-/// The rms value that the channel shows on a sound network, or for a residual voltage in a solid earth fault.
-std::optional<double> nominal_level(PsdAnalogChannel const& described) {
-    using enum PsdPhase;
-    PsdNetwork const* network = described.monitored_node != nullptr ? described.monitored_node->network : nullptr;
-    if (network == nullptr && described.monitored_branch != nullptr) network = described.monitored_branch->network;
-    if (network == nullptr) return std::nullopt;
-    PsdPhase const phase = described.phase;
-    if ((phase >= kL1 && phase <= kL3) || (phase >= kL1Ground && phase <= kL3Neutral)) {
-        return network->nominal_voltage / kSqrt3;
-    }
-    return network->nominal_voltage * (phase == kSum || phase == kMinusSum ? kSqrt3 : 1.0);
-}
-
 struct SyncPhasor {
     Complex value;  ///< Peak.
     double amplitude_error;
@@ -233,6 +220,18 @@ bool is_worth_refining(RecordDelta const& delta) {
 }
 
 }  // namespace
+
+std::optional<double> nominal_level(PsdAnalogChannel const& described) {
+    using enum PsdPhase;
+    PsdNetwork const* network = described.monitored_node != nullptr ? described.monitored_node->network : nullptr;
+    if (network == nullptr && described.monitored_branch != nullptr) network = described.monitored_branch->network;
+    if (network == nullptr) return std::nullopt;
+    PsdPhase const phase = described.phase;
+    if ((phase >= kL1 && phase <= kL3) || (phase >= kL1Ground && phase <= kL3Neutral)) {
+        return network->nominal_voltage / kSqrt3;
+    }
+    return network->nominal_voltage * (phase == kSum || phase == kMinusSum ? kSqrt3 : 1.0);
+}
 
 void FineSyncOnSynchronizingVoltages(Options const& options, RecordSynchronisation& sync) {
     QX_TRACE(2, "Attempting fine synchronization on common synchronizing voltages\n");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "frame/strings.hpp"
+
 namespace qxeva {
 namespace {
 
@@ -241,8 +243,10 @@ bool PsdParseBinarySignal(std::string_view phase_name, std::string_view signal_n
     return read_name(kSignals, signal_name, group, signal) || phase_known;
 }
 
-std::optional<PsdPhaseAndQuantity> PsdParseChannelLabel(std::string_view label) {
-    auto const* row = first_row(kLabelsRead, [&](ShortLabel const& candidate) { return candidate.name == label; });
+std::optional<PsdPhaseAndQuantity> PsdParseChannelLabel(std::string_view label, bool any_case) {
+    auto const* row = first_row(kLabelsRead, [&](ShortLabel const& candidate) {
+        return any_case ? equals_ignoring_case(candidate.name, label) : candidate.name == label;
+    });
     if (!row) return std::nullopt;
     return PsdPhaseAndQuantity{row->phase, row->quantity};
 }

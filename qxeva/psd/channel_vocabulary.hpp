@@ -23,8 +23,9 @@ struct PsdPhaseAndQuantity {
     PsdQuantity quantity{};
 };
 
-/// Reads a short label such as "uL1" or "3i0".
-std::optional<PsdPhaseAndQuantity> PsdParseChannelLabel(std::string_view label);
+/// Reads a short label such as "uL1" or "3i0". No two of them differ in their letter case alone, so that
+/// `any_case` reads "UL1" as "uL1".
+std::optional<PsdPhaseAndQuantity> PsdParseChannelLabel(std::string_view label, bool any_case = false);
 
 /// The short label of a voltage or a current; empty when there is none.
 char const* PsdChannelLabel(PsdPhase phase, PsdQuantity quantity);

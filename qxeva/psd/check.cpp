@@ -111,6 +111,7 @@ PsdCheckResult CheckPsd(Psd& psd) {
     PsdCheckSectionLengths(psd);
     PsdCheckSectionCouplings(psd);
     PsdCheckDevices(psd);
+    psd.defects_found = PsdCheckCoherence(psd);
 
     PsdCheckResult const result{tally.errors(), tally.warnings()};
     QX_TRACE(2, "PSD check result: %d errors, %d warnings\n", result.errors, result.warnings);

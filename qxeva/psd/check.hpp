@@ -26,6 +26,14 @@ void PsdCheckDevices(Psd& psd);
 /// connects stays in the model, but no distance is measured along it.
 void PsdCheckSectionLengths(Psd const& psd);
 
+/// The longest line section that is taken as described, in km: longer than the longest lines that are built.
+inline constexpr float kPsdLongestSection = 2000.0F;
+
+/// Posts as defects of the description the channels given to an element of another station than their recorder's,
+/// two channels of one recorder that measure one signal of one element, and line sections longer than
+/// `kPsdLongestSection` or with a negative resistance or a reactance that is not positive. Gives their number.
+std::size_t PsdCheckCoherence(Psd const& psd);
+
 /// Replaces line parameters outside their usual range by typical values. `CheckPsd` does not run it, because it also
 /// overwrites true data: an overhead section of 5 m becomes one of 100 km.
 void PsdCheckLineSections(Psd& psd);

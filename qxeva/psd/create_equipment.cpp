@@ -147,6 +147,7 @@ Status create_channel(Psd& psd, PsdTable<Channel>& table, PsdChannelDefinition<D
     set_data(channel, definition.data);
     set_bookkeeping(channel, psd, definition.bookkeeping);
     channel.flags = 0;
+    channel.described_at = PsdCreationSource::where();
 
     MonitoredFinder const monitored{psd, *channel.device, definition.monitored};
     channel.monitored_node = monitored.node();

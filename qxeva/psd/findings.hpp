@@ -18,4 +18,9 @@ inline void post_finding(PostedNumber code, char const* kind, PsdObjectHead cons
                       record.label.c_str(), more.c_str());
 }
 
+/// Posts what makes the description unfit to analyse on, as an error.
+inline void post_defect(PostedNumber code, std::string const& detail) {
+    msg_number_printf(code, MsgLevel::kError, "%s", detail.c_str());
+}
+
 }  // namespace qxeva

@@ -36,6 +36,8 @@ void PsdFree(Psd& psd) {
     for_each_table(psd, [](auto& table, PsdTableFacts) { table.clear(); });
     psd.bytes_allocated = 0;
     psd.files_refused.clear();
+    psd.defects.clear();
+    psd.defects_found = 0;
     psd.last_node_id = psd.last_branch_id = psd.last_coupling_id = 0;
     PsdFreeSortIndexes(psd);
 }

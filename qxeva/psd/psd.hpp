@@ -57,6 +57,10 @@ struct Psd {
 
     /// The description files that a load refused, whole or from a line on: what they hold is missing.
     std::vector<std::string> files_refused;
+    /// What the tables hold that makes the description unfit to analyse on, each said with its file and line: a run
+    /// refuses it, as one whose last check found `defects_found`.
+    std::vector<std::string> defects;
+    std::size_t defects_found = 0;
 
     bool node_names_global = false;    ///< node names are unique across all networks, not only within each
     bool branch_names_global = false;  ///< likewise for branches

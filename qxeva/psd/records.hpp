@@ -303,6 +303,7 @@ struct PsdChannel : PsdBookkeeping {
     std::string original_label{};  ///< the label that the channel has in the device
     PsdNode const* monitored_node{};
     PsdBranch const* monitored_branch{};
+    std::string described_at{};  ///< the file and the place in it, for the findings
 };
 
 struct PsdAnalogChannelData {

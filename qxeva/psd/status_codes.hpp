@@ -147,4 +147,9 @@ inline constexpr Status kPsdDeviceWithoutStation = 3165;
 inline constexpr Status kPsdDeviceTypeUnknown = 3166;
 inline constexpr Status kPsdRelayRemoved = 3167;
 
+// Defects, for which a run refuses the description.
+inline constexpr Status kPsdChannelOfOtherStation = 3151;
+inline constexpr Status kPsdSignalRepeated = 3172;
+inline constexpr Status kPsdValueImpossible = 3181;
+
 }  // namespace qxeva

@@ -17,6 +17,7 @@
 #include "monitoring/micro_events.hpp"
 #include "mvfl/mvfl.hpp"
 #include "platform/paths.hpp"
+#include "preproc/record_sync.hpp"
 #include "preproc/status_codes.hpp"
 #include "preproc/system_states.hpp"
 #include "reports/display.hpp"
@@ -355,6 +356,42 @@ void note_left_out_records(std::span<LeftOutRecord const> refused, RecordQueue c
         } else if (record.record_states.empty()) {
             note_left_out({record.path, record.left_out_for}, notes);
         }
+    }
+}
+
+void note_nominal_voltages(Preprocessed const& preprocessed, std::vector<std::string>& notes) {
+    // A line that was dead before the fault shows nothing of its level.
+    constexpr double kDeadShare = 0.05;
+    constexpr double kFactor = 2.0;
+    struct Highest {
+        double share = 0;  ///< of the nominal value
+        double volts = 0;
+        QueuedFile const* record = nullptr;
+    };
+    std::vector<std::pair<PsdNetwork const*, Highest>> networks;
+    for (QueuedFile const* record : preprocessed.usable_records) {
+        for (AnalogChannel const& channel : record->analog_channels) {
+            if (!channel.is_voltage() || !channel.psd_channel || channel.state_summaries.empty()) continue;
+            PsdAnalogChannel const& described = *channel.psd_channel;
+            bool const of_phases = described.phase >= PsdPhase::kL1 && described.phase <= PsdPhase::kL3Neutral;
+            ChannelStateSummary const& before = channel.state_summaries[0];
+            auto const nominal = nominal_level(described);
+            if (!of_phases || !before.stat_valid || !nominal || *nominal <= 0) continue;
+            PsdNetwork const* const network =
+                described.monitored_node ? described.monitored_node->network : described.monitored_branch->network;
+            auto found = std::ranges::find(networks, network, &std::pair<PsdNetwork const*, Highest>::first);
+            if (found == networks.end()) found = networks.insert(found, {network, {}});
+            double const share = before.stat_rms / *nominal;
+            if (!found->second.record || share > found->second.share) found->second = {share, before.stat_rms, record};
+        }
+    }
+    for (auto const& [network, highest] : networks) {
+        if (highest.share <= kFactor && (highest.share >= 1 / kFactor || highest.share < kDeadShare)) continue;
+        add(notes, transl_sprintf("{|Network %s: its nominal voltage of %g kV differs by more than a factor of 2 from "
+                                  "the %.1f kV a phase that record %s shows before the fault, and what rests on it "
+                                  "may be off. NominalVoltage is given in V, phase to phase.|}",
+                                  network->name.c_str(), network->nominal_voltage / 1000, highest.volts / 1000,
+                                  record_name(*highest.record).c_str()));
     }
 }
 

@@ -23,6 +23,10 @@ void note_description_cuts(Psd const& psd, std::vector<std::string>& notes);
 /// transients against what the trigger times say.
 void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, std::vector<std::string>& notes);
 
+/// A network whose nominal voltage differs by more than a factor of 2 from what its phases show before the fault,
+/// such as one given in kV where volts belong.
+void note_nominal_voltages(Preprocessed const& preprocessed, std::vector<std::string>& notes);
+
 /// Each record that was given but is left out of the analysis: one that the queue refused, one that the record scan or
 /// its conversion took out, one without samples to analyse, and one that none of whose channels could be processed.
 /// Each such note begins with `QX_NOTE_LEFT_OUT`, names the file and says why.

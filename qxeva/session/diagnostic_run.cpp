@@ -13,6 +13,7 @@
 #include "monitoring/equipment_monitoring.hpp"
 #include "monitoring/programmable_messages.hpp"
 #include "monitoring/status_codes.hpp"
+#include "platform/files.hpp"
 #include "platform/paths.hpp"
 #include "preproc/preprocessing.hpp"
 #include "preproc/system_states.hpp"
@@ -54,7 +55,9 @@ struct DescriptionSource {
 };
 
 Status load_batch(Psd& psd, std::string const& path) {
-    return file_exists(path) ? PsdProcessBatchFile(psd, path) : kDescriptionBatchMissing;
+    // A folder in its place is said as one by the batch reader.
+    return file_exists(path) || platform::is_directory(path) ? PsdProcessBatchFile(psd, path)
+                                                             : kDescriptionBatchMissing;
 }
 
 Status load_binary(Psd& psd, std::string const& path) { return PsdLoadBinary(psd, path, false); }
@@ -299,6 +302,13 @@ QxSession::Outcome QxSession::prepare_description() {
     msg_progress(transl_text("Checking..."));
     if (psd_.stations.empty()) return {kDescriptionHasNoStation, "psd.nb_stations<1!"};
     if (psd_.networks.empty()) return {kDescriptionHasNoNetwork, "psd.nb_networks<1!"};
+    // Each defect was said where it stands; an answer on such a description could be plainly wrong.
+    if (!psd_.defects.empty() || psd_.defects_found > 0) {
+        msg_number_printf(kDescriptionDefective, MsgLevel::kError,
+                          "%zu defects of its tables and %zu of the whole, each said above with its file and line",
+                          psd_.defects.size(), psd_.defects_found);
+        return {kDescriptionDefective, "The description does not hold together!"};
+    }
     note_description_cuts(psd_, results_.notes);
     return {};
 }
@@ -316,6 +326,7 @@ QxSession::Outcome QxSession::prepare_signals() {
     note_times(preprocessed_, results_);
     note_left_out_records(refused_records_, queue_, preprocessed_, results_.notes);
     note_record_cuts(preprocessed_, options_.pst, results_.notes);
+    note_nominal_voltages(preprocessed_, results_.notes);
     if (options_.session.RunProgrammableMessages) evaluate_programmable_messages(definitions, preprocessed_);
     note_changes(preprocessed_, options_.eva, results_);
     return {};

@@ -7,6 +7,7 @@
 
 #include "eva/registration.hpp"
 #include "frame/option_loaders.hpp"
+#include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
 #include "frame/text_pool.hpp"
 #include "frame/translation.hpp"
@@ -168,10 +169,12 @@ void QxSession::choose_debug_level() {
     facts_.debug_mode = configuration_.GetIniInt(kDebugMode, 0);
     if (facts_.debug_mode != 0) set_level("DEBUG MODE - Setting", kFullDebug);
 
-    int const minimum = configuration_.GetIniInt(kMinimumDebugLevel, -1);
+    // -1 leaves the level alone.
+    constexpr IntRange kLevels{-1, kFullDebug};
+    int const minimum = configuration_.GetIniInt(kMinimumDebugLevel, -1, kLevels, kOptionRefused);
     if (is_debug_level(minimum) && facts_.debug_level < minimum) set_level("Increasing", minimum);
 
-    int const forced = configuration_.GetIniInt(kForcedDebugLevel, -1);
+    int const forced = configuration_.GetIniInt(kForcedDebugLevel, -1, kLevels, kOptionRefused);
     if (is_debug_level(forced)) set_level("Forcing", forced);
 }
 

@@ -30,5 +30,6 @@ inline constexpr Status kQueueBeingCleared = 10112;
 inline constexpr Status kUnknownDataSetType = 10113;
 inline constexpr Status kDescriptionBatchMissing = 10114;
 inline constexpr Status kReportCopyNotWritten = 10115;
+inline constexpr Status kDescriptionDefective = 10116;
 
 }  // namespace qxeva

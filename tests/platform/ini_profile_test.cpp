@@ -35,17 +35,30 @@ TEST(IniProfile, WritingKeepsTheOtherLines) {
     EXPECT_EQ(contents(profile.path()), "; top\n[A]\nKey=1\nNew=x\n\n; about B\n[B]\nKey=2\n[C]\nKey=3\n");
     EXPECT_EQ(profile.get_int("C", "Key", 0), 3);
 
-    // UTF-16 is read as Windows-1252 and written so; of one that cannot be read, no line is lost to a write.
-    auto const wide = [](std::string_view text) {
-        std::string bytes = "\xFF\xFE";
-        for (char const c : text) bytes += {c, '\0'};
+    // UTF-16 is read as Windows-1252 and written back as UTF-16 in its byte order, a UTF-8 file behind its byte order
+    // mark with the mark; of one that cannot be read, no line is lost to a write.
+    auto const utf16 = [](std::u16string_view text, bool little = true) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t const c : text) {
+            auto const low = static_cast<char>(c & 0xFF);
+            auto const high = static_cast<char>(c >> 8);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
         return bytes;
     };
-    IniProfile unicode{directory.write("unicode.ini", wide("[A]\r\nKey=1\r\n"))};
+    auto const wide = [&](std::string_view ascii) { return utf16(std::u16string(ascii.begin(), ascii.end())); };
+    IniProfile unicode{directory.write("unicode.ini", utf16(u"[A]\r\nKey=1\r\nName=M\u00FC\u20AC\r\n"))};
     EXPECT_TRUE(unicode.was_read());
     EXPECT_EQ(unicode.get_int("a", "key", 0), 1);
+    EXPECT_EQ(unicode.get_string("a", "name"), "M\xFC\x80");
     EXPECT_TRUE(unicode.write("A", "Key", "2"));
-    EXPECT_EQ(contents(unicode.path()), "[A]\r\nKey=2\r\n");
+    EXPECT_EQ(contents(unicode.path()), utf16(u"[A]\r\nKey=2\r\nName=M\u00FC\u20AC\r\n"));
+    IniProfile big_endian{directory.write("big.ini", utf16(u"[A]\nKey=1\n", false))};
+    EXPECT_TRUE(big_endian.write("A", "Key", "2"));
+    EXPECT_EQ(contents(big_endian.path()), utf16(u"[A]\nKey=2\n", false));
+    IniProfile marked{directory.write("marked.ini", "\xEF\xBB\xBF[A]\nKey=1\n")};
+    EXPECT_TRUE(marked.write("A", "Key", "2"));
+    EXPECT_EQ(contents(marked.path()), "\xEF\xBB\xBF[A]\nKey=2\n");
     std::string const unfit = wide("[A]\r\nKey=1\r\n") + std::string{"\x00\x4E", 2};  // U+4E00
     IniProfile chinese{directory.write("chinese.ini", unfit)};
     EXPECT_FALSE(chinese.was_read());

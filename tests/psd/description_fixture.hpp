@@ -46,7 +46,7 @@ protected:
                                            .node1_name = from,
                                            .node2_name = to,
                                            .line_name = line,
-                                           .data = {.length = 10, .l0 = 0.004F}}));
+                                           .data = {.length = 10, .l0 = 0.004F, .l1 = 0.0013F}}));
         return psd.line_sections.back();
     }
 

@@ -326,8 +326,8 @@ TEST_F(DelimitedTables, AColumnOfAPropertyThatItsObjectLacksIsSaidOnceWithItsFil
     EXPECT_THAT(import("LINE_SECTIONS",
                        {"Network.Name", "Line.Name+", "Line_section.Name+", "Line_section.NominalCurrent",
                         "Line_section.Lenght", "Line_section.Length", "Station.Name", "Line_section.Comment",
-                        "Line_section.r1"},
-                       "N|L|S1|300|12|13|A||0.1\nN|L|S2|300|12|13|A||0.1"),
+                        "Line_section.r1", "Line_section.x1"},
+                       "N|L|S1|300|12|13|A||0.1|0.4\nN|L|S2|300|12|13|A||0.1|0.4"),
                 ElementsAre(kPsdColumnNotRead));
     EXPECT_EQ(log.all[0].detail, "LINE_SECTIONS: column 5 {Line_section,Lenght}: no Line_section has this property (" +
                                      directory.path("table.txt") + " / line 2)");
@@ -386,10 +386,10 @@ TEST_F(DelimitedTables, ChannelsCompleteTheirKeysAndFindWhatTheyMonitor) {
     EXPECT_EQ(std::tie(psd.binary_channels[0].key_id, psd.binary_channels[0].monitored_device),
               std::tuple("1,3,7", &psd.devices[0]));
 
-    EXPECT_THAT(
-        import("TRANSIENTS_ANALOG_CHANNELS", columns("Analog_channel", {"Label+", "KeyType", "MonObjType", "MonObj"}),
-               "D|I2|CHANNEL_NAME|FEEDER|F\nD|I3|CHANNEL_NAME|FEEDER|FI"),
-        ElementsAre(kPsdObjectNotFound));
+    EXPECT_THAT(import("TRANSIENTS_ANALOG_CHANNELS",
+                       columns("Analog_channel", {"Label+", "KeyType", "MonObjType", "MonObj", "Signal"}),
+                       "D|I2|CHANNEL_NAME|FEEDER|F|iL2\nD|I3|CHANNEL_NAME|FEEDER|FI|iL3"),
+                ElementsAre(kPsdObjectNotFound));
     EXPECT_EQ(log.detail_of(kPsdObjectNotFound),
               "Node not found: name='FI' (" + directory.path("table.txt") + " / line 5)");
 }

@@ -1078,6 +1078,18 @@ TEST(AnswerNotes, EachDoubtIsANoteOfTheAnswerAndOfEveryReportInEachLanguageAndTh
          {"lies beyond the end at Northfield, where its location was held (10.000 km of 10.00 km)",
           "liegt hinter dem Ende bei Northfield, wo sein Ort gehalten wurde (10.000 km von 10.00 km)",
           "se trouve au-delà de l'extrémité de Northfield, où sa localisation a été tenue (10.000 km sur 10.00 km)"}},
+        {"a nominal voltage in V given in kV",
+         [&](auto const& directory, auto& description) {
+             description = test::changed_demo_description(directory, {{"networks.txt", "\t220000\t", "\t220\t"}});
+             return Records{a, b};
+         },
+         "Northfield",
+         kDemoKmFromA,
+         kCutToleranceKm,
+         {"Network N220: its nominal voltage of 0.22 kV differs by more than a factor of 2 from the 131.6 kV a phase "
+          "that record e01_A.cfg shows before the fault",
+          "Netz N220: seine Nennspannung von 0.22 kV weicht um mehr als den Faktor 2 von den 131.6 kV je Phase ab",
+          "Réseau N220 : sa tension nominale de 0.22 kV diffère de plus d'un facteur 2 des 131.6 kV par phase"}},
         {"a section without a length",
          [&](auto const& directory, auto& description) {
              description = test::changed_demo_description(directory, {{"line_sections.txt", "\t100\t", "\t0\t"}});
@@ -1303,6 +1315,20 @@ TEST(AnswerNotes, TheAnswerAndEveryReportGiveOneDistanceOrNoneOneConclusionAndTh
         for (auto at = text.find("\r\nNote: "); at != std::string::npos; at = text.find("\r\nNote: ", at + 1)) ++lines;
         EXPECT_EQ(lines, k);
     }
+}
+
+TEST(AnswerNotes, ALineDeadBeforeTheFaultSaysNothingOfItsNominalVoltage) {
+    test::TempDirectory const directory;
+    // Voltage transformers on the line side of an open breaker: the voltages of the one record show nothing.
+    auto const dead = [](Rows& rows) {
+        for (auto& row : rows) std::fill_n(row.begin(), 3, 0);
+    };
+    Host host;
+    host.describe(demo_description());
+    auto const diagnosis =
+        host.diagnose({edited_record(directory, "A", test::source_path("examples/demo/e01_A.cfg"), dead)});
+    ASSERT_EQ(diagnosis.status, kOk);
+    EXPECT_THAT(diagnosis.notes, Not(HasSubstr("nominal voltage")));
 }
 
 TEST(AnswerNotes, LabelsWithLettersBeyondIso8859OneKeepThemInTheAnswerAndEveryReport) {

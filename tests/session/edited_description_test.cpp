@@ -1,5 +1,6 @@
 // The demo's description and settings as people edit them in an editor or a spreadsheet: each edit gives the demo's
 // answer, or is said with the file and the line where it stands.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "preproc/status_codes.hpp"
 #include "psd/status_codes.hpp"
 #include "psd_io/status_codes.hpp"
+#include "session/status_codes.hpp"
 #include "support/host.hpp"
 #include "support/programs.hpp"
 
@@ -134,6 +136,26 @@ TEST_F(EditedDescription, GivesTheDemosAnswerOrSaysTheEditWithItsFileAndLine) {
          "Nord\x96S\xFC"
          "d \x80"},
 
+        {"a table that a spreadsheet saved with semicolons between its cells",
+         {{"feeders.txt", replace_all("\t", ";")},
+          {"feeders.txt", replace("FEEDERS\r\n", "FEEDERS;;;;;;\r\n")},
+          {"line_sections.txt", replace_all("\t", ";")},
+          {"line_sections.txt",
+           [](std::string text) {  // decimal commas in the rows
+               std::replace(text.begin() + static_cast<std::ptrdiff_t>(text.find("\r\n\r\n")), text.end(), '.', ',');
+               return text;
+           }}}},
+        {"blanks and tabs between the words of the batch file",
+         {{"load.txt", replace_all("load text ", "load  text \t  ")}}},
+        {"a tab inside a quoted label", {{"feeders.txt", replace("\tto Southgate\t", "\t\"to\tSouthgate\"\t")}}},
+        {"signals in capitals", {{"transients_analog_channels.txt", replace_all("\tuL", "\tUL")}}},
+        {"a length behind which a spreadsheet pasted a no-break space",
+         {{"line_sections.txt", replace("\t100\t", "\t100\xA0\t")}}},
+        {"a no-break space in UTF-8 before a length",
+         {{"line_sections.txt", replace("\t100\t",
+                                        "\t\xC2\xA0"
+                                        "100\t")}}},
+
         {"the third line deleted",
          {{"feeders.txt", replace("\r\n\r\nN220", "\r\nN220")}},
          kPsdBadTableHead,
@@ -207,6 +229,18 @@ TEST_F(EditedDescription, GivesTheDemosAnswerOrSaysTheEditWithItsFileAndLine) {
          {{"Diagnose.ini", replace("MinimumFaultLocationQuality=0.3", "MinimumFaultLocationQuality=30")}},
          kOptionRefused,
          "[Reports] MinimumFaultLocationQuality=30 is out of range [0 .. 1]; 0.3 is kept"},
+        {"a negative number of states",
+         {{"Diagnose.ini", replace("MaxNbStates=20", "MaxNbStates=-5")}},
+         kOptionRefused,
+         "[TransientMonitor] MaxNbStates=-5 is out of range [2 .. 1000]; 20 is kept"},
+        {"whitening filters that are none",
+         {{"Diagnose.ini", replace("TmMode=2", "TmMode=5")}},
+         kOptionRefused,
+         "[TransientMonitor] TmMode=5 is out of range [1 .. 3]; 2 is kept"},
+        {"a debug level that is none",
+         {{"Diagnose.ini", replace("ForcedDebugLevel=-1", "ForcedDebugLevel=9")}},
+         kOptionRefused,
+         "[Debug] ForcedDebugLevel=9 is out of range [-1 .. 4]; -1 is kept"},
     };
     for (auto const& [what, edits, said, where, origin] : cases) {
         prepare(edits);
@@ -220,7 +254,165 @@ TEST_F(EditedDescription, GivesTheDemosAnswerOrSaysTheEditWithItsFileAndLine) {
         }
         auto const details = host_.messages.details_of(said);
         EXPECT_THAT(details, testing::Contains(HasSubstr(where))) << what << "\n" << host_.messages.lines();
+        // A setting out of its range keeps its default, and the demo's answer with it.
+        if (said == kOptionRefused) {
+            EXPECT_NEAR(answer.distance, demo.distance, 0.0005) << what;
+        }
     }
+}
+
+/// An edit that makes the description not hold together: said with its code, file and line; and either the run
+/// refused, or the answer given with a note.
+struct Defect {
+    char const* what;
+    std::vector<Edit> edits;
+    Status said;
+    std::string where;
+    Status run = kOk;    ///< the code of the refused run
+    std::string note{};  ///< in the answer
+};
+
+/// The table with one of its columns taken out, as a user deletes it in a spreadsheet.
+Change without_column(std::size_t column) {
+    return [column](std::string const& text) {
+        std::string edited;
+        for (std::string_view const line : split(text, '\n')) {
+            auto cells = split(line, '\t');
+            if (cells.size() > column) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(column));
+            if (!edited.empty() || line.data() != text.data()) edited += '\n';
+            for (std::size_t i = 0; i < cells.size(); ++i) edited += (i == 0 ? "" : "\t") + std::string{cells[i]};
+        }
+        return edited;
+    };
+}
+
+TEST_F(EditedDescription, ADescriptionThatDoesNotHoldTogetherIsSaidWithItsFileAndLineAndNotAnsweredInSilence) {
+    std::string const section = "N220\tL1\tL1_S1\tSection L1_S1\tA_L1\tB_L1\tOVERHEAD\tFORTESCUE\t100\t";
+    std::string const a_u2 = "REC_A\tCOMTRADE_A_CH_NBR\t2\tL1 U2\tFEEDER\tA_L1\tuL2";
+    Defect const cases[] = {
+        {"the line table without its x1 column",
+         {{"line_sections.txt", without_column(10)}},
+         kPsdColumnNeeded,
+         "LINE_SECTIONS: no column {Line_section,x1|l1|X1} on line 2 in file line_sections.txt",
+         kDescriptionDefective},
+        {"the line table without its x0 column",
+         {{"line_sections.txt", without_column(13)}},
+         kPsdColumnNeeded,
+         "LINE_SECTIONS: no column {Line_section,x0|l0|X0} on line 2 in file line_sections.txt",
+         kDescriptionDefective},
+        {"the channel table without its Signal column",
+         {{"transients_analog_channels.txt", without_column(6)}},
+         kPsdColumnNeeded,
+         "no column {Analog_channel,Signal|QuantityCode|Quantity} on line 2 in file transients_analog_channels.txt",
+         kDescriptionDefective},
+        {"the line of columns deleted",
+         {{"feeders.txt",
+           [](std::string text) {
+               std::size_t const second = text.find("\r\n") + 2;
+               return text.erase(second, text.find("\r\n", second) + 2 - second);
+           }}},
+         kPsdBadTableHead,
+         "No column descriptor such as {Station,Name,String,ADD}, yet rows follow, on line 2 in file feeders.txt",
+         kDescriptionDefective},
+        {"a column given twice",
+         {{"feeders.txt", replace("{Feeder,NominalCurrent,Float}", "{Feeder,Type,String}")}},
+         kPsdColumnNeeded,
+         "FEEDERS: column 6 repeats column 5, {Feeder,Type}, on line 2 in file feeders.txt",
+         kDescriptionDefective},
+        {"a line section given twice, the first with half the length",
+         {{"line_sections.txt",
+           [&](std::string text) {
+               std::size_t const row = text.find(section);
+               std::string const whole = text.substr(row);
+               text.replace(row + section.size() - 4, 3, "50");
+               return text + whole;
+           }}},
+         kPsdKeyRepeated,
+         "LINE_SECTIONS: Line_section \"L1_S1\" is described again, as on line 4; the second row is not taken "
+         "(line_sections.txt / line 5)",
+         kDescriptionDefective},
+        {"two devices of one name",
+         {{"devices.txt",
+           [](std::string text) {
+               return text + "B\tREC_B\tRecorder B2\tRECORDER\tCOMTRADE_REC_DEV_ID\tREC_C\tyes\r\n";
+           }}},
+         kPsdKeyRepeated,
+         "DEVICES: Device \"REC_B\" is described again, as on line 5; the second row is not taken (devices.txt / "
+         "line 6)",
+         kDescriptionDefective},
+        {"one channel row twice",
+         {{"transients_analog_channels.txt", [&](std::string text) { return text + a_u2 + "\r\n"; }}},
+         kPsdKeyRepeated,
+         "Analog_channel \"COMTRADE_A_CH_NBR 2\" is described again, as on line 5; the second row is not taken "
+         "(transients_analog_channels.txt / line 18)",
+         kDescriptionDefective},
+        {"two channels of A given one signal",
+         {{"transients_analog_channels.txt", replace(a_u2, a_u2.substr(0, a_u2.size() - 1) + "1")}},
+         kPsdSignalRepeated,
+         "Channels 'L1 U1' and 'L1 U2' of recorder REC_A both measure uL1 of A_L1 (transients_analog_channels.txt / "
+         "line 4 and transients_analog_channels.txt / line 5)",
+         kDescriptionDefective},
+        {"a channel of recorder B assigned to feeder A",
+         {{"transients_analog_channels.txt", replace("1\tL1 U1\tFEEDER\tB_L1", "1\tL1 U1\tFEEDER\tA_L1")}},
+         kPsdChannelOfOtherStation,
+         "Analog channel 'L1 U1' of recorder REC_B in station B is assigned to A_L1 of station A "
+         "(transients_analog_channels.txt / line 11)",
+         kDescriptionDefective},
+        {"a negative reactance",
+         {{"line_sections.txt", replace("\t0.4\t", "\t-0.4\t")}},
+         kPsdValueImpossible,
+         "Line section L1_S1: its reactance x1 is not above 0, which no line has (line_sections.txt / line 4)",
+         kDescriptionDefective},
+        {"a negative resistance",
+         {{"line_sections.txt", replace("\t0.24\t", "\t-0.24\t")}},
+         kPsdValueImpossible,
+         "Line section L1_S1: its resistance r0 is below 0, which no line has (line_sections.txt / line 4)",
+         kDescriptionDefective},
+        {"a line of 1e9 km",
+         {{"line_sections.txt", replace("\t100\t", "\t1e9\t")}},
+         kPsdValueImpossible,
+         "Line section L1_S1: its length of 1e+09 km is longer than 2000 km (line_sections.txt / line 4)",
+         kDescriptionDefective},
+        {"a nominal voltage in volts given as 220",
+         {{"networks.txt", replace("\t220000\t", "\t220\t")}},
+         kOk,
+         {},
+         kOk,
+         "Network N220: its nominal voltage of 0.22 kV differs by more than a factor of 2 from the 13"},
+    };
+    for (auto const& [what, edits, said, where, run, note] : cases) {
+        prepare(edits);
+        test::Diagnosis const answer = host_.diagnose(test::demo_records());
+        if (said != kOk) {
+            EXPECT_THAT(host_.messages.details_of(said), testing::Contains(HasSubstr(where))) << what << "\n"
+                                                                                              << host_.messages.lines();
+        }
+        EXPECT_EQ(answer.status, run) << what << "\n" << host_.messages.lines(QX_SEVERITY_ERROR);
+        if (run != kOk) {
+            EXPECT_FALSE(answer.valid) << what;
+        }
+        if (!note.empty()) {
+            EXPECT_THAT(answer.notes, HasSubstr(note)) << what;
+        }
+    }
+}
+
+TEST_F(EditedDescription, ALengthOfZeroIsSaidAsSuchAndNotAsAWordOfAList) {
+    prepare({{"line_sections.txt", replace("\t100\t", "\t0\t")}});
+    test::Diagnosis const answer = host_.diagnose(test::demo_records());
+    EXPECT_THAT(host_.messages.details_of(kPsdLengthNotPositive), testing::Contains(HasSubstr("Length=0 km")));
+    EXPECT_THAT(host_.messages.codes(), testing::Not(testing::Contains(kPsdValueReplaced)));
+    EXPECT_THAT(answer.notes, HasSubstr("no length is described; 300.0 km was assumed"));
+}
+
+TEST_F(EditedDescription, ABatchFileThatIsAFolderIsNamedAsOne) {
+    prepare({});
+    std::string const batch = folder_->path("load.txt");
+    std::filesystem::remove(batch);
+    std::filesystem::create_directory(batch);
+    test::Diagnosis const answer = host_.diagnose(test::demo_records());
+    EXPECT_EQ(answer.status, kPsdCannotOpenBatchFile);
+    EXPECT_THAT(host_.messages.details_of(kPsdCannotOpenBatchFile), testing::Contains(HasSubstr("it is a folder")));
 }
 
 TEST_F(EditedDescription, ASettingIsSaidWithTheLineItStandsOn) {
@@ -257,6 +449,10 @@ TEST_F(EditedDescription, TheExampleHostShowsWindows1252InUtf8AndEndsARunOnARefu
                                                         "d \x80")}});
     EXPECT_EQ(label.status, 0);
     EXPECT_THAT(label.output, HasSubstr("\ndistance_from: Nord\u2013S\u00FCd \u20AC\n"));
+
+    HostRun const defective = run({{"line_sections.txt", replace("\t0.4\t", "\t-0.4\t")}});
+    EXPECT_EQ(defective.status, 1);
+    EXPECT_THAT(defective.output, testing::Not(HasSubstr("distance_km")));
 
     HostRun const refused = run({{"feeders.txt", replace("FEEDERS", "FEEDRS")}});
     EXPECT_EQ(refused.status, 4);

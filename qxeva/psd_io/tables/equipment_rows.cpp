@@ -191,7 +191,7 @@ bool read_analog_channel(ChannelCells<PsdAnalogChannelData>& channel) {
         data.scale_factor *= usable_scale_factor(PsdParseTextFloat(cell));
     };
     auto const signal = [&data](std::string_view cell) {
-        auto const named = PsdParseChannelLabel(cell);
+        auto const named = PsdParseChannelLabel(cell, true);
         if (!named) throw UnknownWord{};
         data.phase = named->phase;
         data.quantity = named->quantity;

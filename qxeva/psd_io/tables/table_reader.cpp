@@ -1,8 +1,11 @@
 #include "psd_io/tables/table_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
+#include <span>
+#include <unordered_map>
 #include <utility>
 
 #include "frame/flag_set.hpp"
@@ -10,8 +13,10 @@
 #include "platform/clock.hpp"
 #include "platform/text_file.hpp"
 #include "psd/creation.hpp"
+#include "psd/findings.hpp"
 #include "psd/keywords.hpp"
 #include "psd/object_reference.hpp"
+#include "psd/text_key.hpp"
 #include "psd_io/import_values.hpp"
 #include "psd_io/import_version.hpp"
 #include "psd_io/status_codes.hpp"
@@ -85,6 +90,53 @@ PsdObjectType object_type_named(std::string_view name) {
     return static_cast<PsdObjectType>(found == PsdObjectTypeNames.end() ? 0 : found - PsdObjectTypeNames.begin());
 }
 
+/// Columns without which the objects of a table would stand in the description with defaults in the place of what
+/// the analysis rests on: one of the properties of `any_of` is needed, where the table names one of `given` (always
+/// when that is empty). A section's resistance without its reactance would be located on a reactance of 0, and
+/// channels without their signal measure nothing. The constants of a line section are told apart by their letter
+/// case, other properties are not. The other columns may be left out, and their properties keep their defaults.
+struct NeededColumn {
+    PsdImportTable table;
+    PsdObjectType object;
+    std::array<std::string_view, 3> any_of;
+    std::array<std::string_view, 2> given{};
+    bool exact_case = false;
+};
+
+constexpr NeededColumn kNeededColumns[] = {
+    {kLineSections, PsdObjectType::kLineSection, {"x1", "l1", "X1"}, {"r1", "R1"}, true},
+    {kLineSections, PsdObjectType::kLineSection, {"x0", "l0", "X0"}, {"r0", "R0"}, true},
+    {kTransientsAnalogChannels, PsdObjectType::kAnalogChannel, {"Signal", "QuantityCode", "Quantity"}},
+};
+
+/// How a group of properties is written in a message: {Object,A} or {Object,A|B}.
+std::string column_text(PsdObjectType object, std::span<std::string_view const> any_of) {
+    std::string text = std::string{"{"} + PsdObjectTypeNames[to_underlying(object)] + ",";
+    for (std::string_view const property : any_of) {
+        if (property.empty()) break;
+        if (text.back() != ',') text += '|';
+        text += property;
+    }
+    return text + "}";
+}
+
+bool is_channel(PsdObjectType type) {
+    return type == PsdObjectType::kAnalogChannel || type == PsdObjectType::kBinaryChannel;
+}
+
+bool names_object(PsdTextColumn const& column) {
+    return equals_ignoring_case(column.property, "Name") || equals_ignoring_case(column.property, "Label");
+}
+
+/// A channel is known by its key within its recorder; another object by its name, or by its label when it has none.
+bool is_key_of(PsdTextColumn const& column, PsdObjectType own) {
+    constexpr std::string_view kChannelKeys[] = {"KeyType", "KeyId", "DauNumber", "GroupNumber", "ChannelNumber"};
+    if (column.object_type != own) return names_object(column);
+    if (!is_channel(own)) return equals_ignoring_case(column.property, "Name");
+    return std::ranges::any_of(kChannelKeys,
+                               [&](std::string_view key) { return equals_ignoring_case(key, column.property); });
+}
+
 /// The reading of one file. Each step posts its failure.
 class TableImport {
 public:
@@ -117,7 +169,7 @@ private:
 
     /// Line 3 is not read; a row there, such as one left behind when the empty line was deleted, is not taken.
     void say_row_not_read(std::string_view line) const {
-        auto const cells = split_cells(line, columns_.size());
+        auto const cells = split_cells(line, columns_.size(), separator_);
         if (std::ranges::count_if(cells, [](std::string const& cell) { return !cell.empty(); }) < 2) return;
         msg_number_printf(kPsdBadTableHead, MsgLevel::kWarning,
                           "Line 3 is not read, as the rows begin on line 4, but holds cells of a row: \"%s\" (%s / "
@@ -128,6 +180,12 @@ private:
     Status fail(PostedNumber code, std::string const& what, int line) const {
         msg_number_printf(code, MsgLevel::kError, "%s line %d in file %s", what.c_str(), line, path_.c_str());
         return code.number;
+    }
+
+    /// A table refused for a head that would leave its objects meaningless: no record is analysed on what is left.
+    Status refuse_table(PostedNumber code, std::string const& what, int line) const {
+        psd_.defects.push_back(str_printf("%s line %d in file %s", what.c_str(), line, path_.c_str()));
+        return fail(code, what, line);
     }
 
     Status bad_descriptor(std::string const& what, std::size_t column) const {
@@ -141,8 +199,9 @@ private:
         if (!line) return fail(kPsdTableCutShort, "Reading", 1);
         if (!line->starts_with(kPrefix))
             return fail(kPsdBadTableBanner, '"' + std::string{kPrefix} + "\" expected on", 1);
-        // Blanks behind the name, as an editor may leave them, are not part of it.
-        auto const words = tokens(line->substr(kPrefix.size()), "\t");
+        // Blanks behind the name, as an editor may leave them, are not part of it, nor are the separators with which
+        // a spreadsheet fills the rest of the line in its CSV.
+        auto const words = tokens(line->substr(kPrefix.size()), "\t;,");
         if (!words.empty()) table_name = trim(words.front());
         table_ = PsdParseImportTable(table_name);
         if (table_ == kUndefined)
@@ -150,7 +209,26 @@ private:
         return kOk;
     }
 
-    /// Leaves no columns when none has a descriptor.
+    /// A spreadsheet that saves its CSV in a locale with a decimal comma separates the cells by semicolons. That is
+    /// certain when line 2 holds no tab and each of its cells is a descriptor; then the rows are read so too.
+    /// Commas cannot be told from those inside the descriptors and in numbers, so such a table is refused.
+    Status choose_separator(std::string_view line) {
+        if (line.find('\t') != std::string_view::npos) return kOk;
+        auto const cells = split_cells(line, std::string_view::npos, ';');
+        bool const descriptors = cells.size() > 1 && std::ranges::all_of(cells, [](std::string const& cell) {
+                                     return cell.empty() || (cell.starts_with('{') && cell.ends_with('}'));
+                                 });
+        if (descriptors) {
+            separator_ = ';';
+            QX_TRACE(2, "The cells of %s are separated by semicolons\n", path_.c_str());
+            return kOk;
+        }
+        if (line.find("},{") != std::string_view::npos || line.find("}\",\"{") != std::string_view::npos) {
+            return fail(kPsdBadTableHead, "The columns are separated by commas, not by tabs, on", 2);
+        }
+        return kOk;
+    }
+
     Status read_columns() {
         constexpr std::size_t kMaxColumns = 40;
         constexpr std::size_t kMaxDescriptorLength = 255;
@@ -158,7 +236,8 @@ private:
         auto const line = next_line();
         if (!line) return fail(kPsdTableCutShort, "Reading", 2);
         QX_TRACE(3, "Reading the field description line\n");
-        auto descriptors = split_cells(*line, kMaxColumns);
+        if (Status const status = choose_separator(*line); status != kOk) return status;
+        auto descriptors = split_cells(*line, kMaxColumns, separator_);
         std::size_t used = 0;
         for (std::size_t i = 0; i < descriptors.size(); ++i) {
             std::string& cell = descriptors[i];
@@ -167,10 +246,7 @@ private:
             if (cell.size() > kMaxDescriptorLength) return bad_descriptor("String is too long", i);
             if (!cell.empty()) ++used;
         }
-        if (used == 0) {
-            QX_TRACE(1, "  Nothing to do!\n");
-            return kOk;
-        }
+        if (used == 0) return refuse_rows_without_columns();
 
         QX_TRACE(2, "Decoding %zu fields out of %zu columns\n", used, descriptors.size());
         columns_.resize(descriptors.size());
@@ -178,6 +254,70 @@ private:
             if (Status const status = descriptors[i].empty() ? kOk : decode_column(descriptors[i], i); status != kOk) {
                 return status;
             }
+        }
+        if (Status const status = refuse_doubled_column(); status != kOk) return status;
+        return refuse_missing_column();
+    }
+
+    /// A table without columns has nothing to do, unless rows follow, as when the line of descriptors was deleted:
+    /// they would be taken for nothing, and the tables that refer to them would fail instead.
+    Status refuse_rows_without_columns() {
+        while (auto const line = file_.next_line()) {
+            if (!trim(*line).empty()) {
+                return refuse_table(kPsdBadTableHead,
+                                    "No column descriptor such as {Station,Name,String,ADD}, yet rows follow, on", 2);
+            }
+        }
+        QX_TRACE(1, "  Nothing to do!\n");
+        return kOk;
+    }
+
+    /// Two columns of one property: which of them an object took would depend on their order. A property of which
+    /// each column adds one, such as a feeder's relays, may stand in several.
+    Status refuse_doubled_column() const {
+        constexpr std::string_view kListProperties[] = {"AddProtectionRelay"};
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                PsdTextColumn const& column = columns_[i];
+                PsdTextColumn const& earlier = columns_[j];
+                bool const listed = std::ranges::any_of(kListProperties, [&](std::string_view list) {
+                    return equals_ignoring_case(list, column.property);
+                });
+                if (column.object_type == PsdObjectType::kUnspecified || column.object_type != earlier.object_type ||
+                    column.property != earlier.property || listed) {
+                    continue;
+                }
+                std::string_view const property = column.property;
+                return refuse_table(
+                    kPsdColumnNeeded,
+                    str_printf("%s: column %zu repeats column %zu, %s, on", PsdImportTableKeyword(table_), i + 1, j + 1,
+                               column_text(column.object_type, {&property, 1}).c_str()),
+                    2);
+            }
+        }
+        return kOk;
+    }
+
+    [[nodiscard]] bool has_column(PsdObjectType object, std::span<std::string_view const> any_of, bool exact) const {
+        return std::ranges::any_of(columns_, [&](PsdTextColumn const& column) {
+            return column.object_type == object && std::ranges::any_of(any_of, [&](std::string_view property) {
+                       return !property.empty() &&
+                              (exact ? column.property == property : equals_ignoring_case(column.property, property));
+                   });
+        });
+    }
+
+    Status refuse_missing_column() const {
+        for (NeededColumn const& needed : kNeededColumns) {
+            bool const wanted =
+                needed.given.front().empty() || has_column(needed.object, needed.given, needed.exact_case);
+            if (needed.table != table_ || !wanted || has_column(needed.object, needed.any_of, needed.exact_case)) {
+                continue;
+            }
+            return refuse_table(kPsdColumnNeeded,
+                                str_printf("%s: no column %s on", PsdImportTableKeyword(table_),
+                                           column_text(needed.object, needed.any_of).c_str()),
+                                2);
         }
         return kOk;
     }
@@ -215,21 +355,74 @@ private:
         return kOk;
     }
 
+    /// The cells by which the row names the object that the table creates, with its parents, in one text; empty
+    /// when it names none. Two rows of one such text describe one object.
+    [[nodiscard]] std::string identity_of(std::vector<std::string> const& cells) const {
+        auto const created = std::ranges::find_if(columns_, &PsdTextColumn::add);
+        if (created == columns_.end()) return {};
+        PsdObjectType const own = created->object_type;
+        std::string identity;
+        bool named = false;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (!is_key_of(columns_[i], own)) continue;
+            named = named || (columns_[i].object_type == own && !cells[i].empty() &&
+                              !equals_ignoring_case(columns_[i].property, "KeyType"));
+            for (char const character : cells[i]) identity += static_cast<char>(fold_case(character));
+            identity += '\t';
+        }
+        if (named) return identity;
+        // Without a name, or a channel without the number or text of its key, the label names it.
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (columns_[i].object_type != own || !equals_ignoring_case(columns_[i].property, "Label")) continue;
+            if (cells[i].empty()) return {};
+            for (char const character : cells[i]) identity += static_cast<char>(fold_case(character));
+            return identity;
+        }
+        return {};
+    }
+
+    /// A second row of one object is not taken: which of the two was meant cannot be told, and the first alone, such
+    /// as a line section of half its length, would give another answer without a word.
+    void say_described_again(std::vector<std::string> const& cells, std::unordered_map<std::string, int>& rows) const {
+        std::string const identity = identity_of(cells);
+        if (identity.empty()) return;
+        auto const [first, added] = rows.try_emplace(identity, file_.line_number());
+        if (added) return;
+        PsdObjectType const own = std::ranges::find_if(columns_, &PsdTextColumn::add)->object_type;
+        // Its name, or the key of a channel.
+        std::string name;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            bool const names = is_channel(own) ? is_key_of(columns_[i], own) : names_object(columns_[i]);
+            if (columns_[i].object_type != own || !names || cells[i].empty()) continue;
+            if (!name.empty() && !is_channel(own)) break;
+            name += (name.empty() ? "" : " ") + cells[i];
+        }
+        std::string const detail =
+            str_printf("%s: %s \"%s\" is described again, as on line %d; the second row is not taken (%s / line %d)",
+                       PsdImportTableKeyword(table_), PsdObjectTypeNames[to_underlying(own)], name.c_str(),
+                       first->second, path_.c_str(), file_.line_number());
+        post_defect(kPsdKeyRepeated, detail);
+        psd_.defects.push_back(detail);
+    }
+
     Status read_rows() {
         FileReading reading{.columns = std::vector<ColumnReading>(columns_.size())};
         RepeatedCauses repeated;
+        std::unordered_map<std::string, int> rows;
         for (;;) {
             // Whole, so that a NUL is posted in its cell rather than cut the line short.
             auto const line = file_.next_line();
             if (!line) break;
             // A blank line, or one of blanks and tabs, is passed over wherever it stands, as editors leave them.
             if (trim(*line).empty()) continue;
+            auto cells = split_cells(*line, columns_.size(), separator_);
+            say_described_again(cells, rows);
             TableRow row{{},
                          psd_,
                          table_,
                          version_,
                          columns_,
-                         split_cells(*line, columns_.size()),
+                         std::move(cells),
                          path_ + " / line " + std::to_string(file_.line_number()),
                          reading};
             PsdCreationSource const source{row.context};
@@ -258,6 +451,7 @@ private:
     platform::TextReader file_;
     PsdImportTable table_ = kUndefined;
     std::vector<PsdTextColumn> columns_;
+    char separator_ = '\t';
     PsdConfigurationVersion const* version_ = nullptr;
 };
 

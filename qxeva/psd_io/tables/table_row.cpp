@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <optional>
 #include <utility>
 
 #include "frame/flag_set.hpp"
@@ -14,23 +15,59 @@
 
 namespace qxeva::tables {
 
-std::vector<std::string> split_cells(std::string_view line, std::size_t limit) {
-    auto const parts = split(line, '\t');
+namespace {
+
+/// Blanks, tabs and the no-break space that a spreadsheet pastes, in ISO-8859-1 and in UTF-8.
+std::string_view without_blanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\xA0";
+    constexpr std::string_view kUtf8NoBreakSpace = "\xC2\xA0";
+    for (;;) {
+        text = trim(text, kBlanks);
+        if (text.starts_with(kUtf8NoBreakSpace)) {
+            text.remove_prefix(kUtf8NoBreakSpace.size());
+        } else if (text.ends_with(kUtf8NoBreakSpace)) {
+            text.remove_suffix(kUtf8NoBreakSpace.size());
+        } else {
+            return text;
+        }
+    }
+}
+
+/// The cell in quotes that begins at `at`, and where its closing quote ends; none when no quote closes it.
+std::optional<std::pair<std::string, std::size_t>> quoted_cell(std::string_view line, std::size_t at) {
+    std::string cell;
+    for (std::size_t i = at + 1; i < line.size(); ++i) {
+        if (line[i] != '"') {
+            cell += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+            cell += '"';
+            ++i;
+        } else {
+            return std::pair{std::move(cell), i + 1};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> split_cells(std::string_view line, std::size_t limit, char separator) {
+    auto const end_of_cell = [&](std::size_t from) { return std::min(line.find(separator, from), line.size()); };
     std::vector<std::string> cells;
-    for (std::string_view part : parts) {
-        if (cells.size() == limit) break;
+    for (std::size_t at = 0; cells.size() < limit && at <= line.size();) {
+        std::size_t end = end_of_cell(at);
         // Blanks, such as an editor leaves behind a word, would make another name or an unknown word of it.
-        part = trim(part);
-        if (part.size() < 2 || part.front() != '"' || part.back() != '"') {
+        std::string_view const part = without_blanks(line.substr(at, end - at));
+        auto quoted = part.starts_with('"') ? quoted_cell(line, part.data() - line.data()) : std::nullopt;
+        // The quotes hold what lies between them, a separator too, when nothing but blanks follows them.
+        if (quoted &&
+            without_blanks(line.substr(quoted->second, end_of_cell(quoted->second) - quoted->second)).empty()) {
+            cells.push_back(std::move(quoted->first));
+            end = end_of_cell(quoted->second);
+        } else {
             cells.emplace_back(part);
-            continue;
         }
-        std::string& cell = cells.emplace_back();
-        part = part.substr(1, part.size() - 2);
-        for (std::size_t i = 0; i < part.size(); ++i) {
-            cell += part[i];
-            if (part[i] == '"' && i + 1 < part.size() && part[i + 1] == '"') ++i;
-        }
+        at = end + 1;
     }
     return cells;
 }
@@ -74,7 +111,9 @@ CellReader cut_text(std::string& field, std::size_t limit) {
     };
 }
 
-CellReader number(float& field) { return keyword(field, PsdParseTextFloat); }
+CellReader number(float& field) {
+    return [&field](std::string_view cell) { field = PsdParseTextFloat(cell); };
+}
 
 CellReader boolean(bool& field) {
     return [&field](std::string_view cell) {

@@ -34,9 +34,10 @@ struct FileReading {
     std::vector<ColumnReading> columns;
 };
 
-/// The cells between the tabs, `limit` at most, without the blanks around them. A cell loses the double quotes around
-/// it, and a doubled quote inside these is one, as spreadsheets write them; quotes do not protect a tab.
-std::vector<std::string> split_cells(std::string_view line, std::size_t limit);
+/// The cells between the separators, `limit` at most, without the blanks around them (a no-break space is one). A cell
+/// in double quotes loses them, and a doubled quote inside these is one, as spreadsheets write them; what the quotes
+/// hold is one cell, a separator too.
+std::vector<std::string> split_cells(std::string_view line, std::size_t limit, char separator = '\t');
 
 /// What a cell reader throws for a cell that is not wholly a number; the row posts it and reads on.
 struct NotANumber {};
