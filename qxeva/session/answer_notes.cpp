@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include <qxeva.h>
@@ -16,6 +17,7 @@
 #include "frame/translation.hpp"
 #include "monitoring/micro_events.hpp"
 #include "mvfl/mvfl.hpp"
+#include "numerics/angles.hpp"
 #include "platform/paths.hpp"
 #include "preproc/record_sync.hpp"
 #include "preproc/status_codes.hpp"
@@ -459,6 +461,22 @@ void note_short_fault_part(EvaElements const& elements, EvaResults& results) {
     }
 }
 
+/// From one end alone the other end's infeed is a typical source, not a measured one. Where the two infeeds differ in
+/// angle by d from what the locator took, the fault's voltage drop Rf If tilts into the loop's reactance: seen from
+/// this end the resistance is Rf |If| / |IL|, and the location moves by Rf |If| / |IL| tan d / x', x' being the faulted
+/// loop's reactance per km. Only the other end's record shows that angle, so the location is told as possibly off
+/// where a few degrees move it further than a crew searches around it.
+constexpr double kInfeedAngleDegrees = 5.0;
+constexpr double kNotedShiftKm = 2.0;
+
+/// Ohm per km of the loop that a fault of this kind is measured on: phase and earth return, or two phases.
+std::optional<double> loop_reactance_per_km(EvaFeeder const& feeder, LoopKind loop) {
+    if (!(feeder.length > 0)) return std::nullopt;
+    double const x = loop == LoopKind::kLineGround ? (2.0 * feeder.x1 + feeder.x0) / 3.0 : 2.0 * feeder.x1;
+    if (!(x > 0)) return std::nullopt;
+    return x / feeder.length;
+}
+
 /// The end of the line that a location of a line lies at, within half the answer's last digit (1 m) or a millionth
 /// of a long line's length, whichever locator gave it.
 HeldAt line_end_of(FlResult const& location) {
@@ -506,6 +524,29 @@ void note_location_at_line_end(EvaResults& results) {
     add(results.notes, transl_sprintf("{|%s: the fault was located at %s, where its location was held (%.3f km of "
                                       "%.2f km): it may lie at that station, or the location may be off.|}",
                                       name, end.c_str(), fault.fl.distance, fault.fl.line_length));
+}
+
+void note_fault_resistance_seen_from_one_end(EvaResults& results) {
+    if (results.faults.empty()) return;
+    FaultRecord const& fault = results.faults.front();
+    FlResult const& location = fault.fl;
+    if (!has_location_to_report(fault) || !fault.feeder || !location.estimated || location.nodes_valid ||
+        location.held_at != HeldAt::kNowhere || fault.local_loop == LoopKind::kThreePhase)
+        return;
+    double const rf = location.fault_resistance;
+    double const i_fault = location.fault_current;
+    double const i_local = fault.local_current;
+    auto const x_per_km = loop_reactance_per_km(*fault.feeder, fault.local_loop);
+    if (!(rf > 0) || !(i_fault > 0) || !(i_local > 0) || !x_per_km) return;
+    double const seen = rf * i_fault / i_local;  // Ohm
+    double const shift = seen * std::tan(to_radians(kInfeedAngleDegrees)) / *x_per_km;
+    if (!(shift > kNotedShiftKm)) return;
+    add(results.notes,
+        transl_sprintf("{|%s: the fault was located from station %s alone, through %.1f Ohm of fault resistance "
+                       "that the other end's infeed makes appear there as %.1f Ohm, beside %.1f Ohm of loop "
+                       "reactance: %.0f degrees between the ends' infeeds would move it %.1f km.|}",
+                       fault.feeder->name.c_str(), fault.element.station.label.c_str(), rf, seen,
+                       *x_per_km * location.distance, kInfeedAngleDegrees, shift));
 }
 
 void note_faulted_section(EvaResults& results) {

@@ -51,6 +51,10 @@ void note_short_fault_part(EvaElements const& elements, EvaResults& results);
 /// A line location held at an end of the line, where the fault fitted no point of the line as described.
 void note_location_at_line_end(EvaResults& results);
 
+/// A location from one end alone through a fault resistance that an angle between the infeeds of the two ends, which
+/// that end cannot see, moves by more than a crew searches around it.
+void note_fault_resistance_seen_from_one_end(EvaResults& results);
+
 /// The section of a radial feeder that the located fault of the answer lies on: its distance alone could lie on any
 /// branch.
 void note_faulted_section(EvaResults& results);

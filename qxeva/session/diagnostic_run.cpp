@@ -371,6 +371,7 @@ QxSession::Outcome QxSession::analyse() {
     note_record_doubts(elements_, preprocessed_, options_.session.RunEquipmentMonitoring, results_);
     note_short_fault_part(elements_, results_);
     note_location_at_line_end(results_);
+    note_fault_resistance_seen_from_one_end(results_);
     note_faulted_section(results_);
     return {status, "eva_run_diagnostic() failed!"};
 }

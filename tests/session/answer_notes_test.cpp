@@ -1,5 +1,6 @@
 // What an answer says of itself where it rests on less than the records and the description hold.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -795,6 +796,54 @@ TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineIsHeldAtTheEndItLiesBeyondAndSays
             EXPECT_THAT(diagnosis.notes,
                         HasSubstr(c.with_a ? "lies beyond the end at Southgate" : "lies beyond the end at Northfield"));
         }
+    }
+}
+
+TEST(AnswerNotes, ALocationFromOneEndThroughAResistanceThatTheOtherEndsInfeedTiltsSaysHowFarItMayBeOff) {
+    struct Case {
+        char const* network;
+        char const* record;
+        float km_from_a, line_km;
+        bool noted;
+    };
+    // Far from the end that recorded them, 22 Ohm and 18 Ohm on 220 kV and 12 Ohm on 400 kV are seen there as two and
+    // more times as much: each was located 2.7 to 6 km off. A bolted fault, one through 5 Ohm at 77 km, whose loop
+    // reactance outweighs it, and a three-phase fault, whose resistance is not estimated, are not.
+    for (Case const& c : {
+             Case{"resistive220", "e13_A", 84.353F, 100, true},
+             Case{"resistive220", "e12_B", 25.213F, 100, true},
+             Case{"line400", "e02_A", 215.128F, 240, true},
+             Case{"line220", "e02_A", 36.49F, 100, false},
+             Case{"line220", "e03_A", 76.995F, 100, false},
+             Case{"resistive220", "e10_A", 17.929F, 100, false},
+         }) {
+        SCOPED_TRACE(str_printf("%s %s", c.network, c.record));
+        Host host;
+        host.describe(test::source_path(str_printf("tests/accuracy/events/%s/description/load.txt", c.network)));
+        auto const diagnosis =
+            host.diagnose({test::source_path(str_printf("tests/accuracy/events/%s/%s.cfg", c.network, c.record))});
+        ASSERT_TRUE(diagnosis.valid);
+        ASSERT_GE(diagnosis.distance, 0) << diagnosis.summary;
+        std::smatch shift;
+        bool const noted = std::regex_search(
+            diagnosis.notes, shift,
+            std::regex{
+                R"(located from station \S+ \S+ alone, through [0-9.]+ Ohm of fault resistance .* would move it )"
+                R"(([0-9.]+) km\.)"});
+        EXPECT_EQ(noted, c.noted) << diagnosis.notes;
+        if (!noted) continue;
+        // The answer stands as it is, and is off by no more than an angle of 5 degrees between the infeeds moves it.
+        float const from_b = c.line_km - c.km_from_a;
+        float const off =
+            std::abs(diagnosis.distance - (diagnosis.distance_from == "Station B" ? from_b : c.km_from_a));
+        EXPECT_GT(off, 2);
+        EXPECT_LE(off, std::stod(shift[1]));
+        std::string const note = shift.prefix().str().substr(shift.prefix().str().rfind('\n') + 1) + shift.str();
+        EXPECT_THAT(contents(host.output("Qx000001.txt")), HasSubstr("Note: " + note));
+        EXPECT_THAT(contents(host.output("Qx000001_summary.html")), HasSubstr(html_escape_value(note)));
+        EXPECT_EQ(
+            test::xml_query(host.output("Qx000001.xml"), "string(//CONCLUSION/NOTE[contains(@Text,'infeeds')]/@Text)"),
+            note);
     }
 }
 
