@@ -8,6 +8,7 @@
 #include "psd/lookup.hpp"
 #include "psd_io/status_codes.hpp"
 #include "psd_io/tables/table_reader.hpp"
+#include "psd_io/tables/table_row.hpp"
 #include "psd_io/tables/table_writer.hpp"
 #include "support/files.hpp"
 #include "support/message_log.hpp"
@@ -111,6 +112,28 @@ TEST_F(DelimitedTables, CellsAreReadAsASpreadsheetWritesThem) {
     EXPECT_EQ(std::tie(b.name, b.flags, b.region), std::tuple("By label", -1, a.region));
     EXPECT_EQ(psd.stations[2].name, "Behind a blank line");
     EXPECT_EQ(psd.regions.size(), 2);
+}
+
+TEST(TableCells, BlanksAndNoBreakSpacesAroundACellGoButTheLastByteOfALetterStays) {
+    struct Case {
+        char const* line;
+        char const* cell;
+    };
+    Case const cases[] = {
+        {" Nord \t", "Nord"},
+        {"\xA0"
+         "100\xA0",
+         "100"},  // ISO-8859-1
+        {"\xC2\xA0"
+         "100\xC2\xA0",
+         "100"},                                                 // UTF-8
+        {"Rivi\xC3\xA8re \xC3\xA0", "Rivi\xC3\xA8re \xC3\xA0"},  // UTF-8 "a grave" ends in 0xA0
+        {"Rivi\xC3\xA8re \xC3\xA0\xC2\xA0", "Rivi\xC3\xA8re \xC3\xA0"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_THAT(tables::split_cells(c.line, 1), ElementsAre(c.cell));
+    }
 }
 
 TEST_F(DelimitedTables, ATextThatIsNotReadAsItStandsIsPostedWithItsTableLineFieldAndLimit) {

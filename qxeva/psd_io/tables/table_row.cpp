@@ -17,16 +17,24 @@ namespace qxeva::tables {
 
 namespace {
 
-/// Blanks, tabs and the no-break space that a spreadsheet pastes, in ISO-8859-1 and in UTF-8.
+/// Blanks, tabs and the no-break space that a spreadsheet pastes, in ISO-8859-1 and in UTF-8. A lone 0xA0 behind a
+/// byte from 0xC2 up ends a UTF-8 letter, such as "\xC3\xA0" (a grave), and is kept with it.
 std::string_view without_blanks(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\xA0";
+    constexpr std::string_view kBlanks = " \t";
     constexpr std::string_view kUtf8NoBreakSpace = "\xC2\xA0";
+    constexpr char kNoBreakSpace = '\xA0';
+    constexpr unsigned char kFirstUtf8LeadOfTwo = 0xC2;
     for (;;) {
         text = trim(text, kBlanks);
         if (text.starts_with(kUtf8NoBreakSpace)) {
             text.remove_prefix(kUtf8NoBreakSpace.size());
+        } else if (text.starts_with(kNoBreakSpace)) {
+            text.remove_prefix(1);
         } else if (text.ends_with(kUtf8NoBreakSpace)) {
             text.remove_suffix(kUtf8NoBreakSpace.size());
+        } else if (text.ends_with(kNoBreakSpace) &&
+                   (text.size() == 1 || static_cast<unsigned char>(text[text.size() - 2]) < kFirstUtf8LeadOfTwo)) {
+            text.remove_suffix(1);
         } else {
             return text;
         }
