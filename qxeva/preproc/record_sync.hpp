@@ -17,6 +17,12 @@ namespace qxeva {
 /// keeps the offset that the clocks give.
 void InterRecordSync(Options const& options, std::span<QueuedFile* const> records);
 
+/// The network on which a channel measures: its node's, else its branch's; none when it measures on no network.
+PsdNetwork const* measured_network(PsdAnalogChannel const& described);
+
+/// A voltage of one phase against earth or neutral.
+bool is_phase_to_earth(PsdPhase phase);
+
 /// The rms value that a voltage channel shows on a sound network, or for a residual voltage in a solid earth fault;
 /// none when it measures on no network.
 std::optional<double> nominal_level(PsdAnalogChannel const& described);

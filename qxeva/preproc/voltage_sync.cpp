@@ -221,15 +221,23 @@ bool is_worth_refining(RecordDelta const& delta) {
 
 }  // namespace
 
-std::optional<double> nominal_level(PsdAnalogChannel const& described) {
-    using enum PsdPhase;
+PsdNetwork const* measured_network(PsdAnalogChannel const& described) {
     PsdNetwork const* network = described.monitored_node != nullptr ? described.monitored_node->network : nullptr;
     if (network == nullptr && described.monitored_branch != nullptr) network = described.monitored_branch->network;
+    return network;
+}
+
+bool is_phase_to_earth(PsdPhase phase) {
+    using enum PsdPhase;
+    return (phase >= kL1 && phase <= kL3) || (phase >= kL1Ground && phase <= kL3Neutral);
+}
+
+std::optional<double> nominal_level(PsdAnalogChannel const& described) {
+    using enum PsdPhase;
+    PsdNetwork const* const network = measured_network(described);
     if (network == nullptr) return std::nullopt;
     PsdPhase const phase = described.phase;
-    if ((phase >= kL1 && phase <= kL3) || (phase >= kL1Ground && phase <= kL3Neutral)) {
-        return network->nominal_voltage / kSqrt3;
-    }
+    if (is_phase_to_earth(phase)) return network->nominal_voltage / kSqrt3;
     return network->nominal_voltage * (phase == kSum || phase == kMinusSum ? kSqrt3 : 1.0);
 }
 

@@ -375,12 +375,12 @@ void note_nominal_voltages(Preprocessed const& preprocessed, std::vector<std::st
         for (AnalogChannel const& channel : record->analog_channels) {
             if (!channel.is_voltage() || !channel.psd_channel || channel.state_summaries.empty()) continue;
             PsdAnalogChannel const& described = *channel.psd_channel;
-            bool const of_phases = described.phase >= PsdPhase::kL1 && described.phase <= PsdPhase::kL3Neutral;
+            // Of one phase: a neutral's or earth's voltage is near 0 on a sound network.
+            bool const of_phases = is_phase_to_earth(described.phase);
             ChannelStateSummary const& before = channel.state_summaries[0];
             auto const nominal = nominal_level(described);
             if (!of_phases || !before.stat_valid || !nominal || *nominal <= 0) continue;
-            PsdNetwork const* const network =
-                described.monitored_node ? described.monitored_node->network : described.monitored_branch->network;
+            PsdNetwork const* const network = measured_network(described);
             auto found = std::ranges::find(networks, network, &std::pair<PsdNetwork const*, Highest>::first);
             if (found == networks.end()) found = networks.insert(found, {network, {}});
             double const share = before.stat_rms / *nominal;
