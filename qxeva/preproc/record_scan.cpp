@@ -59,17 +59,26 @@ std::string data_file_of(QueuedFile const& record) {
     return on_disk.empty() ? on_disk : platform::absolute_host_path(on_disk);
 }
 
-/// The bytes of a data file; none where it cannot be read.
-std::optional<std::string> bytes_of(std::string const& path) {
-    platform::File file{path, platform::OpenMode::kRead};
-    return file.is_open() ? file.read_rest() : std::nullopt;
-}
-
+/// Whether two data files hold the same bytes. They are compared a piece at a time, since a data file may be far
+/// larger than the samples that are analysed of it; a file that cannot be read is like no other.
 bool same_samples(std::string const& a, std::string const& b) {
-    if (a.empty() || b.empty() || platform::file_size(a) != platform::file_size(b)) return false;
-    auto const first = bytes_of(a);
-    auto const second = bytes_of(b);
-    return first && second && *first == *second;
+    constexpr std::size_t kPiece = 64 * 1024;
+    if (a.empty() || b.empty()) return false;
+    auto const size = platform::file_size(a);
+    if (size != platform::file_size(b)) return false;
+    platform::File first{a, platform::OpenMode::kRead};
+    platform::File second{b, platform::OpenMode::kRead};
+    if (!first.is_open() || !second.is_open()) return false;
+    std::vector<char> piece_a(kPiece);
+    std::vector<char> piece_b(kPiece);
+    std::uint64_t compared = 0;
+    for (;;) {
+        std::size_t const read = first.read(piece_a);
+        if (second.read(piece_b) != read || !std::equal(piece_a.begin(), piece_a.begin() + read, piece_b.begin()))
+            return false;
+        compared += read;
+        if (read < kPiece) return compared == size;
+    }
 }
 
 /// Two records of one recorder with the same channels that begin at the same instant and hold the same samples are one
