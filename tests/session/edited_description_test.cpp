@@ -319,6 +319,11 @@ TEST_F(EditedDescription, ADescriptionThatDoesNotHoldTogetherIsSaidWithItsFileAn
          kPsdColumnNeeded,
          "FEEDERS: column 6 repeats column 5, {Feeder,Type}, on line 2 in file feeders.txt",
          kDescriptionDefective},
+        {"a column given twice in another letter case",
+         {{"feeders.txt", replace("{Feeder,NominalCurrent,Float}", "{Feeder,TYPE,String}")}},
+         kPsdColumnNeeded,
+         "FEEDERS: column 6 repeats column 5, {Feeder,TYPE}, on line 2 in file feeders.txt",
+         kDescriptionDefective},
         {"a line section given twice, the first with half the length",
          {{"line_sections.txt",
            [&](std::string text) {

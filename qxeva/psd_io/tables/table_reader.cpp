@@ -283,8 +283,10 @@ private:
                 bool const listed = std::ranges::any_of(kListProperties, [&](std::string_view list) {
                     return equals_ignoring_case(list, column.property);
                 });
+                // Properties are known in any letter case, and a line section's constants per km and in all fill
+                // one value alike ("r1" and "R1").
                 if (column.object_type == PsdObjectType::kUnspecified || column.object_type != earlier.object_type ||
-                    column.property != earlier.property || listed) {
+                    !equals_ignoring_case(column.property, earlier.property) || listed) {
                     continue;
                 }
                 std::string_view const property = column.property;
