@@ -15,7 +15,6 @@ namespace {
 constexpr std::string_view kOpen = "{|";
 constexpr std::string_view kClose = "|}";
 constexpr std::size_t kLongestLanguage = 2;
-constexpr std::size_t kLongestExpansion = 2047;
 
 struct Translator {
     bool started = false;
@@ -94,7 +93,7 @@ std::string transl_text(std::string_view phrase) { return std::string{translatio
 std::string transl_expand(std::string_view text) {
     if (!translator().started) return std::string{text};
     std::string expanded = expand(text, translation_of);
-    expanded.resize(std::min(expanded.size(), kLongestExpansion));
+    expanded.resize(std::min(expanded.size(), kLongestTranslation));
     return expanded;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,11 @@ Status transl_lookup(std::string_view phrase, std::string_view& translation);
 /// The translation of one phrase, given without markers.
 std::string transl_text(std::string_view phrase);
 
-/// The text with every marked phrase translated, cut at 2047 characters. Unchanged until translation is started.
+/// The most characters that a translated text holds.
+inline constexpr std::size_t kLongestTranslation = 2047;
+
+/// The text with every marked phrase translated, cut at kLongestTranslation characters. Unchanged until translation is
+/// started.
 std::string transl_expand(std::string_view text);
 
 /// The format with each phrase translated whose translation has the same conversions; unchanged until translation is

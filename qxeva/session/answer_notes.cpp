@@ -34,8 +34,8 @@ void add(std::vector<std::string>& notes, std::string_view note) {
     notes.push_back(on_one_line(note));
 }
 
-/// A translated text holds at most this many characters; a note within it is whole in every output.
-constexpr std::size_t kLongestNote = 2047;
+/// A note within what a translated text holds is whole in every output.
+constexpr std::size_t kLongestNote = kLongestTranslation;
 
 /// The items joined by the separator, as many whole ones as the rest of the note leaves room for, and then the number
 /// of the others: a note is never cut inside a name. `note` makes the note with the list in its place.

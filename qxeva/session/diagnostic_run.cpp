@@ -176,13 +176,11 @@ void note_changes(Preprocessed const& preprocessed, EvaOptions const& options, E
     MessageContext const context{"Flags"};
     if (preprocessed.system_states.size() > 1) results.flags |= FaultKind::kAnalogChange;
     float const frequency = preprocessed.system_states.front().mean_frequency();
-    if (std::ranges::any_of(preprocessed.usable_records,
-                            [&](QueuedFile const* record) { return changes_plainly(*record, frequency, options); }))
-        results.flags |= FaultKind::kAnalogChange;
     // A change in a record's last cycle is too short to become a state of its own, yet the record shows it, and its
     // note says so.
-    if (std::ranges::any_of(preprocessed.usable_records,
-                            [](QueuedFile const* record) { return change_before_end(*record).has_value(); }))
+    if (std::ranges::any_of(preprocessed.usable_records, [&](QueuedFile const* record) {
+            return changes_plainly(*record, frequency, options) || change_before_end(*record).has_value();
+        }))
         results.flags |= FaultKind::kAnalogChange;
     for (auto const* const record : preprocessed.usable_records) {
         // The first entry is the state at the start of the record.
