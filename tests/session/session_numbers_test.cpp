@@ -417,7 +417,12 @@ TEST(SessionNumbers, PassOverOneWhoseReportsAppearedWhileItWasBeingTaken) {
     ASSERT_TRUE(copier.try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
     std::int32_t number = -1;
     std::thread session{[&number] { number = new_session(); }};
-    std::this_thread::sleep_for(std::chrono::milliseconds{500});  // it has found 1 free and waits to hold it
+    // The session looks for a free number under the home's guard, and waits to hold the first that it finds.
+    platform::LockedFile const guard{host.home.path("DiaSessions.lck"), platform::LockedFile::Open::kFileCreated};
+    for (int waited = 0; waited < 5000 && !guard.held_by_other(0, 0); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds{300});
     leave_reports(host.home.path("Output"), 1);
     copier.close();
     session.join();
