@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "eva/conclusion.hpp"
+#include "eva/location_dispatch.hpp"
 #include "eva/status_codes.hpp"
 #include "frame/messages.hpp"
 #include "support/message_log.hpp"
@@ -104,6 +105,25 @@ TEST_F(Analysis, TellsAFaultOnTheLineFromOneBeyondItAndOneBehindIt) {
     EXPECT_EQ(line.feeder("Line").states[1].state_flags, StateFlags::kReverse);
     EXPECT_TRUE(line.results.faults.empty());
     EXPECT_EQ(line.results.simplified_conclusion, "Fault, not located");
+}
+
+/// A distance behind the local end names no place on the line; one beyond its far end may still lie within the reach.
+TEST_F(Analysis, HoldsNoLocationBehindTheLocalEndOrBeyondTheReach) {
+    struct Case {
+        float km;
+        bool held;
+    };
+    for (auto const [km, held] : {Case{-3, false}, Case{-0.01F, false}, Case{0, true}, Case{20, true}, Case{55, true},
+                                  Case{70, false}}) {  // on a line of 50 km with a reach of 60 km
+        RadialLine line{{kLoad}};
+        ASSERT_EQ(line.analyse(), kOk);
+        FeederStateResult& result = line.feeder("Line").states[0].result;
+        result.fl_valid = true;  // as a locator left it
+        result.fl.distance = km;
+        result.fl.line_length = 50;
+        ASSERT_EQ(eva_fault_location(line.context, line.elements, 0, line.feeder("Line")), kOk);
+        EXPECT_EQ(result.fl_valid, held) << km;
+    }
 }
 
 TEST_F(Analysis, ReportsARepeatedFaultOnce) {

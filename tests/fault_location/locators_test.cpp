@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "fault_location/faulted_conductors.hpp"
 #include "support/faulted_line.hpp"
 #include "support/message_log.hpp"
 
@@ -211,6 +212,32 @@ TEST_F(Locators, SingleEndedFitsTheResistanceBetweenPhasesOfATreeFault) {
             EXPECT_NEAR(result.fault_resistance_est, resistance, 0.01 * resistance);
         }
     }
+}
+
+/// A fault of L1 and L2 on a feeder of 1000 A: earth is involved where the residual current is large beside the fault's
+/// largest current or beside the feeder's nominal one, either being enough.
+TEST(PhaseSelection, EarthIsInvolvedWhereItsCurrentIsLargeForTheFaultOrForTheFeeder) {
+    struct Case {
+        double i1, i2;  // A, peak; Ie = |i1 + i2|
+        bool earth;
+    };
+    LineModel line;
+    line.nominal_current = 1000;
+    line.max_load_current = 500;
+    for (Case const c : {Case{1000, -850, true},    // Ie = 150: 15 % of the fault's, 15 % of the feeder's
+                         Case{10000, -9400, true},  // Ie = 600: 6 % of the fault's, 60 % of the feeder's
+                         Case{1000, -950, false}}) {
+        LineState const fault{.v = {}, .i = {Complex{c.i1, 0}, Complex{c.i2, 0}, Complex{}}};
+        PhaseMask const expected = PhaseMask::kL1 | PhaseMask::kL2 | (c.earth ? PhaseMask::kEarth : PhaseMask::kNone);
+        EXPECT_EQ(sefl_solution_phase_selection(fault, line).mask, expected) << c.i1 << ", " << c.i2;
+    }
+}
+
+TEST(LocatorTrace, MeasuresTheFaultPowerAgainstTheThreePhaseBasePower) {
+    test::MessageLog const log{3};
+    FaultedLine line{{}};  // 400 kV, 1000 A
+    ASSERT_TRUE(line.locate().has_value());
+    EXPECT_THAT(log.trace, HasSubstr("Base power: 692.82 MVA"));  // sqrt(3) * 400 kV * 1 kA
 }
 
 TEST(LocatorTrace, OpensOnlyThePoleOfTheFaultedPhase) {

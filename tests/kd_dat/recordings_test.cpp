@@ -64,6 +64,15 @@ TEST_F(Recordings, HeaderOfEachTypeLoadsBackWithTheIntervalOfItsSamples) {
     }
 }
 
+TEST_F(Recordings, TheIntervalOfTheSamplesIsStoredToTheNearestMillisecond) {
+    Recording recording{"05.03.2009 14:22:01,000", "ab"};  // one sample
+    recording.analog().history = 0;
+    recording.analog().scanning_frequency = 1e6 / 999.6;  // mHz: the sample lasts 999.6 ms
+    ASSERT_OK(storeRecording(&recording, kWholeRecording));
+    EXPECT_EQ(committed("SELECT start_time_sec, start_time_msec, end_time_sec, end_time_msec FROM recording"),
+              platform::str_printf("%d,0,%d,0", kTriggerSecond, kTriggerSecond + 1));
+}
+
 TEST_F(Recordings, AppendingAddsToTheValuesAndStoringAgainReplacesThem) {
     Recording first{kTrigger, noise(70000)};
     ASSERT_OK(storeRecording(&first, kWholeRecording));
@@ -302,7 +311,10 @@ TEST_F(Recordings, TheDigitsBehindTheCommaAreAFractionOfTheSecond) {
 
         Recording wanted{text};  // found by the instant that its text names
         EXPECT_OK(existInRecordingDir(&wanted)) << text;
-        ASSERT_OK(deleteRecording(recording.record_id));
+        Recording successor{text};  // of the same identity, which it replaces
+        ASSERT_OK(storeRecording(&successor, KD_RECORDING)) << text;
+        EXPECT_EQ(committed("SELECT count(*) FROM recording"), "1") << text;
+        ASSERT_OK(deleteRecording(successor.record_id));
     }
 }
 

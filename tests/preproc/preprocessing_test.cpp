@@ -120,6 +120,15 @@ TEST_F(Preprocessing, AppliesScaleFactorAndSkew) {
     EXPECT_NEAR(channel(2).state_summaries[0].rms, 10000, 2);
 }
 
+TEST_F(Preprocessing, AddsTheOffsetOfTheRecordToEverySample) {
+    add({.analog = test::sound_voltages(), .offset = 1000});  // value = step * sample + offset
+    ASSERT_EQ(run(), kOk);
+    double const peak = kSqrt2 * 11547;
+    EXPECT_NEAR(channel(0).value_max, peak, 1);
+    EXPECT_NEAR(channel(0).value_min, -peak, 1);
+    EXPECT_NEAR(channel(0).state_summaries[0].stat_max, peak, 1);
+}
+
 TEST(RecordSync, ACommonVoltageRefinesTheOffsetBelowOneSample) {
     test::MessageLog const log;
     for (bool const marked : {false, true}) {

@@ -177,9 +177,16 @@ TEST_F(Check, ImplausibleLineParametersAreReplacedByOnesThatPass) {
     PsdLineSection& cable = add_section("cable", "", "", "", PsdLineTechnology::kSinglePhaseCable);
     cable.c1 = 200e-9F;
     cable.c0 = 100e-9F;
+    // Overhead lines run to 1000 km, cables to 100 km.
+    PsdLineSection& long_overhead = add_section("long overhead");
+    long_overhead.length = 150;
+    PsdLineSection& long_cable = add_section("long cable", "", "", "", PsdLineTechnology::kThreePhaseCable);
+    long_cable.length = 150;
     EXPECT_THAT(findings(PsdCheckLineSections),
                 testing::IsSupersetOf({kPsdLengthTooHigh, kPsdR1TooLow, kPsdCapacitanceRatioImplausible}));
     EXPECT_EQ(overhead.length, 100);
+    EXPECT_EQ(long_overhead.length, 150);
+    EXPECT_EQ(long_cable.length, 10);
     EXPECT_NEAR(overhead.r2, 0.7337, 1e-4);
     EXPECT_NEAR(1 / std::sqrt(overhead.l1 * overhead.c1), 295000, 1);
     EXPECT_EQ(cable.c0, cable.c1);

@@ -64,6 +64,7 @@ TEST(ComtradeConfig, EachDefectHasItsCode) {
         {kFrequency, "15.9", 1912},
         {kFrequency, "61.5", 1912},
         {kFrequency, "16", kOk},
+        {kFrequency, "61", kOk},
         {kRateCount, "x", 1913},
         {kRateCount, "2", 1914},
         {kRate, "x,100", 1916},

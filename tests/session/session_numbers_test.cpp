@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -407,6 +408,28 @@ TEST(SessionNumbers, AreNeverHandedOutAgainWhileHeldWhateverBecomesOfTheNote) {
     EXPECT_EQ(new_session(), 3);
 }
 
+/// The reports of a number that another program's session finishes while this one waits for the report root's lock
+/// file, which a third program keeps locked whole, are not written over.
+TEST(SessionNumbers, PassOverOneWhoseReportsAppearedWhileItWasBeingTaken) {
+    Host host;
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
+    platform::LockedFile copier{host.home.path("Output/DiaSessions.lck"), platform::LockedFile::Open::kFileCreated};
+    ASSERT_TRUE(copier.try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+    std::int32_t number = -1;
+    std::thread session{[&number] { number = new_session(); }};
+    // The session looks for a free number under the home's guard, and waits to hold the first that it finds.
+    platform::LockedFile const guard{host.home.path("DiaSessions.lck"), platform::LockedFile::Open::kFileCreated};
+    for (int waited = 0; waited < 5000 && !guard.held_by_other(0, 0); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds{300});
+    leave_reports(host.home.path("Output"), 1);
+    copier.close();
+    session.join();
+    EXPECT_EQ(number, 2);
+    EXPECT_EQ(contents(host.home.path("Output/Rep00001/Qx000001.txt")), "report\n");
+}
+
 TEST(SessionNumbers, AreKeptApartByHomesThatShareAReportRoot) {
     test::TempDirectory const shared;
     std::string const root = shared.path("Output");
@@ -615,6 +638,18 @@ TEST(SessionNumbers, TakeAFreeNumberOrSayWhyNotWhateverTheHomeHolds) {
          "@/Output/Rep00001: it is no folder; session 1 is passed over",
          {"Output/Rep00001", "Output/Rep00001.part"},
          {"Output/Rep00002"}},
+        {"the report root is numbered, without a sub-folder, and the first one holds only its lock file",
+         [](Host& host, Laid&) {
+             host.set("Session", "OutputRootDirectory", "Out%03lu");
+             host.set("Session", "OutputSubDirectory", "");
+             host.home.write("Out001/DiaSessions.lck", "");
+         },
+         QX_OK,
+         1,
+         0,
+         "",
+         {"Out001"},
+         {"Out002"}},
         {"every number has reports, and the one written over has folders of its own",
          [](Host& host, Laid&) {
              host.set("Session", "OutputSubDirectory", "Report%u");  // Report99 is the last whole name

@@ -24,8 +24,8 @@ std::string cfg_of(Recording const& recording) {
         str_printf("S,%s,1999\n%zu,%zuA,%zuD\n", recording.recorder.c_str(), analog + digital, analog, digital);
     for (std::size_t i = 0; i < analog; ++i) {
         auto const& signal = recording.analog[i];
-        cfg += str_printf("%zu,A%zu,,,%s,%g,0,0,-32767,32767,1,1,P\n", i + 1, i + 1,
-                          signal.quantity == PsdQuantity::kVoltage ? "V" : "A", step_of(signal));
+        cfg += str_printf("%zu,A%zu,,,%s,%g,%g,0,-32767,32767,1,1,P\n", i + 1, i + 1,
+                          signal.quantity == PsdQuantity::kVoltage ? "V" : "A", step_of(signal), recording.offset);
     }
     for (std::size_t i = 0; i < digital; ++i) cfg += str_printf("%zu,D%zu,,,0\n", i + 1, i + 1);
     std::string const stamp = str_printf("01/06/2024,12:00:%09.6f\n", 10 + recording.start + recording.clock_error);
@@ -42,7 +42,7 @@ std::string dat_of(Recording const& recording) {
         for (auto const& signal : recording.analog) {
             double const noise =
                 recording.noise * (2.0 * static_cast<double>(random()) / std::minstd_rand::max() - 1.0);
-            double const raw = std::round(signal.value(time) / step_of(signal) + noise);
+            double const raw = std::round((signal.value(time) - recording.offset) / step_of(signal) + noise);
             dat.write(static_cast<std::int16_t>(std::clamp(raw, -32767.0, 32767.0)));
         }
         std::uint16_t contacts = 0;

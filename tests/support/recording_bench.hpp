@@ -41,6 +41,7 @@ struct Recording {
     double duration = 0.5;
     double clock_error = 0;  ///< Seconds by which the recorder's clock is ahead.
     double noise = 0;        ///< Largest error of a sample, in steps.
+    double offset = 0;       ///< Of every analog channel: value = step * sample + offset.
 };
 
 /// A station with one busbar, on which all recorders measure with 16 bits in steps of 1 V and 0.25 A.
