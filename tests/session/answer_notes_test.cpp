@@ -503,6 +503,96 @@ TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
     }
 }
 
+TEST(AnswerNotes, ALocationFromOneEndBesideOtherRecordsSaysWhyTheOtherEndWasNotUsed) {
+    test::TempDirectory const directory;
+    std::string const a_cfg = contents(demo_records()[0]);
+    std::string const b_cfg = contents(demo_records()[1]);
+    std::string const a_dat = contents(test::source_path("examples/demo/e01_A.dat"));
+    std::string const b_dat = contents(test::source_path("examples/demo/e01_B.dat"));
+    auto const record = [&](std::string const& stem, std::string const& cfg, std::string const& dat) {
+        directory.write(stem + ".dat", dat);
+        return directory.write(stem + ".cfg", cfg);
+    };
+    std::string const a = record("A", a_cfg, a_dat);
+    std::string const copy = record("Copy", a_cfg, a_dat);
+    std::string unknown_cfg = b_cfg;
+    unknown_cfg.replace(unknown_cfg.find(",REC_B,"), 7, ",REC_X,");
+    std::string const unknown = record("Unknown", unknown_cfg, b_dat);
+    // The first line of B's data lacks its last field, which only the conversion reads.
+    std::string cut_dat = b_dat;
+    auto const first_line_end = cut_dat.find_first_of("\r\n");
+    auto const last_field = cut_dat.rfind(',', first_line_end);
+    cut_dat.erase(last_field, first_line_end - last_field);
+    std::string const cut = record("Cut", b_cfg, cut_dat);
+    std::string const without_b = test::changed_demo_description(
+        directory, {{"devices.txt", "B\tREC_B\tRecorder B\tRECORDER\tCOMTRADE_REC_DEV_ID\tREC_B\tyes",
+                     "B\tREC_B\tRecorder B\tRECORDER\tCOMTRADE_REC_DEV_ID\tREC_B\tno"}});
+    struct Case {
+        char const* what;
+        std::vector<std::string> records;
+        bool b_described;  // as a recorder
+        char const* why;   // after "alone: "
+    };
+    // Only a record that may have been the other end's is blamed: never a copy of the record kept.
+    Case const cases[] = {
+        {"A beside its copy", {a, copy}, true, "no record of station Southgate was given."},
+        {"A beside its copy, B no recorder",
+         {a, copy},
+         false,
+         "the description gives no recorder at station Southgate."},
+        {"A beside B's record that the conversion left out",
+         {a, cut},
+         true,
+         "record Cut.cfg of station Southgate was left out."},
+        {"A beside a record of a recorder not described",
+         {a, unknown},
+         true,
+         "record Unknown.cfg, which may be of station Southgate, was left out."},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host host;
+        host.describe(c.b_described ? demo_description() : without_b);
+        auto const diagnosis = host.diagnose(c.records);
+        ASSERT_TRUE(diagnosis.valid) << host.messages.lines();
+        EXPECT_EQ(diagnosis.distance_from, "Northfield");
+        EXPECT_NEAR(diagnosis.distance, kDemoKmFromA, kCutToleranceKm);
+        EXPECT_THAT(diagnosis.notes,
+                    HasSubstr(std::string{"The fault was located from station Northfield alone: "} + c.why + "\n"));
+    }
+}
+
+TEST(AnswerNotes, AFaultAtTheStationAtTheLinesEndSaysItMayLieThereAndDoubtsNoLineData) {
+    // The demo's fault lies 18.084 km from A: a line described just that long, or a little shorter, ends at it, as at
+    // a bolted fault at Southgate's busbar. Much shorter, the fault lies beyond it.
+    struct Case {
+        char const* length;
+        char const* note;
+    };
+    Case const cases[] = {
+        {"18.084", "to Southgate: the fault was located at the end at Southgate, where its location was held"},
+        {"18.0", "to Southgate: the fault was located at the end at Southgate, where its location was held"},
+        {"15",
+         "Line L1, section L1_S1 (line_sections.txt / line 4): the fault fitted no point of the line as "
+         "described and lies beyond the end at Southgate, where its location was held (15.000 km of 15.00 km). "
+         "The line's described length or constants may be wrong.\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(str_printf("%s km", c.length));
+        test::TempDirectory const directory;
+        Host host;
+        host.describe(test::changed_demo_description(
+            directory, {{"line_sections.txt", "FORTESCUE\t100\t", std::string{"FORTESCUE\t"} + c.length + "\t"}}));
+        auto const diagnosis = host.diagnose({demo_records()[0]});
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_NEAR(diagnosis.distance, std::stof(c.length), 0.0005F) << diagnosis.notes;
+        EXPECT_THAT(diagnosis.notes, HasSubstr(c.note));
+        bool const beyond = std::string_view{c.note}.find("fitted no point") != std::string_view::npos;
+        EXPECT_EQ(diagnosis.notes.find("may be wrong") != std::string::npos, beyond) << diagnosis.notes;
+        EXPECT_EQ(diagnosis.notes.find("ay lie at that station") != std::string::npos, !beyond) << diagnosis.notes;
+    }
+}
+
 TEST(AnswerNotes, RecordsWhoseClocksLieMoreThanADayApartAreSaidToBe) {
     struct {
         char const* date;  ///< of B, whose clock is 20:05:15 on 09/06/2026 as recorded
