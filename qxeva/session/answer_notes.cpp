@@ -362,6 +362,12 @@ std::string short_part_note(ShortRecordPart const& part, bool located) {
     } else if (!part.left_out) {
         done = transl_sprintf("{|Its phasors leave %.0f%% of a signal unexplained, so the location may be off.|}",
                               part.unexplained * 100);
+    } else if (part.unexplained > 0) {
+        // Long enough for phasors, but they did not fit it.
+        done = transl_sprintf(
+            "{|Its phasors leave %.0f%% of a signal unexplained, so the fault was not located on "
+            "it.|}",
+            part.unexplained * 100);
     } else {
         done = transl_expand(located ? "{|That is too little for its phasors, so the fault was located without it.|}"
                                      : "{|That is too little for its phasors, so the fault was not located on it.|}");

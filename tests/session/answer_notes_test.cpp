@@ -852,7 +852,8 @@ TEST(AnswerNotes, AFaultStateTooShortForPhasorsThatFitIsNotLocatedFromOneEnd) {
     auto const diagnosis = host.diagnose({test::source_path("tests/accuracy/events/resistive220/e05_B.cfg")});
     ASSERT_TRUE(diagnosis.valid);
     EXPECT_LT(diagnosis.distance, 0) << diagnosis.notes;
-    EXPECT_THAT(diagnosis.notes, HasSubstr("That is too little for its phasors, so the fault was not located on it."));
+    EXPECT_THAT(diagnosis.notes,
+                HasSubstr("Its phasors leave 8% of a signal unexplained, so the fault was not located on it."));
 }
 
 TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineIsHeldAtTheEndItLiesBeyondAndSaysThatTheLineMayBeDescribedWrong) {
