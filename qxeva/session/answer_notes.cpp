@@ -611,9 +611,9 @@ void note_fault_resistance_seen_from_one_end(EvaResults& results) {
     double const shift = seen * std::tan(to_radians(kInfeedAngleDegrees)) / *x_per_km;
     if (!(shift > kNotedShiftKm)) return;
     add(results.notes,
-        transl_sprintf("{|%s: the fault was located from station %s alone, through %.1f Ohm of fault resistance "
-                       "that the other end's infeed makes appear there as %.1f Ohm, beside %.1f Ohm of loop "
-                       "reactance: %.0f degrees between the ends' infeeds would move it %.1f km.|}",
+        transl_sprintf("{|%s: seen from station %s, %.1f Ohm of fault resistance appears as %.1f Ohm through the "
+                       "other end's infeed, beside %.1f Ohm of loop reactance: %.0f degrees between the ends' infeeds "
+                       "would move the location %.1f km.|}",
                        fault.feeder->name.c_str(), fault.element.station.label.c_str(), rf, seen,
                        *x_per_km * location.distance, kInfeedAngleDegrees, shift));
 }

@@ -915,9 +915,8 @@ TEST(AnswerNotes, ALocationFromOneEndThroughAResistanceThatTheOtherEndsInfeedTil
         std::smatch shift;
         bool const noted = std::regex_search(
             diagnosis.notes, shift,
-            std::regex{
-                R"(located from station \S+ \S+ alone, through [0-9.]+ Ohm of fault resistance .* would move it )"
-                R"(([0-9.]+) km\.)"});
+            std::regex{R"(seen from station \S+ \S+, [0-9.]+ Ohm of fault resistance .* would move the location )"
+                       R"(([0-9.]+) km\.)"});
         EXPECT_EQ(noted, c.noted) << diagnosis.notes;
         if (!noted) continue;
         // The answer stands as it is, and is off by no more than an angle of 5 degrees between the infeeds moves it.
