@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace qxeva {
 namespace {
@@ -18,12 +19,31 @@ double rms_in(FeederState const& state, ComponentKind kind, ComponentPhase phase
     return rms_of(component_get_phasor(state.components, kind, phase).value_or(Complex{}));
 }
 
+/// Whether a channel that measures the phase carries a signal in a state of its record: one whose RMS and whose swing
+/// both reach `least`, so that neither a constant offset nor a lone spike counts. A phasor tells less, as its window
+/// may end before the signal begins, and one that a check took out of the state gives nothing at all.
+bool signal_in_any_state(EvaFeeder const& feeder, ComponentKind kind, ComponentPhase phase, double least) {
+    constexpr double kSwingPerRms = 2.0 * std::numbers::sqrt2;  // of a sinusoid, from its lowest to its highest value
+    auto const live = [&](ChannelStateSummary const& summary) {
+        return summary.stat_valid && summary.stat_rms >= least &&
+               summary.stat_max - summary.stat_min >= kSwingPerRms * least;
+    };
+    return std::ranges::any_of(feeder.states, [&](FeederState const& state) {
+        return std::ranges::any_of(state.components.components, [&](Component const& component) {
+            return component.kind == kind && component.phase == phase && component.channel != nullptr &&
+                   std::ranges::any_of(component.channel->state_summaries, live);
+        });
+    });
+}
+
+/// Nil in every state in its phasors and in the signal that they were fitted on.
 bool is_always_nil(EvaFeeder const& feeder, ComponentKind kind, ComponentPhase phase, double nominal) {
     auto const measured = [&](FeederState const& state) {
         return has_any(state.components.mask, channel_bit(kind, phase));
     };
     auto const nil = [&](FeederState const& state) { return rms_in(state, kind, phase) < kNilRatio * nominal; };
-    return std::ranges::any_of(feeder.states, measured) && std::ranges::all_of(feeder.states, nil);
+    return std::ranges::any_of(feeder.states, measured) && std::ranges::all_of(feeder.states, nil) &&
+           !signal_in_any_state(feeder, kind, phase, kNilRatio * nominal);
 }
 
 bool carries_plain_load(EvaFeeder const& feeder, FeederState const& state) {

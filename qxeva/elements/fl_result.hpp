@@ -26,7 +26,7 @@ constexpr CostPlot flat_cost_plot(float value) {
     return plot;
 }
 
-/// Where a line locator held a fault that fitted no point of the line as described: at the end that it lies beyond.
+/// An end of a line, from the measuring point, or none: where a location lies, or where one was held.
 enum class HeldAt : std::uint8_t { kNowhere, kLocalEnd, kRemoteEnd };
 
 /// The result of one fault location. Distances are km from the measuring point, currents A RMS, resistances Ohm.
@@ -48,8 +48,11 @@ struct FlResult {
     bool estimated = false;  ///< resistance and current are apparent values, seen from one end: Rf' and If'
     float fault_current = kNotAvailable;
 
-    bool costs_valid = false;  ///< a line locator gave the result; a single-ended one fills only `fl_cost`
-    HeldAt held_at = HeldAt::kNowhere;
+    bool costs_valid = false;           ///< a line locator gave the result; a single-ended one fills only `fl_cost`
+    HeldAt held_at = HeldAt::kNowhere;  ///< where a line locator held a fault that fitted no point of the line
+    /// The end of the line that a line locator's distance lies at, held there or fitted there, as for a fault at the
+    /// station.
+    HeldAt line_end = HeldAt::kNowhere;
     /// km from the measuring point that the faulted loop's reactance gives, where a line locator reached an end.
     std::optional<float> end_reactance_km{};
     float sync_cost = kNoCost;

@@ -140,6 +140,7 @@ void take_line_location(FlengResult const& found, float line_length, FeederState
     fl.fault_current = one_branch ? found.fault_current_rms : kNotAvailable;
     fl.costs_valid = true;
     fl.held_at = found.held_at;
+    fl.line_end = found.line_end;
     fl.end_reactance_km = found.end_reactance_km;
     fl.fl_cost = found.final_cost;
     fl.nodes_valid = false;

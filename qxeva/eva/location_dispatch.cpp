@@ -65,10 +65,14 @@ void withhold_tolerance(AnalysisContext const& context, EvaFeeder const& feeder,
 /// location on them is trusted only where they fit the signal.
 constexpr double kLeastUsualCycles = 1.4;
 
-/// The most of a signal's RMS over the window that a fault's phasors may leave unexplained in a short record before a
-/// location on them is withheld, or from both ends said to be uncertain: a window that mixes the fault with what came
-/// before it, or a transient that the signal model misses, leaves more.
-constexpr float kMostUnexplained = 0.03F;
+/// Whether the phasors of a short window explain the signal they were fitted on, leaving at most 3 % of a signal's RMS
+/// over the window: a window that mixes the fault with what came before it, or a transient that the signal model
+/// misses, leaves more. A location on phasors that do not is withheld from one end and said to be uncertain from both,
+/// and a short end that does not beside a longer one leaves the location to that one.
+bool fits_its_signal(float unexplained) {
+    constexpr float kMostUnexplained = 0.03F;
+    return unexplained <= kMostUnexplained;
+}
 
 /// Below this share of the strongest signal of its kind in a feeder, a channel's fit does not count: a small signal
 /// carries little of the location.
@@ -87,7 +91,7 @@ std::optional<ShortRecordPart> short_part(AnalysisContext const& context, Queued
     double const held = std::min(system.t2, end) - start;
     if (!(held > 0.0)) return std::nullopt;  // the record does not cover the state
 
-    ShortRecordPart part{.record = platform::file_name(record.path), .from = start, .length = held};
+    ShortRecordPart part{.record = platform::file_name(record.path), .source = &record, .from = start, .length = held};
     // The part begins at a change only where the record can show one there: one too short for a change near its
     // start or end shows none there, wherever another record puts it, and is told by its own length.
     bool const begins_within = system.t1 > origin + dt;
@@ -105,6 +109,7 @@ std::optional<ShortRecordPart> short_part(AnalysisContext const& context, Queued
         part.length = std::max(0.0, end - part.from);
         part.change_found = begins_within;
         part.left_out = true;
+        part.after_end_change = change.has_value();
         QX_TRACE(1, "Record %s ends %.1f ms into state %d, too little for its phasors\n", record.path.c_str(),
                  part.length * 1000, state + 1);
         return part;
@@ -240,7 +245,7 @@ void leave_short_end_out(AnalysisContext const& context, EvaFeeder const& short_
     if (longest_part(context, other_end, state) < longest_part(context, short_end, state) + kLongerByCycles * cycle)
         return;
     float const unexplained = unexplained_share(short_end, state);
-    if (unexplained <= kMostUnexplained) return;
+    if (fits_its_signal(unexplained)) return;
     QX_TRACE(1, "The short record %s leaves %.1f%% of a signal unexplained; the longer end locates alone\n",
              part.record.c_str(), unexplained * 100);
     part.unexplained = unexplained;
@@ -260,7 +265,7 @@ Status eva_fault_location(AnalysisContext const& context, EvaElements const& ele
     if (ahead && !(own && own->left_out)) far = short_remote_part(context, remote, feeder, state, far_record);
     // Each end is judged on its own record: a short end beside a longer one that fits leaves the location to it.
     auto const fits = [&](EvaFeeder const& end, std::optional<ShortRecordPart> const& part) {
-        return !part || unexplained_share(end, state) <= kMostUnexplained;
+        return !part || fits_its_signal(unexplained_share(end, state));
     };
     if (own && !own->left_out && remote != nullptr && (!far || (!far->left_out && fits(*remote, far))))
         leave_short_end_out(context, feeder, *remote, state, *own);
@@ -289,7 +294,7 @@ Status eva_fault_location(AnalysisContext const& context, EvaElements const& ele
             if (!one_ended) part->unexplained = std::max(part->unexplained, unexplained_share(*remote, state));
             QX_TRACE(1, "The phasors of the short state leave %.1f%% of a signal unexplained\n",
                      part->unexplained * 100);
-            if (part->unexplained > kMostUnexplained) {
+            if (!fits_its_signal(part->unexplained)) {
                 if (one_ended) {
                     part->left_out = true;
                     drop_location(result);

@@ -155,20 +155,29 @@ std::optional<double> reactance_distance(LineModel const& line, PhaseMask faulte
 }
 
 HeldAt end_beyond(LineModel const& line, HeldAt reached, std::optional<double> apparent) {
+    // A loop's reactance is known no better than the line's reactance per km and the transformers' ratios, about 1 %
+    // each: a reactance distance this close to the end that was reached puts the fault at that end, as a bolted fault
+    // at the station does, and not beyond it.
+    constexpr double kAtEndShare = 0.01;
     if (reached == HeldAt::kNowhere) return reached;
     if (!apparent) return reached;
     double const length = line.total_length();
     QX_TRACE(2, "The location lies at an end of the line; the loop's reactance gives %g km of %g km\n", *apparent,
              length);
-    return *apparent > length ? HeldAt::kRemoteEnd : *apparent < 0 ? HeldAt::kLocalEnd : HeldAt::kNowhere;
+    HeldAt const beyond = *apparent > length ? HeldAt::kRemoteEnd
+                          : *apparent < 0    ? HeldAt::kLocalEnd
+                                             : HeldAt::kNowhere;
+    double const off_end = beyond == HeldAt::kRemoteEnd ? *apparent - length : -*apparent;
+    if (beyond == reached && off_end <= kAtEndShare * length) return HeldAt::kNowhere;
+    return beyond;
 }
 
-HeldAt reach_line_end(LineModel const& line, PhaseMask faulted, FlengResult& result, HeldAt& reached) {
-    reached = line_end_at(line, result);
-    if (reached == HeldAt::kNowhere) return reached;
+HeldAt reach_line_end(LineModel const& line, PhaseMask faulted, FlengResult& result) {
+    result.line_end = line_end_at(line, result);
+    if (result.line_end == HeldAt::kNowhere) return HeldAt::kNowhere;
     auto const apparent = reactance_distance(line, faulted);
     if (apparent) result.end_reactance_km = static_cast<float>(*apparent);
-    return end_beyond(line, reached, apparent);
+    return end_beyond(line, result.line_end, apparent);
 }
 
 void describe_fault(LineModel const& line, std::size_t section, double x, FaultedConductors const& conductors,

@@ -38,12 +38,12 @@ HeldAt line_end_at(LineModel const& line, FlengResult const& result);
 
 /// Where a location that `reached` an end of the line (line_end_at()) is held: at the end that the reactance distance
 /// `apparent` lies beyond, at the end that it reached where there is no reactance distance, and nowhere where the
-/// reactance puts the fault within the line, as for a fault at a station.
+/// reactance puts the fault within the line, or at the end that it reached, as for a fault at a station.
 HeldAt end_beyond(LineModel const& line, HeldAt reached, std::optional<double> apparent);
 
-/// The end of the line that the described place of `result` lies at (line_end_at()), with the reactance distance of
-/// the faulted loop kept in `result` where it reached one; returns where it is held there (end_beyond()).
-HeldAt reach_line_end(LineModel const& line, PhaseMask faulted, FlengResult& result, HeldAt& reached);
+/// Keeps in `result` the end of the line that its described place lies at (line_end_at()), and there the reactance
+/// distance of the faulted loop; returns where it is held (end_beyond()).
+HeldAt reach_line_end(LineModel const& line, PhaseMask faulted, FlengResult& result);
 
 /// The distance from the local end, km, that the reactance of the faulted loop at that end gives with the first
 /// section's positive-sequence reactance per km: X = Im(V / I) of the loop, earth loops compensated by

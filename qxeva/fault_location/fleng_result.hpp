@@ -24,11 +24,13 @@ inline constexpr float kNotEstimated = -1.0F;
 struct FlengResult {
     FlengMethod method = FlengMethod::kNone;
     float final_cost = 0;
-    int fault_section = 0;       ///< Counted from the local end.
-    float section_position = 0;  ///< Within that section, from 0 on the local side to 1.
-    float distance = 0;          ///< From the local end, km.
-    float tolerance = 0;         ///< Standard deviation of the distance, km, or `kNotEstimated`.
-    HeldAt held_at = HeldAt::kNowhere;
+    int fault_section = 0;              ///< Counted from the local end.
+    float section_position = 0;         ///< Within that section, from 0 on the local side to 1.
+    float distance = 0;                 ///< From the local end, km.
+    float tolerance = 0;                ///< Standard deviation of the distance, km, or `kNotEstimated`.
+    HeldAt held_at = HeldAt::kNowhere;  ///< Where a fault that fitted no point of the line was held.
+    /// The end of the line that `distance` lies at, held there or fitted there, as for a fault at the station.
+    HeldAt line_end = HeldAt::kNowhere;
     /// km from the local end that the faulted loop's reactance there gives, where the location reached an end.
     std::optional<float> end_reactance_km{};
 

@@ -244,12 +244,12 @@ private:
 /// fault far beyond the far end. The reactance of the faulted loop tells: beyond the far end, behind the near end, or
 /// within the line, as for a fault at the station, which is no held location.
 void hold_at_the_end_beyond(LineModel const& line, SeflSolution const& best, FlengResult& result) {
-    HeldAt reached = HeldAt::kNowhere;
-    result.held_at = reach_line_end(line, best.conductors.mask, result, reached);
-    if (result.held_at == HeldAt::kNowhere || result.held_at == reached) return;
+    result.held_at = reach_line_end(line, best.conductors.mask, result);
+    if (result.held_at == HeldAt::kNowhere || result.held_at == result.line_end) return;
     // The resistance and current were fitted at the other end and tell nothing of this one.
     bool const far = result.held_at == HeldAt::kRemoteEnd;
     describe_fault(line, far ? line.sections.size() - 1 : 0, far ? 1.0 : 0.0, best.conductors, result);
+    result.line_end = result.held_at;
     result.fault_resistance_est = kNotEstimated;
     result.fault_current_rms = kNotEstimated;
 }

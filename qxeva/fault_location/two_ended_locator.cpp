@@ -125,8 +125,7 @@ public:
         describe_fault(line_, best.position.section, best.position.x, conductors, result);
         // The two ends decide where the fit holds the fault; the reactance at this end only tells a fault at a station
         // from one that fits no point of the line.
-        HeldAt reached = HeldAt::kNowhere;
-        if (reach_line_end(line_, conductors.mask, result, reached) != HeldAt::kNowhere) result.held_at = reached;
+        if (reach_line_end(line_, conductors.mask, result) != HeldAt::kNowhere) result.held_at = result.line_end;
         result.method = FlengMethod::kTwoEnded;
         result.final_cost = static_cast<float>(best.cost_db);
         result.sending_currents = kPeakToRms * line_.phasors(kSendingEnd, kFaultPeriod).i;

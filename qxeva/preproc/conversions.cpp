@@ -63,7 +63,7 @@ Status convert_records(PreprocessingInputs const& inputs, RecordQueue& queue, Pr
         if (!fails_the_record_alone(status)) return status;
         record.delete_flag = true;
         record.left_out_for = status;
-        if (left_out != nullptr) left_out->push_back({record.path, status});
+        if (left_out != nullptr) left_out->push_back({record.path, status, {}, record.device});
         if (first_failure == kOk) first_failure = status;
     }
     return kOk;

@@ -14,6 +14,7 @@ struct LeftOutRecord {
     std::string path;
     Status reason = kOk;
     std::string detail{};
+    PsdDevice const* device = nullptr;  ///< the recorder that it was found to be of, where one was
 };
 
 /// What `run_preprocessing` hands to the analysis. The per-channel results hang from the records' channels.

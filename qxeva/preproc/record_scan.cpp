@@ -46,7 +46,8 @@ void reject(QueuedFile& record, PostedNumber reason, std::string const& detail, 
 void remove_rejected(RecordQueue& queue, std::vector<LeftOutRecord>* left_out) {
     if (left_out != nullptr) {
         for (QueuedFile const& record : queue) {
-            if (record.delete_flag) left_out->push_back({record.path, record.left_out_for, record.left_out_detail});
+            if (record.delete_flag)
+                left_out->push_back({record.path, record.left_out_for, record.left_out_detail, record.device});
         }
     }
     dfq_remove_flagged(queue);

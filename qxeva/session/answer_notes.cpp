@@ -22,6 +22,7 @@
 #include "preproc/record_sync.hpp"
 #include "preproc/status_codes.hpp"
 #include "preproc/system_states.hpp"
+#include "psd/lookup.hpp"
 #include "reports/display.hpp"
 
 namespace qxeva {
@@ -252,17 +253,43 @@ bool located_beside_a_doubt(EvaElements const& elements, Preprocessed const& pre
     return record_doubted || feeder_doubted;
 }
 
+/// Whether the description gives a recorder at the station.
+bool has_recorder_at(Psd const& psd, PsdStation const* station) {
+    return std::ranges::any_of(psd.devices, [station](PsdDevice const& device) {
+        return device.station == station && device.transients_recorder_function;
+    });
+}
+
+/// A record left out that may have been the other end's: one of a recorder at that station, or one whose recorder is
+/// not known where the description gives one there. A copy of a kept record, or a record of another station, never
+/// was.
+LeftOutRecord const* left_out_of(Psd const& psd, Preprocessed const& preprocessed, PsdStation const* station) {
+    if (station == nullptr || !has_recorder_at(psd, station)) return nullptr;
+    for (LeftOutRecord const& record : preprocessed.scan_left_out) {
+        if (record.device == nullptr || record.device->station == station) return &record;
+    }
+    return nullptr;
+}
+
 /// Why a location from one end did without the line's other end where records of the event were given beside the
 /// located end's own; empty where nothing tells. A short record of the other end says so in a note of its own.
-std::string why_other_end_unused(EvaElements const& elements, Preprocessed const& preprocessed,
+std::string why_other_end_unused(Psd const& psd, EvaElements const& elements, Preprocessed const& preprocessed,
                                  FaultRecord const& fault, std::string const& other_station) {
     PsdFeeder const* const remote = fault.feeder->remote_feeder;
+    if (remote == nullptr) return {};
     auto const other = std::ranges::find(elements.feeders, remote, &EvaFeeder::psd_feeder);
-    if (remote == nullptr || other == elements.feeders.end() || records_of(elements, *other).empty()) {
-        if (!preprocessed.scan_left_out.empty())
-            return transl_sprintf("{|record %s was left out|}",
-                                  record_name(platform::file_name(preprocessed.scan_left_out.front().path)).c_str());
-        return {};
+    if (other == elements.feeders.end() || records_of(elements, *other).empty()) {
+        PsdStation const* const station = remote->node->station;
+        if (LeftOutRecord const* const record = left_out_of(psd, preprocessed, station)) {
+            std::string const name = record_name(platform::file_name(record->path));
+            return record->device != nullptr
+                       ? transl_sprintf("{|record %s of station %s was left out|}", name.c_str(), other_station.c_str())
+                       : transl_sprintf("{|record %s, which may be of station %s, was left out|}", name.c_str(),
+                                        other_station.c_str());
+        }
+        if (!has_recorder_at(psd, station))
+            return transl_sprintf("{|the description gives no recorder at station %s|}", other_station.c_str());
+        return transl_sprintf("{|no record of station %s was given|}", other_station.c_str());
     }
     if (!other->dead_currents.empty()) {
         return transl_sprintf("{|the current of L%d at station %s records nothing|}", other->dead_currents.front(),
@@ -302,34 +329,50 @@ std::string station_at(FaultRecord const& fault, HeldAt end) {
     return remote ? located_feeder(*remote).station.label : std::string{};
 }
 
-/// What the location did with a short part of a fault, and why; the span is the part that the record holds from the
-/// change that began it, or, where the record shows no change, the record's own length as its other notes give it.
-std::string short_part_note(ShortRecordPart const& part) {
-    std::string const head =
-        part.change_found ? transl_sprintf("{|Record %s holds only %.1f ms of the fault from t=%.3f s|}",
-                                           record_name(part.record).c_str(), part.length * 1000, part.from)
-                          : transl_sprintf(
-                                "{|Record %s holds only %.1f ms, and no change can be told within its first cycle, so "
-                                "its phasors may mix the fault with what came before it|}",
-                                record_name(part.record).c_str(), part.length * 1000);
+/// What the location did with a short part of a fault, and why, in two sentences: what the record holds, and what
+/// was done with it. The span is the part that the record holds from the change that began it; where the record shows
+/// no change, its own length. Where the record's own notes give its length or the change in its last cycle, what was
+/// done with it is all that is said. `located` tells whether the answer has a location.
+std::string short_part_note(ShortRecordPart const& part, bool located) {
+    std::string const name = record_name(part.record);
+    if (part.left_out && part.after_end_change) {
+        return located ? transl_sprintf("{|The fault was located without record %s.|}", name.c_str())
+                       : transl_sprintf("{|The fault was not located on record %s.|}", name.c_str());
+    }
+    bool const length_noted = part.source != nullptr && part.source->changes_seen_from >= 0;
+    std::string const held =
+        part.change_found ? transl_sprintf("{|Record %s holds only %.1f ms of the fault from t=%.3f s.|}", name.c_str(),
+                                           part.length * 1000, part.from)
+        : length_noted
+            ? transl_sprintf("{|The phasors of record %s may mix the fault with what came before it.|}", name.c_str())
+            : transl_sprintf(
+                  "{|Record %s holds only %.1f ms, and no change can be told in its first "
+                  "cycle, so its phasors may mix the fault with what came before it.|}",
+                  name.c_str(), part.length * 1000);
+    std::string done;
     if (part.beside_longer_end) {
-        return part.other_end ? transl_sprintf(
-                                    "{|%s: they leave %.0f%% of a signal unexplained, while the record of this "
-                                    "end holds more of the fault: the line's other end was not used to locate it.|}",
-                                    head.c_str(), part.unexplained * 100)
-                              : transl_sprintf(
-                                    "{|%s: they leave %.0f%% of a signal unexplained, while the record of the "
-                                    "line's other end holds more of the fault: the fault was not located on it.|}",
-                                    head.c_str(), part.unexplained * 100);
+        done = located ? transl_sprintf(
+                             "{|Its phasors leave %.0f%% of a signal unexplained and the other end's record "
+                             "holds more of the fault, so the fault was located without it.|}",
+                             part.unexplained * 100)
+                       : transl_sprintf(
+                             "{|Its phasors leave %.0f%% of a signal unexplained and the other end's record "
+                             "holds more of the fault, so the fault was not located on it.|}",
+                             part.unexplained * 100);
+    } else if (!part.left_out) {
+        done = transl_sprintf("{|Its phasors leave %.0f%% of a signal unexplained, so the location may be off.|}",
+                              part.unexplained * 100);
+    } else if (part.unexplained > 0) {
+        // Long enough for phasors, but they did not fit it.
+        done = transl_sprintf(
+            "{|Its phasors leave %.0f%% of a signal unexplained, so the fault was not located on "
+            "it.|}",
+            part.unexplained * 100);
+    } else {
+        done = transl_expand(located ? "{|That is too little for its phasors, so the fault was located without it.|}"
+                                     : "{|That is too little for its phasors, so the fault was not located on it.|}");
     }
-    if (!part.left_out) {
-        return transl_sprintf("{|%s: they leave %.0f%% of a signal unexplained, and the location may be off.|}",
-                              head.c_str(), part.unexplained * 100);
-    }
-    return part.other_end
-               ? transl_sprintf("{|%s, too little for its phasors: the line's other end was not used to locate it.|}",
-                                head.c_str())
-               : transl_sprintf("{|%s, too little for its phasors: the fault was not located on it.|}", head.c_str());
+    return held + " " + done;
 }
 
 }  // namespace
@@ -414,7 +457,7 @@ void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results) {
     note_assumed_lengths(results);
 }
 
-void note_record_doubts(EvaElements const& elements, Preprocessed const& preprocessed, bool monitored,
+void note_record_doubts(Psd const& psd, EvaElements const& elements, Preprocessed const& preprocessed, bool monitored,
                         EvaResults& results) {
     for (QueuedFile const* record : preprocessed.usable_records) {
         note_moved_channels(*record, results.notes);
@@ -428,7 +471,8 @@ void note_record_doubts(EvaElements const& elements, Preprocessed const& preproc
     if (!fault.feeder || !fault.fl.estimated) return;
     std::size_t const given = preprocessed.usable_records.size() + preprocessed.scan_left_out.size();
     std::string const why =
-        given >= 2 ? why_other_end_unused(elements, preprocessed, fault, station_at(fault, HeldAt::kRemoteEnd)) : "";
+        given >= 2 ? why_other_end_unused(psd, elements, preprocessed, fault, station_at(fault, HeldAt::kRemoteEnd))
+                   : "";
     if (!why.empty()) {
         add(results.notes, transl_sprintf("{|The fault was located from station %s alone: %s.|}",
                                           fault.element.station.label.c_str(), why.c_str()));
@@ -451,10 +495,11 @@ void note_short_fault_part(EvaElements const& elements, EvaResults& results) {
     if (results.faults.empty() || !has_location_to_report(results.faults.front())) {
         for (EvaFeeder const& feeder : elements.feeders) candidates.emplace_back(feeder.states);
     }
+    bool const located = !results.faults.empty() && has_location_to_report(results.faults.front());
     for (auto const states : candidates) {
         for (FeederState const& state : states) {
             if (state.result.short_part) {
-                add(results.notes, short_part_note(*state.result.short_part));
+                add(results.notes, short_part_note(*state.result.short_part, located));
                 return;
             }
         }
@@ -477,53 +522,77 @@ std::optional<double> loop_reactance_per_km(EvaFeeder const& feeder, LoopKind lo
     return x / feeder.length;
 }
 
-/// The end of the line that a location of a line lies at, within half the answer's last digit (1 m) or a millionth
-/// of a long line's length, whichever locator gave it.
-HeldAt line_end_of(FlResult const& location) {
-    constexpr double kShareOfLength = 1e-6;
-    constexpr double kLeastMargin = 0.0005;  // km
-    if (location.nodes_valid || !(location.line_length > 0)) return HeldAt::kNowhere;
-    double const margin = std::max(kLeastMargin, kShareOfLength * location.line_length);
-    if (location.distance <= margin) return HeldAt::kLocalEnd;
-    if (location.distance >= location.line_length - margin) return HeldAt::kRemoteEnd;
-    return HeldAt::kNowhere;
+/// The line section at that end of the feeder's route, where the route is of line sections.
+PsdLineSection const* section_at(Psd const& psd, EvaFeeder const& feeder, HeldAt end) {
+    if (feeder.path_branches.empty()) return nullptr;
+    std::uint32_t const position =
+        end == HeldAt::kLocalEnd ? feeder.path_branches.front() : feeder.path_branches.back();
+    if (position >= psd.branches.size()) return nullptr;
+    return PsdFindLineSectionById(psd, psd.branches[position].id);
 }
 
-void note_location_at_line_end(EvaResults& results) {
+/// The line that a note doubts, by its name, the section and where the description gives it; the feeder's name where
+/// the route is not of line sections.
+std::string doubted_line(Psd const& psd, EvaFeeder const& feeder, HeldAt end) {
+    PsdLineSection const* const section = section_at(psd, feeder, end);
+    if (section == nullptr) return transl_sprintf("{|Feeder %s|}", feeder.name.c_str());
+    std::string const where = section->described_at.empty() ? "" : " (" + name_as_text(section->described_at) + ")";
+    PsdLine const* const line = section->branch->line;
+    if (line == nullptr) return transl_sprintf("{|Line section %s%s|}", section->branch->name.c_str(), where.c_str());
+    return transl_sprintf("{|Line %s, section %s%s|}", line->name.c_str(), section->branch->name.c_str(),
+                          where.c_str());
+}
+
+void note_location_at_line_end(Psd const& psd, EvaResults& results) {
     if (results.faults.empty()) return;
     FaultRecord const& fault = results.faults.front();
     if (!has_location_to_report(fault) || !fault.feeder) return;
-    HeldAt const held = fault.fl.held_at;
-    HeldAt const at = held != HeldAt::kNowhere ? held : line_end_of(fault.fl);
+    FlResult const& location = fault.fl;
+    HeldAt const at = location.line_end;
     if (at == HeldAt::kNowhere) return;
-    // Which end, and why: the crew goes to that station, and the line's data are to be checked.
+    // Which end: the crew goes to that station.
     std::string const station = station_at(fault, at);
     bool const far = at == HeldAt::kRemoteEnd;
     std::string const end = station.empty() ? transl_expand(far ? "{|the far end|}" : "{|the near end|}")
                                             : transl_sprintf("{|the end at %s|}", station.c_str());
-    char const* const name = fault.feeder->name.c_str();
-    if (held != HeldAt::kNowhere) {
+    if (location.held_at != HeldAt::kNowhere) {
+        // The locator found no point of the line that explains the measurement: the line's data are to be checked.
+        std::string const line = doubted_line(psd, *fault.feeder, at);
         add(results.notes,
             transl_sprintf(far ? "{|%s: the fault fitted no point of the line as described and lies beyond %s, where "
-                                 "its location was held (%.3f km of %.2f km); the line's described length or "
+                                 "its location was held (%.3f km of %.2f km). The line's described length or "
                                  "constants may be wrong.|}"
-                               : "{|%s: the fault fitted no point of the line as described, and its location was held "
-                                 "at %s (%.3f km of %.2f km); the line's described length or constants may be wrong.|}",
-                           name, end.c_str(), fault.fl.distance, fault.fl.line_length));
+                               : "{|%s: the fault fitted no point of the line as described and lies behind %s, where "
+                                 "its location was held (%.3f km of %.2f km). The line's described length or "
+                                 "constants may be wrong.|}",
+                           line.c_str(), end.c_str(), location.distance, location.line_length));
         return;
     }
-    // The search ends at the line's ends: a fault at the station stops there, and so does a fit that went astray.
-    if (fault.fl.end_reactance_km) {
+    // The locator fitted the fault at the end: a fault at the station, or a fit that went astray where the loop's
+    // reactance puts the fault elsewhere on the line.
+    char const* const name = fault.feeder->name.c_str();
+    std::optional<float> const reactance = location.end_reactance_km;
+    double const length = location.line_length;
+    constexpr double kShownKm = 0.05;  // half the last digit of the reactance's distance in the note
+    bool const elsewhere = reactance && std::abs(*reactance - (far ? length : 0.0)) >= kShownKm;
+    if (elsewhere) {
         add(results.notes,
-            transl_sprintf("{|%s: the fault was located at %s, where its location was held (%.3f km of "
-                           "%.2f km), while the faulted loop's reactance puts it at %.1f km: it may lie "
-                           "at that station, or the location may be off.|}",
-                           name, end.c_str(), fault.fl.distance, fault.fl.line_length, *fault.fl.end_reactance_km));
+            transl_sprintf("{|%s: the fault was located at %s, where its location was held (%.3f km of %.2f km), "
+                           "while the faulted loop's reactance puts it at %.1f km. It may lie at that station, or "
+                           "the location may be off.|}",
+                           name, end.c_str(), location.distance, length, *reactance));
+        return;
+    }
+    if (reactance) {
+        add(results.notes, transl_sprintf("{|%s: the fault was located at %s, where its location was held (%.3f km of "
+                                          "%.2f km), and the faulted loop's reactance puts it there too: it may lie "
+                                          "at that station.|}",
+                                          name, end.c_str(), location.distance, length));
         return;
     }
     add(results.notes, transl_sprintf("{|%s: the fault was located at %s, where its location was held (%.3f km of "
                                       "%.2f km): it may lie at that station, or the location may be off.|}",
-                                      name, end.c_str(), fault.fl.distance, fault.fl.line_length));
+                                      name, end.c_str(), location.distance, length));
 }
 
 void note_fault_resistance_seen_from_one_end(EvaResults& results) {
@@ -542,9 +611,9 @@ void note_fault_resistance_seen_from_one_end(EvaResults& results) {
     double const shift = seen * std::tan(to_radians(kInfeedAngleDegrees)) / *x_per_km;
     if (!(shift > kNotedShiftKm)) return;
     add(results.notes,
-        transl_sprintf("{|%s: the fault was located from station %s alone, through %.1f Ohm of fault resistance "
-                       "that the other end's infeed makes appear there as %.1f Ohm, beside %.1f Ohm of loop "
-                       "reactance: %.0f degrees between the ends' infeeds would move it %.1f km.|}",
+        transl_sprintf("{|%s: seen from station %s, %.1f Ohm of fault resistance appears as %.1f Ohm through the "
+                       "other end's infeed, beside %.1f Ohm of loop reactance: %.0f degrees between the ends' infeeds "
+                       "would move the location %.1f km.|}",
                        fault.feeder->name.c_str(), fault.element.station.label.c_str(), rf, seen,
                        *x_per_km * location.distance, kInfeedAngleDegrees, shift));
 }

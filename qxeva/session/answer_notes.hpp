@@ -39,8 +39,8 @@ void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results);
 /// What makes a record less trusted: channels that moved against the description or that it lacks, a waveform at or
 /// beyond the limit of its measuring range (where that is looked for), a breaker contact
 /// that chatters (where the breakers were monitored), a current that records nothing; and, where the answer's location
-/// was then made at the line's other end alone, that it was.
-void note_record_doubts(EvaElements const& elements, Preprocessed const& preprocessed, bool monitored,
+/// was made from one end alone beside other records, why the line's other end was not used.
+void note_record_doubts(Psd const& psd, EvaElements const& elements, Preprocessed const& preprocessed, bool monitored,
                         EvaResults& results);
 
 /// A record that held too little of a fault for its phasors, that of the answer first: the fault was not located on
@@ -48,8 +48,10 @@ void note_record_doubts(EvaElements const& elements, Preprocessed const& preproc
 /// so that the location may be off.
 void note_short_fault_part(EvaElements const& elements, EvaResults& results);
 
-/// A line location held at an end of the line, where the fault fitted no point of the line as described.
-void note_location_at_line_end(EvaResults& results);
+/// A line location at an end of the line, as its locator reports it: held there, where the fault fitted no point of
+/// the line as described, which names the line and where the description gives it; or fitted there, as a fault at
+/// the station is.
+void note_location_at_line_end(Psd const& psd, EvaResults& results);
 
 /// A location from one end alone through a fault resistance that an angle between the infeeds of the two ends, which
 /// that end cannot see, moves by more than a crew searches around it.

@@ -366,9 +366,9 @@ QxSession::Outcome QxSession::analyse() {
     MessageContext const context{"EVA"};
     Status const status = eva_run_diagnostic(analysis, queue_, elements_, results_, monitor_events_);
     note_analysis_cuts(preprocessed_, results_);
-    note_record_doubts(elements_, preprocessed_, options_.session.RunEquipmentMonitoring, results_);
+    note_record_doubts(psd_, elements_, preprocessed_, options_.session.RunEquipmentMonitoring, results_);
     note_short_fault_part(elements_, results_);
-    note_location_at_line_end(results_);
+    note_location_at_line_end(psd_, results_);
     note_fault_resistance_seen_from_one_end(results_);
     note_faulted_section(results_);
     return {status, "eva_run_diagnostic() failed!"};

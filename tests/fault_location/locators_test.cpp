@@ -155,12 +155,14 @@ TEST_F(Locators, EitherLocatorHoldsAFaultBeyondTheLineAtTheEndItLiesBeyondAndOne
         HeldAt held;
         double located;
     };
-    // A fault at a station is at the end but not held there: the reactance puts it within the line. One beyond a line
-    // described too short is held at the end that the reactance lies beyond.
+    // A fault at a station is at the end but not held there: the reactance puts it within the line, or so little
+    // beyond it as the line's data are known, as at a line described 0.5 % short. One beyond a line described too
+    // short is held at the end that the reactance lies beyond.
     for (Case const c : {Case{0, 100, false, HeldAt::kNowhere, 0}, Case{100, 100, false, HeldAt::kNowhere, 100},
                          Case{30, 10, false, HeldAt::kRemoteEnd, 10}, Case{30, 100, false, HeldAt::kNowhere, 30},
+                         Case{100, 99.5, false, HeldAt::kNowhere, 99.5}, Case{100, 97, false, HeldAt::kRemoteEnd, 97},
                          Case{0, 100, true, HeldAt::kNowhere, 0}, Case{100, 100, true, HeldAt::kNowhere, 100},
-                         Case{30, 100, true, HeldAt::kNowhere, 30}}) {
+                         Case{30, 100, true, HeldAt::kNowhere, 30}, Case{100, 99.5, true, HeldAt::kNowhere, 99.5}}) {
         SCOPED_TRACE(testing::Message() << c.distance << " km on " << c.described << " km, "
                                         << (c.two_ended ? "both ends" : "one end"));
         FaultedLine line{{.distance = c.distance, .resistance = 0.5, .remote_is_recorded = c.two_ended}};
@@ -171,6 +173,10 @@ TEST_F(Locators, EitherLocatorHoldsAFaultBeyondTheLineAtTheEndItLiesBeyondAndOne
         EXPECT_EQ(result.held_at, c.held);
         EXPECT_NEAR(result.distance, c.located, 0.5);
         bool const at_end = c.located == 0 || c.located == c.described;
+        // The locator reports the end that its location lies at, held there or not.
+        EXPECT_EQ(result.line_end, !at_end          ? HeldAt::kNowhere
+                                   : c.located == 0 ? HeldAt::kLocalEnd
+                                                    : HeldAt::kRemoteEnd);
         ASSERT_EQ(result.end_reactance_km.has_value(), at_end);
         if (!at_end) continue;
         // The loop's reactance seen from A gives the fault's own distance at a station, and one beyond the line

@@ -266,8 +266,7 @@ TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndTheFaul
         EXPECT_NEAR(diagnosis.distance, c.from == std::string{"Northfield"} ? kDemoKmFromA : kDemoKmFromB,
                     kCutToleranceKm);
         bool const one_end_cut = c.noted_a != c.noted_b;
-        EXPECT_EQ(diagnosis.notes.find("the line's other end was not used to locate it.") != std::string::npos,
-                  one_end_cut)
+        EXPECT_EQ(diagnosis.notes.find("The fault was located without record") != std::string::npos, one_end_cut)
             << diagnosis.notes;
     }
 }
@@ -299,7 +298,7 @@ TEST(AnswerNotes, FlatCurrentsAreNamedAndALocationWithoutAnEndNamesTheStationItR
          {"Feeder to Northfield: its current of L1 records nothing in any state, while another phase carries current.",
           "Feeder to Southgate: its current of L3 records nothing in any state, while another phase carries current.",
           "to Southgate: the fault was located at the end at Northfield, where its location was held (0.000 km of "
-          "100.00 km), while the faulted loop's reactance puts it at 17.6 km: it may lie at that station, or the "
+          "100.00 km), while the faulted loop's reactance puts it at 17.6 km. It may lie at that station, or the "
           "location may be off."}},
     };
     for (Case const& c : cases) {
@@ -504,6 +503,96 @@ TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
     }
 }
 
+TEST(AnswerNotes, ALocationFromOneEndBesideOtherRecordsSaysWhyTheOtherEndWasNotUsed) {
+    test::TempDirectory const directory;
+    std::string const a_cfg = contents(demo_records()[0]);
+    std::string const b_cfg = contents(demo_records()[1]);
+    std::string const a_dat = contents(test::source_path("examples/demo/e01_A.dat"));
+    std::string const b_dat = contents(test::source_path("examples/demo/e01_B.dat"));
+    auto const record = [&](std::string const& stem, std::string const& cfg, std::string const& dat) {
+        directory.write(stem + ".dat", dat);
+        return directory.write(stem + ".cfg", cfg);
+    };
+    std::string const a = record("A", a_cfg, a_dat);
+    std::string const copy = record("Copy", a_cfg, a_dat);
+    std::string unknown_cfg = b_cfg;
+    unknown_cfg.replace(unknown_cfg.find(",REC_B,"), 7, ",REC_X,");
+    std::string const unknown = record("Unknown", unknown_cfg, b_dat);
+    // The first line of B's data lacks its last field, which only the conversion reads.
+    std::string cut_dat = b_dat;
+    auto const first_line_end = cut_dat.find_first_of("\r\n");
+    auto const last_field = cut_dat.rfind(',', first_line_end);
+    cut_dat.erase(last_field, first_line_end - last_field);
+    std::string const cut = record("Cut", b_cfg, cut_dat);
+    std::string const without_b = test::changed_demo_description(
+        directory, {{"devices.txt", "B\tREC_B\tRecorder B\tRECORDER\tCOMTRADE_REC_DEV_ID\tREC_B\tyes",
+                     "B\tREC_B\tRecorder B\tRECORDER\tCOMTRADE_REC_DEV_ID\tREC_B\tno"}});
+    struct Case {
+        char const* what;
+        std::vector<std::string> records;
+        bool b_described;  // as a recorder
+        char const* why;   // after "alone: "
+    };
+    // Only a record that may have been the other end's is blamed: never a copy of the record kept.
+    Case const cases[] = {
+        {"A beside its copy", {a, copy}, true, "no record of station Southgate was given."},
+        {"A beside its copy, B no recorder",
+         {a, copy},
+         false,
+         "the description gives no recorder at station Southgate."},
+        {"A beside B's record that the conversion left out",
+         {a, cut},
+         true,
+         "record Cut.cfg of station Southgate was left out."},
+        {"A beside a record of a recorder not described",
+         {a, unknown},
+         true,
+         "record Unknown.cfg, which may be of station Southgate, was left out."},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host host;
+        host.describe(c.b_described ? demo_description() : without_b);
+        auto const diagnosis = host.diagnose(c.records);
+        ASSERT_TRUE(diagnosis.valid) << host.messages.lines();
+        EXPECT_EQ(diagnosis.distance_from, "Northfield");
+        EXPECT_NEAR(diagnosis.distance, kDemoKmFromA, kCutToleranceKm);
+        EXPECT_THAT(diagnosis.notes,
+                    HasSubstr(std::string{"The fault was located from station Northfield alone: "} + c.why + "\n"));
+    }
+}
+
+TEST(AnswerNotes, AFaultAtTheStationAtTheLinesEndSaysItMayLieThereAndDoubtsNoLineData) {
+    // The demo's fault lies 18.084 km from A: a line described just that long, or a little shorter, ends at it, as at
+    // a bolted fault at Southgate's busbar. Much shorter, the fault lies beyond it.
+    struct Case {
+        char const* length;
+        char const* note;
+    };
+    Case const cases[] = {
+        {"18.084", "to Southgate: the fault was located at the end at Southgate, where its location was held"},
+        {"18.0", "to Southgate: the fault was located at the end at Southgate, where its location was held"},
+        {"15",
+         "Line L1, section L1_S1 (line_sections.txt / line 4): the fault fitted no point of the line as "
+         "described and lies beyond the end at Southgate, where its location was held (15.000 km of 15.00 km). "
+         "The line's described length or constants may be wrong.\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(str_printf("%s km", c.length));
+        test::TempDirectory const directory;
+        Host host;
+        host.describe(test::changed_demo_description(
+            directory, {{"line_sections.txt", "FORTESCUE\t100\t", std::string{"FORTESCUE\t"} + c.length + "\t"}}));
+        auto const diagnosis = host.diagnose({demo_records()[0]});
+        ASSERT_TRUE(diagnosis.valid);
+        EXPECT_NEAR(diagnosis.distance, std::stof(c.length), 0.0005F) << diagnosis.notes;
+        EXPECT_THAT(diagnosis.notes, HasSubstr(c.note));
+        bool const beyond = std::string_view{c.note}.find("fitted no point") != std::string_view::npos;
+        EXPECT_EQ(diagnosis.notes.find("may be wrong") != std::string::npos, beyond) << diagnosis.notes;
+        EXPECT_EQ(diagnosis.notes.find("ay lie at that station") != std::string::npos, !beyond) << diagnosis.notes;
+    }
+}
+
 TEST(AnswerNotes, RecordsWhoseClocksLieMoreThanADayApartAreSaidToBe) {
     struct {
         char const* date;  ///< of B, whose clock is 20:05:15 on 09/06/2026 as recorded
@@ -607,7 +696,7 @@ TEST(AnswerNotes, ShortRecordsOfAFaultAtBothEndsAreLocatedAsTheirPhasorsAllow) {
         for (double const span : fault_spans(diagnosis.notes))
             EXPECT_LE(span, (fault_at_a + 1) * c.fault.ms_per_sample) << diagnosis.notes;
         if (!c.change_seen) continue;
-        EXPECT_THAT(diagnosis.notes, Not(HasSubstr("no change can be told within its first cycle")));
+        EXPECT_THAT(diagnosis.notes, Not(HasSubstr("no change can be told in its first cycle")));
         // The located fault begins where the records show the inception, within a sixth of a cycle.
         ASSERT_TRUE(diagnosis.report_copy);
         std::smatch from;
@@ -645,7 +734,7 @@ TEST(AnswerNotes, AnEndCutShortLeavesTheAnswerOfTheWholeEndAsItGivesItAlone) {
         ASSERT_GE(alone.distance, 0) << alone.summary;
         EXPECT_EQ(cut.distance_from, alone.distance_from);
         EXPECT_NEAR(cut.distance, alone.distance, 0.5) << cut.notes;
-        EXPECT_THAT(cut.notes, HasSubstr("the line's other end was not used to locate it."));
+        EXPECT_THAT(cut.notes, HasSubstr("The fault was located without record A.cfg."));
         // The cut record holds 30 samples of the fault: a note gives it no more, a sample either way.
         for (double const span : fault_spans(cut.notes)) EXPECT_LE(span, 31 * c.ms_per_sample) << cut.notes;
     }
@@ -694,8 +783,8 @@ TEST(AnswerNotes, AShortEndThatFitsPoorlyBesideAWholeOneLeavesTheWholeEndsAnswer
         EXPECT_NEAR(from_a, c.fault.km_from_a, kCutToleranceKm) << both.notes;
         EXPECT_THAT(
             both.notes,
-            HasSubstr("of a signal unexplained, while the record of this end holds more of the fault: the line's "
-                      "other end was not used to locate it."));
+            HasSubstr("of a signal unexplained and the other end's record holds more of the fault, so the fault was "
+                      "located without it."));
         EXPECT_THAT(both.notes, Not(HasSubstr("the location may be off.")));
         // A note gives the short record no more of the fault than it holds, a sample either way.
         for (double const span : fault_spans(both.notes))
@@ -734,12 +823,10 @@ TEST(AnswerNotes, BesideAnEndCutShortAfterTheInceptionAShortWindowIsJudgedOnWhat
         // Neither end shows the inception, and no record splits the state: B holds mostly the load before the fault,
         // and is no longer end to leave A's short record out beside.
         {"A 5 ms before and 20 ms after", 10, 40,
-         "Record A.cfg holds only 25.0 ms, and no change can be told within its first cycle",
-         "holds more of the fault"},
+         "The phasors of record A.cfg may mix the fault with what came before it.", "holds more of the fault"},
         // A shows the inception and locates alone; the note of B's record tells why B was not used, and no other
         // reason is made up for it.
-        {"A 30 ms before and after", 60, 60,
-         "too little for its phasors: the line's other end was not used to locate it.",
+        {"A 30 ms before and after", 60, 60, "The fault was located without record B.cfg.",
          "The fault was located from station"},
     };
     for (Case const& c : cases) {
@@ -765,7 +852,8 @@ TEST(AnswerNotes, AFaultStateTooShortForPhasorsThatFitIsNotLocatedFromOneEnd) {
     auto const diagnosis = host.diagnose({test::source_path("tests/accuracy/events/resistive220/e05_B.cfg")});
     ASSERT_TRUE(diagnosis.valid);
     EXPECT_LT(diagnosis.distance, 0) << diagnosis.notes;
-    EXPECT_THAT(diagnosis.notes, HasSubstr("too little for its phasors: the fault was not located on it."));
+    EXPECT_THAT(diagnosis.notes,
+                HasSubstr("Its phasors leave 8% of a signal unexplained, so the fault was not located on it."));
 }
 
 TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineIsHeldAtTheEndItLiesBeyondAndSaysThatTheLineMayBeDescribedWrong) {
@@ -789,7 +877,7 @@ TEST(AnswerNotes, ALocationHeldAtAnEndOfTheLineIsHeldAtTheEndItLiesBeyondAndSays
         float const length = std::stof(c.length);
         EXPECT_TRUE(diagnosis.distance <= 0.001F || diagnosis.distance >= length - 0.001F) << diagnosis.distance;
         EXPECT_THAT(diagnosis.notes, HasSubstr("the fault fitted no point of the line as described"));
-        EXPECT_THAT(diagnosis.notes, HasSubstr("the line's described length or constants may be wrong."));
+        EXPECT_THAT(diagnosis.notes, HasSubstr("The line's described length or constants may be wrong."));
         // From one end the fault, 18 km from A, lies beyond the far end of 10 km seen from either end.
         if (c.with_a != c.with_b) {
             EXPECT_NEAR(diagnosis.distance, length, 0.0005F);
@@ -827,9 +915,8 @@ TEST(AnswerNotes, ALocationFromOneEndThroughAResistanceThatTheOtherEndsInfeedTil
         std::smatch shift;
         bool const noted = std::regex_search(
             diagnosis.notes, shift,
-            std::regex{
-                R"(located from station \S+ \S+ alone, through [0-9.]+ Ohm of fault resistance .* would move it )"
-                R"(([0-9.]+) km\.)"});
+            std::regex{R"(seen from station \S+ \S+, [0-9.]+ Ohm of fault resistance .* would move the location )"
+                       R"(([0-9.]+) km\.)"});
         EXPECT_EQ(noted, c.noted) << diagnosis.notes;
         if (!noted) continue;
         // The answer stands as it is, and is off by no more than an angle of 5 degrees between the infeeds moves it.
@@ -1110,12 +1197,12 @@ TEST(AnswerNotes, EachDoubtIsANoteOfTheAnswerAndOfEveryReportInEachLanguageAndTh
          "Northfield",
          10,
          0.0005F,
-         {"to Southgate: the fault fitted no point of the line as described and lies beyond the end at Southgate, "
-          "where its location was held (10.000 km of 10.00 km)",
-          "to Southgate: der Fehler passte zu keinem Punkt der Leitung, wie sie beschrieben ist, und liegt hinter dem "
-          "Ende bei Southgate",
-          "to Southgate : le défaut ne correspond à aucun point de la ligne telle que décrite et se trouve au-delà de "
-          "l'extrémité de Southgate"}},
+         {"Line L1, section L1_S1 (line_sections.txt / line 4): the fault fitted no point of the line as described "
+          "and lies beyond the end at Southgate, where its location was held (10.000 km of 10.00 km).",
+          "Leitung L1, Abschnitt L1_S1 (line_sections.txt / line 4): Der Fehler passte zu keinem Punkt der Leitung, "
+          "wie sie beschrieben ist, und liegt hinter dem Ende bei Southgate",
+          "Ligne L1, tronçon L1_S1 (line_sections.txt / line 4) : le défaut ne correspond à aucun point de la ligne "
+          "telle que décrite et se trouve au-delà de l'extrémité de Southgate"}},
         {"the line described as 10 km, from B",
          [&](auto const& directory, auto& description) {
              description = test::changed_demo_description(directory, {{"line_sections.txt", "\t100\t", "\t10\t"}});
@@ -1288,7 +1375,7 @@ TEST(AnswerNotes, TheAnswerAndEveryReportGiveOneDistanceOrNoneOneConclusionAndTh
          31.195F,
          "Located multiple phase fault",
          "",
-         {"holds only 24.0 ms, and no change can be told within its first cycle, so its phasors may mix the fault"},
+         {"The phasors of record A.cfg may mix the fault with what came before it. Its phasors leave"},
          {"shows no change"}},
         {"a recorder described with 150 channels that its record lacks",
          [&](auto const& directory, auto& description) {
