@@ -2,6 +2,7 @@
 
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "psd/psd.hpp"
 #include "psd/records.hpp"
 
 namespace qxeva {
@@ -21,6 +22,12 @@ inline void post_finding(PostedNumber code, char const* kind, PsdObjectHead cons
 /// Posts what makes the description unfit to analyse on, as an error.
 inline void post_defect(PostedNumber code, std::string const& detail) {
     msg_number_printf(code, MsgLevel::kError, "%s", detail.c_str());
+}
+
+/// Posts a defect that a table holds, and keeps it for the run, which does not analyse on the description.
+inline void store_defect(Psd& psd, PostedNumber code, std::string detail) {
+    post_defect(code, detail);
+    psd.defects.push_back(std::move(detail));
 }
 
 }  // namespace qxeva
