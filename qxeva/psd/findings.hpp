@@ -12,6 +12,12 @@ std::string where_described(auto const& record) {
     return record.described_at.empty() ? "" : ", " + record.described_at;
 }
 
+/// Where a line section was described, or its name when that is not known.
+inline std::string place_of(PsdLineSection const& section) {
+    return !section.described_at.empty() ? section.described_at
+                                         : str_printf("line section %s", name_of(section.branch));
+}
+
 /// Posts a finding of the checks about one record, at the level that the text pool gives it.
 inline void post_finding(PostedNumber code, char const* kind, PsdObjectHead const& record,
                          std::string const& more = {}) {
