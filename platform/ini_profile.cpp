@@ -34,6 +34,10 @@ IniLine parse_line(std::string_view line) {
     return {IniLine::Kind::kKey, name, unquoted(trim(line.substr(equals + 1)))};
 }
 
+constexpr char const* kLineBreak = "a name or value holds a line break";
+
+bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
 /// Neither a heading nor a key, a comment nor empty.
 bool is_stray(std::string_view line) {
     line = trim(line);
@@ -110,15 +114,17 @@ std::int32_t IniProfile::get_int(std::string_view section, std::string_view key,
 }
 
 bool IniProfile::write(std::string_view section, std::string_view key, std::string_view value) {
+    // Refused before the file is opened, which would make it.
+    if (has_line_break(key) || has_line_break(value)) {
+        error_ = kLineBreak;
+        return false;
+    }
     return update(section, [&](IniProfile const&) { return Changes{{std::string{key}, std::string{value}}}; });
 }
 
 bool IniProfile::update(std::string_view section, std::function<Changes(IniProfile const& now)> const& change) {
-    auto const has_line_break = [](std::string_view text) {
-        return text.find_first_of("\r\n") != std::string_view::npos;
-    };
     if (has_line_break(section)) {
-        error_ = "a name or value holds a line break";
+        error_ = kLineBreak;
         return false;
     }
     LockedFile file{path_, LockedFile::Open::kFileCreated};
@@ -136,7 +142,7 @@ bool IniProfile::update(std::string_view section, std::function<Changes(IniProfi
     Changes const changes = change(now);
     for (auto const& [key, value] : changes) {
         if (has_line_break(key) || has_line_break(value)) {
-            error_ = "a name or value holds a line break";
+            error_ = kLineBreak;
             return false;
         }
     }
