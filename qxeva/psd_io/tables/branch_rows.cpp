@@ -180,16 +180,15 @@ double half_last_digit(std::string_view cell) {
     return 0.5 * std::pow(10.0, static_cast<double>(exponent - decimals));
 }
 
-/// The cell of the row under a column of its line section, empty when there is none; `position` receives the column's.
-std::string_view section_cell(TableRow const& row, std::string_view property, bool exact, std::size_t& position) {
-    for (std::size_t i = 0; i < row.columns.size() && i < row.cells.size(); ++i) {
+/// The position of a column of the line section, from 0; the column count when the row has no such cell.
+std::size_t section_column(TableRow const& row, std::string_view property, bool exact) {
+    std::size_t const cells = std::min(row.columns.size(), row.cells.size());
+    for (std::size_t i = 0; i < cells; ++i) {
         PsdTextColumn const& column = row.columns[i];
         if (column.object_type != PsdObjectType::kLineSection) continue;
-        if (exact ? column.property != property : !equals_ignoring_case(column.property, property)) continue;
-        position = i;
-        return row.cells[i];
+        if (exact ? column.property == property : equals_ignoring_case(column.property, property)) return i;
     }
-    return {};
+    return cells;
 }
 
 /// A constant of a section as one column gave it.
@@ -203,12 +202,12 @@ struct GivenValue {
     double margin;  ///< what the written digits leave open, in the stored unit
 };
 
-/// Whether a constant that the row gives once more, as `X1` beside `x1`, is stored. Two columns agree when they differ
-/// by no more than their digits leave open: `x1` 0.4 and `X1` 40 on 100 km do, and the later one confirms the earlier,
-/// which stays. Where they disagree, which is meant cannot be told, and a location on either could be plainly wrong:
-/// that is a defect of the description.
-bool takes_place_of_earlier(TableRow const& row, PsdLineSectionDefinition const& section, GivenValue const& given,
-                            std::vector<GivenValue>& earlier) {
+/// Whether the row gives this constant for the first time, to be stored. A second column of it, as `X1` beside `x1`,
+/// agrees with the first when they differ by no more than their digits leave open: `x1` 0.4 and `X1` 40 on 100 km do,
+/// and the second confirms the first, which stays. Where they disagree, which is meant cannot be told, and a location
+/// on either could be plainly wrong: that is a defect of the description.
+bool is_first_given(TableRow const& row, PsdLineSectionDefinition const& section, GivenValue const& given,
+                    std::vector<GivenValue>& earlier) {
     constexpr double kFloatRounding = 1e-6;
 
     auto const known = std::ranges::find(earlier, given.value, &GivenValue::value);
@@ -258,16 +257,15 @@ bool read_sequence_cell(TableRow const& row, std::string_view property, std::str
     auto value = static_cast<float>(PsdParseTextFloat(cell) * unit);
     if (!std::isfinite(value)) value = 0.0F;
 
-    std::size_t position = 0;
+    // A value for the whole section is as precise as the length that it is divided by, too.
     double margin = half_last_digit(cell) * unit;
-    if (column->is_total()) {
-        std::size_t length_position = 0;
-        margin += std::abs(value) * half_last_digit(section_cell(row, "Length", false, length_position)) / length;
+    if (std::size_t const at = section_column(row, "Length", false); column->is_total() && at < row.cells.size()) {
+        margin += std::abs(value) * half_last_digit(row.cells[at]) / length;
     }
-    section_cell(row, property, true, position);
     float PsdLineSectionData::*const stored = column->value[property[1] - '0'];
-    if (takes_place_of_earlier(
-            row, section, {stored, std::string{property}, position, std::string{cell}, unit, value, margin}, given)) {
+    GivenValue const this_column{
+        stored, std::string{property}, section_column(row, property, true), std::string{cell}, unit, value, margin};
+    if (is_first_given(row, section, this_column, given)) {
         section.data.*stored = value;
     }
     return true;
