@@ -169,9 +169,12 @@ SequenceColumn const* sequence_column(std::string_view property) {
 double half_last_digit(std::string_view cell) {
     std::size_t const exponent_at = cell.find_first_of("eE");
     std::string_view const mantissa = cell.substr(0, exponent_at);
+    // Beyond the range of a double either way, so that no difference below overflows.
+    constexpr long kLargestExponent = 400;
     long const exponent = exponent_at == std::string_view::npos
                               ? 0
-                              : std::strtol(std::string{cell.substr(exponent_at + 1)}.c_str(), nullptr, 10);
+                              : std::clamp(std::strtol(std::string{cell.substr(exponent_at + 1)}.c_str(), nullptr, 10),
+                                           -kLargestExponent, kLargestExponent);
     std::size_t const point = mantissa.find_first_of(".,");
     long const decimals = point == std::string_view::npos
                               ? 0
