@@ -135,10 +135,6 @@ TEST_F(EditedDescription, GivesTheDemosAnswerOrSaysTheEditWithItsFileAndLine) {
         {"a table whose name the batch file gives in Windows-1252 and the disk in UTF-8",
          {{"load.txt", replace("stations.txt", "stationen_nordh\xF6he.txt")},
           {"stations.txt", [](std::string text) { return text; }, "stationen_nordh\xC3\xB6he.txt"}}},
-        {"a reactance per km and for the section alike, x1 0.4 and X1 40 on 100 km",
-         {{"line_sections.txt", with_column("{Line_section,X1,Float}", "40")}}},
-        {"a resistance per km and for the section alike, r1 0.06 and R1 6",
-         {{"line_sections.txt", with_column("{Line_section,R1,Float}", "6")}}},
         {"a label quoted by a spreadsheet",
          {{"stations.txt", replace("Northfield", "\"North \"\"field\"\"\"")}},
          kOk,
@@ -438,6 +434,42 @@ TEST_F(EditedDescription, ADescriptionThatDoesNotHoldTogetherIsSaidWithItsFileAn
         if (!note.empty()) {
             EXPECT_THAT(answer.notes, HasSubstr(note)) << what;
         }
+    }
+}
+
+/// Per km and for the whole section, two values of one constant that agree within what their digits leave open are
+/// read, at the more precise of them: the answer is that of the description with that column alone.
+TEST_F(EditedDescription, AConstantGivenPerKmAndForTheSectionAlikeIsReadAtTheMorePreciseValue) {
+    struct Alike {
+        char const* what;
+        Edit both;
+        std::vector<Edit> alone;
+    };
+    auto const alone = [](char const* per_km, char const* value, char const* for_section, char const* total) {
+        return std::vector<Edit>{
+            {"line_sections.txt", replace(str_printf("{Line_section,%s,Float}", per_km),
+                                          str_printf("{Line_section,%s,Float}", for_section))},
+            {"line_sections.txt", replace(str_printf("\t%s\t", value), str_printf("\t%s\t", total))}};
+    };
+    Alike const cases[] = {
+        {"x1 0.4 and X1 40 on 100 km",
+         {"line_sections.txt", with_column("{Line_section,X1,Float}", "40")},
+         alone("x1", "0.4", "X1", "40")},
+        {"r1 0.06 and R1 6",
+         {"line_sections.txt", with_column("{Line_section,R1,Float}", "6")},
+         alone("r1", "0.06", "R1", "6")},
+        {"x1 0.4 and X1 44, which is the more precise",
+         {"line_sections.txt", with_column("{Line_section,X1,Float}", "44")},
+         alone("x1", "0.4", "X1", "44")},
+    };
+    for (auto const& [what, both, by_itself] : cases) {
+        prepare(by_itself);
+        test::Diagnosis const expected = host_.diagnose(test::demo_records());
+        ASSERT_TRUE(expected.valid) << what << "\n" << host_.messages.lines();
+        std::vector<Status> const expected_codes = host_.messages.codes();
+        prepare({both});
+        EXPECT_EQ(host_.diagnose(test::demo_records()), expected) << what << "\n" << host_.messages.lines();
+        EXPECT_EQ(host_.messages.codes(), expected_codes) << what;
     }
 }
 

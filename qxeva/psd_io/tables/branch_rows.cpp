@@ -205,12 +205,13 @@ struct GivenValue {
     double margin;  ///< what the written digits leave open, in the stored unit
 };
 
-/// Whether the row gives this constant for the first time, to be stored. A second column of it, as `X1` beside `x1`,
-/// agrees with the first when they differ by no more than their digits leave open: `x1` 0.4 and `X1` 40 on 100 km do,
-/// and the second confirms the first, which stays. Where they disagree, which is meant cannot be told, and a location
-/// on either could be plainly wrong: that is a defect of the description.
-bool is_first_given(TableRow const& row, PsdLineSectionDefinition const& section, GivenValue const& given,
-                    std::vector<GivenValue>& earlier) {
+/// Whether the value of this column is to be stored. A second column of one constant, as `X1` beside `x1`, agrees with
+/// the first when they differ by no more than their digits leave open: `x1` 0.4 and `X1` 40 on 100 km do, and so do
+/// `x1` 0.4 and `X1` 44, of which the more precise, 0.44 per km, is the better value. Of two as precise the first
+/// stays. Where they disagree, which is meant cannot be told, and a location on either could be plainly wrong: that is
+/// a defect of the description.
+bool is_better_given(TableRow const& row, PsdLineSectionDefinition const& section, GivenValue const& given,
+                     std::vector<GivenValue>& earlier) {
     constexpr double kFloatRounding = 1e-6;
 
     auto const known = std::ranges::find(earlier, given.value, &GivenValue::value);
@@ -221,7 +222,11 @@ bool is_first_given(TableRow const& row, PsdLineSectionDefinition const& section
     double const apart = std::abs(double{given.stored} - known->stored);
     double const open =
         given.margin + known->margin + kFloatRounding * std::max(std::abs(given.stored), std::abs(known->stored));
-    if (apart <= open) return false;
+    if (apart <= open) {
+        if (given.margin >= known->margin) return false;
+        *known = given;
+        return true;
+    }
     store_defect(
         row.psd, kPsdConstantGivenTwice,
         str_printf("%s: Line_section \"%s\": %s %s in column %zu is %s %g, but column %zu gives %s %s; which of them "
@@ -268,7 +273,7 @@ bool read_sequence_cell(TableRow const& row, std::string_view property, std::str
     float PsdLineSectionData::*const stored = column->value[property[1] - '0'];
     GivenValue const this_column{
         stored, std::string{property}, section_column(row, property, true), std::string{cell}, unit, value, margin};
-    if (is_first_given(row, section, this_column, given)) {
+    if (is_better_given(row, section, this_column, given)) {
         section.data.*stored = value;
     }
     return true;
