@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "platform/paths.hpp"
 
 namespace platform {
@@ -108,6 +109,7 @@ int open_flags(LockedFile::Open how) {
 }  // namespace
 
 LockedFile::LockedFile(std::string_view path, Open how, std::uint32_t rights) {
+    count_opening(path);
     descriptor_ =
         ::open(first_spelling_on_disk(path).c_str(), open_flags(how) | O_CLOEXEC, static_cast<mode_t>(rights));
     if (descriptor_ < 0) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 
 namespace platform {
 namespace {
+
+std::optional<std::map<std::string, int, std::less<>>> openings;
 
 constexpr mode_t kNewFileRights = 0666;  // narrowed by the umask
 constexpr mode_t kNewDirectoryRights = 0777;
@@ -61,6 +64,7 @@ File::File(std::string_view path, OpenMode mode) {
     // Without O_NONBLOCK, opening a pipe would wait for its other end; a device could be read without end.
     auto const [flags, stream_mode] = flags_of(mode);
     bool const reads = mode == OpenMode::kRead || mode == OpenMode::kUpdate;
+    if (reads) count_opening(path);
     int const descriptor = ::open(first_spelling_on_disk(path).c_str(), flags | O_CLOEXEC | O_NONBLOCK, kNewFileRights);
     if (descriptor < 0) {
         error_ = errno;
@@ -153,6 +157,19 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
     auto const status = status_of(path);
     if (!status) return std::nullopt;
     return status->st_size;
+}
+
+OpenCount::OpenCount() { openings.emplace(); }
+
+OpenCount::~OpenCount() { openings.reset(); }
+
+int OpenCount::of(std::string const& path) const {
+    auto const found = openings->find(path);
+    return found == openings->end() ? 0 : found->second;
+}
+
+void count_opening(std::string_view path) {
+    if (openings) ++(*openings)[std::string{path}];
 }
 
 std::optional<std::string> read_file(std::string_view path) { return File{path, OpenMode::kRead}.read_rest(); }

@@ -80,6 +80,20 @@ std::optional<FileIdentity> file_identity(std::string const& exact_path);
 bool is_on_read_only_medium(std::string_view path);
 
 std::optional<std::string> read_file(std::string_view path);
+
+/// While it lives, counts how often each file is opened to be read, by its path as spelled to the opening. For tests:
+/// what is read twice can differ between the two readings. Not for several threads.
+class OpenCount {
+public:
+    OpenCount();
+    ~OpenCount();
+    OpenCount(OpenCount const&) = delete;
+    OpenCount& operator=(OpenCount const&) = delete;
+
+    [[nodiscard]] int of(std::string const& path) const;
+};
+/// Counts an opening for an OpenCount that lives.
+void count_opening(std::string_view path);
 /// The file that a record, a description or a setting names, found by named_path_on_disk().
 std::optional<std::string> read_named_file(std::string_view path);
 [[nodiscard]] bool write_file(std::string_view path, std::string_view bytes);

@@ -34,6 +34,10 @@ IniLine parse_line(std::string_view line) {
     return {IniLine::Kind::kKey, name, unquoted(trim(line.substr(equals + 1)))};
 }
 
+constexpr char const* kLineBreak = "a name or value holds a line break";
+
+bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
 /// Neither a heading nor a key, a comment nor empty.
 bool is_stray(std::string_view line) {
     line = trim(line);
@@ -75,6 +79,9 @@ IniProfile::IniProfile(std::string file_path, std::int64_t longest_wait_ms)
     reload();
 }
 
+IniProfile::IniProfile(std::string file_path, std::int64_t longest_wait_ms, NotRead)
+    : path_{std::move(file_path)}, wait_left_ms_{longest_wait_ms} {}
+
 IniProfile::Section const* IniProfile::find_section(std::string_view name) const {
     auto const place = section_places_.find(to_upper(name));
     return place != section_places_.end() ? &sections_[place->second] : nullptr;
@@ -107,11 +114,18 @@ std::int32_t IniProfile::get_int(std::string_view section, std::string_view key,
 }
 
 bool IniProfile::write(std::string_view section, std::string_view key, std::string_view value) {
-    for (auto const text : {section, key, value}) {
-        if (text.find_first_of("\r\n") != std::string_view::npos) {
-            error_ = "a name or value holds a line break";
-            return false;
-        }
+    // Refused before the file is opened, which would make it.
+    if (has_line_break(key) || has_line_break(value)) {
+        error_ = kLineBreak;
+        return false;
+    }
+    return update(section, [&](IniProfile const&) { return Changes{{std::string{key}, std::string{value}}}; });
+}
+
+bool IniProfile::update(std::string_view section, std::function<Changes(IniProfile const& now)> const& change) {
+    if (has_line_break(section)) {
+        error_ = kLineBreak;
+        return false;
     }
     LockedFile file{path_, LockedFile::Open::kFileCreated};
     auto const before = locked(file, LockedFile::Kind::kExclusive) ? file.read() : std::nullopt;
@@ -121,8 +135,25 @@ bool IniProfile::write(std::string_view section, std::string_view key, std::stri
         error_ = kUnfitUtf16;
         return false;
     }
+    IniProfile now;
+    now.path_ = path_;
+    now.was_read_ = true;
+    now.parse(*before);
+    Changes const changes = change(now);
+    for (auto const& [key, value] : changes) {
+        if (has_line_break(key) || has_line_break(value)) {
+            error_ = kLineBreak;
+            return false;
+        }
+    }
+    if (changes.empty()) {
+        parse(*before);
+        return true;
+    }
+    std::string text = *before;
+    for (auto const& [key, value] : changes) text = with_key(text, section, key, value);
     // Written back as it was read: a file that an editor saved as UTF-16 stays such.
-    std::string after = encoded_as(*before, with_key(*before, section, key, value));
+    std::string after = encoded_as(*before, text);
 
     // The file grows first, so that a full disk shows before any line is overwritten.
     auto const size_before = static_cast<std::int64_t>(before->size());
@@ -178,6 +209,7 @@ void IniProfile::parse(std::string text) {
     section_places_.clear();
     unread_.clear();
     TextReader reader{std::move(text)};
+    text_ = reader.text();
     Section* section = nullptr;
     std::string section_name;  // as written, also for a section given again
     while (auto const raw = reader.next_line()) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,10 +51,16 @@ public:
     /// A file that cannot be read gives an empty profile. `longest_wait_ms` is how long its readings and writings
     /// together may wait for other processes' locks.
     explicit IniProfile(std::string file_path, std::int64_t longest_wait_ms = kLongestLockWaitMs);
+    /// The same, not read yet: for a file that is only changed, by update(), which reads it under its own lock.
+    struct NotRead {};
+    IniProfile(std::string file_path, std::int64_t longest_wait_ms, NotRead);
 
     [[nodiscard]] std::string const& path() const { return path_; }
     /// Whether the file could be read when it was read last.
     [[nodiscard]] bool was_read() const { return was_read_; }
+    /// The text that it was read from last, as a TextReader gives it: what else is read of the file is read from this,
+    /// so that it is the same file as the keys.
+    [[nodiscard]] std::string const& text() const { return text_; }
 
     [[nodiscard]] std::optional<std::string_view> find(std::string_view section, std::string_view key) const;
     /// The key with the number of its line.
@@ -72,6 +79,13 @@ public:
     /// Sets the key in the file as it is now, under an exclusive lock of the whole file. File, section and key are
     /// created when missing, and all other lines stay. A name or value with a line break is refused.
     bool write(std::string_view section, std::string_view key, std::string_view value);
+
+    /// Keys of one section and their new values.
+    using Changes = std::vector<std::pair<std::string, std::string>>;
+    /// Reads the file under an exclusive lock of the whole file and sets the keys of `section` that `change` gives for
+    /// what it holds then, under the same lock: no other process can write between what is compared and what is
+    /// written. Nothing is written when it gives none. The profile holds the file as it was left.
+    bool update(std::string_view section, std::function<Changes(IniProfile const& now)> const& change);
 
     /// Reads the file again, under a shared lock of the whole file, for what other processes have written.
     void reload();
@@ -97,6 +111,7 @@ private:
 
     std::string path_;
     bool was_read_ = false;
+    std::string text_;
     /// Sections are short, and searching one in place is far kinder to the cache than a table of all keys.
     std::vector<Section> sections_;
     /// The place of each section in `sections_`, by its name in upper case.

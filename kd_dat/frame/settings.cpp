@@ -76,6 +76,16 @@ platform::IniProfile installation_file(std::string path, std::string_view what_f
     return file;
 }
 
+bool update_installation_file(
+    std::string path, std::string_view section,
+    std::function<platform::IniProfile::Changes(platform::IniProfile const& now)> const& change,
+    std::string_view what_follows) {
+    platform::IniProfile file{std::move(path), settings_wait().left_ms, platform::IniProfile::NotRead{}};
+    bool const changed = file.update(section, change);
+    spent(file, what_follows);
+    return changed;
+}
+
 platform::IniProfile settings() {
     return installation_file(
         getProfileName(), "this call takes the defaults of the settings that it reads, and stores none that it writes");

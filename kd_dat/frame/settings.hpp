@@ -30,6 +30,12 @@ platform::IniProfile settings();
 /// kLongestLockWaitMs in all, and is told once: "another program has kept FILE locked for 10 s: " and `what_follows`.
 /// busy() then tells that nothing of this file was read.
 platform::IniProfile installation_file(std::string path, std::string_view what_follows);
+/// Changes keys of a file of the installation as IniProfile::update() does, in one reading of the file, within the
+/// same wait as installation_file().
+bool update_installation_file(
+    std::string path, std::string_view section,
+    std::function<platform::IniProfile::Changes(platform::IniProfile const& now)> const& change,
+    std::string_view what_follows);
 
 // The keys of the module's own section.
 std::int32_t int_setting(std::string_view key, std::int32_t fallback);

@@ -21,6 +21,29 @@ platform::IniProfile stamp_file(std::string_view what_follows) {
 
 constexpr std::string_view kStampsNotRead =
     "this call reads the tables that other clients change from the database, not from its buffers";
+constexpr std::string_view kStampsNotWritten =
+    "other clients are not told of this call's changes, and may answer from their buffers as before";
+
+/// A stamp of a table: the time, or above `at_least`, and never below what the file holds, so that a client that
+/// filled a buffer at the stamp in the file follows the change.
+void raise_stamp(platform::IniProfile const& now, char const* name, std::int64_t at_least,
+                 platform::IniProfile::Changes& changes) {
+    std::int64_t const stamp = std::max<std::int64_t>(platform::now(), at_least);
+    if (stamp > now.get_int(kStampSection, name, 0)) changes.emplace_back(name, std::to_string(stamp));
+}
+
+/// Raises stamps, compared with the file under the lock under which they are written: a stamp that another client
+/// raised in the meantime is never lowered.
+void raise_stamps(std::function<void(platform::IniProfile const&, platform::IniProfile::Changes&)> const& raise) {
+    update_installation_file(
+        in_schema_directory("Schema.ini"), kStampSection,
+        [&](platform::IniProfile const& now) {
+            platform::IniProfile::Changes changes;
+            raise(now, changes);
+            return changes;
+        },
+        kStampsNotWritten);
+}
 
 }  // namespace
 
@@ -33,7 +56,15 @@ void setBufferState(BufferState /*state*/) {
 }
 
 void publish_buffer_changes() {
-    for (BufferManager* const manager : managers) manager->publish_change();
+    std::vector<BufferManager*> changed;
+    for (BufferManager* const manager : managers) {
+        if (manager->take_unpublished_change()) changed.push_back(manager);
+    }
+    if (changed.empty()) return;
+    // One reading of the file for all the tables that the transaction changed.
+    raise_stamps([&](platform::IniProfile const& now, platform::IniProfile::Changes& changes) {
+        for (BufferManager const* const manager : changed) manager->publish_change(now, changes);
+    });
 }
 
 bool isCacheEnabled() {
@@ -47,10 +78,9 @@ bool isCacheEnabled() {
 std::int32_t readBufferVersion(char const* name) { return stamp_file(kStampsNotRead).get_int(kStampSection, name, 0); }
 
 void writeBufferVersion(char const* name, std::int32_t at_least) {
-    platform::IniProfile file =
-        stamp_file("other clients are not told of this call's changes, and may answer from their buffers as before");
-    std::int64_t const stamp = std::max<std::int64_t>(platform::now(), at_least);
-    if (stamp > file.get_int(kStampSection, name, 0)) file.write(kStampSection, name, std::to_string(stamp));
+    raise_stamps([&](platform::IniProfile const& now, platform::IniProfile::Changes& changes) {
+        raise_stamp(now, name, at_least, changes);
+    });
 }
 
 BufferManager::BufferManager(Description const& description) : description_{description} {
@@ -94,10 +124,11 @@ void BufferManager::announce_change() {
     unpublished_change_ = true;
 }
 
-void BufferManager::publish_change() {
-    if (!std::exchange(unpublished_change_, false)) return;
-    std::int32_t const stored = readBufferVersion(description_.name);
-    writeBufferVersion(description_.name, std::min(stored, kMaxLongId - 1) + 1);
+bool BufferManager::take_unpublished_change() { return std::exchange(unpublished_change_, false); }
+
+void BufferManager::publish_change(platform::IniProfile const& now, platform::IniProfile::Changes& changes) const {
+    std::int32_t const stored = now.get_int(kStampSection, description_.name, 0);
+    raise_stamp(now, description_.name, std::min(stored, kMaxLongId - 1) + 1, changes);
 }
 
 void BufferManager::read_cache_file() {

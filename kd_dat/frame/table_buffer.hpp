@@ -13,6 +13,7 @@
 #include "kd_dat/frame/sorted_records.hpp"
 #include "kd_dat/frame/statements.hpp"
 #include "kd_dat/frame/trace.hpp"
+#include "platform/ini_profile.hpp"
 
 namespace kd_dat {
 
@@ -57,8 +58,11 @@ public:
     KdStatus fill();
     /// Discards the buffer before a write and stamps the table as changed.
     void announce_change();
-    /// Once the write can be seen, raises the stamp above every one at which a buffer may have been filled without it.
-    void publish_change();
+    /// Whether a change was announced and not published yet; it is published once.
+    bool take_unpublished_change();
+    /// Once the write can be seen, raises the stamp above every one at which a buffer may have been filled without
+    /// it: above the one that the stamp file holds `now`.
+    void publish_change(platform::IniProfile const& now, platform::IniProfile::Changes& changes) const;
 
     void read_cache_file();
     void write_cache_file();

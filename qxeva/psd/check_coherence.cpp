@@ -20,11 +20,6 @@ std::string place_of(PsdChannel const& channel) {
                : str_printf("recorder %s, key %s", channel.device->name.c_str(), channel.key_id.c_str());
 }
 
-std::string place_of(PsdLineSection const& section) {
-    return !section.described_at.empty() ? section.described_at
-                                         : str_printf("line section %s", name_of(section.branch));
-}
-
 /// The element that a channel measures at, and its kind as messages name it.
 std::pair<PsdObjectHead const*, PsdStation const*> measured_at(PsdChannel const& channel) {
     if (channel.monitored_node) return {channel.monitored_node, channel.monitored_node->station};

@@ -216,8 +216,7 @@ void PsdCheckSectionLengths(Psd const& psd) {
     RepeatedCauses const repeated;
     for (auto const& section : psd.line_sections) {
         if (has_length(section)) continue;
-        std::string const place = section.described_at.empty() ? str_printf("line section %s", name_of(section.branch))
-                                                               : section.described_at;
+        std::string const place = place_of(section);
         if (!RepeatedCauses::first_time(kPsdLengthNotPositive, MsgLevel::kUnspecified, "",
                                         "line sections without a positive length", place)) {
             continue;

@@ -42,6 +42,7 @@ inline constexpr Status kPsdDefaultNameSet = 3112;
 inline constexpr Status kPsdColumnNotRead = 3196;
 inline constexpr Status kPsdColumnNeeded = 3195;
 inline constexpr Status kPsdKeyRepeated = 3194;
+inline constexpr Status kPsdConstantGivenTwice = 3085;
 inline constexpr Status kPsdTextInUtf8 = 3198;
 inline constexpr Status kPsdTableNotWritable = 3173;
 inline constexpr Status kPsdImportingTable = 3174;

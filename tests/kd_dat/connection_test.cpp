@@ -199,6 +199,24 @@ TEST_F(Connection, EventsOfAnotherProcessShowEvenWithinOneSecond) {
     }
 }
 
+/// A commit raises the stamp of what it changed above the one that the file holds, in one reading of the file, under
+/// whose lock it is compared and written: a stamp that another client wrote in the meantime is never lowered.
+TEST_F(Connection, ACommitRaisesItsStampInOneReadingOfTheStampFile) {
+    platform::FakeClock const clock{1'000'000};
+    ASSERT_OK(connect_db());
+    EventRecord event{};
+    ASSERT_OK(storeEvent(&event, 0));
+    std::string const stamps = in_schema_directory("Schema.ini");
+    platform::IniProfile ahead{stamps};
+    ASSERT_TRUE(ahead.write("BufferVersion", "Event", "2000000"));
+    {
+        platform::OpenCount const openings;
+        ASSERT_OK(save_db(KD_COMMIT));
+        EXPECT_EQ(openings.of(stamps), 1);
+    }
+    EXPECT_EQ(platform::IniProfile{stamps}.get_int("BufferVersion", "Event", 0), 2000001);
+}
+
 /// The stamps of the tables tell a client of the changes of others. While another program keeps their file locked, a
 /// buffer is filled afresh, since it cannot know whether it is out of date; a call waits for the file 10 s at most.
 TEST_F(Connection, EventsOfAnotherProcessShowWhileTheStampsAreKeptLocked) {

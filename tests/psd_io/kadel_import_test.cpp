@@ -52,6 +52,16 @@ TEST_F(KadelImport, CreatesRecordersWithTheirChannels) {
     EXPECT_EQ(psd.binary_channels[1].label, "CB1");
 }
 
+/// Its lines and its lists come from one reading, so that an export that its program rewrites meanwhile cannot give
+/// some of each version.
+TEST_F(KadelImport, ReadsItsFileOnce) {
+    std::string const path =
+        directory.write("export.txt", test::contents(test::source_path("fuzz/corpus/kadel_export/recorders.txt")));
+    platform::OpenCount const openings;
+    ASSERT_EQ(PsdImportKadel(psd, path, "plant", true), kOk);
+    EXPECT_EQ(openings.of(path), 1);
+}
+
 TEST_F(KadelImport, OfSeveralExportsInOtherLetterCasesNoneIsTakenForTheOneNamed) {
     std::string const text = test::contents(test::source_path("fuzz/corpus/kadel_export/recorders.txt"));
     directory.copy_in("Export.txt", text);

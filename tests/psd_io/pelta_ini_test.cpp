@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/files.hpp"
 #include "psd/psd.hpp"
 #include "psd_io/pelta/status_codes.hpp"
 #include "psd_io/status_codes.hpp"
@@ -58,6 +59,16 @@ TEST_F(PeltaIni, LoadsALineAndFillsInWhatIsMissing) {
     EXPECT_EQ(channel.scale_factor, 1);
     EXPECT_EQ(channel.harmonic, 1);
     EXPECT_EQ(psd.relationships[0].relationship_type, PsdRelationshipType::kInclude);
+}
+
+/// Its keys and its lines come from one reading, so that a file that its program rewrites meanwhile cannot give some
+/// of each version.
+TEST_F(PeltaIni, ReadsItsFileOnce) {
+    std::string const path =
+        directory.write("line.ini", test::contents(test::source_path("fuzz/corpus/pelta_ini/line.ini")));
+    platform::OpenCount const openings;
+    ASSERT_EQ(PsdLoadPeltaIni(psd, path), kOk);
+    EXPECT_EQ(openings.of(path), 1);
 }
 
 /// A program that writes the file keeps it locked meanwhile: the import names the file after the bound, and reads

@@ -42,6 +42,19 @@ Change replace_all(std::string from, std::string to) {
     };
 }
 
+/// A column added behind the others, with its cell in the first row: for the one row of the demo's line table.
+Change with_column(std::string descriptor, std::string cell) {
+    return [descriptor = std::move(descriptor), cell = std::move(cell)](std::string const& text) {
+        std::vector<std::string> lines;
+        for (std::string_view const line : split(text, '\n')) lines.emplace_back(line);
+        lines.at(1).insert(lines[1].size() - 1, "\t" + descriptor);  // before the CR
+        lines.at(3).insert(lines[3].size() - 1, "\t" + cell);
+        std::string edited = lines.front();
+        for (std::size_t i = 1; i < lines.size(); ++i) edited += '\n' + lines[i];
+        return edited;
+    };
+}
+
 /// As Notepad saves "Unicode": UTF-16, little-endian, behind its byte order mark.
 std::string utf16(std::u16string const& text) {
     std::string bytes = "\xFF\xFE";
@@ -331,6 +344,28 @@ TEST_F(EditedDescription, ADescriptionThatDoesNotHoldTogetherIsSaidWithItsFileAn
          kPsdColumnNeeded,
          "FEEDERS: column 6 repeats column 5, {Feeder,TYPE}, on line 2 in file feeders.txt",
          kDescriptionDefective},
+        {"a reactance per km and for the section unlike, x1 0.4 and X1 50 on 100 km",
+         {{"line_sections.txt", with_column("{Line_section,X1,Float}", "50")}},
+         kPsdConstantGivenTwice,
+         "LINE_SECTIONS: Line_section \"L1_S1\": X1 50 in column 17 is x1 0.5, but column 11 gives x1 0.4; which of "
+         "them is meant cannot be told (line_sections.txt / line 4)",
+         kDescriptionDefective},
+        {"a resistance per km and for the section unlike, r1 0.06 and R1 8",
+         {{"line_sections.txt", with_column("{Line_section,R1,Float}", "8")}},
+         kPsdConstantGivenTwice,
+         "R1 8 in column 17 is r1 0.08, but column 10 gives r1 0.06",
+         kDescriptionDefective},
+        {"a reactance written as 0.40 per km, unlike 44 for the section at that precision",
+         {{"line_sections.txt", replace("\t0.4\t", "\t0.40\t")},
+          {"line_sections.txt", with_column("{Line_section,X1,Float}", "44")}},
+         kPsdConstantGivenTwice,
+         "X1 44 in column 17 is x1 0.44, but column 11 gives x1 0.40",
+         kDescriptionDefective},
+        {"a reactance per km given twice",
+         {{"line_sections.txt", with_column("{Line_section,x1,Float}", "0.4")}},
+         kPsdColumnNeeded,
+         "LINE_SECTIONS: column 17 repeats column 11, {Line_section,x1}, on line 2 in file line_sections.txt",
+         kDescriptionDefective},
         {"a line section given twice, the first with half the length",
          {{"line_sections.txt",
            [&](std::string text) {
@@ -412,6 +447,55 @@ TEST_F(EditedDescription, ADescriptionThatDoesNotHoldTogetherIsSaidWithItsFileAn
             EXPECT_THAT(answer.notes, HasSubstr(note)) << what;
         }
     }
+}
+
+/// Per km and for the whole section, two values of one constant that agree within what their digits leave open are
+/// read, at the more precise of them: the answer is that of the description with that column alone.
+TEST_F(EditedDescription, AConstantGivenPerKmAndForTheSectionAlikeIsReadAtTheMorePreciseValue) {
+    struct Alike {
+        char const* what;
+        Edit both;
+        std::vector<Edit> alone;
+    };
+    auto const alone = [](char const* per_km, char const* value, char const* for_section, char const* total) {
+        return std::vector<Edit>{
+            {"line_sections.txt", replace(str_printf("{Line_section,%s,Float}", per_km),
+                                          str_printf("{Line_section,%s,Float}", for_section))},
+            {"line_sections.txt", replace(str_printf("\t%s\t", value), str_printf("\t%s\t", total))}};
+    };
+    Alike const cases[] = {
+        {"x1 0.4 and X1 40 on 100 km",
+         {"line_sections.txt", with_column("{Line_section,X1,Float}", "40")},
+         alone("x1", "0.4", "X1", "40")},
+        {"r1 0.06 and R1 6",
+         {"line_sections.txt", with_column("{Line_section,R1,Float}", "6")},
+         alone("r1", "0.06", "R1", "6")},
+        {"x1 0.4 and X1 44, which is the more precise",
+         {"line_sections.txt", with_column("{Line_section,X1,Float}", "44")},
+         alone("x1", "0.4", "X1", "44")},
+    };
+    for (auto const& [what, both, by_itself] : cases) {
+        prepare(by_itself);
+        test::Diagnosis const expected = host_.diagnose(test::demo_records());
+        ASSERT_TRUE(expected.valid) << what << "\n" << host_.messages.lines();
+        std::vector<Status> const expected_codes = host_.messages.codes();
+        prepare({both});
+        EXPECT_EQ(host_.diagnose(test::demo_records()), expected) << what << "\n" << host_.messages.lines();
+        EXPECT_EQ(host_.messages.codes(), expected_codes) << what;
+    }
+}
+
+TEST_F(EditedDescription, ARowGivenTwiceIsSaidOnceAndItsSecondCopyIsNotRead) {
+    std::string const a_u2 = "REC_A\tCOMTRADE_A_CH_NBR\t2\tL1 U2\tFEEDER\tA_L1\tuL2";
+    std::string const of_no_recorder = "REC_X" + a_u2.substr(5);
+    prepare({{"transients_analog_channels.txt", [&](std::string text) {
+                  return replace(a_u2, of_no_recorder)(std::move(text)) + of_no_recorder + "\r\n";
+              }}});
+    EXPECT_EQ(host_.diagnose(test::demo_records()).status, kDescriptionDefective);
+    EXPECT_EQ(host_.messages.details_of(kPsdKeyRepeated).size(), 1U) << host_.messages.lines();
+    EXPECT_THAT(host_.messages.details_of(kPsdDeviceNotFound),
+                testing::ElementsAre(HasSubstr("(transients_analog_channels.txt / line 5)")))
+        << host_.messages.lines();
 }
 
 TEST_F(EditedDescription, ALengthOfZeroIsSaidAsSuchAndNotAsAWordOfAList) {

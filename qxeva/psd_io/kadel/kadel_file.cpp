@@ -13,20 +13,19 @@
 namespace qxeva {
 
 std::optional<KadelFile> KadelFile::open(std::string const& path, std::string& why_not) {
-    // Found once, so that the lines and the lists come from one file; its lines are read once the program that
-    // writes it has let its lock go, as the lists are.
+    // Read once, once the program that writes it has let its lock go: the lines and the lists come from one text.
     std::string const on_disk = platform::named_path_on_disk(path);
     platform::IniProfile lists = read_shared_profile(on_disk);
     if (lists.busy()) {
         why_not = lists.error();
         return std::nullopt;
     }
-    auto text = platform::TextReader::open(on_disk);
-    if (!text) {
+    if (on_disk.empty() || !lists.was_read()) {
         why_not = platform::why_unreadable(path);
         return std::nullopt;
     }
-    return KadelFile{std::move(*text), std::move(lists), on_disk};
+    platform::TextReader text{lists.text()};
+    return KadelFile{std::move(text), std::move(lists), on_disk};
 }
 
 KadelFile::KadelFile(platform::TextReader text, platform::IniProfile lists, std::string const& path)

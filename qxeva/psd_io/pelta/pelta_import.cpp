@@ -434,15 +434,13 @@ Status read_elements(Psd& psd, platform::IniProfile const& file, PsdConfiguratio
 Status PsdLoadPeltaIni(Psd& psd, std::string const& path) {
     msg_number_printf(kPeltaImporting, MsgLevel::kStatement, "File name: '%s'", path.c_str());
     RepeatedCauses const repeated;
-    // Found once, so that both readings come from one file; its text is read once the program that writes it has let
-    // its lock go, as its keys are.
+    // Read once, once the program that writes it has let its lock go: its keys and its text come from one reading.
     std::string const on_disk = platform::named_path_on_disk(path);
     if (on_disk.empty()) return post_unreadable(kPsdCannotOpenImport, "PELTA INI", path);
     platform::IniProfile const file = read_shared_profile(on_disk);
     if (file.busy()) return post_not_read(kPsdCannotOpenImport, "PELTA INI", path, file.error());
-    auto const text = platform::TextReader::open(on_disk);
-    if (!text) return post_unreadable(kPsdCannotOpenImport, "PELTA INI", path);
-    post_if_cut_short(*text, path);
+    if (!file.was_read()) return post_unreadable(kPsdCannotOpenImport, "PELTA INI", path);
+    post_if_cut_short(platform::TextReader{file.text()}, path);
     std::string const format = cut(file.get_string("General", "Version"), kPsdPathLength);
     if (format != "2.0" && format != "1.10") {
         msg_number_printf(kPeltaWrongVersion, MsgLevel::kError,

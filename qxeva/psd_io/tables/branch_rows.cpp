@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "numerics/angles.hpp"
 #include "psd/creation.hpp"
+#include "psd/findings.hpp"
 #include "psd/keywords.hpp"
 #include "psd/lookup.hpp"
 #include "psd_io/import_values.hpp"
@@ -154,16 +156,95 @@ constexpr SequenceColumn kSequenceColumns[] = {
     {'S', true, "", kCapacitance},  {'S', true, "_uS", kCapacitance, 1e-6},
 };
 
-/// False for a property that names no sequence value.
-bool read_sequence_cell(TableRow const& row, std::string_view property, std::string_view cell,
-                        PsdLineSectionDefinition& section) {
-    constexpr float kLeastDivisor = 1e-6F;
-
-    if (property.size() < 2 || property[1] < '0' || property[1] > '2') return false;
+SequenceColumn const* sequence_column(std::string_view property) {
+    if (property.size() < 2 || property[1] < '0' || property[1] > '2') return nullptr;
     auto const* const column = std::ranges::find_if(kSequenceColumns, [property](SequenceColumn const& known) {
         return known.letter == property[0] && known.unit == property.substr(2);
     });
-    if (column == std::end(kSequenceColumns)) return false;
+    return column == std::end(kSequenceColumns) ? nullptr : column;
+}
+
+/// Half a unit of the last digit that a number is written with: 0.05 for "0.4", 0.5 for "40", 5e-5 for "1.2e-3".
+/// The value meant may differ from the one written by that much.
+double half_last_digit(std::string_view cell) {
+    std::size_t const exponent_at = cell.find_first_of("eE");
+    std::string_view const mantissa = cell.substr(0, exponent_at);
+    // Beyond the range of a double either way, so that no difference below overflows.
+    constexpr long kLargestExponent = 400;
+    long const exponent = exponent_at == std::string_view::npos
+                              ? 0
+                              : std::clamp(std::strtol(std::string{cell.substr(exponent_at + 1)}.c_str(), nullptr, 10),
+                                           -kLargestExponent, kLargestExponent);
+    std::size_t const point = mantissa.find_first_of(".,");
+    long const decimals = point == std::string_view::npos
+                              ? 0
+                              : static_cast<long>(std::ranges::count_if(mantissa.substr(point + 1),
+                                                                        [](char c) { return c >= '0' && c <= '9'; }));
+    return 0.5 * std::pow(10.0, static_cast<double>(exponent - decimals));
+}
+
+/// The position of a column of the line section, from 0; the column count when the row has no such cell.
+std::size_t section_column(TableRow const& row, std::string_view property, bool exact) {
+    std::size_t const cells = std::min(row.columns.size(), row.cells.size());
+    for (std::size_t i = 0; i < cells; ++i) {
+        PsdTextColumn const& column = row.columns[i];
+        if (column.object_type != PsdObjectType::kLineSection) continue;
+        if (exact ? column.property == property : equals_ignoring_case(column.property, property)) return i;
+    }
+    return cells;
+}
+
+/// A constant of a section as one column gave it.
+struct GivenValue {
+    float PsdLineSectionData::*value;
+    std::string property;
+    std::size_t position;  ///< of the column, from 0
+    std::string cell;
+    double unit;  ///< the stored value of 1 in the column
+    float stored;
+    double margin;  ///< what the written digits leave open, in the stored unit
+};
+
+/// Whether the value of this column is to be stored. A second column of one constant, as `X1` beside `x1`, agrees with
+/// the first when they differ by no more than their digits leave open: `x1` 0.4 and `X1` 40 on 100 km do, and so do
+/// `x1` 0.4 and `X1` 44, of which the more precise, 0.44 per km, is the better value. Of two as precise the first
+/// stays. Where they disagree, which is meant cannot be told, and a location on either could be plainly wrong: that is
+/// a defect of the description.
+bool is_better_given(TableRow const& row, PsdLineSectionDefinition const& section, GivenValue const& given,
+                     std::vector<GivenValue>& earlier) {
+    constexpr double kFloatRounding = 1e-6;
+
+    auto const known = std::ranges::find(earlier, given.value, &GivenValue::value);
+    if (known == earlier.end()) {
+        earlier.push_back(given);
+        return true;
+    }
+    double const apart = std::abs(double{given.stored} - known->stored);
+    double const open =
+        given.margin + known->margin + kFloatRounding * std::max(std::abs(given.stored), std::abs(known->stored));
+    if (apart <= open) {
+        if (given.margin >= known->margin) return false;
+        *known = given;
+        return true;
+    }
+    store_defect(
+        row.psd, kPsdConstantGivenTwice,
+        str_printf("%s: Line_section \"%s\": %s %s in column %zu is %s %g, but column %zu gives %s %s; which of them "
+                   "is meant cannot be told (%s)",
+                   PsdImportTableKeyword(row.table), (section.name.empty() ? section.label : section.name).c_str(),
+                   given.property.c_str(), given.cell.c_str(), given.position + 1, known->property.c_str(),
+                   given.stored / known->unit, known->position + 1, known->property.c_str(), known->cell.c_str(),
+                   row.context.c_str()));
+    return false;
+}
+
+/// False for a property that names no sequence value.
+bool read_sequence_cell(TableRow const& row, std::string_view property, std::string_view cell,
+                        PsdLineSectionDefinition& section, std::vector<GivenValue>& given) {
+    constexpr float kLeastDivisor = 1e-6F;
+
+    SequenceColumn const* const column = sequence_column(property);
+    if (column == nullptr) return false;
 
     float const frequency = row.network->nominal_frequency;
     float const length = section.data.length;
@@ -180,13 +261,27 @@ bool read_sequence_cell(TableRow const& row, std::string_view property, std::str
     }
     auto const divisor = static_cast<float>((column->times_omega ? angular_frequency(frequency) : 1.0) *
                                             (column->is_total() ? length : 1.0F));
-    auto const value = static_cast<float>(PsdParseTextFloat(cell) * column->factor / divisor);
-    section.data.*column->value[property[1] - '0'] = std::isfinite(value) ? value : 0.0F;
+    double const unit = column->factor / divisor;
+    auto value = static_cast<float>(PsdParseTextFloat(cell) * unit);
+    if (!std::isfinite(value)) value = 0.0F;
+
+    // A value for the whole section is as precise as the length that it is divided by, too.
+    double margin = half_last_digit(cell) * unit;
+    if (std::size_t const at = section_column(row, "Length", false); column->is_total() && at < row.cells.size()) {
+        margin += std::abs(value) * half_last_digit(row.cells[at]) / length;
+    }
+    float PsdLineSectionData::*const stored = column->value[property[1] - '0'];
+    GivenValue const this_column{
+        stored, std::string{property}, section_column(row, property, true), std::string{cell}, unit, value, margin};
+    if (is_better_given(row, section, this_column, given)) {
+        section.data.*stored = value;
+    }
     return true;
 }
 
 bool read_line_section(TableRow const& row, PsdLineSectionDefinition& section, End& from, End& to) {
     PsdLineSectionData& data = section.data;
+    std::vector<GivenValue> given;
     return row.read_named(PsdObjectType::kLineSection, section,
                           {{"Node1Name", whole_text(from.name)},
                            {"Node1Label", whole_text(from.label, kPsdLabelLength)},
@@ -203,7 +298,7 @@ bool read_line_section(TableRow const& row, PsdLineSectionDefinition& section, E
                            {"PermanentFaultRate", number(data.permanent_fault_rate)},
                            {"TransientFaultRate", number(data.transient_fault_rate)}},
                           [&](std::string_view property, std::string_view cell) {
-                              return read_sequence_cell(row, property, cell, section);
+                              return read_sequence_cell(row, property, cell, section, given);
                           });
 }
 
@@ -292,6 +387,10 @@ void PsdImportTextSwitch(TableRow& row) {
     if (row.refused(PsdCreateSwitch(psd, added), "Creating switch \"%s\"", added.label.c_str())) return;
     row.trace(3, "Switch #%zu created: %s, from node1: %s to node 2: %s", psd.switches.size(),
               row.element_text(names).c_str(), names_of(from).text().c_str(), names_of(to).text().c_str());
+}
+
+bool is_section_constant(PsdObjectType object, std::string_view property) {
+    return object == PsdObjectType::kLineSection && sequence_column(property) != nullptr;
 }
 
 void PsdImportTextLineSection(TableRow& row) {

@@ -30,6 +30,9 @@ void PsdImportTextStationNode(TableRow& row);
 void PsdImportTextSwitch(TableRow& row);
 void PsdImportTextLineSection(TableRow& row);
 void PsdImportTextSectionCoupling(TableRow& row);
+/// Whether a column holds a constant of a line section, whose letter case tells a value per km from one for the
+/// whole section: `x1` and `X1` are two columns, where other properties are known in any letter case.
+bool is_section_constant(PsdObjectType object, std::string_view property);
 
 // equipment_rows.cpp
 void PsdImportTextDevice(TableRow& row);

@@ -93,19 +93,18 @@ PsdObjectType object_type_named(std::string_view name) {
 /// Columns without which the objects of a table would stand in the description with defaults in the place of what
 /// the analysis rests on: one of the properties of `any_of` is needed, where the table names one of `given` (always
 /// when that is empty). A section's resistance without its reactance would be located on a reactance of 0, and
-/// channels without their signal measure nothing. The constants of a line section are told apart by their letter
-/// case, other properties are not. The other columns may be left out, and their properties keep their defaults.
+/// channels without their signal measure nothing. The other columns may be left out, and their properties keep their
+/// defaults.
 struct NeededColumn {
     PsdImportTable table;
     PsdObjectType object;
     std::array<std::string_view, 3> any_of;
     std::array<std::string_view, 2> given{};
-    bool exact_case = false;
 };
 
 constexpr NeededColumn kNeededColumns[] = {
-    {kLineSections, PsdObjectType::kLineSection, {"x1", "l1", "X1"}, {"r1", "R1"}, true},
-    {kLineSections, PsdObjectType::kLineSection, {"x0", "l0", "X0"}, {"r0", "R0"}, true},
+    {kLineSections, PsdObjectType::kLineSection, {"x1", "l1", "X1"}, {"r1", "R1"}},
+    {kLineSections, PsdObjectType::kLineSection, {"x0", "l0", "X0"}, {"r0", "R0"}},
     {kTransientsAnalogChannels, PsdObjectType::kAnalogChannel, {"Signal", "QuantityCode", "Quantity"}},
 };
 
@@ -122,6 +121,13 @@ std::string column_text(PsdObjectType object, std::span<std::string_view const> 
 
 bool is_channel(PsdObjectType type) {
     return type == PsdObjectType::kAnalogChannel || type == PsdObjectType::kBinaryChannel;
+}
+
+/// Whether a column is one of this property: in any letter case, but for the constants of a line section.
+bool is_column_of(PsdTextColumn const& column, PsdObjectType object, std::string_view property) {
+    if (column.object_type != object) return false;
+    return is_section_constant(object, property) ? column.property == property
+                                                 : equals_ignoring_case(column.property, property);
 }
 
 bool names_object(PsdTextColumn const& column) {
@@ -184,8 +190,8 @@ private:
 
     /// A table refused for a head that would leave its objects meaningless: no record is analysed on what is left.
     Status refuse_table(PostedNumber code, std::string const& what, int line) const {
-        psd_.defects.push_back(str_printf("%s line %d in file %s", what.c_str(), line, path_.c_str()));
-        return fail(code, what, line);
+        store_defect(psd_, code, str_printf("%s line %d in file %s", what.c_str(), line, path_.c_str()));
+        return code.number;
     }
 
     Status bad_descriptor(std::string const& what, std::size_t column) const {
@@ -283,10 +289,8 @@ private:
                 bool const listed = std::ranges::any_of(kListProperties, [&](std::string_view list) {
                     return equals_ignoring_case(list, column.property);
                 });
-                // Properties are known in any letter case, and a line section's constants per km and in all fill
-                // one value alike ("r1" and "R1").
-                if (column.object_type == PsdObjectType::kUnspecified || column.object_type != earlier.object_type ||
-                    !equals_ignoring_case(column.property, earlier.property) || listed) {
+                if (column.object_type == PsdObjectType::kUnspecified ||
+                    !is_column_of(column, earlier.object_type, earlier.property) || listed) {
                     continue;
                 }
                 std::string_view const property = column.property;
@@ -300,20 +304,18 @@ private:
         return kOk;
     }
 
-    [[nodiscard]] bool has_column(PsdObjectType object, std::span<std::string_view const> any_of, bool exact) const {
+    [[nodiscard]] bool has_column(PsdObjectType object, std::span<std::string_view const> any_of) const {
         return std::ranges::any_of(columns_, [&](PsdTextColumn const& column) {
-            return column.object_type == object && std::ranges::any_of(any_of, [&](std::string_view property) {
-                       return !property.empty() &&
-                              (exact ? column.property == property : equals_ignoring_case(column.property, property));
-                   });
+            return std::ranges::any_of(any_of, [&](std::string_view property) {
+                return !property.empty() && is_column_of(column, object, property);
+            });
         });
     }
 
     Status refuse_missing_column() const {
         for (NeededColumn const& needed : kNeededColumns) {
-            bool const wanted =
-                needed.given.front().empty() || has_column(needed.object, needed.given, needed.exact_case);
-            if (needed.table != table_ || !wanted || has_column(needed.object, needed.any_of, needed.exact_case)) {
+            bool const wanted = needed.given.front().empty() || has_column(needed.object, needed.given);
+            if (needed.table != table_ || !wanted || has_column(needed.object, needed.any_of)) {
                 continue;
             }
             return refuse_table(kPsdColumnNeeded,
@@ -384,12 +386,13 @@ private:
     }
 
     /// A second row of one object is not taken: which of the two was meant cannot be told, and the first alone, such
-    /// as a line section of half its length, would give another answer without a word.
-    void say_described_again(std::vector<std::string> const& cells, std::unordered_map<std::string, int>& rows) const {
+    /// as a line section of half its length, would give another answer without a word. Said once, for the second row,
+    /// which is then not read, so that what is wrong with it is not said again. True for such a row.
+    bool say_described_again(std::vector<std::string> const& cells, std::unordered_map<std::string, int>& rows) const {
         std::string const identity = identity_of(cells);
-        if (identity.empty()) return;
+        if (identity.empty()) return false;
         auto const [first, added] = rows.try_emplace(identity, file_.line_number());
-        if (added) return;
+        if (added) return false;
         PsdObjectType const own = std::ranges::find_if(columns_, &PsdTextColumn::add)->object_type;
         // Its name, or the key of a channel.
         std::string name;
@@ -403,8 +406,8 @@ private:
             str_printf("%s: %s \"%s\" is described again, as on line %d; the second row is not taken (%s / line %d)",
                        PsdImportTableKeyword(table_), PsdObjectTypeNames[to_underlying(own)], name.c_str(),
                        first->second, path_.c_str(), file_.line_number());
-        post_defect(kPsdKeyRepeated, detail);
-        psd_.defects.push_back(detail);
+        store_defect(psd_, kPsdKeyRepeated, detail);
+        return true;
     }
 
     Status read_rows() {
@@ -418,7 +421,7 @@ private:
             // A blank line, or one of blanks and tabs, is passed over wherever it stands, as editors leave them.
             if (trim(*line).empty()) continue;
             auto cells = split_cells(*line, columns_.size(), separator_);
-            say_described_again(cells, rows);
+            if (say_described_again(cells, rows)) continue;
             TableRow row{{},
                          psd_,
                          table_,
