@@ -57,8 +57,9 @@ struct DataExtent {
     std::vector<std::size_t> missing_numbers;      ///< Rows, from 0, whose number is missing or no number.
     std::vector<std::size_t> lines;                ///< Of each row, from 1; empty for a BINARY file.
     OddLines odd_lines;
-    OddFields odd_numbers;
-    std::size_t beyond = 0;  ///< Samples that their numbers place after the last one wanted, and left out.
+    std::size_t fields = 0;    ///< Of a sample, that are read: its time stamp and the channels.
+    std::size_t beyond = 0;    ///< Samples that their numbers place after the last one wanted, and left out.
+    std::size_t left_out = 0;  ///< Rows whose numbers repeat or go back, left out.
     std::vector<DataDamage> damage;
 };
 
@@ -74,8 +75,9 @@ Status read_ascii(platform::File& file, std::uint32_t wanted, std::vector<Comtra
     auto layout = lay_out_columns(extent, channels, columns, odd);
     layout.front().missing_rows = &data.missing_time_stamps;
     ColumnValues numbers;
-    layout.push_back(
-        {ColumnType::kInt64, 0, &numbers, std::nullopt, &data.odd_numbers, &data.missing_numbers, &data.lines});
+    // A sample number that is no number counts on from the one before, and is no damage of the samples.
+    layout.push_back({ColumnType::kInt64, 0, &numbers, std::nullopt, nullptr, &data.missing_numbers, &data.lines});
+    data.fields = layout.size() - 1;
     if (extent.line_count > 0 && extent.field_count == 0) return kDataFieldMissing;
     data.sample_count = extent.filled_count;
     extent.line_count = std::min<std::size_t>(extent.line_count, wanted);
@@ -241,6 +243,7 @@ std::vector<std::ptrdiff_t> places_by_numbers(DataExtent& data, std::size_t want
                                          .number = number});
             }
             back_from = row;
+            ++data.left_out;
             continue;
         } else if (number > expected) {
             auto const gap = static_cast<std::size_t>(
@@ -359,10 +362,10 @@ void report_odd_fields(std::string const& path, std::vector<ComtradeChannel> con
 /// short lacks its last fields, which are no numbers either.
 void report_odd_lines(std::string const& path, DataExtent& data) {
     for (OddLine const& line : data.odd_lines.first) {
-        msg_number_printf(kDataFieldNotWhole, MsgLevel::kUnspecified,
-                          "line %zu, \"%s\": %zu %s no number, taken as a missing sample of sample %zu, in %s",
-                          line.line, line.text.c_str(), line.fields, line.fields == 1 ? "field is" : "fields are",
-                          line.row + 1, path.c_str());
+        msg_number_printf(
+            kDataFieldNotWhole, MsgLevel::kUnspecified,
+            "line %zu, \"%s\": %zu %s, taken as a missing sample of sample %zu, in %s", line.line, line.text.c_str(),
+            line.fields, line.fields == 1 ? "field is no number" : "fields are no numbers", line.row + 1, path.c_str());
         add_damage(data.damage, {.kind = DataDamage::Kind::kNoSample,
                                  .line = line.line,
                                  .sample = line.row + 1,
@@ -456,7 +459,7 @@ Status read_columns(std::string const& path, ComtradeConfig const& config, std::
 /// the configuration describes. So are samples that their numbers place after it.
 void report_samples_beyond_count(std::string const& path, ComtradeConfig const& config, DataExtent& data,
                                  std::size_t wanted) {
-    if (data.sample_count > config.last_sample) {
+    if (data.sample_count - std::min(data.left_out, data.sample_count) > config.last_sample) {
         msg_number_printf(kDatLongerThanAnnounced, MsgLevel::kUnspecified,
                           "nb_samples=%u, %zu in file %s; those after sample %u are left out", config.last_sample,
                           data.sample_count, path.c_str(), config.last_sample);

@@ -209,7 +209,9 @@ struct StampSpacing {
     double mean = 0.0;     ///< Per sample, from the first stamp to the last.
     double tick = 1.0;     ///< Of the clock that wrote them.
     double allowed = 0.0;  ///< How far a step may lie from the steps around it, by the clock's ticks alone.
-    /// Several samples may share a tick: the clock counts more coarsely than the samples come.
+    /// The clock counts in ticks coarser than a tenth of a step, and several samples may share a tick where the tick
+    /// is coarser than the step.
+    bool coarse = false;
     bool shares_ticks = false;
     /// The first step that lies beyond what it may differ from the steps before it, per sample where stamps are
     /// missing between; its two rows from 0, and the step before it.
@@ -231,30 +233,59 @@ struct StampSpacing {
     double jump = 0.0;
     double jump_may = 0.0;
     bool jumps = false;
+    /// Of coarse stamps, the places between two stamps, and those where a missing sample would not show.
+    std::size_t places = 0;
+    std::size_t unjudged = 0;
 };
 
+/// The fewest stamps that a line is drawn through to judge stamps that share ticks: a cycle at 16 samples a cycle.
+constexpr std::size_t kFewestOnALine = 16;
+/// Enough stamps for the lines on both sides of a place that judge stamps sharing ticks.
+constexpr std::size_t kFewestSharingTicks = 2 * kFewestOnALine;
+
+/// The share of the steps between neighbouring stamps that differ from the step that most of them take.
+double share_of_odd_steps(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows) {
+    std::vector<std::int64_t> steps;
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        if (rows[k] == rows[k - 1] + 1) steps.push_back(values[rows[k]] - values[rows[k - 1]]);
+    }
+    if (steps.empty()) return 0.0;
+    std::ranges::sort(steps);
+    std::size_t most = 0;
+    for (std::size_t k = 0, run = 0; k < steps.size(); ++k) {
+        run = k > 0 && steps[k] == steps[k - 1] ? run + 1 : 1;
+        most = std::max(most, run);
+    }
+    return 1.0 - static_cast<double>(most) / static_cast<double>(steps.size());
+}
+
 /// The resolution of the clock that wrote the stamps: the largest unit that they all count in, unless that is so
-/// coarse against the mean step while every step is the same that only a clock without jitter can have written them,
-/// where it is one unit. A tick coarser than that with steps that differ is a clock that counts coarsely, up to several
-/// samples on one tick.
-double clock_tick(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows, double mean) {
-    // A clock whose tick is a tenth of the step or finer tells each sample's time to within that tenth; one coarser
-    // than that with even steps is taken for a clock that counts in whole steps, without jitter.
+/// coarse against the mean step that only a clock without jitter can have written them, where it is one unit. A clock
+/// that counts more coarsely than the samples come, up to several samples on one tick, is told from that by its steps:
+/// the samples fall on its ticks unevenly, so that many steps differ from the most common one, where a clock without
+/// jitter gives one step nearly everywhere, and a stamp damaged among them only a few others.
+double clock_tick(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows, double mean,
+                  bool& coarse) {
+    // A clock whose tick is a tenth of the step or finer tells each sample's time to within that tenth.
     constexpr double kCoarsestTick = 0.1;  // of the mean step
+    // Samples that fall on a coarse clock's ticks unevenly make a tenth of the steps differ at the least, unless the
+    // step lies within a tenth of a tick of a whole number of ticks; a few damaged stamps make far fewer.
+    constexpr double kLeastOddSteps = 0.1;
     std::int64_t tick = 0;
     std::int64_t const first = values[rows.front()];
-    bool even = true;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
+    for (std::size_t const row : rows) {
         std::int64_t distance = 0;
         // A distance beyond 63 bits is no clock's; the stamps then count in single units.
-        if (__builtin_sub_overflow(values[rows[k]], first, &distance) ||
+        if (__builtin_sub_overflow(values[row], first, &distance) ||
             distance == std::numeric_limits<std::int64_t>::min())
             return 1.0;
         tick = std::gcd(tick, distance);
-        if (k >= 2) even = even && values[rows[k]] - values[rows[k - 1]] == values[rows[1]] - values[rows[0]];
     }
     if (tick <= 0) return 1.0;
-    return static_cast<double>(tick) <= kCoarsestTick * mean || !even ? static_cast<double>(tick) : 1.0;
+    if (static_cast<double>(tick) <= kCoarsestTick * mean) return static_cast<double>(tick);
+    // So few stamps that no line through them can show a missing sample are not taken to share ticks.
+    coarse = rows.size() >= kFewestSharingTicks && share_of_odd_steps(values, rows) >= kLeastOddSteps;
+    return coarse ? static_cast<double>(tick) : 1.0;
 }
 
 /// Per sample, from the stamp of row `earlier` to that of row `later`; in double precision, which no pair of 64-bit
@@ -337,14 +368,23 @@ StampLine line_through(std::vector<std::int64_t> const& values, std::vector<std:
 
 /// Stamps that share ticks hide a missing sample in their steps, but not in the lines that they follow: the line
 /// through the stamps after a missing sample lies a step later than that through those before. Each place is judged by
-/// the lines through `kWindow` stamps on each side, where there are as many, against the spread of those stamps; a
+/// the lines through as many stamps on each side as the tick needs, where there are as many, against their spread; a
 /// place near the record's ends, where the stamps are too few to tell half a step from their spread, is not judged.
+/// A frequency that drifts bends the stamps' line alike on both sides of a place, so the two lines' ends lie apart by
+/// the same on both and cancel in their difference.
 void find_missing_in_coarse_stamps(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows,
                                    StampSpacing& spacing) {
-    // Two and a half cycles at 48 samples a cycle: enough stamps that their rounding to the tick averages out to a
-    // small part of a step, few enough that the drift of a network's frequency keeps them on a straight line.
-    constexpr std::size_t kWindow = 128;
-    constexpr std::size_t kFewest = 16;
+    // At least two and a half cycles at 48 samples a cycle, and more where the tick is coarser: the spread of a line's
+    // end through n stamps rounded to their ticks is 2 tick / sqrt(12 n), and kWindowPerSquaredTick stamps for each
+    // squared tick per step keep four times that, on both sides, within half a step. Enough that the rounding averages
+    // out, few enough that the drift of a network's frequency keeps the stamps on a straight line.
+    constexpr std::size_t kLeastWindow = 128;
+    constexpr std::size_t kMostWindow = 2048;
+    constexpr double kWindowPerSquaredTick = 64.0;
+    double const ticks_per_step = spacing.tick / std::abs(spacing.mean);
+    auto const window = static_cast<std::size_t>(
+        std::clamp(kWindowPerSquaredTick * ticks_per_step * ticks_per_step, double{kLeastWindow}, double{kMostWindow}));
+    constexpr std::size_t kFewest = kFewestOnALine;
     // A missing sample moves the line by a whole step; half of one is where the two are told apart.
     constexpr double kShareOfStep = 0.5;
     // How many of the standard deviations of the two lines' difference a jump must exceed, so that the rounding of
@@ -353,9 +393,13 @@ void find_missing_in_coarse_stamps(std::vector<std::int64_t> const& values, std:
     // A stamp rounded to its tick lies anywhere within half a tick of its time: a spread of tick^2 / 12.
     double const rounding = spacing.tick * spacing.tick / 12.0;
     double worst = 1.0;
+    spacing.places = rows.size() - 1;
+    spacing.unjudged = spacing.places;
     for (std::size_t k = kFewest; k + kFewest <= rows.size(); ++k) {
-        std::size_t const before = k > kWindow ? k - kWindow : 0;
-        std::size_t const after = std::min(rows.size(), k + kWindow);
+        // As many stamps on each side: the line through each then misses a drift that bends them by as much on both.
+        std::size_t const reach = std::min({window, k, rows.size() - k});
+        std::size_t const before = k - reach;
+        std::size_t const after = k + reach;
         double const place = (static_cast<double>(rows[k - 1]) + static_cast<double>(rows[k])) / 2.0;
         StampLine const earlier = line_through(values, rows, before, k, place, rounding);
         StampLine const later = line_through(values, rows, k, after, place, rounding);
@@ -363,6 +407,7 @@ void find_missing_in_coarse_stamps(std::vector<std::int64_t> const& values, std:
         double const may =
             std::max(kShareOfStep * std::abs(spacing.mean), kDeviations * std::sqrt(earlier.variance + later.variance));
         if (!(may < std::abs(spacing.mean))) continue;  // a whole step would not show here
+        --spacing.unjudged;
         if (std::abs(jump) / may <= worst) continue;
         worst = std::abs(jump) / may;
         spacing.jump_row = rows[k];
@@ -399,8 +444,8 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
     auto const& values = stamps.values;
     StampSpacing spacing;
     spacing.mean = step_between(values, rows.front(), rows.back());
-    spacing.tick = clock_tick(values, rows, spacing.mean);
-    spacing.shares_ticks = spacing.tick > std::abs(spacing.mean);
+    spacing.tick = clock_tick(values, rows, spacing.mean, spacing.coarse);
+    spacing.shares_ticks = spacing.coarse && spacing.tick > std::abs(spacing.mean);
     spacing.allowed = kClockTicks * spacing.tick + kRoundingOfMean * std::abs(spacing.mean);
     std::vector<double> steps;
     for (std::size_t k = 1; k < rows.size(); ++k) steps.push_back(step_between(values, rows[k - 1], rows[k]));
@@ -420,7 +465,8 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
     if (spacing.refused) return spacing;
     find_farthest_off_line(values, rows, spacing);
     // Coarser ticks than a tenth of a step let the steps hide a missing sample.
-    if (spacing.tick * kClockTicks < (1.0 - kShareOfStep) * std::abs(spacing.mean) / 2.0) return spacing;
+    // A clock that counts more coarsely than a tenth of a step lets the steps hide a missing sample.
+    if (!spacing.coarse) return spacing;
     if (!spacing.off_line) find_missing_in_coarse_stamps(values, rows, spacing);
     // The first and the last stamp are each off by up to half a tick, which over a short record is a part of its rate
     // that a phasor feels; the line through all of them is not.
@@ -517,6 +563,15 @@ Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& 
             "the time stamp of sample %zu lies %.3g us off the line through the stamps of the samples "
             "around it, where a stamp may lie off it by %.3g us, in %s",
             spacing->farthest_row + 1, spacing->farthest_off * step_us, spacing->farthest_may * step_us,
+            dat_path.c_str());
+        return kNoRateFromTimeStamps;
+    }
+    // Stamps so coarse that a missing sample would not show in most of the record are no clock to time it by.
+    if (spacing->coarse && 2 * spacing->unjudged > spacing->places) {
+        refusal = str_printf(
+            "the time stamps count in ticks of %g us, %.3g samples to a tick, too coarse for a missing "
+            "sample to show among them at %zu of the %zu places between them, in %s",
+            spacing->tick * step_us, spacing->tick / spacing->mean, spacing->unjudged, spacing->places,
             dat_path.c_str());
         return kNoRateFromTimeStamps;
     }

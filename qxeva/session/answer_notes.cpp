@@ -197,8 +197,9 @@ void note_out_of_range(QueuedFile const& record, std::vector<std::string>& notes
 
 /// Where in its data file a damage lies: a BINARY file has no lines.
 std::string damage_place(DataDamage const& damage) {
-    return damage.line > 0 ? transl_sprintf("{|line %zu of its data file|}", damage.line)
-                           : transl_sprintf("{|sample %zu of its data file|}", damage.sample);
+    return damage.line > 0
+               ? transl_sprintf("{|line %zu of its data file|}", damage.line)
+               : transl_sprintf("{|the sample numbered %lld in its data file|}", static_cast<long long>(damage.number));
 }
 
 /// What a reader found damaged in a record's data file and what it made of it; and, where the damage lies within the
@@ -235,10 +236,16 @@ void note_data_damage(QueuedFile const& record, EvaResults& results) {
                 at = -1;
                 break;
             case DataDamage::Kind::kNoSample:
-                note = transl_sprintf(
-                    "{|Record %s: %s is no sample (\"%s\"), and sample %zu was read as missing, each "
-                    "channel repeating the sample before it.|}",
-                    name.c_str(), damage_place(damage).c_str(), damage.text.c_str(), damage.sample);
+                note = damage.count >= damage.of
+                           ? transl_sprintf(
+                                 "{|Record %s: %s is no sample (\"%s\"), and sample %zu was read as "
+                                 "missing, each channel repeating the sample before it.|}",
+                                 name.c_str(), damage_place(damage).c_str(), damage.text.c_str(), damage.sample)
+                           : transl_sprintf(
+                                 "{|Record %s: %s holds %zu fields that are no numbers (\"%s\"), read as "
+                                 "missing in sample %zu, each repeating the sample before it.|}",
+                                 name.c_str(), damage_place(damage).c_str(), damage.count, damage.text.c_str(),
+                                 damage.sample);
                 at = static_cast<double>(damage.sample - 1);
                 break;
             case DataDamage::Kind::kNumberSkips:
@@ -256,11 +263,17 @@ void note_data_damage(QueuedFile const& record, EvaResults& results) {
                 at = static_cast<double>(damage.sample - 1);
                 break;
             case DataDamage::Kind::kNumberBack:
-                note = transl_sprintf(
-                    "{|Record %s: %s numbers its sample %lld, which was there before, after sample "
-                    "%zu; %zu such rows were left out.|}",
-                    name.c_str(), damage_place(damage).c_str(), static_cast<long long>(damage.number),
-                    damage.sample - 1, damage.count);
+                note = damage.count == 1
+                           ? transl_sprintf(
+                                 "{|Record %s: %s numbers its sample %lld after sample %zu, a place already "
+                                 "taken, and was left out.|}",
+                                 name.c_str(), damage_place(damage).c_str(), static_cast<long long>(damage.number),
+                                 damage.sample - 1)
+                           : transl_sprintf(
+                                 "{|Record %s: %s numbers its sample %lld after sample %zu, a place already "
+                                 "taken, and the %zu rows from it on that do so were left out.|}",
+                                 name.c_str(), damage_place(damage).c_str(), static_cast<long long>(damage.number),
+                                 damage.sample - 1, damage.count);
                 at = static_cast<double>(damage.sample - 1);
                 break;
             case DataDamage::Kind::kNumberWrong:
