@@ -268,9 +268,10 @@ double clock_tick(std::vector<std::int64_t> const& values, std::vector<std::size
                   bool& coarse) {
     // A clock whose tick is a tenth of the step or finer tells each sample's time to within that tenth.
     constexpr double kCoarsestTick = 0.1;  // of the mean step
-    // Samples that fall on a coarse clock's ticks unevenly make a tenth of the steps differ at the least, unless the
-    // step lies within a tenth of a tick of a whole number of ticks; a few damaged stamps make far fewer.
-    constexpr double kLeastOddSteps = 0.1;
+    // Samples that fall on a coarse clock's ticks unevenly make as many steps differ as the share of a tick by which
+    // the step misses a whole number of ticks, or as the share of samples that begin a tick where several share one: a
+    // fiftieth at the least for up to 50 samples to a tick. A stamp damaged here and there makes far fewer.
+    constexpr double kLeastOddSteps = 0.02;
     std::int64_t tick = 0;
     std::int64_t const first = values[rows.front()];
     for (std::size_t const row : rows) {

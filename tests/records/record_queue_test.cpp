@@ -366,10 +366,14 @@ TEST_F(Queue, StampsThatShareTheTicksOfACoarseClockAreReadByTheLineTheyFollowAnd
             EXPECT_THAT(refusal, Not(HasSubstr("may differ")));
         }
     }
+    // A clock so coarse that a missing sample would show nowhere is no clock to time the samples by.
+    std::string refusal;
+    EXPECT_EQ(queue_stamped(directory, queue, "1", coarse_stamps(20000.0, 1000), false, refusal),
+              kNoRateFromTimeStamps);
+    EXPECT_THAT(refusal, HasSubstr("ticks of 20000 us, 16 samples to a tick, too coarse for a missing sample to show"));
     // Stamps of a fine clock that repeat are refused as before: nothing shows that they share a tick.
     auto still = coarse_stamps(1.0, 1000);
     still[300] = still[299];
-    std::string refusal;
     EXPECT_EQ(queue_stamped(directory, queue, "1", still, false, refusal), kNoRateFromTimeStamps);
     EXPECT_THAT(refusal, HasSubstr("the time stamp of sample 301 is the same as that of sample 300"));
 }
