@@ -282,8 +282,7 @@ void drop_cut_line(DataExtent& data, std::vector<ColumnValues>& columns, std::si
     if (data.odd_lines.first.empty() || columns.empty()) return;
     OddLine const& last = data.odd_lines.first.back();
     std::size_t const rows = std::visit([](auto const& values) { return values.size(); }, columns.front());
-    if (rows >= wanted || last.row + 1 != rows || last.line < data.lines.size()) return;
-    if (data.lines.empty() || data.lines.back() != last.line) return;
+    if (rows >= wanted || last.row + 1 != rows || data.lines.empty() || data.lines.back() != last.line) return;
     for (ColumnValues& column : columns) std::visit([rows](auto& values) { values.resize(rows - 1); }, column);
     data.numbers.resize(rows - 1);
     data.lines.resize(rows - 1);
