@@ -231,24 +231,41 @@ Status decode_rate(std::string_view line, ComtradeConfig& config) {
 }
 
 /// Each rate line gives a rate and the number of the last sample taken at it. Lines that all give the same rate are
-/// one rate up to the last of those samples; some recorders write a line for each segment of their memory.
+/// one rate up to the last of those samples; some recorders write a line for each segment of their memory. Lines whose
+/// rates lie within `kTrackingShare` of one another are those of a recorder that follows the network's frequency: its
+/// samples are timed by their stamps, and the rates are kept to be held against them.
 Status decode_rate_lines(TextReader& file, ComtradeConfig& config) {
+    // A network's frequency keeps within a fraction of a per cent of its nominal value, and so does the rate of a
+    // recorder that takes a fixed number of samples in each of its cycles; rates further apart are changes of rate.
+    constexpr double kTrackingShare = 0.01;
     int const lines = std::max(config.rate_count, 1);
-    double first_rate = 0.0;
+    double lowest = 0.0;
+    double highest = 0.0;
     std::uint32_t last_sample = 0;
+    std::vector<TrackedRate> rates;
     std::string line;
     for (int i = 0; i < lines; ++i) {
         if (Status const status = next_line(file, line); status != kOk) return status;
         if (Status const status = decode_rate(line, config); status != kOk) return status;
-        if (i == 0) first_rate = config.sampling_rate;
-        if (config.sampling_rate != first_rate) {
+        if (i == 0) lowest = highest = config.sampling_rate;
+        lowest = std::min(lowest, config.sampling_rate);
+        highest = std::max(highest, config.sampling_rate);
+        if (!(lowest > 0.0 && highest <= lowest * (1.0 + kTrackingShare)) && lowest != highest) {
             QX_TRACE(1, "Sorry, multiple sampling rates are not supported!\n");
             return kCfgSeveralRates;
         }
+        rates.push_back({config.sampling_rate, config.last_sample, static_cast<std::int32_t>(file.line_number())});
         last_sample = std::max(last_sample, config.last_sample);
     }
+    if (lowest != highest) {
+        QX_TRACE(2, "%d sampling rates of %g to %g Hz of a recorder that follows the frequency, up to sample %u\n",
+                 lines, lowest, highest, last_sample);
+        config.tracked_rates = std::move(rates);
+        config.sampling_rate = 0.0;
+    }
     if (lines > 1) {
-        QX_TRACE(2, "%d sampling rates of %g Hz taken as one up to sample %u\n", lines, first_rate, last_sample);
+        if (lowest == highest)
+            QX_TRACE(2, "%d sampling rates of %g Hz taken as one up to sample %u\n", lines, lowest, last_sample);
         config.rate_count = 1;
     }
     config.last_sample = last_sample;

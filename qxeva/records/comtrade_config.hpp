@@ -17,6 +17,13 @@ namespace qxeva {
 
 enum class ComtradeFileType { kAscii = 0, kBinary = 1 };
 
+/// A rate line of a recorder that follows the network's frequency: its rate, the last sample taken at it, and its line.
+struct TrackedRate {
+    double rate = 0.0;  ///< Hz.
+    std::uint32_t last_sample = 0;
+    std::int32_t line = 0;  ///< From 1.
+};
+
 /// All of the file but its channel lines.
 struct ComtradeConfig {
     std::int32_t revision_year = 0;
@@ -42,6 +49,9 @@ struct ComtradeConfig {
     std::int32_t trigger_line = 0;
     std::int32_t time_multiplier_line = 0;
     ComtradeFileType file_type = ComtradeFileType::kAscii;
+    /// Rate lines that differ, but by so little that they are one recorder's that follows the network's frequency: its
+    /// samples are then timed by their stamps, as those of a record that states no rate, which must agree with them.
+    std::vector<TrackedRate> tracked_rates;
 
     [[nodiscard]] bool has_1999_layout() const { return revision_year > kComtrade1991; }
     /// Each sample's time stamp gives its time, as a recorder says with the rate 0, with or without a rate count.

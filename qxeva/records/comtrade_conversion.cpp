@@ -76,12 +76,22 @@ void check_unit(ComtradeChannel const& channel, AnalogChannel const& linked, std
                       comtrade_unit_text(channel).c_str(), channel.number, channel.name.c_str(), cfg_path.c_str());
 }
 
-/// Only a data file that holds fewer samples than were wanted of it is shorter than announced.
+/// Only a data file that holds fewer samples than were wanted of it is shorter than announced. One that ends inside a
+/// line has had that line left out.
 void shorten_to(std::size_t sample_count, std::uint32_t wanted, ComtradeConfig const& config,
                 std::string const& dat_path, QueuedFile& record) {
+    auto const cut = std::ranges::find(record.data_damage, DataDamage::Kind::kShort, &DataDamage::kind);
+    std::size_t const cut_line = cut != record.data_damage.end() ? cut->line : 0;
+    if (cut != record.data_damage.end()) record.data_damage.erase(cut);
     if (std::cmp_greater_equal(sample_count, std::min<std::int64_t>(record.sample_count, wanted))) return;
-    msg_number_printf(kDatShorterThanAnnounced, MsgLevel::kUnspecified, "nb_samples=%d->%zu in file %s",
-                      record.sample_count, sample_count, dat_path.c_str());
+    std::string const inside = cut_line > 0 ? str_printf(", which ends inside line %zu", cut_line) : std::string{};
+    msg_number_printf(kDatShorterThanAnnounced, MsgLevel::kUnspecified, "nb_samples=%d->%zu in file %s%s",
+                      record.sample_count, sample_count, dat_path.c_str(), inside.c_str());
+    record.data_damage.insert(record.data_damage.begin(),
+                              {.kind = DataDamage::Kind::kShort,
+                               .line = cut_line,
+                               .count = sample_count,
+                               .of = static_cast<std::size_t>(std::max(record.sample_count, 0))});
     record.sample_count = static_cast<std::int32_t>(sample_count);
     record.times.last_sample_time = record.times.first_sample_time + config.duration_of(record.sample_count);
 }
@@ -172,7 +182,7 @@ Status comtrade_to_record(QueuedFile& record, Psd const& psd, std::string const&
     pass_fault_point(FaultPoint::kConversion);
     std::string defect_place;
     if (Status const status = comtrade_read_dat(data.on_disk, contents.config, contents.channels, contents.columns,
-                                                sample_limit, &defect_place);
+                                                sample_limit, &defect_place, &record.data_damage);
         status != kOk) {
         // The first line sets the fields of all, so a line that lacks a field of a channel can only be that one.
         if (status == kDataFieldMissing) {

@@ -48,11 +48,19 @@ std::vector<Column> lay_out_columns(TextExtent const& extent, std::vector<Comtra
     return layout;
 }
 
-/// How many samples the data file holds, and where its time stamps are missing.
+/// How many samples the data file holds, where its time stamps are missing, and what of it is damaged.
 struct DataExtent {
     std::size_t sample_count = 0;
     std::vector<std::size_t> missing_time_stamps;  ///< Rows, from 0.
     std::size_t overlong_line = 0;                 ///< From 1, of a failure; 0 for none.
+    std::vector<std::int64_t> numbers;             ///< The sample number of each row.
+    std::vector<std::size_t> missing_numbers;      ///< Rows, from 0, whose number is missing or no number.
+    std::vector<std::size_t> lines;                ///< Of each row, from 1; empty for a BINARY file.
+    OddLines odd_lines;
+    std::size_t fields = 0;    ///< Of a sample, that are read: its time stamp and the channels.
+    std::size_t beyond = 0;    ///< Samples that their numbers place after the last one wanted, and left out.
+    std::size_t left_out = 0;  ///< Rows whose numbers repeat or go back, left out.
+    std::vector<DataDamage> damage;
 };
 
 /// A sample number or a time stamp is a number, whatever its digits, so nothing ends the data before its end.
@@ -66,10 +74,16 @@ Status read_ascii(platform::File& file, std::uint32_t wanted, std::vector<Comtra
     }
     auto layout = lay_out_columns(extent, channels, columns, odd);
     layout.front().missing_rows = &data.missing_time_stamps;
+    ColumnValues numbers;
+    // A sample number that is no number counts on from the one before, and is no damage of the samples.
+    layout.push_back({ColumnType::kInt64, 0, &numbers, std::nullopt, nullptr, &data.missing_numbers, &data.lines});
+    data.fields = layout.size() - 1;
     if (extent.line_count > 0 && extent.field_count == 0) return kDataFieldMissing;
     data.sample_count = extent.filled_count;
     extent.line_count = std::min<std::size_t>(extent.line_count, wanted);
-    return jev_read(file, extent, layout, 1, end_mark);
+    Status const status = jev_read(file, extent, layout, 1, end_mark, &data.odd_lines);
+    if (auto* const read = std::get_if<std::vector<std::int64_t>>(&numbers)) data.numbers = std::move(*read);
+    return status;
 }
 
 /// Some whole samples of a BINARY file. Each is a 32-bit number, an unsigned 32-bit time stamp, a 16-bit word for each
@@ -85,6 +99,10 @@ public:
 
     BinaryBlock(std::span<char const> bytes, ComtradeConfig const& config)
         : bytes_{bytes}, stride_{sample_size(config)}, analog_count_{config.analog_count} {}
+
+    void append_numbers(std::vector<std::int64_t>& column) const {
+        append<std::uint32_t>(0, column, [](std::uint32_t number) { return std::int64_t{number}; });
+    }
 
     void append_time_stamps(std::vector<std::int64_t>& column) const {
         append<std::uint32_t>(kTimeStampOffset, column, [](std::uint32_t stamp) { return std::int64_t{stamp}; });
@@ -158,10 +176,143 @@ Status read_binary(platform::File& file, ComtradeConfig const& config, std::uint
     for (std::size_t left = count * sample_size; left > 0;) {
         auto const block = std::span{bytes}.first(std::min(left, bytes.size()));
         if (file.read(block) != block.size()) return kDataUnreadable;
-        append_block(BinaryBlock{block, config}, channels, columns);
+        BinaryBlock const samples{block, config};
+        append_block(samples, channels, columns);
+        samples.append_numbers(data.numbers);
         left -= block.size();
     }
     return kOk;
+}
+
+/// Keeps the first damage of each kind, and counts the others: a writer or a transfer that damages one place mostly
+/// damages more alike.
+void add_damage(std::vector<DataDamage>& damage, DataDamage found) {
+    auto const same = std::ranges::find(damage, found.kind, &DataDamage::kind);
+    if (same == damage.end()) return damage.push_back(std::move(found));
+    ++same->more;
+}
+
+/// The rows of each place, -1 for a sample that the file lacks, made from the sample numbers: a row whose number skips
+/// ahead is placed where its number says, behind as many missing samples; a row whose number repeats or goes back is
+/// left out, since its place is taken; and a number between two that count on from each other is damaged itself, and
+/// its row placed in order. A missing number counts on. Numbers that do not count samples at all, where fewer than half
+/// of the steps are one, are no guide, and the rows stay in order. At most twice the rows read are placed, and no more
+/// than are wanted: a record that lacks more samples than it holds is hardly one, and a damaged number cannot make it
+/// fill the memory.
+std::vector<std::ptrdiff_t> places_by_numbers(DataExtent& data, std::size_t wanted) {
+    auto const& numbers = data.numbers;
+    std::size_t const rows = numbers.size();
+    std::vector<bool> missing(rows, false);
+    for (std::size_t const row : data.missing_numbers) missing[row] = true;
+    std::size_t steps = 0;
+    std::size_t ones = 0;
+    for (std::size_t row = 1; row < rows; ++row) {
+        if (missing[row] || missing[row - 1]) continue;
+        ++steps;
+        ones += numbers[row] - numbers[row - 1] == 1 ? 1 : 0;
+    }
+    if (ones == steps || 2 * ones < steps) return {};
+
+    std::size_t const cap = std::min(wanted, 2 * rows);
+    std::vector<std::ptrdiff_t> source;
+    source.reserve(std::min(cap, rows));
+    auto const first = std::ranges::find(missing, false) - missing.begin();
+    std::int64_t expected = numbers[first] - first;
+    auto line_of = [&](std::size_t row) { return row < data.lines.size() ? data.lines[row] : 0; };
+    std::size_t back_from = rows;  // the first row of the rows left out just before
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (source.size() >= cap) {
+            data.beyond = rows - row;
+            break;
+        }
+        std::int64_t const number = missing[row] ? expected : numbers[row];
+        bool const continues = row + 1 < rows && !missing[row + 1] && numbers[row + 1] == expected + 1;
+        if (number != expected && continues) {
+            add_damage(data.damage, {.kind = DataDamage::Kind::kNumberWrong,
+                                     .line = line_of(row),
+                                     .sample = source.size() + 1,
+                                     .number = number});
+        } else if (number < expected) {
+            if (back_from + 1 == row && data.damage.back().kind == DataDamage::Kind::kNumberBack) {
+                ++data.damage.back().count;
+            } else {
+                add_damage(data.damage, {.kind = DataDamage::Kind::kNumberBack,
+                                         .line = line_of(row),
+                                         .sample = source.size() + 1,
+                                         .count = 1,
+                                         .number = number});
+            }
+            back_from = row;
+            ++data.left_out;
+            continue;
+        } else if (number > expected) {
+            auto const gap = static_cast<std::size_t>(
+                std::min<std::int64_t>(number - expected, static_cast<std::int64_t>(cap - source.size())));
+            add_damage(data.damage, {.kind = DataDamage::Kind::kNumberSkips,
+                                     .line = line_of(row),
+                                     .sample = source.size() + 1,
+                                     .count = gap,
+                                     .number = number});
+            source.insert(source.end(), gap, -1);
+            expected = number;
+            if (source.size() >= cap) {
+                data.beyond = rows - row;
+                break;
+            }
+        }
+        source.push_back(static_cast<std::ptrdiff_t>(row));
+        ++expected;
+    }
+    return source;
+}
+
+template <typename T>
+void place_values(std::vector<T>& values, std::vector<std::ptrdiff_t> const& source) {
+    std::vector<T> placed;
+    placed.reserve(source.size());
+    for (std::ptrdiff_t const row : source) {
+        placed.push_back(row >= 0 ? values[static_cast<std::size_t>(row)] : placed.empty() ? T{} : placed.back());
+    }
+    values = std::move(placed);
+}
+
+/// A file that ends inside a line, as one does whose transfer stopped, holds only the start of its last sample: that
+/// line is left out, and said with the samples that the file lacks, not as a line that is no sample.
+void drop_cut_line(DataExtent& data, std::vector<ColumnValues>& columns, std::size_t wanted) {
+    if (data.odd_lines.first.empty() || columns.empty()) return;
+    OddLine const& last = data.odd_lines.first.back();
+    std::size_t const rows = std::visit([](auto const& values) { return values.size(); }, columns.front());
+    if (rows >= wanted || last.row + 1 != rows || data.lines.empty() || data.lines.back() != last.line) return;
+    for (ColumnValues& column : columns) std::visit([rows](auto& values) { values.resize(rows - 1); }, column);
+    data.numbers.resize(rows - 1);
+    data.lines.resize(rows - 1);
+    std::erase_if(data.missing_time_stamps, [rows](std::size_t row) { return row + 1 >= rows; });
+    std::erase_if(data.missing_numbers, [rows](std::size_t row) { return row + 1 >= rows; });
+    data.damage.push_back({.kind = DataDamage::Kind::kShort, .line = last.line});
+    data.odd_lines.first.pop_back();
+    --data.odd_lines.count;
+}
+
+/// Places the rows by their sample numbers. A missing sample repeats the one before it, as one missing from its line
+/// does, and its time stamp is missing.
+void place_by_numbers(DataExtent& data, std::vector<ColumnValues>& columns, std::size_t wanted) {
+    std::vector<std::ptrdiff_t> const source = places_by_numbers(data, wanted);
+    if (source.empty()) return;
+    for (ColumnValues& column : columns) std::visit([&](auto& values) { place_values(values, source); }, column);
+    std::vector<std::ptrdiff_t> place_of(data.numbers.size(), -1);
+    for (std::size_t place = 0; place < source.size(); ++place) {
+        if (source[place] >= 0) place_of[static_cast<std::size_t>(source[place])] = static_cast<std::ptrdiff_t>(place);
+    }
+    std::vector<bool> stamp_missing(data.numbers.size(), false);
+    for (std::size_t const row : data.missing_time_stamps) stamp_missing[row] = true;
+    data.missing_time_stamps.clear();
+    for (std::size_t place = 0; place < source.size(); ++place) {
+        if (source[place] < 0 || stamp_missing[static_cast<std::size_t>(source[place])])
+            data.missing_time_stamps.push_back(place);
+    }
+    for (OddLine& line : data.odd_lines.first) {
+        line.row = place_of[line.row] >= 0 ? static_cast<std::size_t>(place_of[line.row]) : line.row;
+    }
 }
 
 /// The sample that lies farthest outside the channel's declared range, if any does.
@@ -190,17 +341,74 @@ std::string what_was_read(OddField const& field) {
     return read;
 }
 
-/// One message for each column that has odd fields, since a writer that makes one mostly makes them all along.
+/// One message for each column that has fields read as the nearest whole number, since a writer that makes one mostly
+/// makes them all along. Fields that are no numbers are said with their lines.
 void report_odd_fields(std::string const& path, std::vector<ComtradeChannel> const& channels,
                        std::vector<OddFields> const& odd) {
     for (std::size_t k = 0; k < odd.size(); ++k) {
-        if (odd[k].count == 0) continue;
-        OddField const& first = odd[k].first;
+        if (odd[k].numbers == 0) continue;
+        OddField const& first = odd[k].first_number;
         char const* const width = k == 0 ? "" : " of 32 bits";  // a time stamp is read whole
         msg_number_printf(kDataFieldNotWhole, MsgLevel::kUnspecified,
                           "%s: %zu %s%s, the first \"%s\" on line %zu, %s, in %s", column_name(channels, k).c_str(),
-                          odd[k].count, odd[k].count == 1 ? "field is no whole number" : "fields are no whole numbers",
-                          width, first.text.c_str(), first.line, what_was_read(first).c_str(), path.c_str());
+                          odd[k].numbers,
+                          odd[k].numbers == 1 ? "field is no whole number" : "fields are no whole numbers", width,
+                          first.text.c_str(), first.line, what_was_read(first).c_str(), path.c_str());
+    }
+}
+
+/// One message for each line that holds fields that are no numbers, quoting it, for the first few of them; a line cut
+/// short lacks its last fields, which are no numbers either.
+void report_odd_lines(std::string const& path, DataExtent& data) {
+    for (OddLine const& line : data.odd_lines.first) {
+        msg_number_printf(
+            kDataFieldNotWhole, MsgLevel::kUnspecified,
+            "line %zu, \"%s\": %zu %s, taken as a missing sample of sample %zu, in %s", line.line, line.text.c_str(),
+            line.fields, line.fields == 1 ? "field is no number" : "fields are no numbers", line.row + 1, path.c_str());
+        add_damage(data.damage, {.kind = DataDamage::Kind::kNoSample,
+                                 .line = line.line,
+                                 .sample = line.row + 1,
+                                 .count = line.fields,
+                                 .text = line.text});
+    }
+    std::size_t const others = data.odd_lines.count - data.odd_lines.first.size();
+    if (others == 0) return;
+    msg_number_printf(kDataFieldNotWhole, MsgLevel::kUnspecified,
+                      "%zu more lines hold fields that are no numbers, taken as missing samples, in %s", others,
+                      path.c_str());
+    auto const kept = std::ranges::find(data.damage, DataDamage::Kind::kNoSample, &DataDamage::kind);
+    if (kept != data.damage.end()) kept->more += others;
+}
+
+/// What the sample numbers showed, once for each kind, with where it lies.
+void report_numbers(std::string const& path, DataExtent const& data) {
+    for (DataDamage const& damage : data.damage) {
+        std::string const where = damage.line > 0 ? str_printf("line %zu", damage.line) : std::string{"a sample"};
+        std::string const more =
+            damage.more > 0 ? str_printf(", and %zu more places alike", damage.more) : std::string{};
+        switch (damage.kind) {
+            case DataDamage::Kind::kNumberSkips:
+                msg_number_printf(kSampleNumberSkips, MsgLevel::kUnspecified,
+                                  "%s numbers its sample %lld where sample %zu was due: %zu %s placed as missing%s, "
+                                  "in %s",
+                                  where.c_str(), static_cast<long long>(damage.number), damage.sample, damage.count,
+                                  damage.count == 1 ? "sample is" : "samples are", more.c_str(), path.c_str());
+                break;
+            case DataDamage::Kind::kNumberBack:
+                msg_number_printf(kSampleNumberSkips, MsgLevel::kUnspecified,
+                                  "%s numbers its sample %lld after sample %zu: %zu %s left out%s, in %s",
+                                  where.c_str(), static_cast<long long>(damage.number), damage.sample - 1, damage.count,
+                                  damage.count == 1 ? "row is" : "rows are", more.c_str(), path.c_str());
+                break;
+            case DataDamage::Kind::kNumberWrong:
+                msg_number_printf(kSampleNumberSkips, MsgLevel::kUnspecified,
+                                  "%s numbers its sample %lld between samples that count on: taken as sample %zu%s, "
+                                  "in %s",
+                                  where.c_str(), static_cast<long long>(damage.number), damage.sample, more.c_str(),
+                                  path.c_str());
+                break;
+            default: break;
+        }
     }
 }
 
@@ -247,12 +455,24 @@ Status read_columns(std::string const& path, ComtradeConfig const& config, std::
 }
 
 /// Samples after the announced last one are no part of the record, but a file that holds them may not be the one that
-/// the configuration describes.
-void report_samples_beyond_count(std::string const& path, ComtradeConfig const& config, DataExtent const& data) {
-    if (data.sample_count <= config.last_sample) return;
-    msg_number_printf(kDatLongerThanAnnounced, MsgLevel::kUnspecified,
-                      "nb_samples=%u, %zu in file %s; those after sample %u are left out", config.last_sample,
-                      data.sample_count, path.c_str(), config.last_sample);
+/// the configuration describes. So are samples that their numbers place after it.
+void report_samples_beyond_count(std::string const& path, ComtradeConfig const& config, DataExtent& data,
+                                 std::size_t wanted) {
+    if (data.sample_count - std::min(data.left_out, data.sample_count) > config.last_sample) {
+        msg_number_printf(kDatLongerThanAnnounced, MsgLevel::kUnspecified,
+                          "nb_samples=%u, %zu in file %s; those after sample %u are left out", config.last_sample,
+                          data.sample_count, path.c_str(), config.last_sample);
+        data.damage.push_back({.kind = DataDamage::Kind::kLong, .count = data.sample_count, .of = config.last_sample});
+    } else if (data.beyond > 0 && wanted == config.last_sample) {
+        msg_number_printf(kDatLongerThanAnnounced, MsgLevel::kUnspecified,
+                          "nb_samples=%u, and the numbers of the samples in file %s place %zu after sample %u, which "
+                          "are left out",
+                          config.last_sample, path.c_str(), data.beyond, config.last_sample);
+        data.damage.push_back({.kind = DataDamage::Kind::kLong,
+                               .count = config.last_sample + data.beyond,
+                               .of = config.last_sample,
+                               .number = data.numbers.empty() ? 0 : data.numbers.back()});
+    }
 }
 
 void say_place(std::string const& path, DataExtent const& data, std::string* defect_place) {
@@ -265,7 +485,7 @@ void say_place(std::string const& path, DataExtent const& data, std::string* def
 
 Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
                          std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
-                         std::uint32_t sample_limit, std::string* defect_place) {
+                         std::uint32_t sample_limit, std::string* defect_place, std::vector<DataDamage>* damage) {
     std::vector<OddFields> odd;
     DataExtent data;
     std::uint32_t const wanted = std::min(config.last_sample, sample_limit);
@@ -273,9 +493,14 @@ Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
         say_place(path, data, defect_place);
         return status;
     }
-    report_samples_beyond_count(path, config, data);
+    drop_cut_line(data, columns, wanted);
+    place_by_numbers(data, columns, wanted);
+    report_numbers(path, data);
+    report_samples_beyond_count(path, config, data, wanted);
+    report_odd_lines(path, data);
     report_odd_fields(path, channels, odd);
     report_samples_beyond_range(path, channels, columns, odd);
+    if (damage != nullptr) *damage = std::move(data.damage);
     return kOk;
 }
 
@@ -288,6 +513,7 @@ Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& 
         say_place(path, data, defect_place);
         return status;
     }
+    place_by_numbers(data, columns, config.last_sample);
     stamps.values = std::move(std::get<std::vector<std::int64_t>>(columns.front()));
     stamps.missing = std::move(data.missing_time_stamps);
     return kOk;

@@ -207,7 +207,12 @@ Status describe_record(platform::TextReader& file, std::string_view cfg_path, st
 /// How the time stamps of a record that states no rate lie, in the units of the stamps.
 struct StampSpacing {
     double mean = 0.0;     ///< Per sample, from the first stamp to the last.
+    double tick = 1.0;     ///< Of the clock that wrote them.
     double allowed = 0.0;  ///< How far a step may lie from the steps around it, by the clock's ticks alone.
+    /// The clock counts in ticks coarser than a tenth of a step, and several samples may share a tick where the tick
+    /// is coarser than the step.
+    bool coarse = false;
+    bool shares_ticks = false;
     /// The first step that lies beyond what it may differ from the steps before it, per sample where stamps are
     /// missing between; its two rows from 0, and the step before it.
     double worst_step = 0.0;
@@ -222,24 +227,66 @@ struct StampSpacing {
     double farthest_off = 0.0;
     double farthest_may = 0.0;
     bool off_line = false;
+    /// Of coarse stamps, the row from 0 from which the stamps lie later than the line through those before by a
+    /// missing sample, how much later, and how far their own spread lets them lie off it.
+    std::size_t jump_row = 0;
+    double jump = 0.0;
+    double jump_may = 0.0;
+    bool jumps = false;
+    /// Of coarse stamps, the places between two stamps, and those where a missing sample would not show.
+    std::size_t places = 0;
+    std::size_t unjudged = 0;
 };
 
+/// The fewest stamps that a line is drawn through to judge stamps that share ticks: a cycle at 16 samples a cycle.
+constexpr std::size_t kFewestOnALine = 16;
+/// Enough stamps for the lines on both sides of a place that judge stamps sharing ticks.
+constexpr std::size_t kFewestSharingTicks = 2 * kFewestOnALine;
+
+/// The share of the steps between neighbouring stamps that differ from the step that most of them take.
+double share_of_odd_steps(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows) {
+    std::vector<std::int64_t> steps;
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        if (rows[k] == rows[k - 1] + 1) steps.push_back(values[rows[k]] - values[rows[k - 1]]);
+    }
+    if (steps.empty()) return 0.0;
+    std::ranges::sort(steps);
+    std::size_t most = 0;
+    for (std::size_t k = 0, run = 0; k < steps.size(); ++k) {
+        run = k > 0 && steps[k] == steps[k - 1] ? run + 1 : 1;
+        most = std::max(most, run);
+    }
+    return 1.0 - static_cast<double>(most) / static_cast<double>(steps.size());
+}
+
 /// The resolution of the clock that wrote the stamps: the largest unit that they all count in, unless that is so
-/// coarse against the mean step that only a clock without jitter can have written them, where it is one unit.
-double clock_tick(std::vector<std::int64_t> const& values, std::vector<bool> const& present, std::int64_t first,
-                  double mean) {
+/// coarse against the mean step that only a clock without jitter can have written them, where it is one unit. A clock
+/// that counts more coarsely than the samples come, up to several samples on one tick, is told from that by its steps:
+/// the samples fall on its ticks unevenly, so that many steps differ from the most common one, where a clock without
+/// jitter gives one step nearly everywhere, and a stamp damaged among them only a few others.
+double clock_tick(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows, double mean,
+                  bool& coarse) {
+    // A clock whose tick is a tenth of the step or finer tells each sample's time to within that tenth.
     constexpr double kCoarsestTick = 0.1;  // of the mean step
+    // Samples that fall on a coarse clock's ticks unevenly make as many steps differ as the share of a tick by which
+    // the step misses a whole number of ticks, or as the share of samples that begin a tick where several share one: a
+    // fiftieth at the least for up to 50 samples to a tick. A stamp damaged here and there makes far fewer.
+    constexpr double kLeastOddSteps = 0.02;
     std::int64_t tick = 0;
-    for (std::size_t row = 0; row < values.size(); ++row) {
+    std::int64_t const first = values[rows.front()];
+    for (std::size_t const row : rows) {
         std::int64_t distance = 0;
-        if (!present[row]) continue;
         // A distance beyond 63 bits is no clock's; the stamps then count in single units.
         if (__builtin_sub_overflow(values[row], first, &distance) ||
             distance == std::numeric_limits<std::int64_t>::min())
             return 1.0;
         tick = std::gcd(tick, distance);
     }
-    return tick > 0 && static_cast<double>(tick) <= kCoarsestTick * mean ? static_cast<double>(tick) : 1.0;
+    if (tick <= 0) return 1.0;
+    if (static_cast<double>(tick) <= kCoarsestTick * mean) return static_cast<double>(tick);
+    // So few stamps that no line through them can show a missing sample are not taken to share ticks.
+    coarse = rows.size() >= kFewestSharingTicks && share_of_odd_steps(values, rows) >= kLeastOddSteps;
+    return coarse ? static_cast<double>(tick) : 1.0;
 }
 
 /// Per sample, from the stamp of row `earlier` to that of row `later`; in double precision, which no pair of 64-bit
@@ -252,7 +299,9 @@ double step_between(std::vector<std::int64_t> const& values, std::size_t earlier
 /// The median of the steps before step `i`, or after it for the first, which a single odd step does not move; so a
 /// rate that changes is found at the first step of the new rate.
 double step_around(std::vector<double> const& steps, std::size_t i, std::vector<double>& window) {
-    constexpr std::size_t kNeighbours = 8;  // half a cycle at 16 samples a cycle
+    // Half a cycle at 16 samples a cycle, the fewest that a recorder takes for phasors: the median of so many steps
+    // follows a rate that drifts, and one or two odd steps among them do not move it.
+    constexpr std::size_t kNeighbours = 8;
     std::size_t const first = i == 0 ? 1 : i > kNeighbours ? i - kNeighbours : 0;
     std::size_t const end = i == 0 ? std::min(steps.size(), 1 + kNeighbours) : i;
     window.assign(steps.begin() + static_cast<std::ptrdiff_t>(first), steps.begin() + static_cast<std::ptrdiff_t>(end));
@@ -268,7 +317,10 @@ double step_around(std::vector<double> const& steps, std::size_t i, std::vector<
 /// wander at random from one sample to the next drifts off it by more.
 void find_farthest_off_line(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows,
                             StampSpacing& spacing) {
+    // As many samples as the median of the steps takes, on each side.
     constexpr std::size_t kReach = 8;
+    // Over 16 samples a network's frequency, and so the step of a recorder that follows it, bends by far less than a
+    // hundredth; a clock that wanders does not keep within that.
     constexpr double kShareOfStep = 0.01;
     double worst_excess = 0.0;
     for (std::size_t k = kReach; k + kReach < rows.size(); ++k) {
@@ -287,17 +339,99 @@ void find_farthest_off_line(std::vector<std::int64_t> const& values, std::vector
     }
 }
 
+/// A straight line through some stamps, by least squares: its value at one place and the spread of the stamps about
+/// it, where it is drawn through rows `rows[first]` to `rows[end - 1]`.
+struct StampLine {
+    double at = 0.0;
+    double variance = 0.0;  ///< Of the value at that place.
+};
+
+StampLine line_through(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows, std::size_t first,
+                       std::size_t end, double place, double floor_variance) {
+    auto const n = static_cast<double>(end - first);
+    double const origin = static_cast<double>(values[rows[first]]);
+    double const x0 = static_cast<double>(rows[first]);
+    double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+    for (std::size_t k = first; k < end; ++k) {
+        double const x = static_cast<double>(rows[k]) - x0;
+        double const y = static_cast<double>(values[rows[k]]) - origin;
+        sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y;
+    }
+    double const mx = sx / n;
+    double const my = sy / n;
+    double const vx = sxx / n - mx * mx;
+    double const slope = vx > 0 ? (sxy / n - mx * my) / vx : 0.0;
+    double const spread = std::max(syy / n - my * my - slope * (sxy / n - mx * my), floor_variance);
+    double const from_middle = place - x0 - mx;
+    double const variance = spread / n * (1.0 + (vx > 0 ? from_middle * from_middle / vx : 0.0));
+    return {origin + my + slope * from_middle, variance};
+}
+
+/// Stamps that share ticks hide a missing sample in their steps, but not in the lines that they follow: the line
+/// through the stamps after a missing sample lies a step later than that through those before. Each place is judged by
+/// the lines through as many stamps on each side as the tick needs, where there are as many, against their spread; a
+/// place near the record's ends, where the stamps are too few to tell half a step from their spread, is not judged.
+/// A frequency that drifts bends the stamps' line alike on both sides of a place, so the two lines' ends lie apart by
+/// the same on both and cancel in their difference.
+void find_missing_in_coarse_stamps(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows,
+                                   StampSpacing& spacing) {
+    // At least two and a half cycles at 48 samples a cycle, and more where the tick is coarser: the spread of a line's
+    // end through n stamps rounded to their ticks is 2 tick / sqrt(12 n), and kWindowPerSquaredTick stamps for each
+    // squared tick per step keep four times that, on both sides, within half a step. Enough that the rounding averages
+    // out, few enough that the drift of a network's frequency keeps the stamps on a straight line.
+    constexpr std::size_t kLeastWindow = 128;
+    constexpr std::size_t kMostWindow = 2048;
+    constexpr double kWindowPerSquaredTick = 64.0;
+    double const ticks_per_step = spacing.tick / std::abs(spacing.mean);
+    auto const window = static_cast<std::size_t>(
+        std::clamp(kWindowPerSquaredTick * ticks_per_step * ticks_per_step, double{kLeastWindow}, double{kMostWindow}));
+    constexpr std::size_t kFewest = kFewestOnALine;
+    // A missing sample moves the line by a whole step; half of one is where the two are told apart.
+    constexpr double kShareOfStep = 0.5;
+    // How many of the standard deviations of the two lines' difference a jump must exceed, so that the rounding of
+    // several thousand stamps does not make one by chance.
+    constexpr double kDeviations = 4.0;
+    // A stamp rounded to its tick lies anywhere within half a tick of its time: a spread of tick^2 / 12.
+    double const rounding = spacing.tick * spacing.tick / 12.0;
+    double worst = 1.0;
+    spacing.places = rows.size() - 1;
+    spacing.unjudged = spacing.places;
+    for (std::size_t k = kFewest; k + kFewest <= rows.size(); ++k) {
+        // As many stamps on each side: the line through each then misses a drift that bends them by as much on both.
+        std::size_t const reach = std::min({window, k, rows.size() - k});
+        std::size_t const before = k - reach;
+        std::size_t const after = k + reach;
+        double const place = (static_cast<double>(rows[k - 1]) + static_cast<double>(rows[k])) / 2.0;
+        StampLine const earlier = line_through(values, rows, before, k, place, rounding);
+        StampLine const later = line_through(values, rows, k, after, place, rounding);
+        double const jump = later.at - earlier.at;
+        double const may =
+            std::max(kShareOfStep * std::abs(spacing.mean), kDeviations * std::sqrt(earlier.variance + later.variance));
+        if (!(may < std::abs(spacing.mean))) continue;  // a whole step would not show here
+        --spacing.unjudged;
+        if (std::abs(jump) / may <= worst) continue;
+        worst = std::abs(jump) / may;
+        spacing.jump_row = rows[k];
+        spacing.jump = jump;
+        spacing.jump_may = may;
+        spacing.jumps = true;
+    }
+}
+
 /// The mean step from the first to the last stamp that is there, and the first step that lies beyond what it may
 /// differ from the steps before it. A recorder stamps each sample with the tick of its clock nearest to it, give or
 /// take a few ticks of jitter, so two neighbouring stamps may lean apart by twice that; and one that follows the
 /// network's frequency with its sampling lets its step drift slowly along the record. A sample missing between two
-/// stamps doubles a step, and a stamp that goes back gives a step of zero or less, which no drift or jitter explains.
+/// stamps doubles a step, and a stamp that goes back gives a step of less than zero, which no drift or jitter explains;
+/// so does a step of zero, unless several samples share the clock's ticks, where a missing sample shows in the lines
+/// that the stamps follow instead.
 std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
     // Three ticks of jitter on each stamp and the tick that the clock rounds to, at both ends of a step.
     constexpr double kClockTicks = 8.0;
     // How far the rate of a frequency-tracking recorder may move within half a cycle, and more: its network's
     // frequency moves by a fraction of a per cent in a second.
     constexpr double kShareOfStep = 0.03;
+    // What the mean of a step loses to the rounding of double precision.
     constexpr double kRoundingOfMean = 1e-9;  // of a step
 
     std::vector<bool> present(stamps.values.size(), true);
@@ -311,8 +445,9 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
     auto const& values = stamps.values;
     StampSpacing spacing;
     spacing.mean = step_between(values, rows.front(), rows.back());
-    spacing.allowed = kClockTicks * clock_tick(values, present, values[rows.front()], spacing.mean) +
-                      kRoundingOfMean * std::abs(spacing.mean);
+    spacing.tick = clock_tick(values, rows, spacing.mean, spacing.coarse);
+    spacing.shares_ticks = spacing.coarse && spacing.tick > std::abs(spacing.mean);
+    spacing.allowed = kClockTicks * spacing.tick + kRoundingOfMean * std::abs(spacing.mean);
     std::vector<double> steps;
     for (std::size_t k = 1; k < rows.size(); ++k) steps.push_back(step_between(values, rows[k - 1], rows[k]));
 
@@ -320,16 +455,61 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
     for (std::size_t i = 0; i < steps.size() && !spacing.refused; ++i) {
         double const around = step_around(steps, i, window);
         double const may_differ = spacing.allowed + kShareOfStep * std::abs(around);
-        // A stamp that does not go forward is refused however small the step.
-        spacing.refused = steps[i] <= 0.0 || std::abs(steps[i] - around) > may_differ;
+        bool const still = steps[i] < 0.0 || (steps[i] == 0.0 && !spacing.shares_ticks);
+        spacing.refused = still || std::abs(steps[i] - around) > may_differ;
         spacing.worst_step = steps[i];
         spacing.worst_around = around;
         spacing.worst_may_differ = may_differ;
         spacing.earlier_row = rows[i];
         spacing.worst_row = rows[i + 1];
     }
-    if (!spacing.refused) find_farthest_off_line(values, rows, spacing);
+    if (spacing.refused) return spacing;
+    find_farthest_off_line(values, rows, spacing);
+    // Coarser ticks than a tenth of a step let the steps hide a missing sample.
+    // A clock that counts more coarsely than a tenth of a step lets the steps hide a missing sample.
+    if (!spacing.coarse) return spacing;
+    if (!spacing.off_line) find_missing_in_coarse_stamps(values, rows, spacing);
+    // The first and the last stamp are each off by up to half a tick, which over a short record is a part of its rate
+    // that a phasor feels; the line through all of them is not.
+    if (rows.size() > 2) {
+        StampLine const start = line_through(values, rows, 0, rows.size(), static_cast<double>(rows.front()), 0.0);
+        StampLine const end = line_through(values, rows, 0, rows.size(), static_cast<double>(rows.back()), 0.0);
+        spacing.mean = (end.at - start.at) / static_cast<double>(rows.back() - rows.front());
+    }
     return spacing;
+}
+
+/// The rate lines of a recorder that follows the frequency must each agree with the stamps of their samples, to within
+/// what lets them differ from one another and what the clock's tick makes of so many samples: otherwise the rate
+/// really changes, and that is not read.
+Status check_tracked_rates(std::string_view cfg_path, TimeStamps const& stamps, StampSpacing const& spacing,
+                           double step_us, ComtradeConfig const& config, std::string& refusal) {
+    constexpr double kMicrosecondsPerSecond = 1e6;
+    constexpr double kTrackingShare = 0.01;  // as the rate lines may differ from one another
+    std::vector<bool> present(stamps.values.size(), true);
+    for (std::size_t const row : stamps.missing) present[row] = false;
+    std::size_t first = 0;
+    for (TrackedRate const& line : config.tracked_rates) {
+        std::size_t const end = std::min<std::size_t>(line.last_sample, stamps.values.size());
+        std::vector<std::size_t> rows;
+        for (std::size_t row = first; row < end; ++row) {
+            if (present[row]) rows.push_back(row);
+        }
+        first = std::max(first, end);
+        if (rows.size() < 2) continue;
+        StampLine const start = line_through(stamps.values, rows, 0, rows.size(), static_cast<double>(rows.front()), 0);
+        StampLine const last = line_through(stamps.values, rows, 0, rows.size(), static_cast<double>(rows.back()), 0);
+        double const span = static_cast<double>(rows.back() - rows.front());
+        double const step = (last.at - start.at) / span * step_us;
+        double const rate = step > 0 ? kMicrosecondsPerSecond / step : 0.0;
+        double const may = kTrackingShare + 2.0 * spacing.tick / (span * std::abs(spacing.mean));
+        if (std::abs(rate - line.rate) <= may * line.rate) continue;
+        refusal = str_printf("%s: the rate of %g Hz, where the time stamps of samples %zu to %zu give %.6g Hz",
+                             FilePlace{cfg_path, line.line}.text().c_str(), line.rate, rows.front() + 1,
+                             rows.back() + 1, rate);
+        return kCfgSeveralRates;
+    }
+    return kOk;
 }
 
 /// The rate of a record that states none, from its time stamps, when they rise step by step as a recorder's clock
@@ -361,6 +541,14 @@ Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& 
         refusal = str_printf("the time stamps in %s lie %g us apart on average", dat_path.c_str(), mean_us);
         return kNoRateFromTimeStamps;
     }
+    if (spacing->refused && spacing->worst_step <= 0.0) {
+        refusal = str_printf("the time stamp of sample %zu %s that of sample %zu, in %s", spacing->worst_row + 1,
+                             spacing->worst_step < 0.0
+                                 ? str_printf("lies %.10g us before", -spacing->worst_step * step_us).c_str()
+                                 : "is the same as",
+                             spacing->earlier_row + 1, dat_path.c_str());
+        return kNoRateFromTimeStamps;
+    }
     if (spacing->refused) {
         std::size_t const between = spacing->worst_row - spacing->earlier_row - 1;
         refusal = str_printf(
@@ -379,6 +567,27 @@ Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& 
             dat_path.c_str());
         return kNoRateFromTimeStamps;
     }
+    // Stamps so coarse that a missing sample would not show in most of the record are no clock to time it by.
+    if (spacing->coarse && 2 * spacing->unjudged > spacing->places) {
+        refusal = str_printf(
+            "the time stamps count in ticks of %g us, %.3g samples to a tick, too coarse for a missing "
+            "sample to show among them at %zu of the %zu places between them, in %s",
+            spacing->tick * step_us, spacing->tick / spacing->mean, spacing->unjudged, spacing->places,
+            dat_path.c_str());
+        return kNoRateFromTimeStamps;
+    }
+    if (spacing->jumps) {
+        refusal = str_printf(
+            "the time stamps from about sample %zu on lie %.3g us %s than the line through the stamps before them, "
+            "%.2g of the mean step of %.4g us, where their spread lets them lie off it by %.3g us: a sample is %s "
+            "there, in %s",
+            spacing->jump_row + 1, std::abs(spacing->jump) * step_us, spacing->jump > 0 ? "later" : "earlier",
+            std::abs(spacing->jump / spacing->mean), mean_us, spacing->jump_may * step_us,
+            spacing->jump > 0 ? "missing" : "too many", dat_path.c_str());
+        return kNoRateFromTimeStamps;
+    }
+    if (Status const status = check_tracked_rates(cfg_path, stamps, *spacing, step_us, config, refusal); status != kOk)
+        return status;
     config.sampling_rate = kMicrosecondsPerSecond / mean_us;
     QX_TRACE(2, "No sampling rate stated; the time stamps lie %.10g us apart on average: %.10g Hz\n", mean_us,
              config.sampling_rate);
@@ -389,9 +598,14 @@ Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& 
 
 Status comtrade_prescan(std::string const& path, QueuedFile& entry, std::string& refusal) {
     if (equals_ignoring_case(platform::split_path(path).extension, ".CFF")) return kCffNotRead;
-    std::string const cfg_path = record_companion(path, ".CFG").on_disk;
+    RecordFile const cfg = record_companion(path, ".CFG");
+    std::string const& cfg_path = cfg.on_disk;
     auto file = platform::TextReader::open(cfg_path);
-    if (!file) return record_companion(path, ".CFF").on_disk.empty() ? kQueueCfgNotOpened : kCffNotRead;
+    if (!file) {
+        if (!record_companion(path, ".CFF").on_disk.empty()) return kCffNotRead;
+        refusal = "looked for " + cfg.shown();  // the configuration file, not the file given
+        return kQueueCfgNotOpened;
+    }
     ComtradeConfig config;
     if (Status const status = comtrade_decode_cfg_header(*file, cfg_path, config); status != kOk) {
         // The decoder stops on the line that it could not take.

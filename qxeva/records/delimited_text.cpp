@@ -141,6 +141,7 @@ bool is_missing_mark(std::int64_t value, std::optional<DeclaredRange> const& dec
 void note_odd_field(OddFields& odd, std::size_t line, std::string_view text, IntegerField const& field,
                     std::optional<std::int64_t> value) {
     if (odd.count++ == 0) odd.first = {line, cut(text, kShownFieldLength), value, field.clipped};
+    if (value && odd.numbers++ == 0) odd.first_number = {line, cut(text, kShownFieldLength), value, field.clipped};
     if (field.clipped) (*field.value > 0 ? odd.clipped_above : odd.clipped_below) = true;
 }
 
@@ -185,6 +186,7 @@ void append_int16(ColumnValues& values, std::int32_t value) {
 
 void append_field(Column const& column, std::string_view text, std::size_t line) {
     ColumnValues& values = *column.values;
+    if (column.lines) column.lines->push_back(line);
     if (column.type == ColumnType::kFloat) return append(values, scan_float(text).value_or(0.0F));
     if (column.type == ColumnType::kDouble) return append(values, scan_double(text).value_or(0.0));
 
@@ -201,9 +203,17 @@ void append_field(Column const& column, std::string_view text, std::size_t line)
 
 enum class LineResult { kRead, kEndMark };
 
+/// The fields of the columns that are no numbers, so far.
+std::size_t missing_fields(std::span<Column const> columns) {
+    std::size_t missing = 0;
+    for (Column const& column : columns) missing += column.odd ? column.odd->count - column.odd->numbers : 0;
+    return missing;
+}
+
 /// The columns are in the order of their fields. A field that the line lacks is a missing sample, as an empty one is.
-LineResult read_line(std::string_view line, std::size_t number, std::span<Column const> columns,
-                     EndMark const& end_mark) {
+LineResult read_line(std::string_view line, std::size_t number, std::size_t row, std::span<Column const> columns,
+                     EndMark const& end_mark, OddLines* odd_lines) {
+    std::size_t const missing_before = odd_lines ? missing_fields(columns) : 0;
     Fields fields{line};
     std::optional<std::string_view> text;
     std::size_t fields_taken = 0;
@@ -211,6 +221,11 @@ LineResult read_line(std::string_view line, std::size_t number, std::span<Column
         for (; fields_taken <= column.field; ++fields_taken) text = fields.next();
         if (text && is_end_mark(*text, end_mark)) return LineResult::kEndMark;
         append_field(column, text.value_or(std::string_view{}), number);
+    }
+    if (odd_lines) {
+        std::size_t const missing = missing_fields(columns) - missing_before;
+        if (missing > 0 && odd_lines->count++ < OddLines::kKept)
+            odd_lines->first.push_back({number, row, cut(line, kShownFieldLength), missing});
     }
     return LineResult::kRead;
 }
@@ -268,7 +283,7 @@ Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& en
 }
 
 Status jev_read(platform::File& file, TextExtent const& extent, std::span<Column const> columns, std::size_t first_line,
-                EndMark const& end_mark) {
+                EndMark const& end_mark, OddLines* odd_lines) {
     if (columns.empty() || extent.field_count == 0 || extent.line_count == 0 || first_line == 0) return kOk;
     std::vector<Column> wanted;
     if (Status const status = prepare_columns(columns, extent.field_count, wanted); status != kOk) return status;
@@ -285,7 +300,7 @@ Status jev_read(platform::File& file, TextExtent const& extent, std::span<Column
         auto const line = lines.next();
         if (!line || line->size() >= kLongestDataLine) break;
         if (number < first_line || !Fields{*line}.next()) continue;  // a blank line holds no sample
-        if (read_line(*line, number, wanted, end_mark) == LineResult::kEndMark) break;
+        if (read_line(*line, number, rows, wanted, end_mark, odd_lines) == LineResult::kEndMark) break;
         ++rows;
     }
     for (Column const& column : wanted) std::visit([rows](auto& values) { values.resize(rows); }, *column.values);

@@ -59,6 +59,8 @@ struct OddField {
 struct OddFields {
     std::size_t count = 0;
     OddField first{};
+    std::size_t numbers = 0;  ///< Of them, those read as a number: the others are missing samples.
+    OddField first_number{};
     bool clipped_above = false;  ///< Some field became the largest value of its width.
     bool clipped_below = false;  ///< Some field became the smallest.
 };
@@ -72,6 +74,22 @@ struct Column {
     std::optional<DeclaredRange> declared{};
     OddFields* odd = nullptr;                          ///< Gathers the odd fields of an integer column, when given.
     std::vector<std::size_t>* missing_rows = nullptr;  ///< Receives the rows, from 0, of missing samples, when given.
+    std::vector<std::size_t>* lines = nullptr;         ///< Receives the line, from 1, of each value, when given.
+};
+
+/// A line that holds fields that are no numbers, in columns that gather their odd fields.
+struct OddLine {
+    std::size_t line = 0;    ///< From 1.
+    std::size_t row = 0;     ///< From 0.
+    std::string text;        ///< The start of it.
+    std::size_t fields = 0;  ///< Those that are no numbers.
+};
+
+/// The first lines that are no samples, and how many there are.
+struct OddLines {
+    static constexpr std::size_t kKept = 5;
+    std::size_t count = 0;
+    std::vector<OddLine> first;
 };
 
 /// Room for 1000 channels of fields that are 1000 characters long, so that no record's lines reach it, while a file
@@ -91,9 +109,10 @@ Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& en
 
 /// Fills the columns from at most `extent.line_count` lines, beginning with `first_line`, which counts from 1, and
 /// passing over blank ones. Only the fields of the columns are searched for the end mark. A column whose field lies
-/// beyond the header line's gives `kDataFieldMissing` before any line is read.
+/// beyond the header line's gives `kDataFieldMissing` before any line is read. `odd_lines`, when given, gets the lines
+/// with fields that are no numbers, once each, however many of its fields are.
 Status jev_read(platform::File& file, TextExtent const& extent, std::span<Column const> columns, std::size_t first_line,
-                EndMark const& end_mark);
+                EndMark const& end_mark, OddLines* odd_lines = nullptr);
 
 /// Empty values of the kind that a column of this type holds; nothing for an unknown type.
 std::optional<ColumnValues> column_values_for(ColumnType type);

@@ -8,6 +8,7 @@
 #include "frame/status.hpp"
 #include "psd/records.hpp"
 #include "records/channels.hpp"
+#include "records/data_damage.hpp"
 #include "records/record_state.hpp"
 #include "records/record_times.hpp"
 
@@ -88,6 +89,7 @@ struct QueuedFile {
     std::int32_t source_id = 0;                  ///< The entry from which this one was derived; 0 for none.
     std::vector<AnalogChannel> analog_channels;  ///< Those that are linked to the description, in record order.
     std::vector<BinaryChannel> binary_channels;
+    std::vector<DataDamage> data_damage;  ///< What the conversion found damaged in the data file.
 
     // Added by pre-processing and the analysis.
     double time_offset = 0.0;  ///< Seconds from the record's own time axis to the common one.

@@ -99,6 +99,7 @@ inline constexpr Status kDatLongerThanAnnounced = 1943;
 inline constexpr Status kSampleBeyondDeclaredRange = 1941;
 inline constexpr Status kUnknownUnit = 1949;
 inline constexpr Status kDataFieldNotWhole = 1944;
+inline constexpr Status kSampleNumberSkips = 1946;
 
 // BIN series file; these travel in a BxetrException
 inline constexpr Status kBinUndecodable = 2003;

@@ -196,6 +196,107 @@ void note_out_of_range(QueuedFile const& record, std::vector<std::string>& notes
     }
 }
 
+/// Where in its data file a damage lies: a BINARY file has no lines.
+std::string damage_place(DataDamage const& damage) {
+    return damage.line > 0
+               ? transl_sprintf("{|line %zu of its data file|}", damage.line)
+               : transl_sprintf("{|the sample numbered %lld in its data file|}", static_cast<long long>(damage.number));
+}
+
+/// What a reader found damaged in a record's data file and what it made of it; and, where the damage lies within the
+/// fault that the answer rests on, that it does, since the answer then rests on samples that are not the recorder's.
+void note_data_damage(QueuedFile const& record, EvaResults& results) {
+    std::string const name = record_name(record);
+    FaultRecord const* const fault = results.faults.empty() ? nullptr : &results.faults.front();
+    for (DataDamage const& damage : record.data_damage) {
+        std::string note;
+        double at = 0;  // the sample where it lies, from 0
+        switch (damage.kind) {
+            case DataDamage::Kind::kShort:
+                note = damage.line > 0 ? transl_sprintf(
+                                             "{|Record %s: its data file ends inside line %zu, which was left out, and "
+                                             "holds only %zu of the %zu samples announced: it was analysed to sample "
+                                             "%zu.|}",
+                                             name.c_str(), damage.line, damage.count, damage.of, damage.count)
+                                       : transl_sprintf(
+                                             "{|Record %s: its data file holds only %zu of the %zu samples announced, "
+                                             "and it was analysed to sample %zu.|}",
+                                             name.c_str(), damage.count, damage.of, damage.count);
+                at = static_cast<double>(damage.count);
+                break;
+            case DataDamage::Kind::kLong:
+                note = damage.number > 0
+                           ? transl_sprintf(
+                                 "{|Record %s: the numbers of its samples run to %lld where %zu samples "
+                                 "are announced, and those after sample %zu were left out.|}",
+                                 name.c_str(), static_cast<long long>(damage.number), damage.of, damage.of)
+                           : transl_sprintf(
+                                 "{|Record %s: its data file holds %zu samples where %zu are announced, "
+                                 "and those after sample %zu were left out.|}",
+                                 name.c_str(), damage.count, damage.of, damage.of);
+                at = -1;
+                break;
+            case DataDamage::Kind::kNoSample:
+                note = damage.count >= damage.of
+                           ? transl_sprintf(
+                                 "{|Record %s: %s is no sample (\"%s\"), and sample %zu was read as "
+                                 "missing, each channel repeating the sample before it.|}",
+                                 name.c_str(), damage_place(damage).c_str(), damage.text.c_str(), damage.sample)
+                           : transl_sprintf(
+                                 "{|Record %s: %s holds %zu fields that are no numbers (\"%s\"), read as "
+                                 "missing in sample %zu, each repeating the sample before it.|}",
+                                 name.c_str(), damage_place(damage).c_str(), damage.count, damage.text.c_str(),
+                                 damage.sample);
+                at = static_cast<double>(damage.sample - 1);
+                break;
+            case DataDamage::Kind::kNumberSkips:
+                note = damage.count == 1
+                           ? transl_sprintf(
+                                 "{|Record %s: by the numbers of its samples, sample %zu is missing before "
+                                 "%s; it was placed there as a missing sample, each channel repeating the "
+                                 "sample before it.|}",
+                                 name.c_str(), damage.sample, damage_place(damage).c_str())
+                           : transl_sprintf(
+                                 "{|Record %s: by the numbers of its samples, %zu samples from sample %zu on "
+                                 "are missing before %s; they were placed there as missing samples, each "
+                                 "channel repeating the sample before them.|}",
+                                 name.c_str(), damage.count, damage.sample, damage_place(damage).c_str());
+                at = static_cast<double>(damage.sample - 1);
+                break;
+            case DataDamage::Kind::kNumberBack:
+                note = damage.count == 1
+                           ? transl_sprintf(
+                                 "{|Record %s: %s numbers its sample %lld after sample %zu, a place already "
+                                 "taken, and was left out.|}",
+                                 name.c_str(), damage_place(damage).c_str(), static_cast<long long>(damage.number),
+                                 damage.sample - 1)
+                           : transl_sprintf(
+                                 "{|Record %s: %s numbers its sample %lld after sample %zu, a place already "
+                                 "taken, and the %zu rows from it on that do so were left out.|}",
+                                 name.c_str(), damage_place(damage).c_str(), static_cast<long long>(damage.number),
+                                 damage.sample - 1, damage.count);
+                at = static_cast<double>(damage.sample - 1);
+                break;
+            case DataDamage::Kind::kNumberWrong:
+                note = transl_sprintf(
+                    "{|Record %s: %s numbers its sample %lld between samples that count on; it was "
+                    "taken as sample %zu.|}",
+                    name.c_str(), damage_place(damage).c_str(), static_cast<long long>(damage.number), damage.sample);
+                at = static_cast<double>(damage.sample - 1);
+                break;
+        }
+        if (damage.more > 0) note += " " + transl_sprintf("{|The same is found in %zu more places.|}", damage.more);
+        double const t = common_time(record, at);
+        double const interval = record.times.sample_interval;
+        if (at >= 0 && fault != nullptr && t >= fault->from - interval && t <= fault->to + interval) {
+            note +=
+                " " + transl_sprintf("{|This lies within the fault from t=%.3f to %.3f s that the answer rests on.|}",
+                                     fault->from, fault->to);
+        }
+        add(results.notes, note);
+    }
+}
+
 /// The breaker monitor reads the contacts of circuit breakers alone.
 void note_chatter(EvaElements const& elements, std::vector<std::string>& notes) {
     for (EvaSwitchgear const& breaker : elements.switchgear) {
@@ -460,6 +561,7 @@ void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results) {
 void note_record_doubts(Psd const& psd, EvaElements const& elements, Preprocessed const& preprocessed, bool monitored,
                         EvaResults& results) {
     for (QueuedFile const* record : preprocessed.usable_records) {
+        note_data_damage(*record, results);
         note_moved_channels(*record, results.notes);
         note_missing_channels(*record, results.notes);
         note_out_of_range(*record, results.notes);

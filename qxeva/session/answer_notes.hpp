@@ -36,10 +36,10 @@ void note_left_out_records(std::span<LeftOutRecord const> refused, RecordQueue c
 /// Changes of a binary channel left out, and lines of an assumed length under a located fault.
 void note_analysis_cuts(Preprocessed const& preprocessed, EvaResults& results);
 
-/// What makes a record less trusted: channels that moved against the description or that it lacks, a waveform at or
-/// beyond the limit of its measuring range (where that is looked for), a breaker contact
-/// that chatters (where the breakers were monitored), a current that records nothing; and, where the answer's location
-/// was made from one end alone beside other records, why the line's other end was not used.
+/// What makes a record less trusted: damage that the reader of its data file found, channels that moved against the
+/// description or that it lacks, a waveform at or beyond the limit of its measuring range (where that is looked for), a
+/// breaker contact that chatters (where the breakers were monitored), a current that records nothing; and, where the
+/// answer's location was made from one end alone beside other records, why the line's other end was not used.
 void note_record_doubts(Psd const& psd, EvaElements const& elements, Preprocessed const& preprocessed, bool monitored,
                         EvaResults& results);
 

@@ -273,7 +273,9 @@ TEST(ComtradeConfig, RateLinesThatGiveOneRateAreOneRate) {
              repeated_end + repeated_end,
          kOk, 1000, 400},
         {"2\n1000,100\n2000,300", kCfgSeveralRates, 0, 0},
-        {"2\n1000,100\n1000.5,300", kCfgSeveralRates, 0, 0},
+        {"2\n1000,100\n1000.5,300", kOk, 0, 300},  // one recorder's that follows the frequency: timed by its stamps
+        {"3\n1000,100\n1009.9,200\n1005,300", kOk, 0, 300},
+        {"2\n1000,100\n1010.1,300", kCfgSeveralRates, 0, 0},  // a change of rate
         {"2\n1000,100\nx,300", kCfgBadRate, 0, 0},
         {"2\n1000,100\n1000,0", kCfgNoSamples, 0, 0},
         {"2\n0.0001,100\n0.0001,300", kCfgRateTooLow, 0, 0},

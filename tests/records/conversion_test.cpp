@@ -170,10 +170,15 @@ TEST_F(Conversion, AFieldThatIsNoWholeNumberIsReadAsWhatItMeansAndNamed) {
         ASSERT_EQ(convert({.analog = {{0, 0, 0}, {0, 0, 0}}}, data), kOk) << field;
         EXPECT_THAT(values(1), ElementsAre(5, expected, 7)) << field;
         EXPECT_EQ(log.count(kDataFieldNotWhole), 1) << field;
+        // A field that is no number is said with its line, quoted whole; one read as a number with its column.
+        bool const missing = std::string_view{said} == "taken as a missing sample";
         EXPECT_THAT(log.detail_of(kDataFieldNotWhole),
-                    HasSubstr(str_printf("analog channel 1 (A1): 1 field is no whole number of 32 bits, the first "
-                                         "\"%s\" on line 2, %s, in ",
-                                         field, said)));
+                    HasSubstr(missing ? str_printf("line 2, \"2,1,%s,1\": 1 field is no number, taken as a missing "
+                                                   "sample of sample 2, in ",
+                                                   field)
+                                      : str_printf("analog channel 1 (A1): 1 field is no whole number of 32 bits, the "
+                                                   "first \"%s\" on line 2, %s, in ",
+                                                   field, said)));
         EXPECT_THAT(log.detail_of(kDataFieldNotWhole), HasSubstr("x.dat"));
     }
 
@@ -186,21 +191,24 @@ TEST_F(Conversion, AFieldThatIsNoWholeNumberIsReadAsWhatItMeansAndNamed) {
     BxValueSeries<std::int32_t, float> const stamps{stored.getSeriesType(), stored.getDataSize(), stored.getKind(),
                                                     stored.getData()};
     EXPECT_THAT(stamps.getSamples(), ElementsAre(0, 0, 2));
-    EXPECT_EQ(log.count(kDataFieldNotWhole), 2);
+    EXPECT_EQ(log.count(kDataFieldNotWhole), 1);  // one line, however many of its fields
 
-    // Counted for each channel, and the time stamps are a column as well.
+    // Fields read as numbers are counted for each channel, and the time stamps are a column as well; fields that are
+    // no numbers once for their line.
     log.clear();
     ASSERT_EQ(convert({.analog = {{0, 0, 0}}, .digital = {{0, 0, 0}}}, "1,0.4,1.5,1\n2,1,x,y\n3,2,2.5,0.6\n"), kOk);
     EXPECT_THAT(values(1), ElementsAre(2, 2, 3));
     EXPECT_THAT(bits(2), ElementsAre(1, 1, 1));
-    EXPECT_EQ(log.count(kDataFieldNotWhole), 3);
+    EXPECT_EQ(log.count(kDataFieldNotWhole), 4);
     EXPECT_THAT(log.lines(QX_SEVERITY_WARNING),
                 HasSubstr("time stamp: 1 field is no whole number, the first \"0.4\" on line 1, read as 0"));
     EXPECT_THAT(log.lines(QX_SEVERITY_WARNING),
-                HasSubstr("analog channel 1 (A1): 3 fields are no whole numbers of 32 bits, "
+                HasSubstr("analog channel 1 (A1): 2 fields are no whole numbers of 32 bits, "
                           "the first \"1.5\" on line 1, read as 2"));
-    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), HasSubstr("digital channel 1 (D1): 2 fields are no whole numbers of "
-                                                          "32 bits, the first \"y\" on line 2, taken as a missing"));
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING), HasSubstr("digital channel 1 (D1): 1 field is no whole number of "
+                                                          "32 bits, the first \"0.6\" on line 3, read as 1"));
+    EXPECT_THAT(log.lines(QX_SEVERITY_WARNING),
+                HasSubstr("line 2, \"2,1,x,y\": 2 fields are no numbers, taken as a missing sample of sample 2"));
 }
 
 TEST_F(Conversion, AWideRecordIsReadWhateverTheLengthOfItsLines) {
@@ -365,14 +373,14 @@ TEST_F(Conversion, AnEmptyFieldIsAMissingSampleWhereverItStands) {
     struct {
         char const* data;
         std::vector<double> first, second;  ///< of the two channels
-        std::size_t said;                   ///< columns named as holding odd fields
+        std::size_t said;                   ///< lines named as holding fields that are no numbers
     } const cases[] = {
         {"1,0,5,1\n,1,6,2\n3,2,7,3\n", {5, 6, 7}, {1, 2, 3}, 0},  // the sample number is not read
         {"1,0,5,1\n2,1,,2\n3,2,7,3\n", {5, 5, 7}, {1, 2, 3}, 1},
         {"1,0,5,1\n2,1,6,\n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
         {"1,0,5,1\n2,1,6, \n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
         {"1,0,5,1\n2,1,6\n3,2,7,3\n", {5, 6, 7}, {1, 1, 3}, 1},
-        {"1,0,5,1,\n2,1,6,2,\n3,2,,,\n", {5, 6, 6}, {1, 2, 2}, 2},
+        {"1,0,5,1,\n2,1,6,2,\n3,2,,,\n", {5, 6, 6}, {1, 2, 2}, 1},
         {"1,0,5,\n2,1,6,7\n3,2,7,3\n", {5, 6, 7}, {0, 7, 3}, 1},       // the first line's last field is there, empty
         {"1,0,5,1\n\n2,1,6,2\n\n3,2,7,3\n", {5, 6, 7}, {1, 2, 3}, 0},  // a blank line holds no sample
         {"1,0,5,1\r\r\n2,1,6,2\r\r\n3,2,7,3\r\r\n", {5, 6, 7}, {1, 2, 3}, 0},  // as a text mode writes CR LF again
@@ -392,9 +400,92 @@ TEST_F(Conversion, AnEmptyFieldIsAMissingSampleWhereverItStands) {
         EXPECT_EQ(log.count(kDatShorterThanAnnounced), 0) << data;
         EXPECT_EQ(log.count(kDatLongerThanAnnounced), 0) << data;
         if (said > 0) {
-            EXPECT_THAT(log.detail_of(kDataFieldNotWhole), HasSubstr("\"\" on line ")) << data;
+            EXPECT_THAT(log.detail_of(kDataFieldNotWhole), HasSubstr(", taken as a missing sample of sample ")) << data;
         }
     }
+}
+
+TEST_F(Conversion, SamplesArePlacedByTheirNumbersAndWhatIsDamagedIsKeptForTheAnswer) {
+    using Kind = DataDamage::Kind;
+    struct {
+        char const* name;
+        std::vector<std::uint32_t> numbers;  ///< of the samples 5, 6, 7, 8 and 9, in this order
+        std::vector<double> values;
+        Kind kind;
+        std::size_t line, sample, count;
+    } const cases[] = {
+        {"one missing", {1, 2, 4, 5, 6}, {5, 6, 6, 7, 8, 9}, Kind::kNumberSkips, 3, 3, 1},  // 6 samples announced
+        {"two missing", {1, 2, 5, 6, 7}, {5, 6, 6, 6, 7, 8}, Kind::kNumberSkips, 3, 3, 2},
+        {"one repeated", {1, 2, 2, 3, 4}, {5, 6, 8, 9}, Kind::kNumberBack, 3, 3, 1},
+        {"two going back", {1, 2, 3, 2, 3}, {5, 6, 7}, Kind::kNumberBack, 4, 4, 2},
+        {"one number damaged", {1, 2, 77, 4, 5}, {5, 6, 7, 8, 9}, Kind::kNumberWrong, 3, 3, 0},
+    };
+    for (bool const binary : {false, true}) {
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::string{c.name} + (binary ? " binary" : " ascii"));
+            ComtradeRecord source{.binary = binary, .analog = {{5, 6, 7, 8, 9, 10}}};
+            std::string data = source.dat();
+            std::size_t const size = binary ? data.size() / 6 : 0;
+            std::string dat;
+            for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+                if (binary) {
+                    std::string sample = data.substr(i * size, size);
+                    std::uint32_t const number = c.numbers[i];
+                    std::memcpy(sample.data(), &number, sizeof number);
+                    dat += sample;
+                } else {
+                    dat += str_printf("%u,%zu,%zu\n", c.numbers[i], i, i + 5);
+                }
+            }
+            log.clear();
+            QueuedFile& record = queue(source, dat);
+            ASSERT_EQ(test::convert(record, bin_path), kOk);
+            EXPECT_EQ(values(1), c.values);
+            ASSERT_FALSE(record.data_damage.empty());
+            auto const found = std::ranges::find(record.data_damage, c.kind, &DataDamage::kind);
+            ASSERT_NE(found, record.data_damage.end());
+            EXPECT_EQ(found->line, binary ? 0 : c.line);
+            EXPECT_EQ(found->sample, c.sample);
+            EXPECT_EQ(found->count, c.count);
+            EXPECT_EQ(log.count(kSampleNumberSkips), 1);
+        }
+    }
+
+    // Numbers that count on one by one, or that count nothing at all, leave the samples as they are.
+    for (char const* data : {"1,0,5\n2,1,6\n3,2,7\n", "7,0,5\n7,1,6\n7,2,7\n", "0,0,5\n2,1,6\n0,2,7\n"}) {
+        SCOPED_TRACE(data);
+        log.clear();
+        QueuedFile& record = queue({.analog = {{0, 0, 0}}}, data);
+        ASSERT_EQ(test::convert(record, bin_path), kOk);
+        EXPECT_THAT(values(1), ElementsAre(5, 6, 7));
+        EXPECT_TRUE(record.data_damage.empty());
+        EXPECT_EQ(log.count(kSampleNumberSkips), 0);
+    }
+}
+
+TEST_F(Conversion, ALineThatIsNoSampleIsSaidOnceQuotedAndAFileCutInsideALineLeavesThatLineOut) {
+    ComtradeRecord const source{.analog = {{5, 6, 7, 8}, {1, 2, 3, 4}}};
+    QueuedFile& garbled = queue(source, "1,0,5,1\n2,1,6,2\nxx#garbage\n4,3,8,4\n");
+    ASSERT_EQ(test::convert(garbled, bin_path), kOk);
+    EXPECT_THAT(values(1), ElementsAre(5, 6, 6, 8));
+    EXPECT_EQ(log.count(kDataFieldNotWhole), 1);
+    EXPECT_THAT(log.detail_of(kDataFieldNotWhole),
+                HasSubstr("line 3, \"xx#garbage\": 3 fields are no numbers, taken as a missing sample of sample 3"));
+    ASSERT_EQ(garbled.data_damage.size(), 1U);
+    EXPECT_EQ(garbled.data_damage[0].kind, DataDamage::Kind::kNoSample);
+    EXPECT_EQ(std::tie(garbled.data_damage[0].line, garbled.data_damage[0].sample, garbled.data_damage[0].text),
+              std::tuple(3U, 3U, std::string{"xx#garbage"}));
+
+    log.clear();
+    QueuedFile& cut = queue(source, "1,0,5,1\n2,1,6,2\n3,2,");
+    ASSERT_EQ(test::convert(cut, bin_path), kOk);
+    EXPECT_THAT(values(1), ElementsAre(5, 6));
+    EXPECT_EQ(log.count(kDataFieldNotWhole), 0);
+    EXPECT_THAT(log.detail_of(kDatShorterThanAnnounced), HasSubstr("which ends inside line 3"));
+    ASSERT_EQ(cut.data_damage.size(), 1U);
+    EXPECT_EQ(cut.data_damage[0].kind, DataDamage::Kind::kShort);
+    EXPECT_EQ(std::tie(cut.data_damage[0].line, cut.data_damage[0].count, cut.data_damage[0].of),
+              std::tuple(3U, 2U, 4U));
 }
 
 TEST_F(Conversion, SamplesBeyondTheAnnouncedLastAreSaidAndLeftOut) {

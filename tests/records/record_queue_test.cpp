@@ -317,11 +317,102 @@ TEST_F(Queue, ARateComesFromTheStampsOfARecorderThatFollowsTheFrequency) {
             still[300] = still[299];
             for (auto const* changed : {&missing, &doubled, &halved, &still}) {
                 EXPECT_EQ(queue_stamped(directory, queue, "1", *changed, binary, refusal), kNoRateFromTimeStamps);
-                EXPECT_THAT(refusal, AnyOf(HasSubstr("the time stamps of samples 300 and 301 lie"),
-                                           HasSubstr("the time stamps of samples 301 and 302 lie")));
+                EXPECT_THAT(refusal,
+                            AnyOf(HasSubstr("the time stamps of samples 300 and 301 lie"),
+                                  HasSubstr("the time stamps of samples 301 and 302 lie"),
+                                  HasSubstr("the time stamp of sample 301 is the same as that of sample 300")));
             }
         }
     }
+}
+
+/// Stamps of a clock that counts in ticks of `tick_us`, coarser than the step of a recorder that follows the
+/// frequency, 16 samples a cycle of a frequency that drifts from 49.5 to 50.5 Hz: several samples share a tick.
+std::vector<std::int64_t> coarse_stamps(double tick_us, std::size_t count) {
+    std::vector<std::int64_t> stamps;
+    double time_us = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        double const frequency = 49.5 + static_cast<double>(i) / static_cast<double>(count - 1);
+        stamps.push_back(std::llround(std::round(time_us / tick_us) * tick_us));
+        time_us += 1e6 / (16 * frequency);
+    }
+    return stamps;
+}
+
+TEST_F(Queue, StampsThatShareTheTicksOfACoarseClockAreReadByTheLineTheyFollowAndShowAMissingSample) {
+    for (bool const binary : {false, true}) {
+        for (double const tick : {2000.0, 3000.0, 5000.0}) {  // steps of about 1250 us
+            SCOPED_TRACE(str_printf("%g us, %d", tick, binary));
+            auto const stamps = coarse_stamps(tick, 1000);
+            std::string refusal;
+            ASSERT_EQ(queue_stamped(directory, queue, "1", stamps, binary, refusal), kOk) << refusal;
+            // The line through the stamps, not their ends, gives the rate: 800 Hz at the middle of the drift.
+            EXPECT_NEAR(queue.back().times.rate_from_time_stamps, 800, 800 * 0.002);
+
+            // A sample lost and the rest numbered again: the stamps after it lie a step later than their line.
+            auto missing = stamps;
+            missing.erase(missing.begin() + 600);
+            EXPECT_EQ(queue_stamped(directory, queue, "1", missing, binary, refusal), kNoRateFromTimeStamps);
+            EXPECT_THAT(refusal, HasSubstr("a sample is missing there"));
+            EXPECT_THAT(refusal, AnyOf(HasSubstr("from about sample 600 on"), HasSubstr("from about sample 601 on"),
+                                       HasSubstr("from about sample 602 on")));
+            // A stamp that goes back is refused, and says where, without an allowance that covers it.
+            auto back = stamps;
+            back[500] = back[499] - static_cast<std::int64_t>(tick);
+            EXPECT_EQ(queue_stamped(directory, queue, "1", back, binary, refusal), kNoRateFromTimeStamps);
+            EXPECT_THAT(refusal, HasSubstr(str_printf("the time stamp of sample 501 lies %g us before that of sample "
+                                                      "500",
+                                                      tick)));
+            EXPECT_THAT(refusal, Not(HasSubstr("may differ")));
+        }
+    }
+    // A clock so coarse that a missing sample would show nowhere is no clock to time the samples by.
+    std::string refusal;
+    EXPECT_EQ(queue_stamped(directory, queue, "1", coarse_stamps(20000.0, 1000), false, refusal),
+              kNoRateFromTimeStamps);
+    EXPECT_THAT(refusal, HasSubstr("ticks of 20000 us, 16 samples to a tick, too coarse for a missing sample to show"));
+    // Stamps of a fine clock that repeat are refused as before: nothing shows that they share a tick.
+    auto still = coarse_stamps(1.0, 1000);
+    still[300] = still[299];
+    EXPECT_EQ(queue_stamped(directory, queue, "1", still, false, refusal), kNoRateFromTimeStamps);
+    EXPECT_THAT(refusal, HasSubstr("the time stamp of sample 301 is the same as that of sample 300"));
+}
+
+TEST_F(Queue, RateLinesOfARecorderThatFollowsTheFrequencyAreReadByTheStampsWhereTheyAgree) {
+    struct {
+        char const* rates;  ///< the rate lines
+        Status expected;
+        char const* said;
+    } const cases[] = {
+        {"3\n800,300\n802.4,600\n797.6,900", kOk, ""},
+        {"2\n810,450\n812,900", kCfgSeveralRates,
+         "line 6: the rate of 810 Hz, where the time stamps of samples 1 to "
+         "450 give 800"},
+        {"2\n800,450\n1000,900", kCfgSeveralRates, "line 7"},  // a change of rate
+    };
+    for (auto const& [rates, expected, said] : cases) {
+        SCOPED_TRACE(rates);
+        std::string data;
+        for (int i = 0; i < 900; ++i) data += str_printf("%d,%d,7\n", i + 1, i * 1250);
+        directory.write("x.cfg", str_printf("S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n%s\n"
+                                            "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n1\n",
+                                            rates));
+        directory.write("x.dat", data);
+        queue.clear();
+        std::string refusal;
+        ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), expected) << refusal;
+        EXPECT_THAT(refusal, HasSubstr(said));
+        if (expected == kOk) {
+            EXPECT_NEAR(queue.back().times.rate_from_time_stamps, 800, 1e-6);
+        }
+    }
+}
+
+TEST_F(Queue, ADataFileWithoutItsConfigurationNamesTheConfigurationLookedFor) {
+    directory.write("lonely.dat", "1,0,7\n");
+    std::string refusal;
+    EXPECT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("lonely.dat"), {}, &refusal), kQueueCfgNotOpened);
+    EXPECT_THAT(refusal, HasSubstr("looked for " + directory.path("lonely.cfg")));
 }
 
 TEST_F(Queue, JitteredStampsOfAMissingSampleOrAChangedRateAreRefusedWhereTheyAre) {
@@ -343,7 +434,7 @@ TEST_F(Queue, JitteredStampsOfAMissingSampleOrAChangedRateAreRefusedWhereTheyAre
         {halved, "the time stamps of samples 200 and 201 lie"},
         {doubled, "the time stamps of samples 200 and 201 lie"},
         {wandering, "off the line through the stamps of the samples around it"},
-        {back, "the time stamps of samples 300 and 301 lie -1 us apart"},
+        {back, "the time stamp of sample 301 lies 1 us before that of sample 300"},
     };
     for (auto const& [stamps, said] : cases) {
         SCOPED_TRACE(said);

@@ -949,6 +949,103 @@ TEST(AnswerNotes, ARecordCutAtTheSamplesLimitSaysWhichPartWasAnalysed) {
     EXPECT_THAT(contents(host.output("Qx000001_summary.html")), HasSubstr(note));
 }
 
+TEST(AnswerNotes, WhatTheReaderFoundDamagedInADataFileIsANoteOfTheAnswerAndOfEveryReport) {
+    std::string const a_cfg = contents(demo_records()[0]);
+    std::vector<std::string> const whole = [] {
+        std::vector<std::string> lines;
+        std::string const text = contents(test::source_path("examples/demo/e01_A.dat"));
+        for (std::string_view line : tokens(text, "\n")) {
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            if (!line.empty()) lines.emplace_back(line);
+        }
+        return lines;
+    }();
+    auto joined = [](std::vector<std::string> const& lines, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < std::min(count, lines.size()); ++i) text += lines[i] + "\r\n";
+        return text;
+    };
+    struct Case {
+        char const* name;
+        std::function<std::string()> dat;
+        std::string note;  ///< its start
+        bool in_fault;     ///< the damage lies within the fault that the answer rests on
+        std::string cfg_from = "2000,816", cfg_to = "2000,816";
+    };
+    std::vector<Case> const cases = {
+        {"cut short", [&] { return joined(whole, 408); },
+         "Record A.cfg: its data file holds only 408 of the 816 samples announced, and it was analysed to sample 408.",
+         true},
+        {"cut inside a line", [&] { return joined(whole, 415) + whole[415].substr(0, 7); },
+         "Record A.cfg: its data file ends inside line 416, which was left out, and holds only 415 of the 816 samples "
+         "announced: it was analysed to sample 415.",
+         true},
+        {"longer than announced", [&] { return joined(whole, 816); },
+         "Record A.cfg: its data file holds 816 samples where 700 are announced, and those after sample 700 were left "
+         "out.",
+         false, "2000,816", "2000,700"},
+        {"a line that is no sample",
+         [&] {
+             auto lines = whole;
+             lines[299] = "xx#garbage";
+             return joined(lines, 816);
+         },
+         "Record A.cfg: line 300 of its data file is no sample (\"xx#garbage\"), and sample 300 was read as missing, "
+         "each channel repeating the sample before it.",
+         true},
+        {"a sample missing by its number",
+         [&] {
+             auto lines = whole;
+             lines.erase(lines.begin() + 399);
+             return joined(lines, 816);
+         },
+         "Record A.cfg: by the numbers of its samples, sample 400 is missing before line 400 of its data file; it was "
+         "placed there as a missing sample, each channel repeating the sample before it.",
+         true},
+        {"a sample given twice",
+         [&] {
+             auto lines = whole;
+             lines.insert(lines.begin() + 400, lines[399]);
+             return joined(lines, 817);
+         },
+         "Record A.cfg: line 401 of its data file numbers its sample 400 after sample 400, a place already taken, and "
+         "was left out.",
+         true},
+        {"a sample early in the record missing by its number",
+         [&] {
+             auto lines = whole;
+             lines.erase(lines.begin() + 19);
+             return joined(lines, 816);
+         },
+         "Record A.cfg: by the numbers of its samples, sample 20 is missing before line 20 of its data file; it was "
+         "placed there as a missing sample, each channel repeating the sample before it.",
+         false},
+    };
+    std::string const inside = "This lies within the fault from t=";
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDirectory const directory;
+        std::string cfg = a_cfg;
+        cfg.replace(cfg.find(c.cfg_from), c.cfg_from.size(), c.cfg_to);
+        directory.write("A.dat", c.dat());
+        std::string const a = directory.write("A.cfg", cfg);
+        Host host;
+        host.describe(demo_description());
+        auto const diagnosis = host.diagnose({a});
+        ASSERT_TRUE(diagnosis.valid) << diagnosis.status;
+        std::vector<std::string> noted;
+        for (std::string_view const line : tokens(diagnosis.notes, "\n")) {
+            if (line.starts_with(c.note)) noted.emplace_back(line);
+        }
+        ASSERT_EQ(noted.size(), 1U) << diagnosis.notes;
+        EXPECT_EQ(noted.front().find(inside) != std::string::npos, c.in_fault) << noted.front();
+        EXPECT_THAT(contents(host.output("Qx000001.txt")), HasSubstr("Note: " + noted.front()));
+        std::string const unquoted = c.note.substr(0, c.note.find('"'));  // each markup writes a quote its own way
+        EXPECT_THAT(contents(host.output("Qx000001_summary.html")), HasSubstr(html_escape(unquoted)));
+        EXPECT_THAT(contents(host.output("Qx000001.xml")), HasSubstr(xml_escape(unquoted)));
+    }
+}
+
 TEST(AnswerNotes, ANameInANoteBeginsNoLineOfItsOwn) {
     test::TempDirectory const directory;
     Host host;

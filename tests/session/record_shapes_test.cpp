@@ -182,8 +182,14 @@ TEST(RecordShapes, WithoutARateAndWithoutEvenStampsAreRefusedInWords) {
     auto const dat = lines_of("examples/demo/e01_A.dat");
     Shape uneven = without_rate("", cfg, dat, 1);
     uneven.dat[400].replace(uneven.dat[400].find(",200000,"), 8, ",200400,");
+    // A sample lost and the others numbered again: only the stamps show it. One whose number is skipped is placed by
+    // it.
     Shape missing = following_the_frequency("", cfg, dat, 3);
     missing.dat.erase(missing.dat.begin() + 400);
+    for (std::size_t i = 400; i < missing.dat.size(); ++i) {
+        std::string const number = first_fields(missing.dat[i], 1);
+        missing.dat[i] = std::to_string(i + 1) + missing.dat[i].substr(number.size());
+    }
     missing.cfg[kRateCountLine + 1] = str_printf("0,%d", kSampleCount - 1);
     Shape doubled = following_the_frequency("", cfg, dat, 3);
     for (std::size_t i = 400; i < doubled.dat.size(); ++i) {
