@@ -216,15 +216,24 @@ TEST_F(Settings, AValueOutsideItsRangeOrListIsSaidWithItsLineAndKeepsTheDefault)
               at_line(rovet_line) + "[MVFL] FacteurRovet=20 is out of range [0 .. 10]; 2 is kept");
 }
 
-TEST_F(Settings, LimitsTakeTheWholeUnsignedRange) {
+TEST_F(Settings, LimitsTakeTheWholeUnsignedRangeAndNoNegativeCount) {
     ASSERT_EQ(load({{"SamplesLimit=\\d+", "SamplesLimit=3000000000"},
-                    {"AnalogChannelsLimit=\\d+", "AnalogChannelsLimit=-1"},
                     {"BinaryChannelsLimit=\\d+", "BinaryChannelsLimit=99999999999"}}),
               kOk);
     EXPECT_THAT(log.codes(), ElementsAre());
     EXPECT_EQ(options.pre_processing.SamplesLimit, 3000000000U);
-    EXPECT_EQ(options.pre_processing.AnalogChannelsLimit, UINT32_MAX) << "-1 as an unsigned number";
     EXPECT_EQ(options.pre_processing.BinaryChannelsLimit, UINT32_MAX);
+
+    // A minus sign would make the largest numbers of them, which no one who writes it means.
+    for (char const* const value : {"-5", "-1", "0"}) {
+        std::string const line = std::string{"SamplesLimit="} + value;
+        ASSERT_EQ(load({{"SamplesLimit=\\d+", line.c_str()}}), kOk);
+        EXPECT_THAT(log.details_of(kOptionRefused),
+                    ElementsAre(HasSubstr(std::string{"[PreProcessing] SamplesLimit="} + value +
+                                          " is out of range [1 .. 4294967295]; 32000 is kept")))
+            << log.lines();
+        EXPECT_EQ(options.pre_processing.SamplesLimit, 32000U) << value;
+    }
 }
 
 TEST_F(Settings, EveryKeyOfTheShippedFileSaysABadValueWithItsLineAndKeepsItsDefault) {
