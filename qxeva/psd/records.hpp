@@ -128,7 +128,8 @@ struct PsdNetworkData {
 
 /// The network of one voltage level. Every node and branch belongs to one.
 struct PsdNetwork : PsdObjectHead, PsdNetworkData, PsdBookkeeping {
-    PsdRegion const* region{};  ///< only a binary file sets it
+    PsdRegion const* region{};   ///< only a binary file sets it
+    std::string described_at{};  ///< the file and the place in it, for the findings
 };
 
 // ---- Topology ----
