@@ -74,13 +74,13 @@ void NominalFrequencyFromDescription(std::span<SelectedAnalog const> channels, N
     for (auto const& selected : channels) {
         auto const* network = network_for_frequency(*selected.channel);
         if (network == nullptr) continue;
+        // The record keeps its own where the description is of another kind of network: the note on the answer says so.
+        if (frequency.source == kRecord && contradicts_recorded_frequency(network->nominal_frequency, frequency.hertz))
+            continue;
         if (frequency.source != kDefault && std::abs(network->nominal_frequency - frequency.hertz) > kSame) {
             msg_number_printf(frequency.source == kRecord ? kRecordFrequencyDiffers : kNetworkFrequenciesDiffer,
                               MsgLevel::kUnspecified, "%g<>%g", network->nominal_frequency, frequency.hertz);
         }
-        // The record keeps its own where the description is of another kind of network: the note on the answer says so.
-        if (frequency.source == kRecord && contradicts_recorded_frequency(network->nominal_frequency, frequency.hertz))
-            continue;
         frequency = {network->nominal_frequency, kDescription};
     }
 }

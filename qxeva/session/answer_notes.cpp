@@ -392,18 +392,24 @@ PsdNetwork* own_network(Psd& psd, PsdNetwork const* network) {
     return nullptr;
 }
 
-/// The description gives reactances and susceptances at its network's frequency, and they were read as inductances
-/// and capacitances at that one: at the frequency taken, the same values are the same reactances and susceptances.
+/// Reactances and susceptances of the description were read as inductances and capacitances at its network's
+/// frequency: at the frequency taken, the same values are the same reactances and susceptances.
 void rescale_reactances(Psd& psd, PsdNetwork& network, double taken) {
     auto const factor = static_cast<float>(network.nominal_frequency / taken);
-    auto const on_network = [&](PsdBranch const* branch) { return branch != nullptr && branch->network == &network; };
     for (PsdLineSection& section : psd.line_sections) {
-        if (!on_network(section.branch)) continue;
-        for (float* value : {&section.l0, &section.l1, &section.l2, &section.c0, &section.c1, &section.c2})
-            *value *= factor;
-    }
-    for (PsdSectionCoupling& coupling : psd.section_couplings) {
-        if (on_network(coupling.branch1)) coupling.l0m *= factor;
+        if (section.branch == nullptr || section.branch->network != &network) continue;
+        float PsdLineSectionData::*const inductances[] = {&PsdLineSectionData::l0, &PsdLineSectionData::l1,
+                                                          &PsdLineSectionData::l2};
+        float PsdLineSectionData::*const capacitances[] = {&PsdLineSectionData::c0, &PsdLineSectionData::c1,
+                                                           &PsdLineSectionData::c2};
+        // Mode 2 is a copy of mode 1 where the file gives none of its own.
+        bool const l2_of_mode_1 = section.l_from_reactance[1] && section.l2 == section.l1;
+        bool const c2_of_mode_1 = section.c_from_susceptance[1] && section.c2 == section.c1;
+        for (std::size_t mode = 0; mode < 3; ++mode) {
+            bool const copied = mode == 2;
+            if (section.l_from_reactance[mode] || (copied && l2_of_mode_1)) section.*inductances[mode] *= factor;
+            if (section.c_from_susceptance[mode] || (copied && c2_of_mode_1)) section.*capacitances[mode] *= factor;
+        }
     }
     network.nominal_frequency = static_cast<float>(taken);
 }

@@ -181,7 +181,13 @@ bool read_sequence_cell(TableRow const& row, std::string_view property, std::str
     auto const divisor = static_cast<float>((column->times_omega ? angular_frequency(frequency) : 1.0) *
                                             (column->is_total() ? length : 1.0F));
     auto const value = static_cast<float>(PsdParseTextFloat(cell) * column->factor / divisor);
-    section.data.*column->value[property[1] - '0'] = std::isfinite(value) ? value : 0.0F;
+    auto const mode = static_cast<std::size_t>(property[1] - '0');
+    section.data.*column->value[mode] = std::isfinite(value) ? value : 0.0F;
+    if (column->times_omega) {
+        auto& given =
+            column->value[0] == kInductance[0] ? section.data.l_from_reactance : section.data.c_from_susceptance;
+        given[mode] = true;
+    }
     return true;
 }
 
