@@ -81,7 +81,8 @@ void note_samples_limit(QueuedFile const& record, std::vector<std::string>& note
 /// Every state of a record that is no longer than the shortest one kept is left out, and with it the whole record.
 void note_shortest_state(QueuedFile const& record, float shortest, std::vector<std::string>& notes) {
     double const length = record.analysed_sample_count * record.times.sample_interval;
-    if (length > shortest) return;
+    // A record too short to tell a change in says so in a note of its own.
+    if (length > shortest || record.changes_seen_from >= 0) return;
     add(notes, transl_sprintf("{|Record %s holds %.3f s, no more than the shortest state that is analysed "
                               "(MinStateDuration=%g s): none of its states was analysed.|}",
                               record_name(record).c_str(), length, static_cast<double>(shortest)));
@@ -449,9 +450,13 @@ void note_nominal_voltages(Psd& psd, Preprocessed const& preprocessed, std::vect
     constexpr double kDeadShare = 0.05;
     // Networks run within about 10 % of their nominal voltage before a fault. A phase's value in place of the value
     // between phases lies a factor of sqrt 3 off, and a neighbouring level of another network (220 for 400 kV, 110
-    // for 220 kV) further still; 30 % off is neither.
+    // or 132 for 220 kV) about as far; 30 % above is neither. Below, a record that begins inside a fault of all three
+    // phases still shows three alike voltages of some 0.7 of nominal, so the bound is two thirds.
     constexpr double kFarthest = 1.3;
+    constexpr double kLowest = 2.0 / 3.0;
     constexpr double kRunning = 0.1;
+    // The phases of a sound network before a fault, the lowest over the highest.
+    constexpr double kAlike = 0.9;
     struct Seen {
         double share = 0;  ///< of the nominal value of a phase
         double volts = 0;
@@ -501,10 +506,14 @@ void note_nominal_voltages(Psd& psd, Preprocessed const& preprocessed, std::vect
             if (own != nullptr) own->nominal_voltage = static_cast<float>(std::round(between_phases * 1000));
             continue;
         }
+        // Below nominal, every phase is in every state, and they are alike before the fault as on a sound network:
+        // a record that begins in a fault of all three phases, or whose first state is too short to measure, shows
+        // nothing of the network's level.
         Seen const& highest = levels.highest;
+        Seen const& shown = levels.highest_before;
+        bool const alike = shown.record && before.share >= kAlike * shown.share;
         bool const above = before.record && before.share > kFarthest;
-        bool const below = highest.record && highest.share < 1 / kFarthest && highest.share >= kDeadShare;
-        Seen const& shown = levels.highest_before.record ? levels.highest_before : highest;
+        bool const below = alike && highest.share < kLowest && highest.share >= kDeadShare;
         if (!above && !below) continue;
         add(notes, transl_sprintf("{|Network %s: its nominal voltage of %g kV does not fit record %s, which shows "
                                   "%.1f kV on a phase before the fault, as a network of %.0f kV does: the "

@@ -27,10 +27,10 @@ void note_record_cuts(Preprocessed const& preprocessed, Options const& options, 
 /// have, so the session's description takes it for the analysis, and the note says so.
 void take_recorded_frequencies(Psd& psd, Preprocessed const& preprocessed, std::vector<std::string>& notes);
 
-/// A network whose nominal voltage the voltages of its phases contradict, more than 30 % off where a sound network
-/// runs within 10 %. One given as the value of a phase, which the record shows sqrt 3 times over before the fault,
-/// is analysed with the value between phases; any other, such as another network's or one in kV where volts belong,
-/// is only said.
+/// A network whose nominal voltage the voltages of its phases contradict, more than 30 % above it or below two thirds
+/// of it where a sound network runs within 10 %. One given as the value of a phase, which the record shows sqrt 3 times
+/// over before the fault, is analysed with the value between phases; any other, such as another network's or one in kV
+/// where volts belong, is only said.
 void note_nominal_voltages(Psd& psd, Preprocessed const& preprocessed, std::vector<std::string>& notes);
 
 /// Each record that was given but is left out of the analysis: one that the queue refused, one that the record scan or
