@@ -473,6 +473,12 @@ TEST_F(EditedDescription, ANetworkThatTheRecordsContradictIsSaidWithItsFileAndLi
         // A sound network runs within 10 % of its nominal values.
         {"a voltage 10 % above the network's", {"networks.txt", replace("220000", "242000")}, "", true},
         {"a voltage 10 % below the network's", {"networks.txt", replace("220000", "198000")}, "", true},
+        // The demo's records run some 3 % above 220 kV before the fault.
+        {"a voltage 10 % above what the records show", {"networks.txt", replace("220000", "250000")}, "", false},
+        {"a voltage 20 % above what the records show, within a third of it",
+         {"networks.txt", replace("220000", "275000")},
+         "",
+         false},
         {"a shortest state longer than the records",
          {"Diagnose.ini", replace("MinStateDuration=0.015", "MinStateDuration=0.5")},
          "Record e01_A.cfg holds 0.408 s, no more than the shortest state that is analysed (MinStateDuration=0.5 s): "
@@ -484,7 +490,10 @@ TEST_F(EditedDescription, ANetworkThatTheRecordsContradictIsSaidWithItsFileAndLi
         test::Diagnosis const answer = host_.diagnose(test::demo_records());
         EXPECT_EQ(answer.status, kOk) << what;
         if (note.empty()) {
-            EXPECT_EQ(answer, demo) << what;
+            EXPECT_THAT(answer.notes, testing::Not(HasSubstr("Network N220"))) << what;
+            if (analysed_as_demo) {
+                EXPECT_EQ(answer, demo) << what;
+            }
             continue;
         }
         EXPECT_THAT(answer.notes, HasSubstr(note)) << what;
