@@ -3,12 +3,21 @@
 #include "frame/messages.hpp"
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
+#include "platform/strings.hpp"
 
 namespace qxeva {
 namespace {
 
 std::string number_text(float value) { return str_printf("%g", static_cast<double>(value)); }
 std::string number_text(std::int32_t value) { return std::to_string(value); }
+std::string number_text(std::uint32_t value) { return std::to_string(value); }
+
+template <class Value>
+std::string range_text(Range<Value> range) {
+    std::string text = "[" + number_text(range.minimum) + " .. " + number_text(range.maximum) + "]";
+    if (range.or_off) text += " or " + number_text(*range.or_off);
+    return text;
+}
 
 }  // namespace
 
@@ -38,13 +47,15 @@ std::optional<Value> Configuration::read(SettingKey key, std::optional<Value> (*
 
 template <class Value>
 Value Configuration::in_range(SettingKey key, std::optional<Value> value, Range<Value> range, Value fallback,
-                              PostedNumber refusal) const {
+                              PostedNumber refusal, bool below) const {
     if (!value) return fallback;
-    if (range.holds(*value)) return *value;
-    msg_number_printf(refusal, MsgLevel::kUnspecified,
-                      "%s, line %zu: [%s] %s=%s is out of range [%s .. %s]; %s is kept", path().c_str(), line_of(key),
-                      key.section, key.name, number_text(*value).c_str(), number_text(range.minimum).c_str(),
-                      number_text(range.maximum).c_str(), number_text(fallback).c_str());
+    if (!below && range.holds(*value)) return *value;
+    // A negative count as it is written, not as the large number that an unsigned reading makes of it.
+    auto const* const setting = profile_.find_key(key.section, key.name);
+    std::string const written = below && setting != nullptr ? setting->value : number_text(*value);
+    msg_number_printf(refusal, MsgLevel::kUnspecified, "%s, line %zu: [%s] %s=%s is out of range %s; %s is kept",
+                      path().c_str(), line_of(key), key.section, key.name, written.c_str(), range_text(range).c_str(),
+                      number_text(fallback).c_str());
     return fallback;
 }
 
@@ -54,8 +65,14 @@ int Configuration::GetIniInt(SettingKey key, int fallback, std::optional<IntRang
     return in_range(key, value, *range, fallback, refusal);
 }
 
-std::uint32_t Configuration::GetIniUnsigned(SettingKey key, std::uint32_t fallback) const {
-    return read(key, platform::whole_unsigned).value_or(fallback);
+std::uint32_t Configuration::GetIniUnsigned(SettingKey key, std::uint32_t fallback, std::optional<UnsignedRange> range,
+                                            PostedNumber refusal) const {
+    auto const value = read(key, platform::whole_unsigned);
+    if (!range) return value.value_or(fallback);
+    auto const* const setting = profile_.find_key(key.section, key.name);
+    // A count is never negative, however large the number that the minus sign makes of it.
+    bool const negative = value && setting != nullptr && platform::trim(setting->value).starts_with('-');
+    return in_range(key, value, *range, fallback, refusal, negative);
 }
 
 float Configuration::GetIniFloat(SettingKey key, float fallback) const {
@@ -64,7 +81,11 @@ float Configuration::GetIniFloat(SettingKey key, float fallback) const {
 
 float Configuration::GetIniFloatInRange(SettingKey key, float fallback, float minimum, float maximum,
                                         PostedNumber refusal) const {
-    return in_range(key, read(key, platform::whole_float), FloatRange{minimum, maximum}, fallback, refusal);
+    return GetIniFloatInRange(key, fallback, FloatRange{minimum, maximum}, refusal);
+}
+
+float Configuration::GetIniFloatInRange(SettingKey key, float fallback, FloatRange range, PostedNumber refusal) const {
+    return in_range(key, read(key, platform::whole_float), range, fallback, refusal);
 }
 
 MsgLevel Configuration::GetIniLevel(SettingKey key, MsgLevel fallback) const {

@@ -16,16 +16,20 @@
 
 namespace qxeva {
 
-/// Both ends belong to the range.
+/// Both ends belong to the range; `or_off`, where it is given, is a value outside it that switches the key off.
 template <class Value>
 struct Range {
     Value minimum;
     Value maximum;
+    std::optional<Value> or_off{};
 
-    [[nodiscard]] constexpr bool holds(Value value) const { return minimum <= value && value <= maximum; }
+    [[nodiscard]] constexpr bool holds(Value value) const {
+        return (minimum <= value && value <= maximum) || (or_off && value == *or_off);
+    }
 };
 using FloatRange = Range<float>;
 using IntRange = Range<std::int32_t>;
+using UnsignedRange = Range<std::uint32_t>;
 
 /// The level of a message key's value: one letter O, S, W, E or F, in upper case.
 std::optional<MsgLevel> ParseMessageLevelLetter(std::string_view text);
@@ -101,10 +105,14 @@ public:
     /// `refusal` is the code of a value outside the range.
     [[nodiscard]] int GetIniInt(SettingKey key, int fallback, std::optional<IntRange> range = {},
                                 PostedNumber refusal = kSettingOutOfRange) const;
-    /// A minus sign counts modulo 2^32, so that -1 is the largest.
-    [[nodiscard]] std::uint32_t GetIniUnsigned(SettingKey key, std::uint32_t fallback) const;
+    /// A minus sign counts modulo 2^32, so that -1 is the largest; within a range, a negative value is outside it.
+    [[nodiscard]] std::uint32_t GetIniUnsigned(SettingKey key, std::uint32_t fallback,
+                                               std::optional<UnsignedRange> range = {},
+                                               PostedNumber refusal = kSettingOutOfRange) const;
     [[nodiscard]] float GetIniFloat(SettingKey key, float fallback) const;
     [[nodiscard]] float GetIniFloatInRange(SettingKey key, float fallback, float minimum, float maximum,
+                                           PostedNumber refusal = kSettingOutOfRange) const;
+    [[nodiscard]] float GetIniFloatInRange(SettingKey key, float fallback, FloatRange range,
                                            PostedNumber refusal = kSettingOutOfRange) const;
     [[nodiscard]] MsgLevel GetIniLevel(SettingKey key, MsgLevel fallback) const;
     [[nodiscard]] std::string GetIniString(SettingKey key, std::string_view fallback = {}) const;
@@ -122,9 +130,10 @@ private:
     template <class Value>
     std::optional<Value> read(SettingKey key, std::optional<Value> (*parse)(std::string_view)) const;
 
+    /// `below`: the value lies below the range whatever it reads as.
     template <class Value>
-    Value in_range(SettingKey key, std::optional<Value> value, Range<Value> range, Value fallback,
-                   PostedNumber refusal) const;
+    Value in_range(SettingKey key, std::optional<Value> value, Range<Value> range, Value fallback, PostedNumber refusal,
+                   bool below = false) const;
 
     platform::IniProfile profile_;
     /// The keys, in upper case, whose values have been posted as unreadable: many are read again and again.

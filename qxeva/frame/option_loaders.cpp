@@ -57,6 +57,17 @@ constexpr Ranged<Block, float> share(float Block::*field) {
     return {field, {0, 1}};
 }
 
+template <class Block, class Value>
+constexpr Ranged<Block, Value> within(Value Block::*field, Value minimum, Value maximum) {
+    return {field, {minimum, maximum}};
+}
+
+/// A count that has no upper limit of its own.
+template <class Block>
+constexpr Ranged<Block, std::uint32_t> at_least(std::uint32_t Block::*field, std::uint32_t minimum) {
+    return {field, {minimum, UINT32_MAX}};
+}
+
 template <class Block>
 struct Key {
     /// For a key with a rule of its own.
@@ -64,7 +75,7 @@ struct Key {
 
     char const* name;
     std::variant<bool Block::*, int Block::*, std::uint32_t Block::*, float Block::*, std::string Block::*,
-                 MsgLevel Block::*, Ranged<Block, float>, Ranged<Block, int>, Parser>
+                 MsgLevel Block::*, Ranged<Block, float>, Ranged<Block, int>, Ranged<Block, std::uint32_t>, Parser>
         target;
 };
 
@@ -80,13 +91,17 @@ struct KeyReader {
 
     void operator()(Ranged<Block, float> target) const {
         float& field = block.*target.field;
-        field = setting.configuration.GetIniFloatInRange(setting.key, field, target.range.minimum, target.range.maximum,
-                                                         kOptionRefused);
+        field = setting.configuration.GetIniFloatInRange(setting.key, field, target.range, kOptionRefused);
     }
 
     void operator()(Ranged<Block, int> target) const {
         int& field = block.*target.field;
         field = setting.configuration.GetIniInt(setting.key, field, target.range, kOptionRefused);
+    }
+
+    void operator()(Ranged<Block, std::uint32_t> target) const {
+        std::uint32_t& field = block.*target.field;
+        field = setting.configuration.GetIniUnsigned(setting.key, field, target.range, kOptionRefused);
     }
 
     void operator()(typename Key<Block>::Parser parser) const { parser(setting, block); }
@@ -166,11 +181,11 @@ constexpr Key<SessionOptions> kReportKeys[] = {
 constexpr Key<VerifyInputsOptions> kVerifyInputsKeys[] = {
     {"DetectADCSaturationMsg", &VerifyInputsOptions::DetectADCSaturationMsg},
     {"VerifyResidualVoltageMsg", &VerifyInputsOptions::VerifyResidualVoltageMsg},
-    {"VDiffToSum", &VerifyInputsOptions::VDiffToSum},
-    {"VSumMin", &VerifyInputsOptions::VSumMin},
+    {"VDiffToSum", within(&VerifyInputsOptions::VDiffToSum, 0.0F, 1.0F)},
+    {"VSumMin", within(&VerifyInputsOptions::VSumMin, 0.0F, 2.0F)},
     {"VerifyResidualCurrentMsg", &VerifyInputsOptions::VerifyResidualCurrentMsg},
-    {"IDiffToSum", &VerifyInputsOptions::IDiffToSum},
-    {"ISumMin", &VerifyInputsOptions::ISumMin},
+    {"IDiffToSum", within(&VerifyInputsOptions::IDiffToSum, 0.0F, 1.0F)},
+    {"ISumMin", within(&VerifyInputsOptions::ISumMin, 0.0F, 100.0F)},
     {"VoltagePhaseOrderMsg", &VerifyInputsOptions::VoltagePhaseOrderMsg},
     {"CurrentPhaseOrderMsg", &VerifyInputsOptions::CurrentPhaseOrderMsg},
     {"FuseFailureMsg", &VerifyInputsOptions::FuseFailureMsg},
@@ -182,15 +197,15 @@ constexpr Key<FaultAnalysisOptions> kFaultAnalysisKeys[] = {
     {"CurrentTransformerSaturationMsg", &FaultAnalysisOptions::CurrentTransformerSaturationMsg},
     {"InrushMsg", &FaultAnalysisOptions::InrushMsg},
     {"LowVoltageMsg", &FaultAnalysisOptions::LowVoltageMsg},
-    {"LowVoltageThreshold", &FaultAnalysisOptions::LowVoltageThreshold},
+    {"LowVoltageThreshold", within(&FaultAnalysisOptions::LowVoltageThreshold, 0.0F, 1.0F)},
     {"HighVoltageMsg", &FaultAnalysisOptions::HighVoltageMsg},
-    {"HighVoltageThreshold", &FaultAnalysisOptions::HighVoltageThreshold},
+    {"HighVoltageThreshold", within(&FaultAnalysisOptions::HighVoltageThreshold, 1.0F, 10.0F)},
     {"HighCurrentMsg", &FaultAnalysisOptions::HighCurrentMsg},
-    {"HighCurrentThreshold", &FaultAnalysisOptions::HighCurrentThreshold},
+    {"HighCurrentThreshold", within(&FaultAnalysisOptions::HighCurrentThreshold, 1.0F, 1000.0F)},
     {"HighFaultResistanceMsg", &FaultAnalysisOptions::HighFaultResistanceMsg},
-    {"HighFaultResistanceThreshold", &FaultAnalysisOptions::HighFaultResistanceThreshold},
+    {"HighFaultResistanceThreshold", within(&FaultAnalysisOptions::HighFaultResistanceThreshold, 0.0F, 10000.0F)},
     {"LongFaultDurationMsg", &FaultAnalysisOptions::LongFaultDurationMsg},
-    {"LongFaultDurationThreshold", &FaultAnalysisOptions::LongFaultDurationThreshold},
+    {"LongFaultDurationThreshold", within(&FaultAnalysisOptions::LongFaultDurationThreshold, 0.0F, 60.0F)},
 };
 
 constexpr Key<ProtectionMonitorOptions> kProtectionMonitorKeys[] = {
@@ -204,9 +219,9 @@ constexpr Key<ProtectionMonitorOptions> kProtectionMonitorKeys[] = {
     {"TeleprotectionReceiveDropOffImportance",
      share(&ProtectionMonitorOptions::TeleprotectionReceiveDropOffImportance)},
     {"LateStartImportance", share(&ProtectionMonitorOptions::LateStartImportance)},
-    {"MaxStartTime", &ProtectionMonitorOptions::MaxStartTime},
+    {"MaxStartTime", within(&ProtectionMonitorOptions::MaxStartTime, 0.0F, 10.0F)},
     {"LateTripImportance", share(&ProtectionMonitorOptions::LateTripImportance)},
-    {"MaxTripTime", &ProtectionMonitorOptions::MaxTripTime},
+    {"MaxTripTime", within(&ProtectionMonitorOptions::MaxTripTime, 0.0F, 10.0F)},
     {"TimeDelayBonus", share(&ProtectionMonitorOptions::TimeDelayBonus)},
 };
 
@@ -218,9 +233,9 @@ constexpr Key<CircuitBreakerMonitorOptions> kCircuitBreakerMonitorKeys[] = {
     {"CloseCommandImportance", share(&CircuitBreakerMonitorOptions::CloseCommandImportance)},
     {"CloseCommandDropOffImportance", share(&CircuitBreakerMonitorOptions::CloseCommandDropOffImportance)},
     {"LateTripImportance", share(&CircuitBreakerMonitorOptions::LateTripImportance)},
-    {"MaxTripTime", &CircuitBreakerMonitorOptions::MaxTripTime},
+    {"MaxTripTime", within(&CircuitBreakerMonitorOptions::MaxTripTime, 0.0F, 10.0F)},
     {"LateRecloseImportance", share(&CircuitBreakerMonitorOptions::LateRecloseImportance)},
-    {"MaxRecloseTime", &CircuitBreakerMonitorOptions::MaxRecloseTime},
+    {"MaxRecloseTime", within(&CircuitBreakerMonitorOptions::MaxRecloseTime, 0.0F, 10.0F)},
     {"TimeDelayBonus", share(&CircuitBreakerMonitorOptions::TimeDelayBonus)},
 };
 
@@ -233,81 +248,82 @@ constexpr Key<AutoReclosingMonitorOptions> kAutoReclosingMonitorKeys[] = {
 };
 
 constexpr Key<PreProcessingOptions> kPreProcessingKeys[] = {
-    {"AnalogChannelsLimit", &PreProcessingOptions::AnalogChannelsLimit},
-    {"SamplesLimit", &PreProcessingOptions::SamplesLimit},
-    {"BinaryChannelsLimit", &PreProcessingOptions::BinaryChannelsLimit},
+    {"AnalogChannelsLimit", at_least(&PreProcessingOptions::AnalogChannelsLimit, 1)},
+    {"SamplesLimit", at_least(&PreProcessingOptions::SamplesLimit, 1)},
+    {"BinaryChannelsLimit", at_least(&PreProcessingOptions::BinaryChannelsLimit, 0)},
     {"FrequencyEstimation", &PreProcessingOptions::FrequencyEstimation},
     {"AccuratePhasorEstimation", &PreProcessingOptions::AccuratePhasorEstimation},
     {"RecordGrouping",
      Ranged<PreProcessingOptions, int>{&PreProcessingOptions::RecordGrouping, {0, kHighestRecordGrouping}}},
-    {"GroupingTimeTreshold", &PreProcessingOptions::GroupingTimeTreshold},
+    {"GroupingTimeTreshold", within(&PreProcessingOptions::GroupingTimeTreshold, 0.0F, 3600.0F)},
     {"TerminateIfPrimaryEntryIsLost", &PreProcessingOptions::TerminateIfPrimaryEntryIsLost},
-    {"MinStateDuration", &PreProcessingOptions::MinStateDuration},
+    {"MinStateDuration", within(&PreProcessingOptions::MinStateDuration, 0.0F, 1.0F)},
 };
 
 constexpr Key<PstConfig> kTransientMonitorKeys[] = {
     {"MaxNbStates", Ranged<PstConfig, int>{&PstConfig::MaxNbStates, {kFewestStates, kMostStates}}},
     {"TmMode", Ranged<PstConfig, int>{&PstConfig::TmMode, {kFirstMonitoringMode, kLastMonitoringMode}}},
     {"UseWindowComparisonMethod", &PstConfig::UseWindowComparisonMethod},
-    {"MinimumChannelStateDuration", &PstConfig::MinimumChannelStateDuration},
-    {"MinimumSystemStateDuration", &PstConfig::MinimumSystemStateDuration},
-    {"VarianceForgettingTimeConstant", &PstConfig::VarianceForgettingTimeConstant},
-    {"KWhite", &PstConfig::KWhite},
-    {"MinimumPulseHeight", &PstConfig::MinimumPulseHeight},
-    {"WinCompHighestToLowestRatio", &PstConfig::WinCompHighestToLowestRatio},
-    {"WinCompMinRatio2", &PstConfig::WinCompMinRatio2},
-    {"VarianceChangeThreshold", &PstConfig::VarianceChangeThreshold},
-    {"MaxFwdBwdPulseSeparation", &PstConfig::MaxFwdBwdPulseSeparation},
-    {"MinNoiseChange", &PstConfig::MinNoiseChange},
+    {"MinimumChannelStateDuration", within(&PstConfig::MinimumChannelStateDuration, 0.1F, 10.0F)},
+    {"MinimumSystemStateDuration", within(&PstConfig::MinimumSystemStateDuration, 0.1F, 10.0F)},
+    {"VarianceForgettingTimeConstant", within(&PstConfig::VarianceForgettingTimeConstant, 0.001F, 1.0F)},
+    {"KWhite", within(&PstConfig::KWhite, 1.0F, 100.0F)},
+    {"MinimumPulseHeight", within(&PstConfig::MinimumPulseHeight, 0.0F, 100.0F)},
+    {"WinCompHighestToLowestRatio", within(&PstConfig::WinCompHighestToLowestRatio, 1.0F, 10.0F)},
+    {"WinCompMinRatio2", within(&PstConfig::WinCompMinRatio2, 1.0F, 10.0F)},
+    {"VarianceChangeThreshold", within(&PstConfig::VarianceChangeThreshold, 1.0F, 100.0F)},
+    {"MaxFwdBwdPulseSeparation", within(&PstConfig::MaxFwdBwdPulseSeparation, 0.0F, 5.0F)},
+    {"MinNoiseChange", within(&PstConfig::MinNoiseChange, 0.0F, 60.0F)},
 };
 
 constexpr Key<PstConfig> kPhasorEstimationKeys[] = {
-    {"MaximumNbCycles", &PstConfig::MaximumNbCycles},
-    {"FirWindowLength", &PstConfig::FirWindowLength},
+    {"MaximumNbCycles", within(&PstConfig::MaximumNbCycles, 1, 50)},
+    {"FirWindowLength", within(&PstConfig::FirWindowLength, 0.1F, 5.0F)},
     {"ComputeH2", &PstConfig::ComputeH2},
     {"ComputeH3", &PstConfig::ComputeH3},
-    {"DcTimeConstant", &PstConfig::DcTimeConstant},
+    {"DcTimeConstant", within(&PstConfig::DcTimeConstant, 0.001F, 0.8F)},
 };
 
 constexpr Key<EvaOptions> kEvaKeys[] = {
-    {"WeakOvercurrentRatio", &EvaOptions::WeakOvercurrentRatio},
-    {"StrongOvercurrentRatio", &EvaOptions::StrongOvercurrentRatio},
-    {"EarthOvercurrentRatio", &EvaOptions::EarthOvercurrentRatio},
-    {"EarthOvercurrentRatioNonSolid", &EvaOptions::EarthOvercurrentRatioNonSolid},
-    {"EarthOvercurrentRatioNonSolidDistribution", &EvaOptions::EarthOvercurrentRatioNonSolidDistribution},
-    {"UndervoltageRatio", &EvaOptions::UndervoltageRatio},
-    {"OvervoltageRatio", &EvaOptions::OvervoltageRatio},
-    {"StartImpedanceRatio", &EvaOptions::StartImpedanceRatio},
-    {"StartResistanceRatio", &EvaOptions::StartResistanceRatio},
-    {"StartReactanceRatio", &EvaOptions::StartReactanceRatio},
-    {"FaultyPhaseMinCurrent", &EvaOptions::FaultyPhaseMinCurrent},
-    {"FaultMinNeutralVoltage", &EvaOptions::FaultMinNeutralVoltage},
-    {"FaultMaxPhasePhaseVoltage", &EvaOptions::FaultMaxPhasePhaseVoltage},
-    {"BinaryTransitionTimeSpan", &EvaOptions::BinaryTransitionTimeSpan},
-    {"MinBinaryStateDuration", &EvaOptions::MinBinaryStateDuration},
-    {"MaxSubstationIDiff", &EvaOptions::MaxSubstationIDiff},
+    {"WeakOvercurrentRatio", within(&EvaOptions::WeakOvercurrentRatio, 0.1F, 100.0F)},
+    {"StrongOvercurrentRatio", within(&EvaOptions::StrongOvercurrentRatio, 1.0F, 1000.0F)},
+    {"EarthOvercurrentRatio", within(&EvaOptions::EarthOvercurrentRatio, 0.0F, 10.0F)},
+    {"EarthOvercurrentRatioNonSolid", within(&EvaOptions::EarthOvercurrentRatioNonSolid, 0.0F, 10.0F)},
+    {"EarthOvercurrentRatioNonSolidDistribution",
+     within(&EvaOptions::EarthOvercurrentRatioNonSolidDistribution, 0.0F, 10.0F)},
+    {"UndervoltageRatio", within(&EvaOptions::UndervoltageRatio, 0.0F, 1.0F)},
+    {"OvervoltageRatio", within(&EvaOptions::OvervoltageRatio, 1.0F, 10.0F)},
+    {"StartImpedanceRatio", within(&EvaOptions::StartImpedanceRatio, 0.1F, 10.0F)},
+    {"StartResistanceRatio", within(&EvaOptions::StartResistanceRatio, 0.1F, 10.0F)},
+    {"StartReactanceRatio", within(&EvaOptions::StartReactanceRatio, 0.1F, 10.0F)},
+    {"FaultyPhaseMinCurrent", within(&EvaOptions::FaultyPhaseMinCurrent, 1.0F, 100.0F)},
+    {"FaultMinNeutralVoltage", within(&EvaOptions::FaultMinNeutralVoltage, 0.0F, 1.0F)},
+    {"FaultMaxPhasePhaseVoltage", within(&EvaOptions::FaultMaxPhasePhaseVoltage, 0.0F, 1.0F)},
+    {"BinaryTransitionTimeSpan", within(&EvaOptions::BinaryTransitionTimeSpan, 0.0F, 1.0F)},
+    {"MinBinaryStateDuration", within(&EvaOptions::MinBinaryStateDuration, 0.0F, 10.0F)},
+    {"MaxSubstationIDiff", within(&EvaOptions::MaxSubstationIDiff, 0.0F, 1.0F)},
 };
 
 constexpr Key<ZepOptions> kZepKeys[] = {
     {"RunSEFL", &ZepOptions::RunSEFL},
     {"RunTEFL", &ZepOptions::RunTEFL},
     {"MinimizationMethod", read_minimization},
-    {"AcceptanceCostMargin", &ZepOptions::AcceptanceCostMargin},
-    {"ZWeightToZn", &ZepOptions::ZWeightToZn},
-    {"ZWeight", &ZepOptions::ZWeight},
+    {"AcceptanceCostMargin", within(&ZepOptions::AcceptanceCostMargin, 0.0F, 100.0F)},
+    {"ZWeightToZn", Ranged<ZepOptions, float>{&ZepOptions::ZWeightToZn, {0.2F, 5.0F, 0.0F}}},
+    {"ZWeight", within(&ZepOptions::ZWeight, 0.1F, 100000.0F)},
     {"ErrorComputation", &ZepOptions::ErrorComputation},
     {"PlotCostFunction", &ZepOptions::PlotCostFunction},
     {"SeflMethod", Ranged<ZepOptions, int>{&ZepOptions::SeflMethod, {0, kHighestSeflMethod}}},
-    {"SeflAcceptanceCost", &ZepOptions::SeflAcceptanceCost},
-    {"NoflAcceptanceCost", &ZepOptions::NoflAcceptanceCost},
+    {"SeflAcceptanceCost", within(&ZepOptions::SeflAcceptanceCost, -100.0F, 100.0F)},
+    {"NoflAcceptanceCost", within(&ZepOptions::NoflAcceptanceCost, -100.0F, 100.0F)},
     {"TeflUseEarthMode", &ZepOptions::TeflUseEarthMode},
-    {"TeflAcceptanceCost", &ZepOptions::TeflAcceptanceCost},
+    {"TeflAcceptanceCost", within(&ZepOptions::TeflAcceptanceCost, -100.0F, 100.0F)},
 };
 
 constexpr Key<MVFLOptions> kMvflKeys[] = {
     {"User_trust_1_sequence_parameters", &MVFLOptions::User_trust_1_sequence_parameters},
     {"User_trust_0_sequence_parameters", &MVFLOptions::User_trust_0_sequence_parameters},
-    {"Maximum_Icc_mono", &MVFLOptions::Maximum_Icc_mono},
+    {"Maximum_Icc_mono", within(&MVFLOptions::Maximum_Icc_mono, 0.0F, 100000.0F)},
 };
 
 struct RangedKey {
@@ -360,10 +376,24 @@ Status LoadSessionOptions(Configuration const& configuration, SessionOptions& bl
     return load_section(configuration, "Reports", kReportKeys, block);
 }
 
+/// The estimator keeps no state of a record shorter than the shortest of a channel, and refuses to run otherwise.
+void keep_state_durations_in_order(Configuration const& configuration, PstConfig& block) {
+    PstConfig const defaults{};
+    if (block.MinimumSystemStateDuration <= block.MinimumChannelStateDuration) return;
+    configuration.say_refused({"TransientMonitor", "MinimumSystemStateDuration"},
+                              str_printf("%g", static_cast<double>(block.MinimumSystemStateDuration)), kOptionRefused,
+                              str_printf("is longer than MinimumChannelStateDuration=%g; %g and %g are kept",
+                                         static_cast<double>(block.MinimumChannelStateDuration),
+                                         static_cast<double>(defaults.MinimumSystemStateDuration),
+                                         static_cast<double>(defaults.MinimumChannelStateDuration)));
+    block.MinimumSystemStateDuration = defaults.MinimumSystemStateDuration;
+    block.MinimumChannelStateDuration = defaults.MinimumChannelStateDuration;
+}
+
 Status LoadPstConfig(Configuration const& configuration, PstConfig& block) {
-    if (Status const status = load_section(configuration, "TransientMonitor", kTransientMonitorKeys, block)) {
-        return status;
-    }
+    Status const status = load_section(configuration, "TransientMonitor", kTransientMonitorKeys, block);
+    keep_state_durations_in_order(configuration, block);
+    if (status != kOk) return status;
     return load_section(configuration, "PhasorEstimation", kPhasorEstimationKeys, block);
 }
 

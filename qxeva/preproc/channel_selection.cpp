@@ -31,13 +31,18 @@ std::vector<SelectedChannel<RecordChannel>> select(std::vector<RecordChannel>& c
     return selected;
 }
 
+}  // namespace
+
 PsdNetwork const* network_for_frequency(AnalogChannel const& channel) {
     if (auto const* node = measured_station_node(channel)) return node->network;
     auto const* branch = channel.psd_channel != nullptr ? channel.psd_channel->monitored_branch : nullptr;
     return branch != nullptr && branch->branch_kind == PsdBranchKind::kSwitch ? branch->network : nullptr;
 }
 
-}  // namespace
+bool contradicts_recorded_frequency(double described, double recorded) {
+    constexpr double kFarthestShare = 0.1;
+    return recorded > 0 && std::abs(described - recorded) > kFarthestShare * recorded;
+}
 
 PsdNode const* measured_station_node(AnalogChannel const& channel) {
     auto const* node = channel.psd_channel != nullptr ? channel.psd_channel->monitored_node : nullptr;
@@ -69,6 +74,9 @@ void NominalFrequencyFromDescription(std::span<SelectedAnalog const> channels, N
     for (auto const& selected : channels) {
         auto const* network = network_for_frequency(*selected.channel);
         if (network == nullptr) continue;
+        // The record keeps its own where the description is of another kind of network: the note on the answer says so.
+        if (frequency.source == kRecord && contradicts_recorded_frequency(network->nominal_frequency, frequency.hertz))
+            continue;
         if (frequency.source != kDefault && std::abs(network->nominal_frequency - frequency.hertz) > kSame) {
             msg_number_printf(frequency.source == kRecord ? kRecordFrequencyDiffers : kNetworkFrequenciesDiffer,
                               MsgLevel::kUnspecified, "%g<>%g", network->nominal_frequency, frequency.hertz);

@@ -44,7 +44,10 @@ std::vector<FrequencyRamp> estimates_of_channels(FrequencyInputs const& inputs, 
         auto const nominal = nominal_level(channel);
         if (!nominal) continue;
         double const level = channel.scale_factor * rms_of(steady.of(channel));
-        if (!(std::abs(level - *nominal) <= kVoltageTolerance * *nominal)) {
+        auto const near = [&](double expected) { return std::abs(level - expected) <= kVoltageTolerance * expected; };
+        // Before the fault, a network described with the value of one phase shows sqrt 3 times that on each phase:
+        // its signals are as good for the frequency, and the answer's note says what was described.
+        if (!near(*nominal) && !(state == 0 && near(*nominal * kSqrt3))) {
             QX_TRACE(4, "  Ach#%d (%s) discarded for frequency estimation: rms=%lg, nominal=%lg\n", i + 1,
                      channel.label.c_str(), level, *nominal);
             continue;

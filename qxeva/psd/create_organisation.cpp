@@ -181,6 +181,7 @@ Status PsdCreateNetwork(Psd& psd, PsdNetworkDefinition const& definition, std::s
     set_data(network, definition.data);
     limit(network.voltage_level);
     set_bookkeeping(network, psd, definition.bookkeeping);
+    network.described_at = PsdCreationSource::where();
     return append_with_next_id(psd, psd.networks, network, position);
 }
 

@@ -128,7 +128,8 @@ struct PsdNetworkData {
 
 /// The network of one voltage level. Every node and branch belongs to one.
 struct PsdNetwork : PsdObjectHead, PsdNetworkData, PsdBookkeeping {
-    PsdRegion const* region{};  ///< only a binary file sets it
+    PsdRegion const* region{};   ///< only a binary file sets it
+    std::string described_at{};  ///< the file and the place in it, for the findings
 };
 
 // ---- Topology ----
@@ -248,6 +249,9 @@ struct PsdLineSectionData {
     float transient_fault_rate{};
     std::string described_at{};  ///< the file and the place in it, for the findings
     bool length_assumed{};       ///< the file gave no length that could be taken, and a default stands in
+    /// Of each mode, whether l came from a reactance and c from a susceptance, at the network's nominal frequency.
+    std::array<bool, 3> l_from_reactance{};
+    std::array<bool, 3> c_from_susceptance{};
 };
 
 struct PsdLineSection : PsdBranchElement, PsdLineSectionData {};

@@ -191,6 +191,9 @@ Status describe_record(platform::TextReader& file, std::string_view cfg_path, st
     entry.sample_count = static_cast<std::int32_t>(
         std::min<std::uint32_t>(config.last_sample, std::numeric_limits<std::int32_t>::max()));
     describe_channels(channels, entry);
+    // The recorder's own setting for the network it records, which its signals follow.
+    entry.nominal_frequency_valid = true;
+    entry.nominal_frequency = config.line_frequency;
 
     RecordTimes& times = entry.times;
     times.start_valid =

@@ -19,13 +19,19 @@ namespace qxeva {
 /// A table that refused records for want of room.
 void note_description_cuts(Psd const& psd, std::vector<std::string>& notes);
 
-/// A record analysed only up to `SamplesLimit`, whose system states ran out before its end, or that was aligned on
-/// transients against what the trigger times say.
-void note_record_cuts(Preprocessed const& preprocessed, PstConfig const& pst, std::vector<std::string>& notes);
+/// A record analysed only up to `SamplesLimit`, no longer than the shortest state that is analysed, whose system
+/// states ran out before its end, or that was aligned on transients against what the trigger times say.
+void note_record_cuts(Preprocessed const& preprocessed, Options const& options, std::vector<std::string>& notes);
 
-/// A network whose nominal voltage differs by more than a factor of 2 from what its phases show before the fault,
-/// such as one given in kV where volts belong.
-void note_nominal_voltages(Preprocessed const& preprocessed, std::vector<std::string>& notes);
+/// A network described at another nominal frequency than a record on it states: the record's is the one its signals
+/// have, so the session's description takes it for the analysis, and the note says so.
+void take_recorded_frequencies(Psd& psd, Preprocessed const& preprocessed, std::vector<std::string>& notes);
+
+/// A network whose nominal voltage the voltages of its phases contradict, more than 30 % above it or below two thirds
+/// of it where a sound network runs within 10 %. One given as the value of a phase, which the record shows sqrt 3 times
+/// over before the fault, is analysed with the value between phases; any other, such as another network's or one in kV
+/// where volts belong, is only said.
+void note_nominal_voltages(Psd& psd, Preprocessed const& preprocessed, std::vector<std::string>& notes);
 
 /// Each record that was given but is left out of the analysis: one that the queue refused, one that the record scan or
 /// its conversion took out, one without samples to analyse, and one that none of whose channels could be processed.

@@ -323,8 +323,9 @@ QxSession::Outcome QxSession::prepare_signals() {
     msg_progress(transl_text("Diagnostic in progress..."));
     note_times(preprocessed_, results_);
     note_left_out_records(refused_records_, queue_, preprocessed_, results_.notes);
-    note_record_cuts(preprocessed_, options_.pst, results_.notes);
-    note_nominal_voltages(preprocessed_, results_.notes);
+    note_record_cuts(preprocessed_, options_, results_.notes);
+    take_recorded_frequencies(psd_, preprocessed_, results_.notes);
+    note_nominal_voltages(psd_, preprocessed_, results_.notes);
     if (options_.session.RunProgrammableMessages) evaluate_programmable_messages(definitions, preprocessed_);
     note_changes(preprocessed_, options_.eva, results_);
     return {};

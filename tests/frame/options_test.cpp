@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <regex>
+#include <sstream>
 
 #include <gmock/gmock.h>
 
 #include "frame/option_loaders.hpp"
 #include "frame/status_codes.hpp"
+#include "frame/strings.hpp"
+#include "platform/ini_profile.hpp"
 #include "support/files.hpp"
 #include "support/message_log.hpp"
 #include "support/settings.hpp"
@@ -216,15 +219,24 @@ TEST_F(Settings, AValueOutsideItsRangeOrListIsSaidWithItsLineAndKeepsTheDefault)
               at_line(rovet_line) + "[MVFL] FacteurRovet=20 is out of range [0 .. 10]; 2 is kept");
 }
 
-TEST_F(Settings, LimitsTakeTheWholeUnsignedRange) {
+TEST_F(Settings, LimitsTakeTheWholeUnsignedRangeAndNoNegativeCount) {
     ASSERT_EQ(load({{"SamplesLimit=\\d+", "SamplesLimit=3000000000"},
-                    {"AnalogChannelsLimit=\\d+", "AnalogChannelsLimit=-1"},
                     {"BinaryChannelsLimit=\\d+", "BinaryChannelsLimit=99999999999"}}),
               kOk);
     EXPECT_THAT(log.codes(), ElementsAre());
     EXPECT_EQ(options.pre_processing.SamplesLimit, 3000000000U);
-    EXPECT_EQ(options.pre_processing.AnalogChannelsLimit, UINT32_MAX) << "-1 as an unsigned number";
     EXPECT_EQ(options.pre_processing.BinaryChannelsLimit, UINT32_MAX);
+
+    // A minus sign would make the largest numbers of them, which no one who writes it means.
+    for (char const* const value : {"-5", "-1", "0"}) {
+        std::string const line = std::string{"SamplesLimit="} + value;
+        ASSERT_EQ(load({{"SamplesLimit=\\d+", line.c_str()}}), kOk);
+        EXPECT_THAT(log.details_of(kOptionRefused),
+                    ElementsAre(HasSubstr(std::string{"[PreProcessing] SamplesLimit="} + value +
+                                          " is out of range [1 .. 4294967295]; 32000 is kept")))
+            << log.lines();
+        EXPECT_EQ(options.pre_processing.SamplesLimit, 32000U) << value;
+    }
 }
 
 TEST_F(Settings, EveryKeyOfTheShippedFileSaysABadValueWithItsLineAndKeepsItsDefault) {
@@ -245,6 +257,81 @@ TEST_F(Settings, EveryKeyOfTheShippedFileSaysABadValueWithItsLineAndKeepsItsDefa
         EXPECT_EQ(configuration.GetIniFloat({key.section.c_str(), key.name.c_str()}, -1), -1) << where;
         EXPECT_EQ(log.all.size(), 1U) << where;
     }
+}
+
+/// A row of the table of ranges in the settings' documentation.
+struct DocumentedRange {
+    std::string section;
+    std::string name;
+    double minimum = 0;
+    std::optional<double> maximum;  ///< none: no limit
+    std::optional<double> off;
+};
+
+std::vector<DocumentedRange> documented_ranges() {
+    std::regex const row{R"(^\| `\[(\w+)\] (\w+)` \| (-?[0-9.]+) (?:to (-?[0-9.]+)|or more)(?:, or (-?[0-9.]+))? \|)"};
+    std::vector<DocumentedRange> ranges;
+    std::istringstream text{test::contents(test::source_path("docs/settings.md"))};
+    for (std::string line; std::getline(text, line);) {
+        std::smatch match;
+        if (!std::regex_search(line, match, row)) continue;
+        DocumentedRange range{match[1], match[2], std::stod(match[3]), std::nullopt, std::nullopt};
+        if (match[4].matched) range.maximum = std::stod(match[4]);
+        if (match[5].matched) range.off = std::stod(match[5]);
+        ranges.push_back(range);
+    }
+    return ranges;
+}
+
+TEST_F(Settings, EveryNumberOfTheShippedFileHasTheRangeThatTheDocumentationGivesIt) {
+    auto const ranges = documented_ranges();
+    auto const keys = test::shipped_number_keys();
+    std::string const text = shipped();
+    std::size_t checked = 0;
+    for (auto const& key : keys) {
+        auto const looked_up = std::ranges::any_of(kLookedUpSettings, [&](LookedUpSetting const& setting) {
+            return key.section == setting.key.section && key.name == setting.key.name;
+        });
+        auto const range = std::ranges::find_if(ranges, [&](DocumentedRange const& documented) {
+            return documented.section == key.section && documented.name == key.name;
+        });
+        std::string const value = platform::IniProfile{test::support_path("Diagnose.ini")}.get_string(
+            key.section.c_str(), key.name.c_str(), "");
+        // Switches and message levels have none; the keys read during the analysis say theirs when they are read.
+        bool const is_switch = value.find_first_not_of("01") == std::string::npos || key.name.ends_with("Msg");
+        if (range == ranges.end()) {
+            EXPECT_TRUE(is_switch || looked_up) << key.section << "/" << key.name << " has no documented range";
+            continue;
+        }
+        if (looked_up) continue;
+        ++checked;
+        bool const integer = value.find_first_of(".e") == std::string::npos;
+        double const step = integer ? 1 : 0.001 * std::max(1.0, std::abs(range->minimum));
+        auto const said = [&](double number) {
+            std::string const written =
+                integer ? std::to_string(static_cast<long long>(number)) : str_printf("%g", number);
+            EXPECT_EQ(load_text(test::with_value(text, key, written)), kOk);
+            return !log.details_of(kOptionRefused).empty();
+        };
+        std::string const where = key.section + "/" + key.name;
+        // A channel's shortest state may not be shorter than the record's, whose default is 0.5 cycles, nor the
+        // record's longer than a channel's, whose default is 1: each is refused beyond the other, as said there.
+        bool const ordered = key.name.ends_with("StateDuration") && key.section == "TransientMonitor";
+        EXPECT_EQ(said(range->minimum), ordered && key.name == "MinimumChannelStateDuration") << where << log.lines();
+        EXPECT_TRUE(said(range->minimum - step)) << where;
+        if (range->maximum) {
+            EXPECT_EQ(said(*range->maximum), ordered && key.name == "MinimumSystemStateDuration")
+                << where << log.lines();
+            EXPECT_TRUE(said(*range->maximum + (integer ? 1 : 0.001 * std::max(1.0, std::abs(*range->maximum)))))
+                << where;
+        }
+        if (range->off) {
+            EXPECT_FALSE(said(*range->off)) << where;
+        }
+        // The shipped file gives the range beside its key.
+        EXPECT_THAT(text, HasSubstr(key.name + " " + str_printf("%g", range->minimum))) << where;
+    }
+    EXPECT_GT(checked, 100U);
 }
 
 TEST_F(Settings, ANumberIsTheWholeValueAndAFloatTakesAnExponent) {

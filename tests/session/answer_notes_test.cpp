@@ -228,6 +228,8 @@ constexpr int kDemoInceptionB = 317;
 constexpr float kDemoKmFromA = 18.084F;
 constexpr float kDemoKmFromB = 100 - kDemoKmFromA;
 constexpr float kCutToleranceKm = 1;
+/// The demo's answer from Northfield, to its last digit.
+constexpr float kDemoAnswerKm = 18.127F;
 
 TEST(AnswerNotes, ARecordThatEndsWithinTheFirstCycleAfterAChangeSaysSoAndTheFaultIsLocatedFromTheOtherEndAlone) {
     struct Case {
@@ -1319,10 +1321,40 @@ TEST(AnswerNotes, EachDoubtIsANoteOfTheAnswerAndOfEveryReportInEachLanguageAndTh
          "Northfield",
          kDemoKmFromA,
          kCutToleranceKm,
-         {"Network N220: its nominal voltage of 0.22 kV differs by more than a factor of 2 from the 131.6 kV a phase "
-          "that record e01_A.cfg shows before the fault",
-          "Netz N220: seine Nennspannung von 0.22 kV weicht um mehr als den Faktor 2 von den 131.6 kV je Phase ab",
-          "Réseau N220 : sa tension nominale de 0.22 kV diffère de plus d'un facteur 2 des 131.6 kV par phase"}},
+         {"Network N220 (networks.txt, line 4): its nominal voltage of 0.22 kV does not fit record e01_A.cfg, which "
+          "shows 131.6 kV on a phase before the fault, as a network of 228 kV does",
+          "Netz N220 (networks.txt, Zeile 4): seine Nennspannung von 0.22 kV passt nicht zum Störschrieb e01_A.cfg, "
+          "der vor dem Fehler 131.6 kV je Phase zeigt, wie ein Netz von 228 kV",
+          "Réseau N220 (networks.txt, ligne 4) : sa tension nominale de 0.22 kV ne va pas avec l'enregistrement "
+          "e01_A.cfg, qui montre 131.6 kV par phase avant le défaut, comme un réseau de 228 kV"}},
+        {"a nominal voltage given as a phase's",
+         [&](auto const& directory, auto& description) {
+             description = test::changed_demo_description(directory, {{"networks.txt", "\t220000\t", "\t127017\t"}});
+             return Records{a, b};
+         },
+         "Northfield",
+         kDemoAnswerKm,
+         0.0005F,
+         {"its nominal voltage of 127.017 kV is that of one phase, as record e01_B.cfg shows 128.6 kV on each phase "
+          "before the fault; 220 kV between phases was analysed with.",
+          "seine Nennspannung von 127.017 kV ist die einer Phase, denn der Störschrieb e01_B.cfg zeigt vor dem Fehler "
+          "128.6 kV je Phase; analysiert wurde mit 220 kV Leiter gegen Leiter.",
+          "sa tension nominale de 127.017 kV est celle d'une phase, car l'enregistrement e01_B.cfg montre 128.6 kV par "
+          "phase avant le défaut ; l'analyse a pris 220 kV entre phases."}},
+        {"a nominal frequency of another kind of network",
+         [&](auto const& directory, auto& description) {
+             description = test::changed_demo_description(directory, {{"networks.txt", "\t50\t", "\t60\t"}});
+             return Records{a, b};
+         },
+         "Northfield",
+         kDemoAnswerKm,
+         0.0005F,
+         {"Network N220 (networks.txt, line 4) is described at 60 Hz, while record e01_A.cfg runs at 49.95 Hz: 50 Hz "
+          "was analysed with.",
+          "Netz N220 (networks.txt, Zeile 4) ist mit 60 Hz beschrieben, der Störschrieb e01_A.cfg läuft mit 49.95 Hz: "
+          "analysiert wurde mit 50 Hz.",
+          "Le réseau N220 (networks.txt, ligne 4) est décrit à 60 Hz, alors que l'enregistrement e01_A.cfg tourne à "
+          "49.95 Hz : l'analyse a pris 50 Hz."}},
         {"a section without a length",
          [&](auto const& directory, auto& description) {
              description = test::changed_demo_description(directory, {{"line_sections.txt", "\t100\t", "\t0\t"}});

@@ -261,6 +261,43 @@ TEST_F(EditedDescription, GivesTheDemosAnswerOrSaysTheEditWithItsFileAndLine) {
          {{"Diagnose.ini", replace("ForcedDebugLevel=-1", "ForcedDebugLevel=9")}},
          kOptionRefused,
          "[Debug] ForcedDebugLevel=9 is out of range [-1 .. 4]; -1 is kept"},
+        {"a weight impedance far above the nominal one",
+         {{"Diagnose.ini", replace("ZWeightToZn=0.0", "ZWeightToZn=100")}},
+         kOptionRefused,
+         "[Zep] ZWeightToZn=100 is out of range [0.2 .. 5] or 0; 0 is kept"},
+        {"a negative weight impedance",
+         {{"Diagnose.ini", replace("ZWeight=300.0", "ZWeight=-300")}},
+         kOptionRefused,
+         "[Zep] ZWeight=-300 is out of range [0.1 .. 100000]; 300 is kept"},
+        {"a negative number of samples",
+         {{"Diagnose.ini", replace("SamplesLimit=32000", "SamplesLimit=-5")}},
+         kOptionRefused,
+         "[PreProcessing] SamplesLimit=-5 is out of range [1 .. 4294967295]; 32000 is kept"},
+        {"a negative threshold of the noise",
+         {{"Diagnose.ini", replace("KWhite=6.0", "KWhite=-6")}},
+         kOptionRefused,
+         "[TransientMonitor] KWhite=-6 is out of range [1 .. 100]; 6 is kept"},
+        {"a negative shortest state",
+         {{"Diagnose.ini", replace("MinStateDuration=0.015", "MinStateDuration=-0.015")}},
+         kOptionRefused,
+         "[PreProcessing] MinStateDuration=-0.015 is out of range [0 .. 1]; 0.015 is kept"},
+        {"a shortest state in milliseconds where seconds belong",
+         {{"Diagnose.ini", replace("MinStateDuration=0.015", "MinStateDuration=15")}},
+         kOptionRefused,
+         "[PreProcessing] MinStateDuration=15 is out of range [0 .. 1]; 0.015 is kept"},
+        {"a negative time constant of the offset",
+         {{"Diagnose.ini", replace("DcTimeConstant=0.02", "DcTimeConstant=-1")}},
+         kOptionRefused,
+         "[PhasorEstimation] DcTimeConstant=-1 is out of range [0.001 .. 0.8]; 0.02 is kept"},
+        {"a time constant of the offset that the estimation cannot follow",
+         {{"Diagnose.ini", replace("DcTimeConstant=0.02", "DcTimeConstant=5")}},
+         kOptionRefused,
+         "[PhasorEstimation] DcTimeConstant=5 is out of range [0.001 .. 0.8]; 0.02 is kept"},
+        {"a shortest system state longer than a channel's",
+         {{"Diagnose.ini", replace("MinimumSystemStateDuration=0.5", "MinimumSystemStateDuration=2")}},
+         kOptionRefused,
+         "[TransientMonitor] MinimumSystemStateDuration=2 is longer than MinimumChannelStateDuration=1; 0.5 and 1 "
+         "are kept"},
     };
     for (auto const& [what, edits, said, where, origin] : cases) {
         prepare(edits);
@@ -276,6 +313,8 @@ TEST_F(EditedDescription, GivesTheDemosAnswerOrSaysTheEditWithItsFileAndLine) {
         EXPECT_THAT(details, testing::Contains(HasSubstr(where))) << what << "\n" << host_.messages.lines();
         // A setting out of its range keeps its default, and the demo's answer with it.
         if (said == kOptionRefused) {
+            EXPECT_EQ(answer.status, kOk) << what;
+            EXPECT_EQ(answer.conclusion, demo.conclusion) << what;
             EXPECT_NEAR(answer.distance, demo.distance, 0.0005) << what;
         }
     }
@@ -430,7 +469,7 @@ TEST_F(EditedDescription, ADescriptionThatDoesNotHoldTogetherIsSaidWithItsFileAn
          kOk,
          {},
          kOk,
-         "Network N220: its nominal voltage of 0.22 kV differs by more than a factor of 2 from the 13"},
+         "Network N220 (networks.txt, line 4): its nominal voltage of 0.22 kV does not fit record e01_A.cfg"},
     };
     for (auto const& [what, edits, said, where, run, note] : cases) {
         prepare(edits);
@@ -496,6 +535,72 @@ TEST_F(EditedDescription, ARowGivenTwiceIsSaidOnceAndItsSecondCopyIsNotRead) {
     EXPECT_THAT(host_.messages.details_of(kPsdDeviceNotFound),
                 testing::ElementsAre(HasSubstr("(transients_analog_channels.txt / line 5)")))
         << host_.messages.lines();
+}
+
+TEST_F(EditedDescription, ANetworkThatTheRecordsContradictIsSaidWithItsFileAndLine) {
+    prepare({});
+    test::Diagnosis const demo = host_.diagnose(test::demo_records());
+    ASSERT_TRUE(demo.valid) << host_.messages.lines();
+
+    struct Contradiction {
+        char const* what;
+        Edit edit;
+        std::string note;       ///< empty: none, and the demo's answer
+        bool analysed_as_demo;  ///< the record's value taken, which gives the demo's answer
+    };
+    std::string const network = "Network N220 (networks.txt, line 4)";
+    Contradiction const cases[] = {
+        {"the frequency of another kind of network",
+         {"networks.txt", replace("\t50\t", "\t60\t")},
+         network + " is described at 60 Hz, while record e01_A.cfg runs at 49.95 Hz: 50 Hz was analysed with.",
+         true},
+        {"a phase's voltage for the network's",
+         {"networks.txt", replace("220000", "127017")},
+         network + ": its nominal voltage of 127.017 kV is that of one phase, as record e01_B.cfg shows 128.6 kV on "
+                   "each phase before the fault; 220 kV between phases was analysed with.",
+         true},
+        {"another network's voltage",
+         {"networks.txt", replace("220000", "400000")},
+         network + ": its nominal voltage of 400 kV does not fit record e01_A.cfg, which shows 131.6 kV on a phase "
+                   "before the fault, as a network of 228 kV does: the description may be another network's",
+         false},
+        {"the voltage of the level below", {"networks.txt", replace("220000", "110000")}, network, false},
+        {"a voltage in kV where volts belong", {"networks.txt", replace("220000", "220")}, network, false},
+        // A sound network runs within 10 % of its nominal values.
+        {"a voltage 10 % above the network's", {"networks.txt", replace("220000", "242000")}, "", true},
+        {"a voltage 10 % below the network's", {"networks.txt", replace("220000", "198000")}, "", true},
+        // The demo's records run some 3 % above 220 kV before the fault.
+        {"a voltage 10 % above what the records show", {"networks.txt", replace("220000", "250000")}, "", false},
+        {"a voltage 20 % above what the records show, within a third of it",
+         {"networks.txt", replace("220000", "275000")},
+         "",
+         false},
+        {"a shortest state longer than the records",
+         {"Diagnose.ini", replace("MinStateDuration=0.015", "MinStateDuration=0.5")},
+         "Record e01_A.cfg holds 0.408 s, no more than the shortest state that is analysed (MinStateDuration=0.5 s): "
+         "none of its states was analysed.",
+         false},
+    };
+    for (auto const& [what, edit, note, analysed_as_demo] : cases) {
+        prepare({edit});
+        test::Diagnosis const answer = host_.diagnose(test::demo_records());
+        EXPECT_EQ(answer.status, kOk) << what;
+        if (note.empty()) {
+            EXPECT_THAT(answer.notes, testing::Not(HasSubstr("Network N220"))) << what;
+            if (analysed_as_demo) {
+                EXPECT_EQ(answer, demo) << what;
+            }
+            continue;
+        }
+        EXPECT_THAT(answer.notes, HasSubstr(note)) << what;
+        // Each network's contradiction is said once.
+        auto const at = answer.notes.find(note);
+        EXPECT_EQ(answer.notes.find(note, at + 1), std::string::npos) << what << "\n" << answer.notes;
+        if (analysed_as_demo) {
+            EXPECT_EQ(answer.conclusion, demo.conclusion) << what;
+            EXPECT_NEAR(answer.distance, demo.distance, 0.0005) << what;
+        }
+    }
 }
 
 TEST_F(EditedDescription, ALengthOfZeroIsSaidAsSuchAndNotAsAWordOfAList) {

@@ -270,11 +270,16 @@ bool read_sequence_cell(TableRow const& row, std::string_view property, std::str
     if (std::size_t const at = section_column(row, "Length", false); column->is_total() && at < row.cells.size()) {
         margin += std::abs(value) * half_last_digit(row.cells[at]) / length;
     }
-    float PsdLineSectionData::*const stored = column->value[property[1] - '0'];
+    auto const mode = static_cast<std::size_t>(property[1] - '0');
+    float PsdLineSectionData::*const stored = column->value[mode];
     GivenValue const this_column{
         stored, std::string{property}, section_column(row, property, true), std::string{cell}, unit, value, margin};
     if (is_better_given(row, section, this_column, given)) {
         section.data.*stored = value;
+        // Constants given as a reactance or susceptance were read at the network's frequency; those given as an
+        // inductance or capacitance hold at any.
+        if (column->value[0] == kInductance[0]) section.data.l_from_reactance[mode] = column->times_omega;
+        if (column->value[0] == kCapacitance[0]) section.data.c_from_susceptance[mode] = column->times_omega;
     }
     return true;
 }
