@@ -12,6 +12,7 @@
 #include "eva/located_element.hpp"
 #include "frame/detector_flags.hpp"
 #include "frame/messages.hpp"
+#include "frame/record_names.hpp"
 #include "frame/strings.hpp"
 #include "frame/text_pool.hpp"
 #include "frame/translation.hpp"
@@ -57,17 +58,18 @@ std::string with_list(std::vector<std::string> const& items, std::string_view se
     return note(list.empty() ? tail : list + " " + tail);
 }
 
-/// The file name as the host gave it, in the notes' own encoding, as every other text of theirs.
-std::string record_name(std::string_view file_name) { return name_as_text(file_name); }
-std::string record_name(QueuedFile const& record) { return record_name(platform::file_name(record.path)); }
+using qxeva::record_name;
+std::string record_name(QueuedFile const& record) { return record_name(record.path); }
 
 /// The host tells these notes by their beginning, which is the same in every language.
 void note_left_out(LeftOutRecord const& record, std::vector<std::string>& notes) {
     auto const* const message = record.reason != kOk ? textpool_get_message(record.reason) : nullptr;
     std::string why = message != nullptr ? message->text.in(transl_language())
                                          : transl_text("none of its channels could be analysed");
-    if (!record.detail.empty()) why += " (" + record_name(record.detail) + ")";
-    add(notes, QX_NOTE_LEFT_OUT + record_name(platform::file_name(record.path)) + ": " + why);
+    if (std::string const detail = said_beside_name(record.path, record.detail); !detail.empty()) {
+        why += " (" + detail + ")";
+    }
+    add(notes, QX_NOTE_LEFT_OUT + record_name(record.path) + ": " + why);
 }
 
 void note_samples_limit(QueuedFile const& record, std::vector<std::string>& notes) {
@@ -261,7 +263,7 @@ std::string why_other_end_unused(EvaElements const& elements, Preprocessed const
     if (remote == nullptr || other == elements.feeders.end() || records_of(elements, *other).empty()) {
         if (!preprocessed.scan_left_out.empty())
             return transl_sprintf("{|record %s was left out|}",
-                                  record_name(platform::file_name(preprocessed.scan_left_out.front().path)).c_str());
+                                  record_name(preprocessed.scan_left_out.front().path).c_str());
         return {};
     }
     if (!other->dead_currents.empty()) {
