@@ -56,9 +56,9 @@ GivenRecord const* record_of(std::string_view path) {
     }
     std::string_view const stem = stem_of(name_of(path));
     for (auto const& record : records) {
-        bool const beside = std::ranges::any_of(record.read_folders, [&](auto const& folder) {
-                                return folder == folder_of(path);
-                            }) || folder_of(path) == folder_of(record.given);
+        bool const beside =
+            std::ranges::any_of(record.read_folders, [&](auto const& folder) { return folder == folder_of(path); }) ||
+            folder_of(path) == folder_of(record.given);
         if (beside && equals_ignoring_case(stem, stem_of(name_of(record.given)))) return &record;
     }
     if (path.find('/') != std::string_view::npos) return nullptr;

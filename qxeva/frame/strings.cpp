@@ -36,7 +36,9 @@ bool looks_like_utf8(std::string_view text) {
 
 namespace {
 
-std::string reference_to(char32_t character) { return "&#" + std::to_string(static_cast<std::uint32_t>(character)) + ';'; }
+std::string reference_to(char32_t character) {
+    return "&#" + std::to_string(static_cast<std::uint32_t>(character)) + ';';
+}
 
 /// An "&" that begins what reads as a reference stands for itself as one.
 std::string with_references_kept_apart(std::string_view name) {

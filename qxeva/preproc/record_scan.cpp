@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame/record_names.hpp"
 #include "frame/messages.hpp"
+#include "frame/record_names.hpp"
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"

@@ -91,7 +91,7 @@ void queue_data_set(RecordQueue& queue, std::uint32_t file_type, std::string con
     std::string refusal;
     if (Status const status = dfq_queue_dat(queue, type->kind, read, uid, &refusal)) {
         // A refusal that begins with a file of the record names the record already.
-        std::string const detail = refusal.empty() ? path
+        std::string const detail = refusal.empty()                          ? path
                                    : begins_with_record_file(read, refusal) ? refusal
                                                                             : path + ": " + refusal;
         msg_number(status, MsgLevel::kUnspecified, detail);

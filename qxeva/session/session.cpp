@@ -78,14 +78,17 @@ char const* headline(Status code) {
 /// code holds.
 char const* support_files_missing_text(std::string_view language) {
     constexpr Keyword<char const*> kTexts[] = {
-        {"DE", "Im Programmverzeichnis fehlen Hilfsdateien: Build und Installation legen sie neben die Programme in "
-               "bin; kopieren Sie sie von dort"},
-        {"FR", "Des fichiers d'appui manquent dans le r\351pertoire du programme : la compilation et l'installation "
-               "les placent \340 c\364t\351 des programmes, dans bin ; copiez-les de l\340"},
+        {"DE",
+         "Im Programmverzeichnis fehlen Hilfsdateien: Build und Installation legen sie neben die Programme in "
+         "bin; kopieren Sie sie von dort"},
+        {"FR",
+         "Des fichiers d'appui manquent dans le r\351pertoire du programme : la compilation et l'installation "
+         "les placent \340 c\364t\351 des programmes, dans bin ; copiez-les de l\340"},
     };
     return find_keyword(kTexts, language)
-        .value_or("Support files are missing from the home: the build and the installation put them beside the "
-                  "programs, in bin; copy them from there");
+        .value_or(
+            "Support files are missing from the home: the build and the installation put them beside the "
+            "programs, in bin; copy them from there");
 }
 
 void route_messages() {
