@@ -151,7 +151,7 @@ void hand_to_hook(Message const& message) {
     // A detail that is cut keeps its end, which names the file where it holds a path, and shows that it was cut. The
     // host reads the records' paths as it wrote them; journal and trace keep the paths that were read.
     platform::copy_to_field(
-        record.detail, message.detail ? shorten_for_display(as_host_spelled(*message.detail), sizeof record.detail - 1)
+        record.detail, message.detail ? shorten_for_display(detail_for_host(*message.detail), sizeof record.detail - 1)
                                       : message.help);
     layer().hook(record);
 }

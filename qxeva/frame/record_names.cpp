@@ -6,6 +6,7 @@
 
 #include "frame/strings.hpp"
 #include "platform/paths.hpp"
+#include "platform/text_file.hpp"
 
 namespace qxeva {
 namespace {
@@ -110,8 +111,8 @@ void forget_given_records() { given_records().clear(); }
 
 std::string name_as_given(std::string_view path) {
     GivenRecord const* const record = record_of(path);
-    if (record == nullptr) return platform::file_name(path);
-    auto const parts = parts_of(record->given);
+    auto const parts = record != nullptr ? parts_of(record->given) : std::vector<std::string_view>{};
+    if (parts.empty()) return platform::file_name(path);
     std::size_t const kept = parts_that_tell_apart(*record);
     std::string name;
     for (std::size_t i = parts.size() - kept; i + 1 < parts.size(); ++i) name.append(parts[i]) += '/';
@@ -193,6 +194,37 @@ std::string as_host_spelled(std::string_view text) {
         at += found->read.size() + 1;
     }
     return spelled;
+}
+
+std::string detail_for_host(std::string_view detail) {
+    std::string const spelled = as_host_spelled(detail);
+    if (platform::is_utf8(spelled)) return spelled;
+    // A name that the host wrote in UTF-8 beside letters of the text's own encoding: the names are converted, from
+    // where the record's path begins over its name and extension, which is all that is known of where they end.
+    std::string text;
+    for (std::size_t at = 0; at < spelled.size();) {
+        std::size_t length = 0;
+        for (auto const& record : given_records()) {
+            std::string_view const folder = folder_of(record.given);
+            std::string const start =
+                (folder.empty() ? "" : std::string{folder} + '/') + std::string{stem_of(name_of(record.given))};
+            if (!begins_a_path(spelled, at) || !std::string_view{spelled}.substr(at).starts_with(start)) continue;
+            std::size_t end = at + start.size();
+            if (end < spelled.size() && spelled[end] == '.') {
+                end = std::min(spelled.find_first_not_of(
+                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", end + 1),
+                               spelled.size());
+            }
+            length = std::max(length, end - at);
+        }
+        if (length == 0) {
+            text += spelled[at++];
+            continue;
+        }
+        text += name_as_text(std::string_view{spelled}.substr(at, length));
+        at += length;
+    }
+    return text;
 }
 
 }  // namespace qxeva

@@ -31,4 +31,9 @@ std::string said_beside_name(std::string_view path, std::string_view text);
 /// a message shows no absolute path that the host did not give.
 std::string as_host_spelled(std::string_view text);
 
+/// A message's detail as the host gets it: as_host_spelled(), and where that mixes a name in UTF-8 with letters in the
+/// text's own encoding, each path of a given record in that encoding as record_name() writes it, so that the detail is
+/// in one encoding.
+std::string detail_for_host(std::string_view detail);
+
 }  // namespace qxeva

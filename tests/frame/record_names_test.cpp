@@ -48,6 +48,9 @@ TEST(RecordNames, NameAFileBesideTheRecordByItsOwnName) {
     EXPECT_EQ(record_name("/cwd/r002/E01_A.CFG"), "r002/e01_A.cfg") << "the host's spelling of the record's own file";
     EXPECT_EQ(record_name("/elsewhere/other.cfg"), "other.cfg") << "no record given";
     EXPECT_EQ(record_name("e01_A.cfg"), "e01_A.cfg") << "two records have that name; neither is taken";
+    remember_given_record("", "");
+    remember_given_record("/", "/");
+    for (char const* path : {"", "/"}) EXPECT_EQ(record_name(path), "") << "a data set without a file name";
 }
 
 TEST(RecordNames, MessagesShowThePathsOfTheRecordsFoldersAsTheHostWroteThem) {
@@ -94,6 +97,11 @@ TEST(RecordNames, KeepEveryCharacterOfAName) {
               "\xD0\x97\xD0\xB0/Z\xC3\xBCrich.cfg, line 1");
     remember_given_record("\xD0\x97.cfg", "/cwd/\xD0\x97.cfg");
     EXPECT_EQ(record_name("\xD0\x97.cfg"), "&#1047;.cfg");
+    // A detail keeps the host's bytes, unless letters of the engine's own encoding stand beside them.
+    EXPECT_EQ(detail_for_host("/cwd/\xD0\x97.cfg, line 5, channel \"\xD0\x96\""),
+              "\xD0\x97.cfg, line 5, channel \"\xD0\x96\"");
+    EXPECT_EQ(detail_for_host("/cwd/\xD0\x97.dat, ligne 5, voie \"\351\""), "&#1047;.dat, ligne 5, voie \"\351\"");
+    EXPECT_EQ(detail_for_host("/cwd/\xD0\x97\xD0\xB0/Z\xC3\xBCrich.cfg: \351"), "&#1047;&#1072;/Z\374rich.cfg: \351");
 }
 
 }  // namespace
