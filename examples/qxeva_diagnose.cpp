@@ -150,22 +150,47 @@ void append_utf8(std::string& line, char32_t c) {
     } else if (c < 0x800) {
         line += static_cast<char>(0xC0 | c >> 6);
         line += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         line += static_cast<char>(0xE0 | c >> 12);
+        line += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        line += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        line += static_cast<char>(0xF0 | c >> 18);
+        line += static_cast<char>(0x80 | (c >> 12 & 0x3F));
         line += static_cast<char>(0x80 | (c >> 6 & 0x3F));
         line += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
+/// The character of a numeric reference "&#N;" at the start of the text and the reference's length: the engine's
+/// texts write so a character of a file name that ISO-8859-1 lacks.
+std::optional<std::pair<char32_t, std::size_t>> character_reference(std::string_view text) {
+    constexpr std::uint32_t kFirstPrintable = 32;
+    constexpr std::uint32_t kLastCharacter = 0x10FFFF;
+    constexpr std::size_t kMostDigits = 7;
+    if (!text.starts_with("&#")) return std::nullopt;
+    std::size_t const end = text.find_first_not_of("0123456789", 2);
+    if (end == 2 || end == std::string_view::npos || end - 2 > kMostDigits || text[end] != ';') return std::nullopt;
+    std::uint32_t code = 0;
+    std::from_chars(text.data() + 2, text.data() + end, code);
+    if (code < kFirstPrintable || code > kLastCharacter) return std::nullopt;
+    return std::pair{static_cast<char32_t>(code), end + 1};
+}
+
 /// One line of UTF-8. The engine's texts are ISO-8859-1, and descriptions are written in Windows-1252, its superset
-/// (the euro sign, dashes and quotes at 0x80 to 0x9F); but a detail may be a path in the terminal's own encoding.
+/// (the euro sign, dashes and quotes at 0x80 to 0x9F), with numeric references for the other characters of a name;
+/// but a detail may be a path in the terminal's own encoding.
 std::string for_terminal(std::string_view text) {
     constexpr unsigned char kFirstWindowsOnly = 0x80;
     constexpr unsigned char kLastWindowsOnly = 0x9F;
     bool const convert = !is_utf8(text);
     std::string line;
-    for (unsigned char const c : text) {
-        if (convert && c >= kFirstWindowsOnly && c <= kLastWindowsOnly) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        auto const c = static_cast<unsigned char>(text[at]);
+        if (auto const reference = character_reference(text.substr(at))) {
+            append_utf8(line, reference->first);
+            at += reference->second - 1;
+        } else if (convert && c >= kFirstWindowsOnly && c <= kLastWindowsOnly) {
             append_utf8(line, kWindows1252[c - kFirstWindowsOnly]);
         } else if (convert && c > kLastWindowsOnly) {
             append_utf8(line, c);
@@ -399,6 +424,11 @@ std::vector<std::string_view> notes_behind(char const* notes, std::string_view p
     return found;
 }
 
+/// Whether the path ends with the parts of `name`, a path's end that the engine names a record by.
+bool ends_with_parts(std::string_view path, std::string_view name) {
+    return path == name || (path.ends_with(name) && path[path.size() - name.size() - 1] == '/');
+}
+
 bool run_session(Arguments const& arguments, Outcome& outcome) {
     std::vector<std::string>& refused = outcome.refused;
     std::int32_t session = arguments.session.value_or(0);
@@ -427,11 +457,13 @@ bool run_session(Arguments const& arguments, Outcome& outcome) {
     if (!succeeded(qx_get_diagnostic_results(&results))) return false;
     if (results.valid != 0) print_results(results, html_written ? std::optional{html_page} : std::nullopt);
     // A record that was left out of the analysis counts as refused, once: the notes name those refused while they
-    // were loaded as well, by their file names.
+    // were loaded as well, by as much of the end of the path given as tells them apart.
     for (std::string_view const named : notes_behind(results.notes, QX_NOTE_LEFT_OUT)) {
         std::string const name = for_terminal(named.substr(0, named.find(": ")));
-        auto const is_named = [&name](std::string const& path) { return fs::path{path}.filename() == name; };
-        if (std::ranges::none_of(refused, is_named)) refused.push_back(name);
+        auto const is_named = [&name](std::string const& path) { return ends_with_parts(path, name); };
+        auto const given = std::ranges::find_if(arguments.records, is_named);
+        std::string const record = given != arguments.records.end() ? *given : name;
+        if (std::ranges::find(refused, record) == refused.end()) refused.push_back(record);
     }
     outcome.description_incomplete = !notes_behind(results.notes, QX_NOTE_DESCRIPTION_INCOMPLETE).empty();
     for (char* const text : {results.conclusion, results.simplifiedConclusion, results.notes, results.textReportCopy,

@@ -36,8 +36,12 @@
  *   The library starts no thread and has one session at a time. Calls must not overlap. The callback runs on the
  *   calling thread, inside a call; of these functions it may call only qx_get_error_text.
  *
- * Text is ISO-8859-1. Paths are handed to the file system as they are, with either slash as the separator, but the
- * path of a record is one of this system, where a backslash is part of a name. The file of a record that exists as
+ * Text is ISO-8859-1. A character of a file name that it lacks is written as the numeric reference "&#N;", N being
+ * the character's Unicode number (and an "&#" of the name itself as "&#38;#"), so that no character is lost. Texts
+ * name a record by the end of the path that the host gave, as much of it as tells it from the other records given,
+ * and a file of a record's folder from that folder as the host wrote it. Paths are handed to the file system as they
+ * are, with either slash as the separator, but the path of a record is one of this system, where a backslash is part
+ * of a name. The file of a record that exists as
  * spelled is the one read; else the one that differs from it only in letter case, where the folder holds just one.
  * No call depends on the host's locale, throws, aborts or exits.
  */
@@ -137,8 +141,8 @@ enum { QX_PHASE_EARTH = 1, QX_PHASE_L1 = 2, QX_PHASE_L2 = 4, QX_PHASE_L3 = 8 };
 /* Begins the line of DiagnosticResults.notes that names the station a fault distance counts from. */
 #define QX_NOTE_DISTANCE_FROM "Distance from: "
 /* Begins a line of DiagnosticResults.notes for each record that was queued but left out of the analysis: the record's
- * file name, ": " and why, in the session's language, follow it. The answer rests on the other records alone, as it
- * does when a record is refused while it is queued. */
+ * name (see Text above), ": " and why, in the session's language, follow it. The answer rests on the other records
+ * alone, as it does when a record is refused while it is queued. */
 #define QX_NOTE_LEFT_OUT "Left out: "
 /* Begins each line of DiagnosticResults.notes that names a description file which was refused: the description
  * lacks what the file holds. */

@@ -103,6 +103,20 @@ std::optional<std::string> windows_1252_of_utf8(std::string_view text, std::opti
     return converted;
 }
 
+std::optional<std::string> windows_1252_of_utf8(std::string_view text, std::string (*written)(char32_t)) {
+    std::string converted;
+    bool const fits = each_utf8_character(text, [&converted, written](char32_t c) {
+        if (auto const byte = windows_1252_byte(c)) {
+            converted += *byte;
+        } else {
+            converted += written(c);
+        }
+        return true;
+    });
+    if (!fits) return std::nullopt;
+    return converted;
+}
+
 bool is_utf16(std::string_view bytes) { return bytes.starts_with(kUtf16Little) || bytes.starts_with(kUtf16Big); }
 
 std::optional<std::string> windows_1252_of_utf16(std::string_view bytes) {

@@ -119,7 +119,7 @@ struct CbMonitorState {
 /// after the change that began the part, or else short enough that a location on it is withheld (from one end) or said
 /// to be uncertain (from both) where the phasors fit the signal poorly.
 struct ShortRecordPart {
-    std::string record;                  ///< its file name
+    std::string record;                  ///< its path, as the queue holds it
     QueuedFile const* source = nullptr;  ///< the record itself
     double from = 0.0;         ///< where the part begins, s on the common axis: at a change, or at the record's start
     double length = 0.0;       ///< s of the state that the record holds from there

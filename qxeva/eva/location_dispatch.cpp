@@ -91,7 +91,7 @@ std::optional<ShortRecordPart> short_part(AnalysisContext const& context, Queued
     double const held = std::min(system.t2, end) - start;
     if (!(held > 0.0)) return std::nullopt;  // the record does not cover the state
 
-    ShortRecordPart part{.record = platform::file_name(record.path), .source = &record, .from = start, .length = held};
+    ShortRecordPart part{.record = record.path, .source = &record, .from = start, .length = held};
     // The part begins at a change only where the record can show one there: one too short for a change near its
     // start or end shows none there, wherever another record puts it, and is told by its own length.
     bool const begins_within = system.t1 > origin + dt;

@@ -18,8 +18,15 @@ void append_escaped(std::string& out, std::string_view text, Escaping how) {
     auto const reference = [&out](char32_t code) {
         out.append("&#").append(std::to_string(static_cast<std::uint32_t>(code))) += ';';
     };
-    for (char const c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        char const c = text[at];
         auto const code = static_cast<unsigned char>(c);
+        // A name holds a character that the engine's texts cannot as a reference, which the document reads as that.
+        if (std::size_t const length = character_reference_length(text.substr(at))) {
+            out.append(text.substr(at, length));
+            at += length - 1;
+            continue;
+        }
         // A parser reads a raw tab or line end in an attribute as a blank, and a raw CR anywhere as LF.
         bool const kept_white = c == '\t' || c == '\n' || c == '\r';
         if (c == '&' || (how.is_value && (c == '<' || c == '>' || c == '"' || kept_white))) {

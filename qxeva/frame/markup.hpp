@@ -25,7 +25,7 @@ struct Markup {
 
 /// For the text around the values: "&" and the bytes from 128 on become numeric references to the characters that
 /// they stand for (see platform::windows_1252_character), tags stay. The five bytes that stand for none become question
-/// marks.
+/// marks. Here and in the values below, a numeric reference that a name brings (see name_as_text()) stays as it is.
 std::string html_escape(std::string_view text);
 
 /// For a value in an ISO-8859-1 document: & < > " and the tab, LF and CR become numeric references, so that a value

@@ -7,6 +7,7 @@
 #include <qxeva.h>
 
 #include "frame/flag_set.hpp"
+#include "frame/record_names.hpp"
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
 #include "frame/text_pool.hpp"
@@ -147,9 +148,11 @@ void hand_to_hook(Message const& message) {
                             message.text.empty() ? number_text(message) : message.text);
     set_message_source(record, message.posted.where);
     record.code = static_cast<std::uint32_t>(message.posted.number);
-    // A detail that is cut keeps its end, which names the file where it holds a path, and shows that it was cut.
+    // A detail that is cut keeps its end, which names the file where it holds a path, and shows that it was cut. The
+    // host reads the records' paths as it wrote them; journal and trace keep the paths that were read.
     platform::copy_to_field(
-        record.detail, message.detail ? shorten_for_display(*message.detail, sizeof record.detail - 1) : message.help);
+        record.detail, message.detail ? shorten_for_display(detail_for_host(*message.detail), sizeof record.detail - 1)
+                                      : message.help);
     layer().hook(record);
 }
 

@@ -34,9 +34,38 @@ bool looks_like_utf8(std::string_view text) {
            platform::is_utf8(text);
 }
 
+namespace {
+
+std::string reference_to(char32_t character) {
+    return "&#" + std::to_string(static_cast<std::uint32_t>(character)) + ';';
+}
+
+/// An "&" that begins what reads as a reference stands for itself as one.
+std::string with_references_kept_apart(std::string_view name) {
+    std::string kept;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        kept += name.substr(at).starts_with("&#") ? std::string_view{"&#38;"} : name.substr(at, 1);
+    }
+    return kept;
+}
+
+}  // namespace
+
 std::string name_as_text(std::string_view name) {
-    if (!looks_like_utf8(name)) return std::string{name};
-    return platform::windows_1252_of_utf8(name, '?').value_or(std::string{name});
+    std::string const kept = with_references_kept_apart(name);
+    if (!looks_like_utf8(kept)) return kept;
+    return platform::windows_1252_of_utf8(kept, reference_to).value_or(kept);
+}
+
+std::size_t character_reference_length(std::string_view text) {
+    constexpr std::uint32_t kFirstPrintable = 32;
+    constexpr std::uint32_t kLastCharacter = 0x10FFFF;
+    constexpr std::size_t kMostDigits = 7;
+    if (!text.starts_with("&#")) return 0;
+    std::size_t const end = text.find_first_not_of("0123456789", 2);
+    if (end == 2 || end == std::string_view::npos || end - 2 > kMostDigits || text[end] != ';') return 0;
+    auto const code = scan_unsigned(text.substr(2, end - 2));
+    return code && *code >= kFirstPrintable && *code <= kLastCharacter ? end + 1 : 0;
 }
 
 std::string shorten_for_display(std::string_view text, std::size_t width) {

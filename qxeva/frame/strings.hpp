@@ -54,8 +54,13 @@ std::string_view str_trim(std::string_view text);
 bool looks_like_utf8(std::string_view text);
 
 /// A name from outside, such as a file name, in the text's own encoding: one that looks_like_utf8() is converted,
-/// with "?" for a character that the encoding lacks; any other name is taken as it stands.
+/// each character that the encoding lacks written as the numeric reference "&#N;" (N its Unicode number); any other
+/// name is taken as it stands. So no character is lost: an "&#" of the name itself becomes "&#38;#".
 std::string name_as_text(std::string_view name);
+
+/// The length of the numeric reference "&#N;" to a character with which the text begins, as name_as_text() writes
+/// one; 0 where none begins.
+std::size_t character_reference_length(std::string_view text);
 
 /// The text when it fits, else "..." and as much of its end as fits.
 std::string shorten_for_display(std::string_view text, std::size_t width);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/messages.hpp"
+#include "frame/record_names.hpp"
 #include "frame/strings.hpp"
 #include "frame/translation.hpp"
 #include "platform/files.hpp"
@@ -91,7 +92,7 @@ Status process(Options const& options, QueuedFile& record, ProgressLine& progres
 
 std::string display_name(QueuedFile const& record) {
     constexpr std::size_t kWidth = 20;
-    return shorten_for_display(record.path, kWidth);
+    return shorten_for_display(name_as_given(record.path), kWidth);
 }
 
 std::string MakeTempRecordName(std::string const& directory, int& counter) {

@@ -30,7 +30,7 @@ bool is_temporary_record(std::string_view file_name);
 /// but `processed` stays false.
 Status SigPreProcFile(Options const& options, QueuedFile& record, ProgressLine& progress, bool& processed);
 
-/// The end of the record's path, as progress texts show it.
+/// The end of the record's name, as progress texts show it.
 std::string display_name(QueuedFile const& record);
 
 }  // namespace qxeva

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/messages.hpp"
+#include "frame/record_names.hpp"
 #include "frame/strings.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -93,7 +94,7 @@ bool reject_repeated(QueuedFile const& earlier, QueuedFile& later) {
     std::string const later_data = data_file_of(later);
     bool const same_files = !earlier_data.empty() && earlier_data == later_data;
     if (!same_files && !same_samples(earlier_data, later_data)) return false;
-    std::string const name = platform::file_name(earlier.path);
+    std::string const name = name_as_given(earlier.path);
     std::string const why = same_files ? str_printf("the same record as %s, named twice", name.c_str())
                                        : str_printf("a copy of %s: the same recorder '%s', start and samples",
                                                     name.c_str(), earlier.device_name.c_str());

@@ -606,7 +606,8 @@ Status comtrade_prescan(std::string const& path, QueuedFile& entry, std::string&
     auto file = platform::TextReader::open(cfg_path);
     if (!file) {
         if (!record_companion(path, ".CFF").on_disk.empty()) return kCffNotRead;
-        refusal = "looked for " + cfg.shown();  // the configuration file, not the file given
+        // The configuration file, where it is not the file given, which the record's name already says.
+        if (cfg.named != path) refusal = "looked for " + cfg.shown();
         return kQueueCfgNotOpened;
     }
     ComtradeConfig config;

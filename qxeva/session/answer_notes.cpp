@@ -12,6 +12,7 @@
 #include "eva/located_element.hpp"
 #include "frame/detector_flags.hpp"
 #include "frame/messages.hpp"
+#include "frame/record_names.hpp"
 #include "frame/strings.hpp"
 #include "frame/text_pool.hpp"
 #include "frame/translation.hpp"
@@ -59,17 +60,18 @@ std::string with_list(std::vector<std::string> const& items, std::string_view se
     return note(list.empty() ? tail : list + " " + tail);
 }
 
-/// The file name as the host gave it, in the notes' own encoding, as every other text of theirs.
-std::string record_name(std::string_view file_name) { return name_as_text(file_name); }
-std::string record_name(QueuedFile const& record) { return record_name(platform::file_name(record.path)); }
+using qxeva::record_name;
+std::string record_name(QueuedFile const& record) { return record_name(record.path); }
 
 /// The host tells these notes by their beginning, which is the same in every language.
 void note_left_out(LeftOutRecord const& record, std::vector<std::string>& notes) {
     auto const* const message = record.reason != kOk ? textpool_get_message(record.reason) : nullptr;
     std::string why = message != nullptr ? message->text.in(transl_language())
                                          : transl_text("none of its channels could be analysed");
-    if (!record.detail.empty()) why += " (" + record_name(record.detail) + ")";
-    add(notes, QX_NOTE_LEFT_OUT + record_name(platform::file_name(record.path)) + ": " + why);
+    if (std::string const detail = said_beside_name(record.path, record.detail); !detail.empty()) {
+        why += " (" + detail + ")";
+    }
+    add(notes, QX_NOTE_LEFT_OUT + record_name(record.path) + ": " + why);
 }
 
 void note_samples_limit(QueuedFile const& record, std::vector<std::string>& notes) {
@@ -393,7 +395,7 @@ std::string why_other_end_unused(Psd const& psd, EvaElements const& elements, Pr
     if (other == elements.feeders.end() || records_of(elements, *other).empty()) {
         PsdStation const* const station = remote->node->station;
         if (LeftOutRecord const* const record = left_out_of(psd, preprocessed, station)) {
-            std::string const name = record_name(platform::file_name(record->path));
+            std::string const name = record_name(record->path);
             return record->device != nullptr
                        ? transl_sprintf("{|record %s of station %s was left out|}", name.c_str(), other_station.c_str())
                        : transl_sprintf("{|record %s, which may be of station %s, was left out|}", name.c_str(),

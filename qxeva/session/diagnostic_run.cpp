@@ -8,6 +8,7 @@
 #include "eva/analysis_driver.hpp"
 #include "eva/registration.hpp"
 #include "frame/fault_points.hpp"
+#include "frame/record_names.hpp"
 #include "frame/strings.hpp"
 #include "frame/translation.hpp"
 #include "monitoring/equipment_monitoring.hpp"
@@ -85,9 +86,15 @@ void queue_data_set(RecordQueue& queue, std::uint32_t file_type, std::string con
     // opens, but that would be too long with the current directory in front, is read from this directory then.
     std::string const absolute = path.empty() ? path : platform::absolute_host_path(path);
     bool const as_given = absolute.size() > platform::kLongestPath && path.size() <= platform::kLongestPath;
+    std::string const read = as_given ? path : absolute;
+    remember_given_record(path, read);
     std::string refusal;
-    if (Status const status = dfq_queue_dat(queue, type->kind, as_given ? path : absolute, uid, &refusal)) {
-        msg_number(status, MsgLevel::kUnspecified, refusal.empty() ? path : path + ": " + refusal);
+    if (Status const status = dfq_queue_dat(queue, type->kind, read, uid, &refusal)) {
+        // A refusal that begins with a file of the record names the record already.
+        std::string const detail = refusal.empty()                          ? path
+                                   : begins_with_record_file(read, refusal) ? refusal
+                                                                            : path + ": " + refusal;
+        msg_number(status, MsgLevel::kUnspecified, detail);
         refused.push_back({path, status, refusal});
     } else if (as_given) {
         queue.back().directory = platform::current_directory();

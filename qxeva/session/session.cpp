@@ -7,6 +7,7 @@
 
 #include "eva/registration.hpp"
 #include "frame/option_loaders.hpp"
+#include "frame/record_names.hpp"
 #include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
 #include "frame/text_pool.hpp"
@@ -73,6 +74,23 @@ char const* headline(Status code) {
     }
 }
 
+/// The text of a home's missing support files, in the session's language. It holds what the text pool's entry of the
+/// code holds.
+char const* support_files_missing_text(std::string_view language) {
+    constexpr Keyword<char const*> kTexts[] = {
+        {"DE",
+         "Im Programmverzeichnis fehlen Hilfsdateien: Build und Installation legen sie neben die Programme in "
+         "bin; kopieren Sie sie von dort"},
+        {"FR",
+         "Des fichiers d'appui manquent dans le r\351pertoire du programme : la compilation et l'installation "
+         "les placent \340 c\364t\351 des programmes, dans bin ; copiez-les de l\340"},
+    };
+    return find_keyword(kTexts, language)
+        .value_or(
+            "Support files are missing from the home: the build and the installation put them beside the "
+            "programs, in bin; copy them from there");
+}
+
 void route_messages() {
     msg_set_level_routing(MsgLevel::kOff, 0);
     msg_set_level_routing(MsgLevel::kStatement, kRouteToJournal);
@@ -92,12 +110,13 @@ QxSession::QxSession(HostSettings const& host, std::optional<std::int32_t> numbe
     Progress("Initializing...");
     Trace("Initializing\n");
     support_files_ = {
-        .text_pool = LocateSupportFile(kTextPoolFileName, true),
-        .configuration = LocateSupportFile("Diagnose.ini", true),
-        .programmable_messages = LocateSupportFile("DiaPrMsg.txt", false),
-        .whitening_filters = LocateSupportFile("DiaFilt.bin", false),
-        .model_signals = LocateSupportFile("DiaSign.txt", false),
+        .text_pool = MakeAbsolutePath(kTextPoolFileName),
+        .configuration = MakeAbsolutePath("Diagnose.ini"),
+        .programmable_messages = MakeAbsolutePath("DiaPrMsg.txt"),
+        .whitening_filters = MakeAbsolutePath("DiaFilt.bin"),
+        .model_signals = MakeAbsolutePath("DiaSign.txt"),
     };
+    report_missing_support_files();
     load_texts_and_settings();
     choose_debug_level();
     Trace("Programmable messages will be read from '" + support_files_.programmable_messages + "'");
@@ -124,21 +143,36 @@ std::string QxSession::MakeAbsolutePath(std::string_view path) const {
     return platform::has_directory(path) ? std::string{path} : platform::join_path(facts_.host_directory, path);
 }
 
-std::string QxSession::LocateSupportFile(std::string_view name, bool required) const {
-    std::string path = MakeAbsolutePath(name);
-    if (!file_exists(path)) {
-        ReportError(kInitializing, required ? QX_SEVERITY_FATAL : QX_SEVERITY_WARNING, kSupportFileMissing,
-                    "Application file not found", path);
+/// All that is missing is said at once, with where it comes from: a home made by hand often lacks several files. The
+/// text pool may be among them, so the words come with the library.
+void QxSession::report_missing_support_files() const {
+    std::pair<std::string const*, bool> const wanted[] = {
+        {&support_files_.text_pool, true},
+        {&support_files_.configuration, true},
+        {&support_files_.programmable_messages, false},
+        {&support_files_.whitening_filters, false},
+        {&support_files_.model_signals, false},
+    };
+    std::string missing;
+    bool required = false;
+    for (auto const& [path, needed] : wanted) {
+        if (file_exists(*path)) continue;
+        missing += (missing.empty() ? "" : ", ") + platform::file_name(*path);
+        required = required || needed;
     }
-    return path;
+    if (missing.empty()) return;
+    ReportError(kInitializing, required ? QX_SEVERITY_FATAL : QX_SEVERITY_WARNING, kSupportFileMissing,
+                support_files_missing_text(facts_.language), facts_.host_directory + ": " + missing);
 }
 
 void QxSession::load_texts_and_settings() {
     Trace("Loading text pool from '" + support_files_.text_pool + "'");
-    if (textpool_load(support_files_.text_pool) != kOk) {
+    // A pool that is missing has been said to be; the words for phrases that it lacks would need it.
+    bool const pool_there = file_exists(support_files_.text_pool);
+    if (pool_there && textpool_load(support_files_.text_pool) != kOk) {
         ReportError(kInitializing, QX_SEVERITY_FATAL, 0, "Unable to load the text pool", support_files_.text_pool);
     }
-    if (transl_start(facts_.language, true) != kOk) {
+    if (transl_start(facts_.language, pool_there) != kOk) {
         ReportError(kInitializing, QX_SEVERITY_ERROR, 0, "Unable to initialize the text pool", facts_.language);
     }
 
@@ -152,7 +186,8 @@ void QxSession::load_texts_and_settings() {
     Trace("Loading configuration settings from '" + support_files_.configuration + "'");
     configuration_ = Configuration{support_files_.configuration};
     if (configuration_.profile().busy()) refuse(kHomeBusy, held_too_long(support_files_.configuration));
-    if (LoadConfiguration(configuration_, options_) != kOk) {
+    // Without the file the defaults hold, and the missing file has been said to be.
+    if (file_exists(support_files_.configuration) && LoadConfiguration(configuration_, options_) != kOk) {
         ReportError(kInitializing, QX_SEVERITY_FATAL, 0, "Unable to load the configuration parameters",
                     support_files_.configuration);
     }
@@ -286,6 +321,7 @@ void QxSession::release_analysis() {
         msg_number(kQueueBeingCleared, MsgLevel::kStatement);
     }
     dfq_remove_all_dat_from_queue(queue_);
+    forget_given_records();
 }
 
 void QxSession::FrameLease::release() {

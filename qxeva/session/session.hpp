@@ -103,7 +103,7 @@ private:
     [[nodiscard]] std::tm start_date() const;
     void remove_leftovers();
     [[nodiscard]] std::string MakeAbsolutePath(std::string_view path) const;
-    [[nodiscard]] std::string LocateSupportFile(std::string_view name, bool required) const;
+    void report_missing_support_files() const;
     void load_texts_and_settings();
     void choose_debug_level();
     void create_output_directories(std::optional<std::int32_t> number);

@@ -123,9 +123,11 @@ TEST(Strings, NamesInUtf8AreConvertedOnceAndOthersKept) {
     for (auto const [name, text] : {
              Case{"St\xC3\xB6rung_A.cfg", "St\366rung_A.cfg"},                  // UTF-8: ö
              Case{"C\xC5\x93ur \xE2\x82\xAC\xE2\x80\x93", "C\234ur \200\226"},  // œ, the euro sign and the en dash
-             Case{"\xD0\x96\xF0\x9F\x98\x80.cfg", "??.cfg"},                    // beyond the text's letters
-             Case{"St\366rung.cfg", "St\366rung.cfg"},                          // not UTF-8: as it stands
-             Case{"\xC0\xAF.cfg", "\xC0\xAF.cfg"},                              // overlong: no UTF-8 either
+             Case{"\xD0\x96\xF0\x9F\x98\x80.cfg", "&#1046;&#128512;.cfg"},      // beyond the text's letters
+             Case{"\xD0\x96&#1046;.cfg", "&#1046;&#38;#1046;.cfg"},             // a name that reads as a reference
+             Case{"A&B &#1046; \366.cfg", "A&B &#38;#1046; \366.cfg"},
+             Case{"St\366rung.cfg", "St\366rung.cfg"},  // not UTF-8: as it stands
+             Case{"\xC0\xAF.cfg", "\xC0\xAF.cfg"},      // overlong: no UTF-8 either
              Case{"plain.cfg", "plain.cfg"},
          }) {
         EXPECT_EQ(name_as_text(name), text) << name;

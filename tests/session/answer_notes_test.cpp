@@ -14,6 +14,7 @@
 #include "platform/paths.hpp"
 #include "platform/text_file.hpp"
 #include "preproc/status_codes.hpp"
+#include "records/status_codes.hpp"
 #include "support/host.hpp"
 #include "support/xml_query.hpp"
 
@@ -448,7 +449,7 @@ TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
         {"garbage",
          {a, garbage, b},
          "A.cfg~B.cfg",
-         {"Left out: Garbage.cfg: The first line of the COMTRADE configuration", "Garbage.cfg, line 1)"}},
+         {"Left out: Garbage.cfg: The first line of the COMTRADE configuration", "\"station,recorder,year\" (line 1)"}},
         {"no such name",
          {absent, a, b},
          "A.cfg~B.cfg",
@@ -496,6 +497,7 @@ TEST(AnswerNotes, EachRecordGivenIsAnalysedOrLeftOutWithItsCause) {
                   1)
             << diagnosis.notes;
         for (std::string const& note : c.notes) EXPECT_THAT(diagnosis.notes, HasSubstr(note));
+        EXPECT_THAT(diagnosis.notes, Not(HasSubstr(directory.path()))) << "the name says which file";
         // Every report names the record and its cause.
         ASSERT_TRUE(diagnosis.report_copy);
         EXPECT_THAT(contents(*diagnosis.report_copy), HasSubstr("Note: " + c.notes.front()));
@@ -593,6 +595,46 @@ TEST(AnswerNotes, AFaultAtTheStationAtTheLinesEndSaysItMayLieThereAndDoubtsNoLin
         EXPECT_EQ(diagnosis.notes.find("may be wrong") != std::string::npos, beyond) << diagnosis.notes;
         EXPECT_EQ(diagnosis.notes.find("ay lie at that station") != std::string::npos, !beyond) << diagnosis.notes;
     }
+}
+
+TEST(AnswerNotes, NameRecordsApartByTheirFoldersAndWithEveryCharacter) {
+    test::TempDirectory const directory;
+    std::string const a_cfg = contents(demo_records()[0]);
+    std::string const a_dat = contents(test::source_path("examples/demo/e01_A.dat"));
+    std::string const cyrillic = "\xD0\x97\xD0\xB0\xD0\xBF\xD0\xB8\xD1\x81\xD1\x8C";  // in UTF-8, as the disk has it
+    std::string const referenced = "&#1047;&#1072;&#1087;&#1080;&#1089;&#1100;";
+    std::vector<std::string> records;
+    for (char const* folder : {"r001/", "r002/"}) {
+        directory.write(folder + cyrillic + ".dat", a_dat);
+        records.push_back(directory.write(folder + cyrillic + ".cfg", a_cfg));
+    }
+    Host host{"FR"};
+    host.describe(demo_description());
+    auto const diagnosis = host.diagnose(records);
+    ASSERT_TRUE(diagnosis.valid) << host.messages.lines();
+    // The copy left out is told from the record kept, in the language's own letters beside the name's.
+    std::string const left_out =
+        std::string{QX_NOTE_LEFT_OUT} + "r002/" + referenced + ".cfg: L'enregistrement en r\351p\350te";
+    EXPECT_THAT(diagnosis.notes, HasSubstr(left_out));
+    EXPECT_THAT(diagnosis.notes, HasSubstr("(a copy of r001/" + referenced + ".cfg"));
+    EXPECT_THAT(diagnosis.notes, Not(HasSubstr(directory.path()))) << "the host gave the folders";
+
+    // Each report holds the name as its encoding can: the text report in references, the others read them.
+    EXPECT_THAT(contents(*diagnosis.report_copy), HasSubstr("Remarque: " + left_out));
+    std::string const in_utf8 = "Left out: r002/" + cyrillic + ".cfg: L'enregistrement en r\303\251p\303\250te";
+    EXPECT_THAT(test::xml_query(host.output("Qx000001.xml"), "string(//CONCLUSION/NOTE[1]/@Text)"),
+                testing::StartsWith(in_utf8));
+    EXPECT_THAT(contents(host.output("Qx000001_summary.html")),
+                HasSubstr("<td>Left out: r002/" + referenced + ".cfg: L'enregistrement en r&#233;p&#232;te"));
+
+    // A message names a file by the path given, where the note beside the name needs only the line.
+    directory.write("r003/Garbage.cfg", "garbage\n");
+    platform::WithinDirectory const given_from{directory.path()};
+    auto const refused = host.diagnose({records[0], "r003/Garbage.cfg"});
+    ASSERT_TRUE(refused.valid);
+    EXPECT_EQ(host.messages.detail_of(kCfgBadFirstLine), "r003/Garbage.cfg, line 1");
+    EXPECT_THAT(refused.notes, HasSubstr("Left out: Garbage.cfg: La premi\350re ligne"));
+    EXPECT_THAT(refused.notes, HasSubstr("\"poste,enregistreur,ann\351e\" (line 1)\n"));
 }
 
 TEST(AnswerNotes, RecordsWhoseClocksLieMoreThanADayApartAreSaidToBe) {

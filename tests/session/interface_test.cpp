@@ -181,7 +181,41 @@ TEST(Session, ReportsWhatItLacks) {
 
     platform::remove_file(host.home.path("Diagnose.ini"));
     host.diagnose(demo_records());
-    EXPECT_THAT(host.messages.lines(QX_SEVERITY_FATAL), HasSubstr("Unable to load the configuration parameters"));
+    EXPECT_EQ(host.messages.lines(QX_SEVERITY_FATAL),
+              "10106 Support files are missing from the home: the build and the installation put them beside the "
+              "programs, in bin; copy them from there (" +
+                  host.home.path() + ": Diagnose.ini)\n");
+}
+
+TEST(Session, SaysOnceWhichSupportFilesAHomeLacksAndWhereTheyComeFrom) {
+    for (char const* language : {"UK", "DE", "FR"}) {
+        SCOPED_TRACE(language);
+        Host host{language};
+        for (char const* name : {"TalvenTextPool.txt", "DiaPrMsg.txt", "DiaFilt.bin", "DiaSign.txt"}) {
+            ASSERT_TRUE(platform::remove_file(host.home.path(name)));
+        }
+        qx_start_session(1);
+        qx_end_session();
+        // Without the pool no phrase can be looked up; a session that ends is no phrase that it lacks.
+        ASSERT_EQ(host.messages.all.size(), 1U) << host.messages.lines(QX_SEVERITY_WARNING);
+        SessionMessage const& message = host.messages.all.front();
+        EXPECT_EQ(message.code, kSupportFileMissing);
+        EXPECT_EQ(message.severity, QX_SEVERITY_FATAL);
+        EXPECT_EQ(std::string{message.detail},
+                  host.home.path() + ": TalvenTextPool.txt, DiaPrMsg.txt, DiaFilt.bin, DiaSign.txt");
+        // The library's own words are those of the pool, which says them once it is there.
+        host.home.write("TalvenTextPool.txt", *platform::read_file(test::support_path("TalvenTextPool.txt")));
+        std::array<char, 256> pool_text{};
+        ASSERT_EQ(qx_get_error_text(kSupportFileMissing, pool_text.data()), QX_OK);
+        EXPECT_STREQ(message.text, pool_text.data());
+        EXPECT_THAT(message.text, HasSubstr("bin"));
+
+        host.diagnose({});
+        EXPECT_EQ(host.messages.count(kSupportFileMissing), 1);
+        EXPECT_EQ(host.messages.lines(QX_SEVERITY_FATAL), "") << "the optional files alone are missing";
+        EXPECT_EQ(host.messages.detail_of(kSupportFileMissing),
+                  host.home.path() + ": DiaPrMsg.txt, DiaFilt.bin, DiaSign.txt");
+    }
 }
 
 TEST(Session, TellsTheHostOfASettingThatItCannotRead) {
