@@ -1,0 +1,49 @@
+// The time for which a run waits for other processes' locks, and the one loop that waits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+/// How long a run waits for locks that other processes hold, in all, in milliseconds of the platform clock.
+inline constexpr std::int64_t kLongestLockWaitMs = 10'000;
+/// The same bound in whole seconds, as messages give it.
+inline constexpr long long kLongestLockWaitS = kLongestLockWaitMs / 1000;
+
+/// One time for waiting, which every wait that is given it spends, so that a process which keeps several files locked
+/// one after another holds up a run once, not at each file. Copies share the time. Once it is spent, each wait tries
+/// once. Only the time spent waiting counts, not the time between waits.
+class LockWait {
+public:
+    /// What one try of a wait found.
+    enum class Try {
+        kTaken,  ///< what was waited for is there
+        kHeld,   ///< another process holds it: try again while time is left
+        kOver,   ///< no use trying again
+    };
+
+    explicit LockWait(std::int64_t longest_ms = kLongestLockWaitMs);
+
+    /// Tries, and again every few milliseconds while `attempt` finds the lock held and time is left. What the last try
+    /// found.
+    Try wait(std::function<Try()> const& attempt);
+
+    [[nodiscard]] std::int64_t left_ms() const;
+    /// How long the last wait lasted, which a message gives as the time for which the file was kept locked.
+    [[nodiscard]] std::int64_t last_wait_ms() const;
+
+private:
+    struct Spent {
+        std::int64_t left_ms = 0;
+        std::int64_t last_wait_ms = 0;
+    };
+    std::shared_ptr<Spent> spent_;
+};
+
+/// The seconds of a wait as messages give them: whole ones bare ("10"), others to a tenth ("3.2").
+std::string seconds_of(std::int64_t milliseconds);
+
+}  // namespace platform
