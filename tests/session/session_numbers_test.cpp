@@ -721,6 +721,29 @@ TEST(SessionNumbers, TakeAFreeNumberOrSayWhyNotWhateverTheHomeHolds) {
     }
 }
 
+/// In a folder that sessions share, each kind of report alone, and each log alone, shows that its number has run: the
+/// numbering passes over it, whatever the note says.
+TEST(SessionNumbers, PassOverANumberWithAnyOneKindOfItsFilesInAFolderThatSessionsShare) {
+    struct Kind {
+        char const* section;
+        char const* key;
+    };
+    Kind const kinds[] = {{"Reports", "ProduceTextReport"},     {"Reports", "ProduceHtmlReport"},
+                          {"Reports", "ProduceMatlabReport"},   {"Reports", "ProduceXmlReportAndZwyd"},
+                          {"Reports", "ProduceReportForPelta"}, {"Debug", "CreateMessageLogFile"},
+                          {"Debug", "CreateInfoLogFile"}};
+    for (Kind const& kind : kinds) {
+        SCOPED_TRACE(kind.key);
+        Host host;
+        host.describe(test::demo_description());
+        host.set("Session", "OutputSubDirectory", "");
+        for (Kind const& other : kinds) host.set(other.section, other.key, &other == &kind ? "1" : "0");
+        ASSERT_EQ(diagnosed_session(host.home.path()), 1);
+        host.home.write("DiaSessions.txt", "0\n");
+        EXPECT_EQ(new_session(), 2) << testing::PrintToString(platform::entry_names(host.home.path("Output")));
+    }
+}
+
 /// Reports that are whole but whose mark cannot be removed are no success: the host is told why, as a later session
 /// of the number may write over them.
 TEST(SessionNumbers, SayWhyTheMarkOfWholeReportsCannotBeRemoved) {
