@@ -69,7 +69,12 @@ std::string with_key(std::string const& original, std::string_view section, std:
 
 }  // namespace
 
-IniProfile::IniProfile(std::string file_path, LockWait wait) : path_{std::move(file_path)}, wait_{std::move(wait)} {
+IniProfile::IniProfile(std::string file_path, std::int64_t longest_wait_ms)
+    : path_{std::move(file_path)}, own_wait_{longest_wait_ms} {
+    reload();
+}
+
+IniProfile::IniProfile(std::string file_path, LockWait& wait) : path_{std::move(file_path)}, shared_wait_{&wait} {
     reload();
 }
 
@@ -162,7 +167,7 @@ bool IniProfile::locked(LockedFile& file, LockedFile::Kind kind) {
     busy_ = false;
     if (!file.is_open()) return false;
     // Where the file system keeps no locks, the file is read and written all the same.
-    if (file.lock(kWholeFile, 0, kind, wait_) || !file.was_held_by_other()) return true;
+    if (file.lock(kWholeFile, 0, kind, waiting()) || !file.was_held_by_other()) return true;
     busy_ = true;
     return false;
 }

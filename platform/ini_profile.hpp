@@ -49,10 +49,10 @@ public:
     IniProfile() = default;
     /// A file that cannot be read gives an empty profile. `longest_wait_ms` is how long its readings and writings
     /// together may wait for other processes' locks.
-    explicit IniProfile(std::string file_path, std::int64_t longest_wait_ms = kLongestLockWaitMs)
-        : IniProfile{std::move(file_path), LockWait{longest_wait_ms}} {}
-    /// The same, waiting within the time of `wait`, which it shares with the other waits given it.
-    IniProfile(std::string file_path, LockWait wait);
+    explicit IniProfile(std::string file_path, std::int64_t longest_wait_ms = kLongestLockWaitMs);
+    /// The same, waiting within the time of `wait`, which it shares with the other waits given it and which must
+    /// outlive the profile and its copies.
+    IniProfile(std::string file_path, LockWait& wait);
 
     [[nodiscard]] std::string const& path() const { return path_; }
     /// Whether the file could be read when it was read last.
@@ -85,9 +85,9 @@ public:
     /// at each key that the run writes; once that time is spent, each tries the lock once.
     [[nodiscard]] bool busy() const { return busy_; }
     /// What is left of the time for which it waits.
-    [[nodiscard]] std::int64_t wait_left_ms() const { return wait_.left_ms(); }
+    [[nodiscard]] std::int64_t wait_left_ms() const { return waiting().left_ms(); }
     /// How long the last reading or writing waited for other processes.
-    [[nodiscard]] std::int64_t last_wait_ms() const { return wait_.last_wait_ms(); }
+    [[nodiscard]] std::int64_t last_wait_ms() const { return waiting().last_wait_ms(); }
     /// Why the last writing failed, or the last reading that gave up because the file was kept locked, in words for a
     /// message.
     [[nodiscard]] std::string const& error() const { return error_; }
@@ -99,6 +99,8 @@ private:
     bool locked(LockedFile& file, LockedFile::Kind kind);
     bool failed(LockedFile const& file);
     [[nodiscard]] Section const* find_section(std::string_view name) const;
+    [[nodiscard]] LockWait& waiting() { return shared_wait_ != nullptr ? *shared_wait_ : own_wait_; }
+    [[nodiscard]] LockWait const& waiting() const { return shared_wait_ != nullptr ? *shared_wait_ : own_wait_; }
 
     std::string path_;
     bool was_read_ = false;
@@ -108,7 +110,8 @@ private:
     std::unordered_map<std::string, std::size_t> section_places_;
     std::vector<Unread> unread_;
     bool busy_ = false;
-    LockWait wait_;
+    LockWait own_wait_;
+    LockWait* shared_wait_ = nullptr;
     std::string error_;
 };
 

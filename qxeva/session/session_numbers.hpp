@@ -102,7 +102,7 @@ public:
     [[nodiscard]] bool others_hold() const { return hold_.others_hold(); }
     /// The time for which the session waits for other processes' locks on the files of its home, its report root and
     /// its settings, in all: a program that keeps them locked one after another holds the session up once.
-    [[nodiscard]] platform::LockWait const& lock_wait() const { return lock_wait_; }
+    [[nodiscard]] platform::LockWait& lock_wait() { return lock_wait_; }
 
     /// Removes the mark, once the reports are whole. Nothing, or why it stays.
     std::optional<std::string> mark_whole();
