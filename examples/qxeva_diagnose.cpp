@@ -51,8 +51,9 @@ whose reports are not there, so that each run keeps its own reports. Past the la
 hold, numbering goes on from 1; once every number has reports, each run writes over the reports of the number after
 the last one taken. A run holds its number until it ends; one that asks for a number that a running one holds fails
 with error 10009 and changes nothing of it. Error 10011 says that other processes have kept Diagnose.ini or the
-home's numbers locked for 10 s, and 10012 that the home or its report folder cannot be written. The home needs a local file system,
-or a share whose byte-range locks work.
+home's numbers locked while a run waited 10 s for them in all, and 10012 that the home or its report folder cannot be
+written. The home needs a local file system, or a share whose byte-range locks work; a program that locks its files
+with flock rather than fcntl is not seen.
 
 "distance_from: ..." names the station that the fault distance counts from. Each line "note: ..." says what the
 diagnosis rests on where that is less than the records and the description hold: the part of a record that was

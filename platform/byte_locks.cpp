@@ -12,15 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
 
 namespace platform {
 namespace {
-
-/// Between two tries of a lock that another opening holds.
-constexpr std::int64_t kRetryMs = 5;
 
 /// The descriptors of all openings. A child of fork() gets copies that refer to the same openings, and so would keep
 /// their locks beyond its parent's end; in the child each copy is turned into one of the null device, which keeps
@@ -170,14 +166,12 @@ bool LockedFile::try_lock(std::int64_t start, std::int64_t length, Kind kind) {
     return set(start, length, lock_type(kind));
 }
 
-// The clock that the tries follow is the one that tests replace, so that a wait of seconds takes them none.
-bool LockedFile::lock(std::int64_t start, std::int64_t length, Kind kind, std::int64_t bound_ms) {
-    std::int64_t const until = now_ms() + bound_ms;
-    while (!try_lock(start, length, kind)) {
-        if (!held_by_other_ || now_ms() >= until) return false;
-        sleep_ms(kRetryMs);
-    }
-    return true;
+bool LockedFile::lock(std::int64_t start, std::int64_t length, Kind kind, LockWait& wait) {
+    using Try = LockWait::Try;
+    return wait.wait([&] {
+        if (try_lock(start, length, kind)) return Try::kTaken;
+        return held_by_other_ ? Try::kHeld : Try::kOver;
+    }) == Try::kTaken;
 }
 
 void LockedFile::unlock(std::int64_t start, std::int64_t length) { set(start, length, F_UNLCK); }

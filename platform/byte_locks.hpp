@@ -6,12 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/lock_waits.hpp"
 
-/// How long a wait for a lock that another process holds lasts at most, in milliseconds of the platform clock.
-inline constexpr std::int64_t kLongestLockWaitMs = 10'000;
-/// The same bound in whole seconds, as messages give it.
-inline constexpr long long kLongestLockWaitS = kLongestLockWaitMs / 1000;
+namespace platform {
 
 /// A file or folder opened for locks on its byte ranges. A lock belongs to this opening: it conflicts with the locks
 /// of every other opening, in this process or another, and a process that ends in any way gives it back. A child of
@@ -43,9 +40,14 @@ public:
 
     /// Takes the lock at once; false when another opening holds one in its way, or on failure (error() then says why).
     bool try_lock(std::int64_t start, std::int64_t length, Kind kind);
-    /// Tries the lock again and again, a few milliseconds of the platform clock apart, for at most `bound_ms`. False
-    /// when another opening held it all the while, or on failure.
-    bool lock(std::int64_t start, std::int64_t length, Kind kind, std::int64_t bound_ms);
+    /// Tries the lock again and again while the wait has time left. False when another opening held it all the
+    /// while, or on failure.
+    bool lock(std::int64_t start, std::int64_t length, Kind kind, LockWait& wait);
+    /// The same with a wait of its own, of at most `bound_ms`.
+    bool lock(std::int64_t start, std::int64_t length, Kind kind, std::int64_t bound_ms) {
+        LockWait wait{bound_ms};
+        return lock(start, length, kind, wait);
+    }
     void unlock(std::int64_t start, std::int64_t length);
     /// Whether another opening holds a lock on a byte of the range; a length of 0 reaches to the end of all bytes.
     [[nodiscard]] bool held_by_other(std::int64_t start, std::int64_t length) const;

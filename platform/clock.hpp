@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 
 namespace platform {
 
@@ -32,6 +33,10 @@ public:
     ~FakeClock();
     FakeClock(FakeClock const&) = delete;
     FakeClock& operator=(FakeClock const&) = delete;
+
+    /// Runs `step` within the sleep_ms() that moves the time `after_ms` or more past the start, as another process
+    /// would act meanwhile. Steps run in the order of their times.
+    void at(std::int64_t after_ms, std::function<void()> step);
 };
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/clock.hpp"
 #include "platform/strings.hpp"
 #include "platform/text_file.hpp"
 
@@ -75,12 +74,16 @@ std::string with_key(std::string const& original, std::string_view section, std:
 }  // namespace
 
 IniProfile::IniProfile(std::string file_path, std::int64_t longest_wait_ms)
-    : path_{std::move(file_path)}, wait_left_ms_{longest_wait_ms} {
+    : path_{std::move(file_path)}, own_wait_{longest_wait_ms} {
+    reload();
+}
+
+IniProfile::IniProfile(std::string file_path, LockWait& wait) : path_{std::move(file_path)}, shared_wait_{&wait} {
     reload();
 }
 
 IniProfile::IniProfile(std::string file_path, std::int64_t longest_wait_ms, NotRead)
-    : path_{std::move(file_path)}, wait_left_ms_{longest_wait_ms} {}
+    : path_{std::move(file_path)}, own_wait_{longest_wait_ms} {}
 
 IniProfile::Section const* IniProfile::find_section(std::string_view name) const {
     auto const place = section_places_.find(to_upper(name));
@@ -194,12 +197,8 @@ void IniProfile::reload() {
 bool IniProfile::locked(LockedFile& file, LockedFile::Kind kind) {
     busy_ = false;
     if (!file.is_open()) return false;
-    std::int64_t const started = now_ms();
-    bool const taken = file.lock(kWholeFile, 0, kind, wait_left_ms_);
-    wait_left_ms_ -= std::min(wait_left_ms_, now_ms() - started);
     // Where the file system keeps no locks, the file is read and written all the same.
-    if (taken || !file.was_held_by_other()) return true;
-    wait_left_ms_ = 0;
+    if (file.lock(kWholeFile, 0, kind, waiting()) || !file.was_held_by_other()) return true;
     busy_ = true;
     return false;
 }

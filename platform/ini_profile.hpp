@@ -51,6 +51,9 @@ public:
     /// A file that cannot be read gives an empty profile. `longest_wait_ms` is how long its readings and writings
     /// together may wait for other processes' locks.
     explicit IniProfile(std::string file_path, std::int64_t longest_wait_ms = kLongestLockWaitMs);
+    /// The same, waiting within the time of `wait`, which it shares with the other waits given it and which must
+    /// outlive the profile and its copies.
+    IniProfile(std::string file_path, LockWait& wait);
     /// The same, not read yet: for a file that is only changed, by update(), which reads it under its own lock.
     struct NotRead {};
     IniProfile(std::string file_path, std::int64_t longest_wait_ms, NotRead);
@@ -96,7 +99,9 @@ public:
     /// at each key that the run writes; once that time is spent, each tries the lock once.
     [[nodiscard]] bool busy() const { return busy_; }
     /// What is left of the time for which it waits.
-    [[nodiscard]] std::int64_t wait_left_ms() const { return wait_left_ms_; }
+    [[nodiscard]] std::int64_t wait_left_ms() const { return waiting().left_ms(); }
+    /// How long the last reading or writing waited for other processes.
+    [[nodiscard]] std::int64_t last_wait_ms() const { return waiting().last_wait_ms(); }
     /// Why the last writing failed, or the last reading that gave up because the file was kept locked, in words for a
     /// message.
     [[nodiscard]] std::string const& error() const { return error_; }
@@ -108,6 +113,8 @@ private:
     bool locked(LockedFile& file, LockedFile::Kind kind);
     bool failed(LockedFile const& file);
     [[nodiscard]] Section const* find_section(std::string_view name) const;
+    [[nodiscard]] LockWait& waiting() { return shared_wait_ != nullptr ? *shared_wait_ : own_wait_; }
+    [[nodiscard]] LockWait const& waiting() const { return shared_wait_ != nullptr ? *shared_wait_ : own_wait_; }
 
     std::string path_;
     bool was_read_ = false;
@@ -118,7 +125,8 @@ private:
     std::unordered_map<std::string, std::size_t> section_places_;
     std::vector<Unread> unread_;
     bool busy_ = false;
-    std::int64_t wait_left_ms_ = kLongestLockWaitMs;
+    LockWait own_wait_;
+    LockWait* shared_wait_ = nullptr;
     std::string error_;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/number_holds.hpp"
 
-#include "platform/clock.hpp"
 #include "platform/paths.hpp"
 
 namespace platform {
@@ -9,25 +8,26 @@ namespace {
 /// Behind the byte of every number. Holders lock single bytes of numbers only, so a lock here is another program's,
 /// such as one that locks the whole file to copy it.
 constexpr std::int64_t kBeyondNumbers = std::int64_t{1} << 31;
-/// Between two looks at another program's lock.
-constexpr std::int64_t kRetryMs = 5;
 
 }  // namespace
 
-NumberHold::Outcome NumberHold::hold(std::string_view folder, std::int32_t number) {
+NumberHold::Outcome NumberHold::hold(std::string_view folder, std::int32_t number, LockWait& wait) {
     using Kind = LockedFile::Kind;
+    using Try = LockWait::Try;
     release();
     number_ = number;
     // Where the folder cannot take a file, its own lock holds the number alone.
     file_ = LockedFile{join_path(folder, kLockFileName), LockedFile::Open::kFileCreated};
-    std::int64_t const until = now_ms() + kLongestLockWaitMs;
-    while (file_.is_open() && !file_.try_lock(number, 1, Kind::kExclusive) && file_.was_held_by_other()) {
-        bool const foreign = file_.held_by_other(kBeyondNumbers, 1);
-        if (!foreign || now_ms() >= until) {
-            release();
-            return foreign ? Outcome::kBusy : Outcome::kHeldByAnother;
-        }
-        sleep_ms(kRetryMs);
+    lock_file_error_ = file_.is_open() ? std::string{} : file_.error();
+    bool holder = false;  // another hold has the number, rather than another program the file
+    Try const found = !file_.is_open() ? Try::kTaken : wait.wait([&] {
+        if (file_.try_lock(number, 1, Kind::kExclusive) || !file_.was_held_by_other()) return Try::kTaken;
+        holder = !file_.held_by_other(kBeyondNumbers, 1);
+        return holder ? Try::kOver : Try::kHeld;
+    });
+    if (found != Try::kTaken) {
+        release();
+        return holder ? Outcome::kHeldByAnother : Outcome::kBusy;
     }
     // Shared locks never conflict with each other, so the lock is taken first and then looked for beside it: of two
     // holders, the later at least finds the earlier.

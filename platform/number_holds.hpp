@@ -28,8 +28,12 @@ public:
     static constexpr char const* kLockFileName = "DiaSessions.lck";
 
     /// Holds the number, which is 0 or more, in the folder, which must exist. A lock on the lock file that reaches
-    /// beyond the bytes of the numbers is no holder's: it is waited for, at most platform::kLongestLockWaitMs.
-    Outcome hold(std::string_view folder, std::int32_t number);
+    /// beyond the bytes of the numbers is no holder's: it is waited for while the wait has time left.
+    Outcome hold(std::string_view folder, std::int32_t number, LockWait& wait);
+    Outcome hold(std::string_view folder, std::int32_t number) {
+        LockWait wait;
+        return hold(folder, number, wait);
+    }
     /// Whether another hold of the folder holds a number, or another program locks the numbers' bytes.
     [[nodiscard]] bool others_hold() const;
     void release();
@@ -39,12 +43,15 @@ public:
     [[nodiscard]] std::int32_t number() const { return number_; }
     /// The system's words for the last failure of kNoFolder.
     [[nodiscard]] std::string const& error() const { return error_; }
+    /// Why the lock file could not be opened, when the last hold is held by the folder's lock alone.
+    [[nodiscard]] std::string const& lock_file_error() const { return lock_file_error_; }
 
 private:
     LockedFile file_;
     LockedFile folder_;
     std::int32_t number_ = 0;
     std::string error_;
+    std::string lock_file_error_;
 };
 
 }  // namespace platform

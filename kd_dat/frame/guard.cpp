@@ -6,6 +6,8 @@
 #include "kd_dat/frame/module_state.hpp"
 #include "kd_dat/frame/server_start.hpp"
 #include "kd_dat/frame/table_buffer.hpp"
+#include "kd_dat/frame/transactions.hpp"
+#include "kd_dat/stand_ins/sql_client.hpp"
 #include "platform/boundary.hpp"
 
 namespace kd_dat {
@@ -38,6 +40,8 @@ std::int32_t guarded_wide(Required arguments, ExportBody body) noexcept {
         }
     });
     --call_depth;
+    // Rows in memory would answer for a database that has gone; without them every later read fails as it should.
+    if (from_host && result < 0 && DqGetGlobal() == kSqlFileReplaced) forget_buffered_rows();
     // Only the host's own call is a whole store: one that it makes through another export fails that one too.
     if (from_host && result < 0 && DqRowsChanged() != rows_before && module_state.refused_store == 0) {
         module_state.refused_store = static_cast<KdStatus>(result);

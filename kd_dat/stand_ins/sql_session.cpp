@@ -165,6 +165,8 @@ void SqlSession::commit() {
     bool const wrote = transaction_ == Transaction::kWriting;
     try {
         if (transaction_ == Transaction::kLost) throw transaction_lost();
+        // Not even a commit of nothing says that the database is still there.
+        expect_no_file_gone();
         // Pages that go to a file which the path no longer names are lost with it.
         if (wrote) expect_own_files();
         if (wrote || transaction_ == Transaction::kSnapshot) run("COMMIT");

@@ -95,6 +95,8 @@ public:
     /// No file: every key has its fallback, and nothing can be written.
     Configuration() = default;
     explicit Configuration(std::string file_path) : profile_{std::move(file_path)} {}
+    /// Its readings and writings wait for other processes within the time of `wait`, which must outlive it.
+    Configuration(std::string file_path, platform::LockWait& wait) : profile_{std::move(file_path), wait} {}
 
     [[nodiscard]] std::string const& path() const { return profile_.path(); }
     [[nodiscard]] platform::IniProfile const& profile() const { return profile_; }

@@ -1,6 +1,7 @@
 // The files of records and descriptions, which other programs lock while they write them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/ini_profile.hpp"
@@ -16,5 +17,9 @@ void renew_lock_waits();
 /// lock is tried once. busy() tells that other processes kept the file locked and that nothing of it was read, and
 /// error() says so in words.
 platform::IniProfile read_shared_profile(std::string path);
+
+/// The words for a file that other processes kept locked for the whole of a wait, which lasted `waited_ms`: the time
+/// of the wait itself rather than the bound, for other waits of the run may have spent part of that.
+std::string kept_locked(std::string const& path, std::int64_t waited_ms);
 
 }  // namespace qxeva

@@ -23,6 +23,8 @@ inline constexpr Status kOptionRefused = 5002;
 inline constexpr Status kConfigurationNotOpened = 10101;
 inline constexpr Status kConfigurationWrong = 10102;
 inline constexpr Status kSettingOutOfRange = 10111;
+/// A file or folder of the home or of its report root cannot be made, written or removed.
+inline constexpr Status kHomeNotWritable = 10012;
 
 // Base64 and integer lists
 inline constexpr Status kBase64EmptyInput = 1203;

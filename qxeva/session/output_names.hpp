@@ -46,4 +46,8 @@ private:
 /// "Qx000042": how each file of the session begins.
 std::string session_file_stem(std::int32_t session);
 
+/// The endings of the session's journal and trace files behind its stem.
+inline constexpr char const* kJournalFileEnding = "_msg.txt";
+inline constexpr char const* kTraceFileEnding = "_info.txt";
+
 }  // namespace qxeva

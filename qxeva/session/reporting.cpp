@@ -1,5 +1,7 @@
 // Runs the report writers that the settings ask for.
 #include <new>
+#include <string>
+#include <vector>
 
 #include "frame/fault_points.hpp"
 #include "frame/translation.hpp"
@@ -7,6 +9,7 @@
 #include "reports/reports.hpp"
 #include "session/output_names.hpp"
 #include "session/session.hpp"
+#include "session/session_numbers.hpp"
 #include "session/status_codes.hpp"
 
 namespace qxeva {
@@ -54,6 +57,19 @@ Status write_report(Report const& report, ReportContext const& report_context, R
 }
 
 }  // namespace
+
+std::vector<std::string> const& session_file_endings() {
+    static std::vector<std::string> const endings = [] {
+        std::vector<std::string> all;
+        for (Report const& report : kReports) {
+            all.push_back(std::string{report.name_suffix} + report.path_suffix + report.final_suffix);
+        }
+        all.emplace_back(kJournalFileEnding);
+        all.emplace_back(kTraceFileEnding);
+        return all;
+    }();
+    return endings;
+}
 
 Status QxSession::Reporting(std::string_view client_directory) {
     Trace("Reporting\n");

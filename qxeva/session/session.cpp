@@ -6,6 +6,7 @@
 #include <ranges>
 
 #include "eva/registration.hpp"
+#include "frame/locked_reads.hpp"
 #include "frame/option_loaders.hpp"
 #include "frame/record_names.hpp"
 #include "frame/status_codes.hpp"
@@ -184,8 +185,10 @@ void QxSession::load_texts_and_settings() {
     to_host_only.hook = [this](SessionMessage& record) { session_message_hook(record); };
     msg_init(std::move(to_host_only));
     Trace("Loading configuration settings from '" + support_files_.configuration + "'");
-    configuration_ = Configuration{support_files_.configuration};
-    if (configuration_.profile().busy()) refuse(kHomeBusy, held_too_long(support_files_.configuration));
+    configuration_ = Configuration{support_files_.configuration, number_.lock_wait()};
+    if (configuration_.profile().busy()) {
+        refuse(kHomeBusy, kept_locked(support_files_.configuration, configuration_.profile().last_wait_ms()));
+    }
     // Without the file the defaults hold, and the missing file has been said to be.
     if (file_exists(support_files_.configuration) && LoadConfiguration(configuration_, options_) != kOk) {
         ReportError(kInitializing, QX_SEVERITY_FATAL, 0, "Unable to load the configuration parameters",
@@ -263,8 +266,8 @@ void QxSession::create_log_file(std::string& path, char const* failure) const {
 }
 
 void QxSession::start_message_layer() {
-    facts_.journal_path = log_file_path({"Debug", "CreateMessageLogFile"}, "_msg.txt", "Session messages");
-    facts_.trace_path = log_file_path({"Debug", "CreateInfoLogFile"}, "_info.txt", "Session trace");
+    facts_.journal_path = log_file_path({"Debug", "CreateMessageLogFile"}, kJournalFileEnding, "Session messages");
+    facts_.trace_path = log_file_path({"Debug", "CreateInfoLogFile"}, kTraceFileEnding, "Session trace");
     create_log_file(facts_.journal_path, "Unable to create the output message file");
     create_log_file(facts_.trace_path, "Unable to create the output info file");
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "frame/locked_reads.hpp"
 #include "frame/strings.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
@@ -29,9 +30,6 @@ constexpr std::size_t kLongestNote = 64;
 
 constexpr std::string_view kIncompleteSuffix = ".part";
 
-/// The files of a session, behind its stem "Qx000042", that show it has run.
-constexpr std::array kSessionFileSuffixes{".txt", "_home.html", "_phasors.m", ".xml", ".ini", "_msg.txt", "_info.txt"};
-
 /// The numbers after the note that are looked at on the disk, one by one, before the report root is read once for
 /// all of them: enough for a home that has not come round, where the first is free.
 constexpr std::int32_t kLooksBeforeListing = 8;
@@ -43,21 +41,27 @@ constexpr int kMostPassedOver = 16;
 /// of the note, and so does the note's own guard, which every session of the home takes as well.
 class HomeGuard {
 public:
-    HomeGuard(std::string const& home, SessionNote& note)
-        : lock_{platform::join_path(home, NumberHold::kLockFileName), LockedFile::Open::kFileCreated} {
-        std::int64_t const until = platform::now_ms() + platform::kLongestLockWaitMs;
-        if (lock_.is_open() && !lock_.lock(kGuardByte, 1, LockedFile::Kind::kExclusive, platform::kLongestLockWaitMs) &&
+    HomeGuard(std::string const& home, SessionNote& note, platform::LockWait& wait)
+        : path_{platform::join_path(home, NumberHold::kLockFileName)}, lock_{path_, LockedFile::Open::kFileCreated} {
+        if (lock_.is_open() && !lock_.lock(kGuardByte, 1, LockedFile::Kind::kExclusive, wait) &&
             lock_.was_held_by_other()) {
-            busy_ = platform::join_path(home, NumberHold::kLockFileName);
-        } else if (note.guard(std::max<std::int64_t>(0, until - platform::now_ms())) == SessionNote::Guard::kBusy) {
-            busy_ = note.path();
+            busy_ = kept_locked(path_, wait.last_wait_ms());
+        } else if (note.guard(wait) == SessionNote::Guard::kBusy) {
+            busy_ = kept_locked(note.path(), wait.last_wait_ms());
         }
     }
 
-    /// The file that other processes kept locked all the while, if one did.
+    /// What other processes kept locked all the while, in words, if they did.
     [[nodiscard]] std::optional<std::string> const& busy() const { return busy_; }
+    /// Why the home's lock file cannot be opened, in words, when it cannot; the note's lock then guards alone.
+    [[nodiscard]] std::optional<std::string> unopened() const {
+        if (lock_.is_open()) return std::nullopt;
+        return path_ + ": " + lock_.error() + "; new sessions of the home choose their numbers under the lock of " +
+               kSessionNumbersFileName + " alone";
+    }
 
 private:
+    std::string path_;
     LockedFile lock_;
     std::optional<std::string> busy_;
 };
@@ -98,9 +102,9 @@ private:
 SessionNote::SessionNote(std::string path)
     : path_{std::move(path)}, file_{path_, platform::LockedFile::Open::kFileCreated} {}
 
-SessionNote::Guard SessionNote::guard(std::int64_t bound_ms) {
+SessionNote::Guard SessionNote::guard(platform::LockWait& wait) {
     if (!file_.is_open()) return Guard::kUnguarded;
-    if (file_.lock(kGuardByte, 1, platform::LockedFile::Kind::kExclusive, bound_ms)) return Guard::kGuarded;
+    if (file_.lock(kGuardByte, 1, platform::LockedFile::Kind::kExclusive, wait)) return Guard::kGuarded;
     return file_.was_held_by_other() ? Guard::kBusy : Guard::kUnguarded;
 }
 
@@ -151,12 +155,6 @@ bool SessionNote::write(std::int32_t number) {
     return false;
 }
 
-/// The lock is tried every few milliseconds, so that the wait may have met several holders in turn.
-std::string held_too_long(std::string const& path) {
-    return str_printf("%s: other processes have kept it locked for %lld s without a pause", path.c_str(),
-                      platform::kLongestLockWaitS);
-}
-
 ReportPlaces report_places(SessionOptions const& options, std::string_view home, std::int32_t number,
                            std::tm const& start) {
     ReportPlaces places;
@@ -193,8 +191,9 @@ void SessionNumber::take(SessionOptions const& options, std::string const& home,
     // is a hint, as the note is meanwhile; each number that it does not pass over is looked at under the guard.
     std::optional<RootListing> listing;
     if (!asked) listing = listing_past(note.read().value_or(0));
-    HomeGuard const guard{home, note};
-    if (guard.busy()) throw NumberRefused{kHomeBusy, held_too_long(*guard.busy())};
+    HomeGuard const guard{home, note, lock_wait_};
+    if (guard.busy()) throw NumberRefused{kHomeBusy, *guard.busy()};
+    if (auto unopened = guard.unopened()) warnings_.push_back({kHomeNotWritable, std::move(*unopened)});
     std::optional<std::int32_t> const noted = note.read();
     if (!noted) warnings_.push_back({kSessionNoteUnreadable, note.path() + ": " + note.why()});
 
@@ -257,8 +256,8 @@ SessionNumber::Taken SessionNumber::try_number(std::int32_t number, bool keep_re
     if (auto const why_not = make_folder(places.root)) {
         throw NumberRefused{kHomeNotWritable, places.root + ": " + *why_not + "; the session takes no number"};
     }
-    switch (hold_.hold(places.root, number)) {
-        case NumberHold::Outcome::kHeld: break;
+    switch (hold_.hold(places.root, number, lock_wait_)) {
+        case NumberHold::Outcome::kHeld: say_unopened_lock_file(places.root); break;
         case NumberHold::Outcome::kHeldByAnother:
             if (!asked) return Taken::kNotFree;
             throw NumberRefused{kSessionNumberHeld,
@@ -266,7 +265,8 @@ SessionNumber::Taken SessionNumber::try_number(std::int32_t number, bool keep_re
                                            "number, or none",
                                            number, home_.c_str(), places.root.c_str())};
         case NumberHold::Outcome::kBusy:
-            throw NumberRefused{kHomeBusy, held_too_long(platform::join_path(places.root, NumberHold::kLockFileName))};
+            throw NumberRefused{kHomeBusy, kept_locked(platform::join_path(places.root, NumberHold::kLockFileName),
+                                                       lock_wait_.last_wait_ms())};
         case NumberHold::Outcome::kNoFolder:
             throw NumberRefused{kHomeNotWritable, str_printf("%s: %s; the session number is held in this folder",
                                                              places.root.c_str(), hold_.error().c_str())};
@@ -284,6 +284,17 @@ SessionNumber::Taken SessionNumber::try_number(std::int32_t number, bool keep_re
     }
     warnings_.push_back({kHomeNotWritable, str_printf("%s; session %d is passed over", why_not->c_str(), number)});
     return Taken::kNotFree;
+}
+
+/// Once for each report root: another machine that shares the root sees no lock of its folder.
+void SessionNumber::say_unopened_lock_file(std::string const& root) {
+    if (hold_.lock_file_error().empty() || std::ranges::find(unopened_roots_, root) != unopened_roots_.end()) return;
+    unopened_roots_.push_back(root);
+    warnings_.push_back(
+        {kHomeNotWritable,
+         str_printf("%s: %s; the session number is held by the lock of its folder alone, which runs on "
+                    "other machines that share the folder do not see",
+                    platform::join_path(root, NumberHold::kLockFileName).c_str(), hold_.lock_file_error().c_str())});
 }
 
 void SessionNumber::set_places(std::int32_t number) {
@@ -321,8 +332,8 @@ bool SessionNumber::has_reports(std::int32_t number) const {
         });
     }
     std::string const stem = session_file_stem(number);
-    return std::ranges::any_of(kSessionFileSuffixes, [&](char const* suffix) {
-        return platform::file_size(platform::join_path(places.directory, stem + suffix)).has_value();
+    return std::ranges::any_of(session_file_endings(), [&](std::string const& ending) {
+        return platform::file_size(platform::join_path(places.directory, stem + ending)).has_value();
     });
 }
 
@@ -376,7 +387,7 @@ std::optional<std::string> SessionNumber::mark_whole() {
 void SessionNumber::finish(bool reports_begun) {
     if (!hold_.holds()) return;
     SessionNote note{platform::join_path(home_, kSessionNumbersFileName)};
-    HomeGuard const guard{home_, note};
+    HomeGuard const guard{home_, note, lock_wait_};
     bool const may_remove = !guard.busy() && !others_hold();
     bool const mark_beside = own_folder_ && !places_.sub_directory.empty();
     // Reports that were begun and not finished keep their mark; so does a folder of its own that stays empty, whose

@@ -23,9 +23,13 @@ public:
 
     explicit SessionNote(std::string path);
 
-    /// A lock on a byte far behind the text, for at most `bound_ms` of another process's. kUnguarded when the note
-    /// cannot be opened for writing.
-    Guard guard(std::int64_t bound_ms = platform::kLongestLockWaitMs);
+    /// A lock on a byte far behind the text, waited for within the time of `wait`. kUnguarded when the note cannot be
+    /// opened for writing.
+    Guard guard(platform::LockWait& wait);
+    Guard guard() {
+        platform::LockWait wait;
+        return guard(wait);
+    }
     /// The number noted; 0 when there is no note yet or it is blank. Nothing when it notes none that can be read, and
     /// why() then says why.
     std::optional<std::int32_t> read();
@@ -44,8 +48,9 @@ private:
 /// The home's note of the number that new sessions count on.
 inline constexpr char const* kSessionNumbersFileName = "DiaSessions.txt";
 
-/// The words for a file of the home that other processes kept locked for the whole wait.
-std::string held_too_long(std::string const& path);
+/// The endings, behind the session's stem "Qx000042", of the files that show that it has run: its reports' and its
+/// logs'. They come from the list of reports itself, so that a report of a new kind counts as soon as it is written.
+std::vector<std::string> const& session_file_endings();
 
 /// Where the reports of a session go, by its settings.
 struct ReportPlaces {
@@ -95,6 +100,9 @@ public:
     [[nodiscard]] std::vector<NumberWarning> const& warnings() const { return warnings_; }
     /// Whether another session of the report root holds a number.
     [[nodiscard]] bool others_hold() const { return hold_.others_hold(); }
+    /// The time for which the session waits for other processes' locks on the files of its home, its report root and
+    /// its settings, in all: a program that keeps them locked one after another holds the session up once.
+    [[nodiscard]] platform::LockWait& lock_wait() { return lock_wait_; }
 
     /// Removes the mark, once the reports are whole. Nothing, or why it stays.
     std::optional<std::string> mark_whole();
@@ -122,6 +130,7 @@ private:
     /// The report root read once, where the numbers next after the note all have reports.
     [[nodiscard]] std::optional<RootListing> listing_past(std::int32_t noted) const;
     void choose_new(std::int32_t noted, std::optional<RootListing>& listing);
+    void say_unopened_lock_file(std::string const& root);
     void set_places(std::int32_t number);
     [[nodiscard]] std::string mark_of(ReportPlaces const& places, std::int32_t number, bool own_folder) const;
     [[nodiscard]] bool folder_of_its_own(std::int32_t number) const;
@@ -131,6 +140,7 @@ private:
     SessionOptions const* options_ = nullptr;
     std::string home_;
     std::tm start_{};
+    platform::LockWait lock_wait_;
     platform::NumberHold hold_;
     ReportPlaces places_;
     bool own_folder_ = false;
@@ -139,6 +149,7 @@ private:
     std::vector<std::string> made_;
     std::vector<NumberWarning> warnings_;
     int passed_over_ = 0;
+    std::vector<std::string> unopened_roots_;
 };
 
 }  // namespace qxeva

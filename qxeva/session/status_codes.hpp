@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/status.hpp"
+#include "frame/status_codes.hpp"
 
 namespace qxeva {
 
@@ -16,7 +17,7 @@ inline constexpr Status kTooManyDataSets = 10008;
 inline constexpr Status kSessionNumberHeld = 10009;
 inline constexpr Status kSessionNumberUnusable = 10010;
 inline constexpr Status kHomeBusy = 10011;
-inline constexpr Status kHomeNotWritable = 10012;
+// kHomeNotWritable (10012) is with the settings' codes, for the reports give it too.
 inline constexpr Status kSessionNoteUnreadable = 10013;
 
 // The session

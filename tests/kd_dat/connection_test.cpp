@@ -386,13 +386,35 @@ TEST_F(Connection, NoCommitIsAcknowledgedAfterItsFilesWereRemovedOrReplaced) {
     }
 }
 
+/// Connected, with the device "Rec1" stored and committed.
+DeviceRecord connected_with_a_device() {
+    DeviceRecord device{};
+    EXPECT_OK(connect_db());
+    set_text(device.device_name, "Rec1");
+    EXPECT_OK(storeDevice(&device, 0));
+    EXPECT_OK(save_db(KD_COMMIT));
+    return device;
+}
+
+/// Neither a commit with nothing in it nor a row kept in memory may tell the host that the database is still there.
+TEST_F(Connection, EveryCallAfterTheFileWasFoundGoneFails) {
+    DeviceRecord const device = connected_with_a_device();
+    DeviceRecord loaded{};
+    loaded.device_id = device.device_id;
+    ASSERT_OK(loadDevice(&loaded, KD_DEVICE));  // now in memory
+    ASSERT_TRUE(platform::remove_file(database()));
+    EXPECT_EQ(store_recording(1), KD_SQL_ERROR);
+    EXPECT_EQ(loadDevice(&loaded, KD_DEVICE), KD_SQL_ERROR);
+    EXPECT_EQ(save_db(KD_COMMIT), KD_SQL_ERROR);
+    EXPECT_TRUE(message_says("was removed or replaced while the database was open"));
+    EXPECT_EQ(loadDevice(&loaded, KD_DEVICE), KD_SQL_ERROR);
+    EXPECT_OK(save_db(KD_ROLLBACK));
+    ASSERT_OK(disconnect_db());
+}
+
 /// A host that is told "not found" would store the row anew.
 TEST_F(Connection, ATableThatCannotBeReadGivesTheErrorAndNotAMissingRow) {
-    ASSERT_OK(connect_db());
-    DeviceRecord device{};
-    set_text(device.device_name, "Rec1");
-    ASSERT_OK(storeDevice(&device, 0));
-    ASSERT_OK(save_db(KD_COMMIT));
+    DeviceRecord const device = connected_with_a_device();
     ASSERT_TRUE(platform::rename_file(database(), path("moved.db")));
     DeviceRecord other{};
     EXPECT_EQ(storeDevice(&other, 0), KD_SQL_ERROR);

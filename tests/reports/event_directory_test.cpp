@@ -1,6 +1,7 @@
 #include "reports/xml/event_directory.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "frame/status_codes.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "reports/status_codes.hpp"
@@ -68,6 +70,19 @@ TEST_F(EventDirectory, AFailureIsSaidWithTheFileAndTheSystemsCause) {
     log.clear();
     EXPECT_EQ(update_event_directory(root.path(), entry), kRecfileNotAppended);
     EXPECT_THAT(log.lines(), testing::HasSubstr(root.path("Events.dir") + ": " + std::strerror(ENOSPC)));
+}
+
+/// A folder that only grows, where files can be made and none removed: the entry is there, but the lock stays, which
+/// is said as the home's files that cannot be written are, and not as a file that cannot be opened.
+TEST_F(EventDirectory, ALockThatCannotBeRemovedIsSaidAsAFileOfTheHomeThatCannotBeWritten) {
+    std::string const grows_only = "chattr +a '" + root.path() + "' 2>/dev/null";
+    if (std::system(grows_only.c_str()) != 0)
+        GTEST_SKIP() << "the file system or the user cannot make a folder grow only";
+    Status const status = update_event_directory(root.path(), entry);
+    ASSERT_EQ(std::system(("chattr -a '" + root.path() + "'").c_str()), 0);
+    EXPECT_EQ(status, kHomeNotWritable);
+    EXPECT_THAT(log.lines(), testing::HasSubstr(root.path("Events.lck") + ": " + std::strerror(EPERM)));
+    EXPECT_THAT(entries(), testing::ElementsAre(entry));
 }
 
 TEST_F(EventDirectory, ProcessesThatAddAtOnceLoseNothing) {

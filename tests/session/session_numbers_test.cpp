@@ -484,7 +484,8 @@ TEST(SessionNumbers, WaitNoLongerThanTheBoundForAnotherProcessOfTheHome) {
         EXPECT_EQ(qx_start_session(5), QX_HOME_BUSY);
     }
     EXPECT_EQ(host.messages.detail_of(kHomeBusy),
-              host.home.path("DiaSessions.txt") + ": other processes have kept it locked for 10 s without a pause");
+              host.home.path("DiaSessions.txt") +
+                  ": other processes have kept it locked for 10 s, and a session waits 10 s at most in all");
     other = SessionNote{host.home.path("DiaSessions.txt")};
     EXPECT_EQ(new_session(), 1);
 }
@@ -501,12 +502,68 @@ TEST(SessionNumbers, WaitNoLongerThanTheBoundForAProcessThatKeepsTheSettingsLock
         EXPECT_EQ(qx_start_new_session(&number), QX_HOME_BUSY);
     }
     EXPECT_EQ(host.messages.detail_of(kHomeBusy),
-              settings + ": other processes have kept it locked for 10 s without a pause");
+              settings + ": other processes have kept it locked for 10 s, and a session waits 10 s at most in all");
     EXPECT_FALSE(platform::file_size(host.home.path("DiaSessions.txt"))) << "no number was taken";
 
     platform::LockedFile reader{settings, platform::LockedFile::Open::kFileExisting};
     ASSERT_TRUE(reader.try_lock(0, 0, platform::LockedFile::Kind::kShared));
     EXPECT_EQ(new_session(), 1) << "readers share the settings";
+}
+
+/// Another program that keeps the settings, then the home's lock file, then the report root's locked, 7 s each and
+/// taking each before it lets the last go, holds a session up once: the time that it waits is one for all its files.
+TEST(SessionNumbers, WaitForFilesKeptLockedOneAfterAnotherNoLongerThanTheBoundInAll) {
+    Host host;
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
+    std::array<platform::LockedFile, 3> other;
+    auto const take = [&](std::size_t which, char const* name) {
+        other.at(which) = platform::LockedFile{host.home.path(name), platform::LockedFile::Open::kFileCreated};
+        EXPECT_TRUE(other.at(which).try_lock(0, 0, platform::LockedFile::Kind::kExclusive)) << name;
+    };
+    take(0, "Diagnose.ini");
+    std::int64_t waited = 0;
+    {
+        platform::FakeClock clock{1'000'000'000};
+        clock.at(7'000, [&] {
+            take(1, "DiaSessions.lck");
+            other[0].close();
+        });
+        clock.at(14'000, [&] {
+            take(2, "Output/DiaSessions.lck");
+            other[1].close();
+        });
+        std::int64_t const start = platform::now_ms();
+        std::int32_t number = -1;
+        EXPECT_EQ(qx_start_new_session(&number), QX_HOME_BUSY);
+        waited = platform::now_ms() - start;
+    }
+    EXPECT_GE(waited, platform::kLongestLockWaitMs);
+    EXPECT_LT(waited, platform::kLongestLockWaitMs + 100);
+    EXPECT_EQ(host.messages.detail_of(kHomeBusy),
+              host.home.path("DiaSessions.lck") +
+                  ": other processes have kept it locked for 3 s, and a session waits 10 s at most in all");
+    for (auto& file : other) file.close();
+    EXPECT_EQ(new_session(), 1);
+}
+
+/// A lock file in the way that cannot be opened, such as one made immutable, leaves each number held by the lock of
+/// its folder, which is said: runs of other machines that share the folder would not see it.
+TEST(SessionNumbers, SayALockFileThatCannotBeOpened) {
+    Host host;
+    ASSERT_TRUE(platform::make_directory(host.home.path("DiaSessions.lck")));
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output/DiaSessions.lck")));
+    EXPECT_EQ(new_session(), 1);
+    EXPECT_THAT(host.messages.details_of(kHomeNotWritable),
+                testing::ElementsAre(host.home.path("DiaSessions.lck") +
+                                         ": Is a directory; new sessions of the home choose their numbers under the "
+                                         "lock of DiaSessions.txt alone",
+                                     host.home.path("Output/DiaSessions.lck") +
+                                         ": Is a directory; the session number is held by the lock of its folder "
+                                         "alone, which runs on other machines that share the folder do not see"));
+    NumberHold running;
+    ASSERT_EQ(running.hold(host.home.path("Output"), 2), NumberHold::Outcome::kHeld);
+    EXPECT_EQ(new_session(), 3) << "the folder's lock keeps sessions apart";
 }
 
 /// The names of report folders read back, in any letter case, by the patterns whose names can be; a name of another
@@ -579,7 +636,8 @@ TEST(SessionNumbers, TakeAFreeNumberOrSayWhyNotWhateverTheHomeHolds) {
          QX_HOME_BUSY,
          0,
          kHomeBusy,
-         "@/Output/DiaSessions.lck: other processes have kept it locked for 10 s without a pause",
+         "@/Output/DiaSessions.lck: other processes have kept it locked for 10 s, and a session waits 10 s at most in "
+         "all",
          {},
          {"Output/Rep00001", "Output/Rep00001.part"}},
         {"another program locks the home's lock file, while the note is a folder",
@@ -590,7 +648,7 @@ TEST(SessionNumbers, TakeAFreeNumberOrSayWhyNotWhateverTheHomeHolds) {
          QX_HOME_BUSY,
          0,
          kHomeBusy,
-         "@/DiaSessions.lck: other processes have kept it locked for 10 s without a pause",
+         "@/DiaSessions.lck: other processes have kept it locked for 10 s, and a session waits 10 s at most in all",
          {},
          {"Output/Rep00001"}},
         {"a running session holds the number whose mark is still there, while the note is a folder",
@@ -695,6 +753,29 @@ TEST(SessionNumbers, TakeAFreeNumberOrSayWhyNotWhateverTheHomeHolds) {
         laid = {};
         EXPECT_EQ(qx_start_new_session(&number), QX_OK) << "nothing blocks a later session";
         EXPECT_EQ(qx_end_session(), QX_OK);
+    }
+}
+
+/// In a folder that sessions share, each kind of report alone, and each log alone, shows that its number has run: the
+/// numbering passes over it, whatever the note says.
+TEST(SessionNumbers, PassOverANumberWithAnyOneKindOfItsFilesInAFolderThatSessionsShare) {
+    struct Kind {
+        char const* section;
+        char const* key;
+    };
+    Kind const kinds[] = {{"Reports", "ProduceTextReport"},     {"Reports", "ProduceHtmlReport"},
+                          {"Reports", "ProduceMatlabReport"},   {"Reports", "ProduceXmlReportAndZwyd"},
+                          {"Reports", "ProduceReportForPelta"}, {"Debug", "CreateMessageLogFile"},
+                          {"Debug", "CreateInfoLogFile"}};
+    for (Kind const& kind : kinds) {
+        SCOPED_TRACE(kind.key);
+        Host host;
+        host.describe(test::demo_description());
+        host.set("Session", "OutputSubDirectory", "");
+        for (Kind const& other : kinds) host.set(other.section, other.key, &other == &kind ? "1" : "0");
+        ASSERT_EQ(diagnosed_session(host.home.path()), 1);
+        host.home.write("DiaSessions.txt", "0\n");
+        EXPECT_EQ(new_session(), 2) << testing::PrintToString(platform::entry_names(host.home.path("Output")));
     }
 }
 

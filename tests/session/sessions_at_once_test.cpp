@@ -1,7 +1,9 @@
 // Runs of the example host at once in one home.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -11,6 +13,8 @@
 #include <sys/stat.h>
 
 #include "frame/strings.hpp"
+#include "platform/byte_locks.hpp"
+#include "platform/clock.hpp"
 #include "session/session_numbers.hpp"
 #include "session/status_codes.hpp"
 #include "support/host.hpp"
@@ -60,9 +64,10 @@ protected:
     SessionsAtOnce() { host_.describe(test::source_path("tests/accuracy/events/line220/description/load.txt")); }
 
     /// Starts all, then waits for all. Together, they wait at the home's guard until each has come to it, and then ask
-    /// for their numbers at once.
-    std::vector<HostRun> run_at_once(std::vector<std::vector<std::string>> const& options_and_records,
-                                     bool together = false) {
+    /// for their numbers at once; `meanwhile` runs then, while they run.
+    std::vector<HostRun> run_at_once(
+        std::vector<std::vector<std::string>> const& options_and_records, bool together = false,
+        std::function<void(std::vector<StartedProgram> const&)> const& meanwhile = nullptr) {
         std::optional<SessionNote> guard;
         if (together) {
             guard.emplace(host_.home.path("DiaSessions.txt"));
@@ -79,6 +84,7 @@ protected:
             while (together && !program.has_open(guard->path()) && !program.has_ended()) std::this_thread::yield();
         }
         guard.reset();
+        if (meanwhile) meanwhile(programs);
         std::vector<HostRun> runs;
         for (std::size_t i = 0; i < programs.size(); ++i) {
             HostRun run;
@@ -133,14 +139,40 @@ TEST_F(SessionsAtOnce, EachKeepsItsOwnAnswerAndReports) {
     }
 }
 
+/// The run that gets the number must not end before the others have asked for it, or one of them would get it after
+/// it, as it should, and write over its reports. So each record has an information file, which a record processor keeps
+/// locked until every run but one has ended: the one with the number waits for it, as the refused ones never read it.
 TEST_F(SessionsAtOnce, AskingForOneNumberGetsItOnceAndNoOtherAnswer) {
     constexpr int kAsking = 4;
+    test::TempDirectory const records;
+    std::vector<std::string> configurations;
+    std::vector<std::string> information_files;
+    for (int event = 0; event < kAsking; ++event) {
+        std::string const cfg = record_of(event);
+        std::string const stem = str_printf("e%02d_A", event + 1);
+        configurations.push_back(records.write(stem + ".cfg", contents(cfg)));
+        records.write(stem + ".dat", contents(cfg.substr(0, cfg.size() - 4) + ".dat"));
+        information_files.push_back(records.write(stem + ".inf", ""));
+    }
     std::vector<HostRun> alone;
-    for (int event = 0; event < kAsking; ++event) alone.push_back(run_at_once({{record_of(event)}}).front());
+    for (int event = 0; event < kAsking; ++event) alone.push_back(run_at_once({{configurations[event]}}).front());
 
     std::vector<std::vector<std::string>> batch;
-    for (int event = 0; event < kAsking; ++event) batch.push_back({"--session", "42", record_of(event)});
-    auto const runs = run_at_once(batch, true);
+    for (int event = 0; event < kAsking; ++event) batch.push_back({"--session", "42", configurations[event]});
+    std::vector<platform::LockedFile> writers;
+    for (std::string const& inf : information_files) {
+        writers.emplace_back(inf, platform::LockedFile::Open::kFileCreated);
+        ASSERT_TRUE(writers.back().try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+    }
+    auto const runs = run_at_once(batch, true, [&](std::vector<StartedProgram> const& programs) {
+        // Well within the time for which a run waits for such a file.
+        std::int64_t const until = platform::now_ms() + platform::kLongestLockWaitMs / 2;
+        while (std::ranges::count_if(programs, [](StartedProgram const& p) { return p.has_ended(); }) < kAsking - 1 &&
+               platform::now_ms() < until) {
+            std::this_thread::yield();
+        }
+        writers.clear();
+    });
     int answered = 0;
     for (int event = 0; event < kAsking; ++event) {
         auto const& run = runs[event];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/messages.hpp"
+#include "frame/status_codes.hpp"
 #include "frame/strings.hpp"
 #include "frame/translation.hpp"
 #include "platform/clock.hpp"
@@ -58,11 +59,12 @@ Status posted(Status status, std::string const& path, std::string const& cause) 
     return status;
 }
 
-/// Engines that share the directory share the lock file too, so another may have removed it first.
+/// Engines that share the directory share the lock file too, so another may have removed it first. One that stays is
+/// a folder that lets files be made in it and none removed, such as one that only grows, and is said as such.
 Status remove_own_lock(std::string const& path) {
     QX_TRACE(4, "Removing lock for ZWYD directory file (%s)\n", path.c_str());
     if (platform::remove_file_if_present(path)) return kOk;
-    return posted(kFileNotRemoved, path, std::strerror(errno));
+    return posted(kHomeNotWritable, path, std::strerror(errno));
 }
 
 }  // namespace
