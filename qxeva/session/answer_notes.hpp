@@ -13,6 +13,7 @@
 #include "preproc/preprocessed.hpp"
 #include "psd/psd.hpp"
 #include "records/record_queue.hpp"
+#include "session/description_against_records.hpp"
 
 namespace qxeva {
 
@@ -23,15 +24,9 @@ void note_description_cuts(Psd const& psd, std::vector<std::string>& notes);
 /// states ran out before its end, or that was aligned on transients against what the trigger times say.
 void note_record_cuts(Preprocessed const& preprocessed, Options const& options, std::vector<std::string>& notes);
 
-/// A network described at another nominal frequency than a record on it states: the record's is the one its signals
-/// have, so the session's description takes it for the analysis, and the note says so.
-void take_recorded_frequencies(Psd& psd, Preprocessed const& preprocessed, std::vector<std::string>& notes);
-
-/// A network whose nominal voltage the voltages of its phases contradict, more than 30 % above it or below two thirds
-/// of it where a sound network runs within 10 %. One given as the value of a phase, which the record shows sqrt 3 times
-/// over before the fault, is analysed with the value between phases; any other, such as another network's or one in kV
-/// where volts belong, is only said.
-void note_nominal_voltages(Psd& psd, Preprocessed const& preprocessed, std::vector<std::string>& notes);
+/// Each network that the records contradict, as the description was before it was held against them: what was taken
+/// for the analysis, or that the description may be another network's.
+void note_records_against_description(std::span<RecordsAgainstNetwork const> found, std::vector<std::string>& notes);
 
 /// Each record that was given but is left out of the analysis: one that the queue refused, one that the record scan or
 /// its conversion took out, one without samples to analyse, and one that none of whose channels could be processed.

@@ -25,6 +25,7 @@
 #include "psd_io/pelta/pelta_ini.hpp"
 #include "records/status_codes.hpp"
 #include "session/answer_notes.hpp"
+#include "session/description_against_records.hpp"
 #include "session/session.hpp"
 #include "session/status_codes.hpp"
 
@@ -331,8 +332,7 @@ QxSession::Outcome QxSession::prepare_signals() {
     note_times(preprocessed_, results_);
     note_left_out_records(refused_records_, queue_, preprocessed_, results_.notes);
     note_record_cuts(preprocessed_, options_, results_.notes);
-    take_recorded_frequencies(psd_, preprocessed_, results_.notes);
-    note_nominal_voltages(psd_, preprocessed_, results_.notes);
+    note_records_against_description(hold_description_against_records(psd_, preprocessed_), results_.notes);
     if (options_.session.RunProgrammableMessages) evaluate_programmable_messages(definitions, preprocessed_);
     note_changes(preprocessed_, options_.eva, results_);
     return {};
