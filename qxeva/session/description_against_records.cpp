@@ -93,9 +93,26 @@ void take_voltages_between_phases(Psd& psd, Preprocessed const& preprocessed,
         Seen lowest_before;   ///< the lowest phase before the fault: above nominal, every phase is
         Seen highest_before;  ///< what is reported
         Seen highest;         ///< the highest phase in any state: below nominal, every phase is in all of them
+        /// Of the record whose lowest phase before the fault lies highest: one record above nominal in every phase
+        /// shows another network's level, even beside records that fit the description.
+        Seen record_lowest_before;
+        Seen record_highest_before;
+
+        void take(Seen const& seen, bool before_fault) {
+            if (before_fault && (!lowest_before.record || seen.share < lowest_before.share)) lowest_before = seen;
+            if (before_fault && (!highest_before.record || seen.share > highest_before.share)) highest_before = seen;
+            if (!highest.record || seen.share > highest.share) highest = seen;
+        }
     };
-    std::vector<std::pair<PsdNetwork const*, Levels>> networks;
+    using NetworkLevels = std::vector<std::pair<PsdNetwork const*, Levels>>;
+    auto const levels_of = [](NetworkLevels& all, PsdNetwork const* network) -> Levels& {
+        auto found_at = std::ranges::find(all, network, &NetworkLevels::value_type::first);
+        if (found_at == all.end()) found_at = all.insert(found_at, {network, {}});
+        return found_at->second;
+    };
+    NetworkLevels networks;
     for (QueuedFile const* record : preprocessed.usable_records) {
+        NetworkLevels of_record;
         for (AnalogChannel const& channel : record->analog_channels) {
             if (!channel.is_voltage() || !channel.psd_channel || channel.state_summaries.empty()) continue;
             PsdAnalogChannel const& described = *channel.psd_channel;
@@ -103,18 +120,22 @@ void take_voltages_between_phases(Psd& psd, Preprocessed const& preprocessed,
             auto const nominal = nominal_level(described);
             if (!is_phase_to_earth(described.phase) || !nominal || *nominal <= 0) continue;
             PsdNetwork const* const network = measured_network(described);
-            auto found_at = std::ranges::find(networks, network, &std::pair<PsdNetwork const*, Levels>::first);
-            if (found_at == networks.end()) found_at = networks.insert(found_at, {network, {}});
-            Levels& levels = found_at->second;
+            Levels& of_network = levels_of(networks, network);
+            Levels& own = levels_of(of_record, network);
             for (std::size_t state = 0; state < channel.state_summaries.size(); ++state) {
                 ChannelStateSummary const& summary = channel.state_summaries[state];
                 if (!summary.stat_valid) continue;
                 Seen const seen{summary.stat_rms / *nominal, summary.stat_rms, record};
-                if (state == 0 && (!levels.lowest_before.record || seen.share < levels.lowest_before.share))
-                    levels.lowest_before = seen;
-                if (state == 0 && (!levels.highest_before.record || seen.share > levels.highest_before.share))
-                    levels.highest_before = seen;
-                if (!levels.highest.record || seen.share > levels.highest.share) levels.highest = seen;
+                of_network.take(seen, state == 0);
+                own.take(seen, state == 0);
+            }
+        }
+        for (auto const& [network, own] : of_record) {
+            Levels& of_network = levels_of(networks, network);
+            if (own.lowest_before.record && (!of_network.record_lowest_before.record ||
+                                             own.lowest_before.share > of_network.record_lowest_before.share)) {
+                of_network.record_lowest_before = own.lowest_before;
+                of_network.record_highest_before = own.highest_before;
             }
         }
     }
@@ -137,11 +158,13 @@ void take_voltages_between_phases(Psd& psd, Preprocessed const& preprocessed,
         // a record that begins in a fault of all three phases, or whose first state is too short to measure, shows
         // nothing of the network's level.
         Seen const& highest = levels.highest;
-        Seen const& shown = levels.highest_before;
-        bool const alike = shown.record && before.share >= kAlike * shown.share;
-        bool const above = before.record && before.share > kFarthest;
+        bool const alike = levels.highest_before.record && before.share >= kAlike * levels.highest_before.share;
         bool const below = alike && highest.share < kLowest && highest.share >= kDeadShare;
-        if (!above && !below) continue;
+        // Where every record lies above, the highest phase of them all is reported, else that of the one above.
+        bool const above = before.record && before.share > kFarthest;
+        bool const one_above = levels.record_lowest_before.record && levels.record_lowest_before.share > kFarthest;
+        if (!below && !one_above) continue;
+        Seen const& shown = above || below ? levels.highest_before : levels.record_highest_before;
         found.push_back({.kind = RecordsShow::kOtherNetworksLevel,
                          .network = network,
                          .record = shown.record,

@@ -236,6 +236,16 @@ TEST_F(DelimitedTables, ImplausibleNetworkValuesAreReplacedAndPosted) {
     EXPECT_EQ(values(psd.networks[1]), std::tuple(150000, 50, 0, PsdGroundingMode::kSolid));
 }
 
+TEST_F(DelimitedTables, ARailwayFrequencyIsTakenUpToTheEdgesOfItsTolerance) {
+    // Held as floats, 16.67 and 16.65 lie a hair outside 16.66 +- 0.01, and must still be taken.
+    EXPECT_THAT(import("NETWORKS", {"Network.Name+", "Network.NominalVoltage", "Network.NominalFrequency"},
+                       "upper|15000|16.67\nlower|15000|16,65\nbeyond|15000|16.68"),
+                ElementsAre(3108));
+    EXPECT_EQ(psd.networks[0].nominal_frequency, 16.67F);
+    EXPECT_EQ(psd.networks[1].nominal_frequency, 16.65F);
+    EXPECT_EQ(psd.networks[2].nominal_frequency, 50);
+}
+
 TEST_F(DelimitedTables, FeedersGetDefaultsAndTheirRelays) {
     import_stations();
     std::vector<std::string> const columns{"Network.Name",

@@ -96,6 +96,22 @@ TEST_F(DescriptionAgainstRecords, ANominalVoltageThatIsAPhasesIsTakenBetweenPhas
     }
 }
 
+TEST_F(DescriptionAgainstRecords, ARecordOfAnotherLevelIsReportedBesideOneThatFits) {
+    network().nominal_voltage = 20e3F;
+    record(63.5e3F);
+    QueuedFile other_level = file;
+    record(11.6e3F);
+    preprocessed.usable_records = {&file, &other_level};
+
+    auto const found = hold_description_against_records(psd, preprocessed);
+
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0].kind, RecordsShow::kOtherNetworksLevel);
+    EXPECT_EQ(found[0].record, &other_level);
+    EXPECT_NEAR(found[0].measured, 63.5, 1e-6);
+    EXPECT_EQ(network().nominal_voltage, 20e3F);
+}
+
 TEST_F(DescriptionAgainstRecords, ANetworkThatItsRecordsFitIsLeftAsDescribed) {
     network().nominal_voltage = 20e3F;
     network().nominal_frequency = 50;

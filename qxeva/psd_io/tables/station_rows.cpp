@@ -12,12 +12,14 @@
 namespace qxeva::tables {
 namespace {
 
+/// The frequency is held as a float, whose rounding may put a bound such as 16.67 Hz up to half a micro-hertz past
+/// the tolerance: each bound allows for that.
 bool is_network_frequency(double hertz) {
     constexpr double kRounding = 1e-6;
     constexpr double kRailwayHertz = 16.66;
     constexpr double kRailwayTolerance = 0.01;
     return std::abs(hertz - 50.0) <= kRounding || std::abs(hertz - 60.0) <= kRounding ||
-           std::abs(hertz - kRailwayHertz) <= kRailwayTolerance;
+           std::abs(hertz - kRailwayHertz) <= kRailwayTolerance + kRounding;
 }
 
 void settle_network_values(TableRow const& row, PsdNetworkData& data, float angle_degrees) {
