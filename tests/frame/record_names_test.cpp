@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.hpp"
+
 namespace qxeva {
 namespace {
 
@@ -70,6 +72,11 @@ TEST(RecordNames, MessagesShowThePathsOfTheRecordsFoldersAsTheHostWroteThem) {
          }) {
         EXPECT_EQ(as_host_spelled(text), spelled) << text;
     }
+    // The disk spells the folder otherwise than the host gave it; a path in the disk's spelling is the host's too.
+    test::TempDirectory const folder;
+    folder.write("R001/x.cfg", "");
+    remember_given_record("r001/x.cfg", folder.path("r001/x.cfg"));
+    EXPECT_EQ(as_host_spelled(folder.path("R001/x.dat, line 3")), "r001/x.dat, line 3");
 }
 
 TEST(RecordNames, ADetailBesideTheNameLeavesOutTheRecordsOwnPath) {
