@@ -23,17 +23,6 @@ std::vector<GivenRecord>& given_records() {
     return records;
 }
 
-/// A host's path is one of this system: only the slash separates, and a backslash is part of a name.
-std::vector<std::string_view> parts_of(std::string_view path) {
-    std::vector<std::string_view> parts;
-    for (std::size_t at = 0; at <= path.size();) {
-        std::size_t const end = std::min(path.find('/', at), path.size());
-        if (end > at) parts.push_back(path.substr(at, end - at));
-        at = end + 1;
-    }
-    return parts;
-}
-
 std::string_view folder_of(std::string_view path) {
     auto const last = path.rfind('/');
     return last == std::string_view::npos ? std::string_view{} : path.substr(0, std::max<std::size_t>(last, 1));
@@ -72,13 +61,14 @@ GivenRecord const* record_of(std::string_view path) {
     return named;
 }
 
-/// How many of the last parts of the record's given path tell it from every other record given.
+/// How many of the last parts of the record's given path tell it from every other record given. A host's path is one
+/// of this system: only the slash separates its parts, and a backslash is part of a name.
 std::size_t parts_that_tell_apart(GivenRecord const& record) {
-    auto const own = parts_of(record.given);
+    auto const own = platform::tokens(record.given, "/");
     std::size_t needed = 1;
     for (auto const& other : given_records()) {
         if (other.read == record.read) continue;  // the same file
-        auto const theirs = parts_of(other.given);
+        auto const theirs = platform::tokens(other.given, "/");
         std::size_t common = 0;
         while (common < own.size() && common < theirs.size() &&
                own[own.size() - 1 - common] == theirs[theirs.size() - 1 - common]) {
@@ -111,7 +101,7 @@ void forget_given_records() { given_records().clear(); }
 
 std::string name_as_given(std::string_view path) {
     GivenRecord const* const record = record_of(path);
-    auto const parts = record != nullptr ? parts_of(record->given) : std::vector<std::string_view>{};
+    auto const parts = record != nullptr ? platform::tokens(record->given, "/") : std::vector<std::string_view>{};
     if (parts.empty()) return platform::file_name(path);
     std::size_t const kept = parts_that_tell_apart(*record);
     std::string name;
