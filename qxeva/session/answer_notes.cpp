@@ -525,7 +525,7 @@ std::string network_name(PsdNetwork const& network) {
     auto const split = at.rfind(kLine);
     if (split == std::string_view::npos) return network.name;
     return transl_sprintf("{|%s (%s, line %s)|}", network.name.c_str(),
-                          platform::file_name(std::string{at.substr(0, split)}).c_str(),
+                          name_as_text(platform::file_name(std::string{at.substr(0, split)})).c_str(),
                           std::string{at.substr(split + kLine.size())}.c_str());
 }
 
