@@ -636,6 +636,23 @@ TEST(AnswerNotes, ALocationFittedAtTheLinesEndSaysWhetherTheLoopsReactanceAgrees
     EXPECT_EQ(qx_end_session(), QX_OK);
 }
 
+/// A network's file is named in the notes' own encoding, as every other name in them, whatever the host spelled it in.
+TEST(AnswerNotes, NameTheFileOfANetworkInTheNotesOwnEncoding) {
+    Host const host;
+    ASSERT_EQ(qx_start_session(1), QX_OK);  // which starts the translation of the notes
+    PsdNetwork network{};
+    network.name = "N220";
+    network.described_at = "/psd/Netz\xC3\xA9_\xCE\xA9.txt / line 4";  // UTF-8, with a letter that Latin-1 lacks
+    QueuedFile record{};
+    record.path = "/records/e01_A.cfg";
+    RecordsAgainstNetwork const found{RecordsShow::kFrequencyTaken, &network, &record, 60, 49.95, 50};
+    std::vector<std::string> notes;
+    note_records_against_description(std::span{&found, 1}, notes);
+    EXPECT_THAT(notes,
+                testing::ElementsAre(HasSubstr("Network N220 (Netz\xE9_&#937;.txt, line 4) is described at 60 Hz")));
+    EXPECT_EQ(qx_end_session(), QX_OK);
+}
+
 TEST(AnswerNotes, NameRecordsApartByTheirFoldersAndWithEveryCharacter) {
     test::TempDirectory const directory;
     std::string const a_cfg = contents(demo_records()[0]);
