@@ -35,7 +35,12 @@ std::size_t Configuration::line_of(SettingKey key) const {
 
 template <class Value>
 std::optional<Value> Configuration::read(SettingKey key, std::optional<Value> (*parse)(std::string_view)) const {
-    auto const* const setting = profile_.find_key(key.section, key.name);
+    return read(key, profile_.find_key(key.section, key.name), parse);
+}
+
+template <class Value>
+std::optional<Value> Configuration::read(SettingKey key, platform::IniProfile::Key const* setting,
+                                         std::optional<Value> (*parse)(std::string_view)) const {
     if (setting == nullptr) return std::nullopt;
     auto value = parse(setting->value);
     if (!value && said_.meet(kIniBadValue, to_upper(key.section) + '\n' + to_upper(key.name)).second) {
@@ -47,12 +52,11 @@ std::optional<Value> Configuration::read(SettingKey key, std::optional<Value> (*
 
 template <class Value>
 Value Configuration::in_range(SettingKey key, std::optional<Value> value, Range<Value> range, Value fallback,
-                              PostedNumber refusal, bool below) const {
+                              PostedNumber refusal, std::string_view below) const {
     if (!value) return fallback;
-    if (!below && range.holds(*value)) return *value;
+    if (below.empty() && range.holds(*value)) return *value;
     // A negative count as it is written, not as the large number that an unsigned reading makes of it.
-    auto const* const setting = profile_.find_key(key.section, key.name);
-    std::string const written = below && setting != nullptr ? setting->value : number_text(*value);
+    std::string const written = !below.empty() ? std::string{below} : number_text(*value);
     msg_number_printf(refusal, MsgLevel::kUnspecified, "%s, line %zu: [%s] %s=%s is out of range %s; %s is kept",
                       path().c_str(), line_of(key), key.section, key.name, written.c_str(), range_text(range).c_str(),
                       number_text(fallback).c_str());
@@ -67,12 +71,12 @@ int Configuration::GetIniInt(SettingKey key, int fallback, std::optional<IntRang
 
 std::uint32_t Configuration::GetIniUnsigned(SettingKey key, std::uint32_t fallback, std::optional<UnsignedRange> range,
                                             PostedNumber refusal) const {
-    auto const value = read(key, platform::whole_unsigned);
-    if (!range) return value.value_or(fallback);
     auto const* const setting = profile_.find_key(key.section, key.name);
+    auto const value = read(key, setting, platform::whole_unsigned);
+    if (!range) return value.value_or(fallback);
     // A count is never negative, however large the number that the minus sign makes of it.
-    bool const negative = value && setting != nullptr && platform::trim(setting->value).starts_with('-');
-    return in_range(key, value, *range, fallback, refusal, negative);
+    bool const negative = value && platform::trim(setting->value).starts_with('-');
+    return in_range(key, value, *range, fallback, refusal, negative ? std::string_view{setting->value} : "");
 }
 
 float Configuration::GetIniFloat(SettingKey key, float fallback) const {

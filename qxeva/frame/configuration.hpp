@@ -131,11 +131,15 @@ public:
 private:
     template <class Value>
     std::optional<Value> read(SettingKey key, std::optional<Value> (*parse)(std::string_view)) const;
+    /// The same for the key's setting once it has been looked up; null where the file has none.
+    template <class Value>
+    std::optional<Value> read(SettingKey key, platform::IniProfile::Key const* setting,
+                              std::optional<Value> (*parse)(std::string_view)) const;
 
-    /// `below`: the value lies below the range whatever it reads as.
+    /// `below`: the value as it is written where it lies below the range whatever it reads as; empty for any other.
     template <class Value>
     Value in_range(SettingKey key, std::optional<Value> value, Range<Value> range, Value fallback, PostedNumber refusal,
-                   bool below = false) const;
+                   std::string_view below = {}) const;
 
     platform::IniProfile profile_;
     /// The keys, in upper case, whose values have been posted as unreadable: many are read again and again.

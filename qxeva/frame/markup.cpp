@@ -1,6 +1,5 @@
 #include "frame/markup.hpp"
 
-#include <cstdint>
 #include <stdexcept>
 
 #include "frame/strings.hpp"
@@ -15,9 +14,6 @@ struct Escaping {
 };
 
 void append_escaped(std::string& out, std::string_view text, Escaping how) {
-    auto const reference = [&out](char32_t code) {
-        out.append("&#").append(std::to_string(static_cast<std::uint32_t>(code))) += ';';
-    };
     for (std::size_t at = 0; at < text.size(); ++at) {
         char const c = text[at];
         auto const code = static_cast<unsigned char>(c);
@@ -30,11 +26,11 @@ void append_escaped(std::string& out, std::string_view text, Escaping how) {
         // A parser reads a raw tab or line end in an attribute as a blank, and a raw CR anywhere as LF.
         bool const kept_white = c == '\t' || c == '\n' || c == '\r';
         if (c == '&' || (how.is_value && (c == '<' || c == '>' || c == '"' || kept_white))) {
-            reference(code);
+            out += character_reference(code);
         } else if (code >= 128 && how.to_ascii) {
             // A byte that stands for no character is shown as a question mark, as a reader shows what it cannot.
             char32_t const character = platform::windows_1252_character(code);
-            reference(character != platform::kNoCharacter ? character : U'?');
+            out += character_reference(character != platform::kNoCharacter ? character : U'?');
         } else if (how.is_value && (code < ' ' || c == '\177')) {
             out += ' ';
         } else {

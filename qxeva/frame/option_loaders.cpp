@@ -253,16 +253,15 @@ constexpr Key<PreProcessingOptions> kPreProcessingKeys[] = {
     {"BinaryChannelsLimit", at_least(&PreProcessingOptions::BinaryChannelsLimit, 0)},
     {"FrequencyEstimation", &PreProcessingOptions::FrequencyEstimation},
     {"AccuratePhasorEstimation", &PreProcessingOptions::AccuratePhasorEstimation},
-    {"RecordGrouping",
-     Ranged<PreProcessingOptions, int>{&PreProcessingOptions::RecordGrouping, {0, kHighestRecordGrouping}}},
+    {"RecordGrouping", within(&PreProcessingOptions::RecordGrouping, 0, kHighestRecordGrouping)},
     {"GroupingTimeTreshold", within(&PreProcessingOptions::GroupingTimeTreshold, 0.0F, 3600.0F)},
     {"TerminateIfPrimaryEntryIsLost", &PreProcessingOptions::TerminateIfPrimaryEntryIsLost},
     {"MinStateDuration", within(&PreProcessingOptions::MinStateDuration, 0.0F, 1.0F)},
 };
 
 constexpr Key<PstConfig> kTransientMonitorKeys[] = {
-    {"MaxNbStates", Ranged<PstConfig, int>{&PstConfig::MaxNbStates, {kFewestStates, kMostStates}}},
-    {"TmMode", Ranged<PstConfig, int>{&PstConfig::TmMode, {kFirstMonitoringMode, kLastMonitoringMode}}},
+    {"MaxNbStates", within(&PstConfig::MaxNbStates, kFewestStates, kMostStates)},
+    {"TmMode", within(&PstConfig::TmMode, kFirstMonitoringMode, kLastMonitoringMode)},
     {"UseWindowComparisonMethod", &PstConfig::UseWindowComparisonMethod},
     {"MinimumChannelStateDuration", within(&PstConfig::MinimumChannelStateDuration, 0.1F, 10.0F)},
     {"MinimumSystemStateDuration", within(&PstConfig::MinimumSystemStateDuration, 0.1F, 10.0F)},
@@ -313,7 +312,7 @@ constexpr Key<ZepOptions> kZepKeys[] = {
     {"ZWeight", within(&ZepOptions::ZWeight, 0.1F, 100000.0F)},
     {"ErrorComputation", &ZepOptions::ErrorComputation},
     {"PlotCostFunction", &ZepOptions::PlotCostFunction},
-    {"SeflMethod", Ranged<ZepOptions, int>{&ZepOptions::SeflMethod, {0, kHighestSeflMethod}}},
+    {"SeflMethod", within(&ZepOptions::SeflMethod, 0, kHighestSeflMethod)},
     {"SeflAcceptanceCost", within(&ZepOptions::SeflAcceptanceCost, -100.0F, 100.0F)},
     {"NoflAcceptanceCost", within(&ZepOptions::NoflAcceptanceCost, -100.0F, 100.0F)},
     {"TeflUseEarthMode", &ZepOptions::TeflUseEarthMode},

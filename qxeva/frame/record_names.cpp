@@ -23,17 +23,6 @@ std::vector<GivenRecord>& given_records() {
     return records;
 }
 
-/// A host's path is one of this system: only the slash separates, and a backslash is part of a name.
-std::vector<std::string_view> parts_of(std::string_view path) {
-    std::vector<std::string_view> parts;
-    for (std::size_t at = 0; at <= path.size();) {
-        std::size_t const end = std::min(path.find('/', at), path.size());
-        if (end > at) parts.push_back(path.substr(at, end - at));
-        at = end + 1;
-    }
-    return parts;
-}
-
 std::string_view folder_of(std::string_view path) {
     auto const last = path.rfind('/');
     return last == std::string_view::npos ? std::string_view{} : path.substr(0, std::max<std::size_t>(last, 1));
@@ -47,6 +36,32 @@ std::string_view stem_of(std::string_view name) {
 }
 
 std::string_view extension_of(std::string_view name) { return name.substr(stem_of(name).size()); }
+
+/// A folder that a given record is read from, and the folder as the host gave it, where the two differ.
+struct HostSpelling {
+    std::string read;
+    std::string given;
+};
+
+/// Of all the records given, the longest folder read first, so that a folder within another is matched before it.
+std::vector<HostSpelling>& host_spellings() {
+    static std::vector<HostSpelling> spellings;
+    return spellings;
+}
+
+void remember_spellings(GivenRecord const& record) {
+    auto& spellings = host_spellings();
+    std::string_view const given = folder_of(record.given);
+    for (auto const& folder : record.read_folders) {
+        bool const known = std::ranges::any_of(spellings, [&](HostSpelling const& spelling) {
+            return spelling.read == folder && spelling.given == given;
+        });
+        if (folder == given || known) continue;
+        auto const after = std::ranges::find_if(
+            spellings, [&](HostSpelling const& spelling) { return spelling.read.size() < folder.size(); });
+        spellings.insert(after, {folder, std::string{given}});
+    }
+}
 
 /// The record whose file, or a file beside it with its name, `path` names; a bare name finds the only record given
 /// by that name.
@@ -72,13 +87,14 @@ GivenRecord const* record_of(std::string_view path) {
     return named;
 }
 
-/// How many of the last parts of the record's given path tell it from every other record given.
+/// How many of the last parts of the record's given path tell it from every other record given. A host's path is one
+/// of this system: only the slash separates its parts, and a backslash is part of a name.
 std::size_t parts_that_tell_apart(GivenRecord const& record) {
-    auto const own = parts_of(record.given);
+    auto const own = platform::tokens(record.given, "/");
     std::size_t needed = 1;
     for (auto const& other : given_records()) {
         if (other.read == record.read) continue;  // the same file
-        auto const theirs = parts_of(other.given);
+        auto const theirs = platform::tokens(other.given, "/");
         std::size_t common = 0;
         while (common < own.size() && common < theirs.size() &&
                own[own.size() - 1 - common] == theirs[theirs.size() - 1 - common]) {
@@ -104,14 +120,18 @@ void remember_given_record(std::string_view given, std::string_view read) {
         std::string on_disk = platform::first_spelling_on_disk(folder);
         if (!on_disk.empty() && on_disk != folder) record.read_folders.push_back(std::move(on_disk));
     }
+    remember_spellings(record);
     given_records().push_back(std::move(record));
 }
 
-void forget_given_records() { given_records().clear(); }
+void forget_given_records() {
+    given_records().clear();
+    host_spellings().clear();
+}
 
 std::string name_as_given(std::string_view path) {
     GivenRecord const* const record = record_of(path);
-    auto const parts = record != nullptr ? parts_of(record->given) : std::vector<std::string_view>{};
+    auto const parts = record != nullptr ? platform::tokens(record->given, "/") : std::vector<std::string_view>{};
     if (parts.empty()) return platform::file_name(path);
     std::size_t const kept = parts_that_tell_apart(*record);
     std::string name;
@@ -166,23 +186,11 @@ std::string said_beside_name(std::string_view path, std::string_view text) {
 }
 
 std::string as_host_spelled(std::string_view text) {
-    struct Spelling {
-        std::string_view read;
-        std::string_view given;
-    };
-    std::vector<Spelling> spellings;
-    for (auto const& record : given_records()) {
-        std::string_view const given = folder_of(record.given);
-        for (auto const& folder : record.read_folders) {
-            if (folder != given) spellings.push_back({folder, given});
-        }
-    }
+    auto const& spellings = host_spellings();
     if (spellings.empty()) return std::string{text};
-    // A folder within another is matched first.
-    std::ranges::sort(spellings, std::greater{}, [](Spelling const& spelling) { return spelling.read.size(); });
     std::string spelled;
     for (std::size_t at = 0; at < text.size();) {
-        auto const found = std::ranges::find_if(spellings, [&](Spelling const& spelling) {
+        auto const found = std::ranges::find_if(spellings, [&](HostSpelling const& spelling) {
             return begins_a_path(text, at) && text.substr(at).starts_with(spelling.read) &&
                    text.substr(at + spelling.read.size()).starts_with('/');
         });

@@ -36,10 +36,6 @@ bool looks_like_utf8(std::string_view text) {
 
 namespace {
 
-std::string reference_to(char32_t character) {
-    return "&#" + std::to_string(static_cast<std::uint32_t>(character)) + ';';
-}
-
 /// An "&" that begins what reads as a reference stands for itself as one.
 std::string with_references_kept_apart(std::string_view name) {
     std::string kept;
@@ -51,10 +47,14 @@ std::string with_references_kept_apart(std::string_view name) {
 
 }  // namespace
 
+std::string character_reference(char32_t character) {
+    return "&#" + std::to_string(static_cast<std::uint32_t>(character)) + ';';
+}
+
 std::string name_as_text(std::string_view name) {
     std::string const kept = with_references_kept_apart(name);
     if (!looks_like_utf8(kept)) return kept;
-    return platform::windows_1252_of_utf8(kept, reference_to).value_or(kept);
+    return platform::windows_1252_of_utf8(kept, character_reference).value_or(kept);
 }
 
 std::size_t character_reference_length(std::string_view text) {

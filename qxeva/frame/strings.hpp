@@ -58,6 +58,9 @@ bool looks_like_utf8(std::string_view text);
 /// name is taken as it stands. So no character is lost: an "&#" of the name itself becomes "&#38;#".
 std::string name_as_text(std::string_view name);
 
+/// The numeric reference "&#N;" to the character, as name_as_text() writes one and a document reads it.
+std::string character_reference(char32_t character);
+
 /// The length of the numeric reference "&#N;" to a character with which the text begins, as name_as_text() writes
 /// one; 0 where none begins.
 std::size_t character_reference_length(std::string_view text);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qxeva {
 
@@ -49,5 +50,9 @@ std::string session_file_stem(std::int32_t session);
 /// The endings of the session's journal and trace files behind its stem.
 inline constexpr char const* kJournalFileEnding = "_msg.txt";
 inline constexpr char const* kTraceFileEnding = "_info.txt";
+
+/// The endings, behind the session's stem "Qx000042", of the files that show that it has run: its reports' and its
+/// logs'. They come from the list of reports itself, so that a report of a new kind counts as soon as it is written.
+std::vector<std::string> const& session_file_endings();
 
 }  // namespace qxeva

@@ -117,8 +117,7 @@ QxSession::QxSession(HostSettings const& host, std::optional<std::int32_t> numbe
         .whitening_filters = MakeAbsolutePath("DiaFilt.bin"),
         .model_signals = MakeAbsolutePath("DiaSign.txt"),
     };
-    report_missing_support_files();
-    load_texts_and_settings();
+    load_texts_and_settings(report_missing_support_files());
     choose_debug_level();
     Trace("Programmable messages will be read from '" + support_files_.programmable_messages + "'");
     Trace("Transient monitor filters will be read from '" + support_files_.whitening_filters + "'");
@@ -146,7 +145,7 @@ std::string QxSession::MakeAbsolutePath(std::string_view path) const {
 
 /// All that is missing is said at once, with where it comes from: a home made by hand often lacks several files. The
 /// text pool may be among them, so the words come with the library.
-void QxSession::report_missing_support_files() const {
+QxSession::MissingFiles QxSession::report_missing_support_files() const {
     std::pair<std::string const*, bool> const wanted[] = {
         {&support_files_.text_pool, true},
         {&support_files_.configuration, true},
@@ -154,22 +153,28 @@ void QxSession::report_missing_support_files() const {
         {&support_files_.whitening_filters, false},
         {&support_files_.model_signals, false},
     };
-    std::string missing;
+    MissingFiles missing;
+    std::string names;
     bool required = false;
     for (auto const& [path, needed] : wanted) {
         if (file_exists(*path)) continue;
-        missing += (missing.empty() ? "" : ", ") + platform::file_name(*path);
+        missing.push_back(path);
+        names += (names.empty() ? "" : ", ") + platform::file_name(*path);
         required = required || needed;
     }
-    if (missing.empty()) return;
+    if (missing.empty()) return missing;
     ReportError(kInitializing, required ? QX_SEVERITY_FATAL : QX_SEVERITY_WARNING, kSupportFileMissing,
-                support_files_missing_text(facts_.language), facts_.host_directory + ": " + missing);
+                support_files_missing_text(facts_.language), facts_.host_directory + ": " + names);
+    return missing;
 }
 
-void QxSession::load_texts_and_settings() {
+void QxSession::load_texts_and_settings(MissingFiles const& missing) {
+    auto const there = [&missing](std::string const& file) {
+        return std::ranges::find(missing, &file) == missing.end();
+    };
     Trace("Loading text pool from '" + support_files_.text_pool + "'");
     // A pool that is missing has been said to be; the words for phrases that it lacks would need it.
-    bool const pool_there = file_exists(support_files_.text_pool);
+    bool const pool_there = there(support_files_.text_pool);
     if (pool_there && textpool_load(support_files_.text_pool) != kOk) {
         ReportError(kInitializing, QX_SEVERITY_FATAL, 0, "Unable to load the text pool", support_files_.text_pool);
     }
@@ -190,7 +195,7 @@ void QxSession::load_texts_and_settings() {
         refuse(kHomeBusy, kept_locked(support_files_.configuration, configuration_.profile().last_wait_ms()));
     }
     // Without the file the defaults hold, and the missing file has been said to be.
-    if (file_exists(support_files_.configuration) && LoadConfiguration(configuration_, options_) != kOk) {
+    if (there(support_files_.configuration) && LoadConfiguration(configuration_, options_) != kOk) {
         ReportError(kInitializing, QX_SEVERITY_FATAL, 0, "Unable to load the configuration parameters",
                     support_files_.configuration);
     }

@@ -103,8 +103,10 @@ private:
     [[nodiscard]] std::tm start_date() const;
     void remove_leftovers();
     [[nodiscard]] std::string MakeAbsolutePath(std::string_view path) const;
-    void report_missing_support_files() const;
-    void load_texts_and_settings();
+    /// Of support_files_, those that a session lacks at its start.
+    using MissingFiles = std::vector<std::string const*>;
+    [[nodiscard]] MissingFiles report_missing_support_files() const;
+    void load_texts_and_settings(MissingFiles const& missing);
     void choose_debug_level();
     void create_output_directories(std::optional<std::int32_t> number);
     [[nodiscard]] std::string log_file_path(LookedUpKey key, char const* suffix, char const* announcement) const;

@@ -1,7 +1,6 @@
 #include "session/session_numbers.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>

@@ -48,10 +48,6 @@ private:
 /// The home's note of the number that new sessions count on.
 inline constexpr char const* kSessionNumbersFileName = "DiaSessions.txt";
 
-/// The endings, behind the session's stem "Qx000042", of the files that show that it has run: its reports' and its
-/// logs'. They come from the list of reports itself, so that a report of a new kind counts as soon as it is written.
-std::vector<std::string> const& session_file_endings();
-
 /// Where the reports of a session go, by its settings.
 struct ReportPlaces {
     std::string root;

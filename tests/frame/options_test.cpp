@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -20,6 +21,16 @@ using testing::HasSubstr;
 
 class Settings : public testing::Test {
 protected:
+    /// The shipped file, read and parsed once for all the tests that change it.
+    struct ShippedFile {
+        std::string text = test::contents(test::support_path("Diagnose.ini"));
+        platform::IniProfile profile{test::support_path("Diagnose.ini")};
+        std::vector<test::ShippedKey> number_keys = test::shipped_number_keys();
+    };
+
+    static void SetUpTestSuite() { shipped_file_.emplace(); }
+    static void TearDownTestSuite() { shipped_file_.reset(); }
+
     /// Loads the shipped file with the first match of each pattern replaced.
     Status load(std::initializer_list<std::pair<char const*, char const*>> changes) {
         std::string text = shipped();
@@ -36,12 +47,15 @@ protected:
         return LoadConfiguration(configuration, options);
     }
 
-    static std::string shipped() { return test::contents(test::support_path("Diagnose.ini")); }
+    static std::string const& shipped() { return shipped_file_->text; }
+    static std::vector<test::ShippedKey> const& shipped_keys() { return shipped_file_->number_keys; }
 
     /// As a message begins that says something of this line.
     [[nodiscard]] std::string at_line(std::size_t line) const {
         return configuration.path() + ", line " + std::to_string(line) + ": ";
     }
+
+    static inline std::optional<ShippedFile> shipped_file_;
 
     test::TempDirectory directory;
     test::MessageLog log;
@@ -240,9 +254,9 @@ TEST_F(Settings, LimitsTakeTheWholeUnsignedRangeAndNoNegativeCount) {
 }
 
 TEST_F(Settings, EveryKeyOfTheShippedFileSaysABadValueWithItsLineAndKeepsItsDefault) {
-    auto const keys = test::shipped_number_keys();
+    auto const& keys = shipped_keys();
     ASSERT_GT(keys.size(), 150U);
-    std::string const text = shipped();
+    std::string const& text = shipped();
     for (auto const& key : keys) {
         ASSERT_EQ(load_text(test::without_key(text, key)), kOk);
         Options const by_default = options;
@@ -285,8 +299,8 @@ std::vector<DocumentedRange> documented_ranges() {
 
 TEST_F(Settings, EveryNumberOfTheShippedFileHasTheRangeThatTheDocumentationGivesIt) {
     auto const ranges = documented_ranges();
-    auto const keys = test::shipped_number_keys();
-    std::string const text = shipped();
+    auto const& keys = shipped_keys();
+    std::string const& text = shipped();
     std::size_t checked = 0;
     for (auto const& key : keys) {
         auto const looked_up = std::ranges::any_of(kLookedUpSettings, [&](LookedUpSetting const& setting) {
@@ -295,8 +309,7 @@ TEST_F(Settings, EveryNumberOfTheShippedFileHasTheRangeThatTheDocumentationGives
         auto const range = std::ranges::find_if(ranges, [&](DocumentedRange const& documented) {
             return documented.section == key.section && documented.name == key.name;
         });
-        std::string const value = platform::IniProfile{test::support_path("Diagnose.ini")}.get_string(
-            key.section.c_str(), key.name.c_str(), "");
+        std::string const value = shipped_file_->profile.get_string(key.section.c_str(), key.name.c_str(), "");
         // Switches and message levels have none; the keys read during the analysis say theirs when they are read.
         bool const is_switch = value.find_first_not_of("01") == std::string::npos || key.name.ends_with("Msg");
         if (range == ranges.end()) {

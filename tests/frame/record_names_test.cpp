@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.hpp"
+
 namespace qxeva {
 namespace {
 
@@ -54,8 +56,10 @@ TEST(RecordNames, NameAFileBesideTheRecordByItsOwnName) {
 }
 
 TEST(RecordNames, MessagesShowThePathsOfTheRecordsFoldersAsTheHostWroteThem) {
-    GivenRecords const remembered{
-        {{"r023/1.cfg", "/cwd/r023/1.cfg"}, {"2.cfg", "/cwd/2.cfg"}, {"/abs/3.cfg", "/abs/3.cfg"}}};
+    GivenRecords const remembered{{{"r023/1.cfg", "/cwd/r023/1.cfg"},
+                                   {"2.cfg", "/cwd/2.cfg"},
+                                   {"/abs/3.cfg", "/abs/3.cfg"},
+                                   {"Q/4.cfg", "/cwd/q/4.cfg"}}};
     struct Case {
         char const* text;
         char const* spelled;
@@ -67,9 +71,23 @@ TEST(RecordNames, MessagesShowThePathsOfTheRecordsFoldersAsTheHostWroteThem) {
              Case{"/abs/3.cfg, line 1", "/abs/3.cfg, line 1"},
              Case{"/other/cwd/r023/1.cfg", "/other/cwd/r023/1.cfg"},  // another folder that ends the same
              Case{"/cwd/r0231/1.cfg", "r0231/1.cfg"},                 // in the folder of 2.cfg
+             Case{"/cwd/q/4.dat", "Q/4.dat"},  // a folder within another, given after it, is matched first
          }) {
         EXPECT_EQ(as_host_spelled(text), spelled) << text;
     }
+    // The disk spells the folder otherwise than the host gave it; a path in the disk's spelling is the host's too.
+    test::TempDirectory const folder;
+    folder.write("R001/x.cfg", "");
+    remember_given_record("r001/x.cfg", folder.path("r001/x.cfg"));
+    EXPECT_EQ(as_host_spelled(folder.path("R001/x.dat, line 3")), "r001/x.dat, line 3");
+}
+
+TEST(RecordNames, AreForgottenWithTheHostsSpellingsOfTheirFolders) {
+    {
+        GivenRecords const remembered{{{"r/1.cfg", "/cwd/r/1.cfg"}}};
+        EXPECT_EQ(as_host_spelled("/cwd/r/1.dat"), "r/1.dat");
+    }
+    EXPECT_EQ(as_host_spelled("/cwd/r/1.dat"), "/cwd/r/1.dat");
 }
 
 TEST(RecordNames, ADetailBesideTheNameLeavesOutTheRecordsOwnPath) {

@@ -1,8 +1,11 @@
 // What an answer says of itself where it rests on less than the records and the description hold.
+#include "session/answer_notes.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 
@@ -595,6 +598,59 @@ TEST(AnswerNotes, AFaultAtTheStationAtTheLinesEndSaysItMayLieThereAndDoubtsNoLin
         EXPECT_EQ(diagnosis.notes.find("may be wrong") != std::string::npos, beyond) << diagnosis.notes;
         EXPECT_EQ(diagnosis.notes.find("ay lie at that station") != std::string::npos, !beyond) << diagnosis.notes;
     }
+}
+
+/// A location fitted at the line's far end says whether the faulted loop's reactance puts the fault there too, to the
+/// last digit that the note shows of it.
+TEST(AnswerNotes, ALocationFittedAtTheLinesEndSaysWhetherTheLoopsReactanceAgrees) {
+    Host const host;
+    ASSERT_EQ(qx_start_session(1), QX_OK);  // which starts the translation of the notes
+    auto const psd = std::make_unique<Psd>();
+    EvaFeeder feeder{};
+    feeder.name = "L1";
+    struct Case {
+        std::optional<float> reactance_km;
+        char const* said;
+    };
+    Case const cases[] = {
+        {20.0F,
+         "(20.000 km of 20.00 km), and the faulted loop's reactance puts it there too: it may lie at that station."},
+        {19.9F, "(20.000 km of 20.00 km), while the faulted loop's reactance puts it at 19.9 km."},
+        {std::nullopt, "(20.000 km of 20.00 km): it may lie at that station, or the location may be off."},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.said);
+        EvaResults results{};
+        FaultRecord& fault = results.faults.emplace_back();
+        fault.feeder = &feeder;
+        fault.fl_valid = fault.fl_reportable = true;
+        fault.fl.line_end = HeldAt::kRemoteEnd;
+        fault.fl.distance = 20.0F;
+        fault.fl.line_length = 20.0F;
+        fault.fl.end_reactance_km = c.reactance_km;
+        note_location_at_line_end(*psd, results);
+        ASSERT_EQ(results.notes.size(), 1U);
+        EXPECT_THAT(results.notes[0],
+                    AllOf(HasSubstr("L1: the fault was located at the far end, where"), HasSubstr(c.said)));
+    }
+    EXPECT_EQ(qx_end_session(), QX_OK);
+}
+
+/// A network's file is named in the notes' own encoding, as every other name in them, whatever the host spelled it in.
+TEST(AnswerNotes, NameTheFileOfANetworkInTheNotesOwnEncoding) {
+    Host const host;
+    ASSERT_EQ(qx_start_session(1), QX_OK);  // which starts the translation of the notes
+    PsdNetwork network{};
+    network.name = "N220";
+    network.described_at = "/psd/Netz\xC3\xA9_\xCE\xA9.txt / line 4";  // UTF-8, with a letter that Latin-1 lacks
+    QueuedFile record{};
+    record.path = "/records/e01_A.cfg";
+    RecordsAgainstNetwork const found{RecordsShow::kFrequencyTaken, &network, &record, 60, 49.95, 50};
+    std::vector<std::string> notes;
+    note_records_against_description(std::span{&found, 1}, notes);
+    EXPECT_THAT(notes,
+                testing::ElementsAre(HasSubstr("Network N220 (Netz\xE9_&#937;.txt, line 4) is described at 60 Hz")));
+    EXPECT_EQ(qx_end_session(), QX_OK);
 }
 
 TEST(AnswerNotes, NameRecordsApartByTheirFoldersAndWithEveryCharacter) {

@@ -566,6 +566,21 @@ TEST(SessionNumbers, SayALockFileThatCannotBeOpened) {
     EXPECT_EQ(new_session(), 3) << "the folder's lock keeps sessions apart";
 }
 
+/// A session that passes a number over and takes the next in the same report root says the lock file there once.
+TEST(SessionNumbers, SayALockFileThatCannotBeOpenedOnceForEachRoot) {
+    Host host;
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output")));
+    ASSERT_TRUE(platform::make_directory(host.home.path("Output/DiaSessions.lck")));
+    host.home.write("Output/Rep00001", "a file where the folder would be");
+    host.home.write("Output/Rep00001.part", "");
+    EXPECT_EQ(new_session(), 2);
+    EXPECT_THAT(host.messages.details_of(kHomeNotWritable),
+                testing::ElementsAre(host.home.path("Output/DiaSessions.lck") +
+                                         ": Is a directory; the session number is held by the lock of its folder "
+                                         "alone, which runs on other machines that share the folder do not see",
+                                     HasSubstr("session 1 is passed over")));
+}
+
 /// The names of report folders read back, in any letter case, by the patterns whose names can be; a name of another
 /// number's width, or with more behind it, is none.
 TEST(SessionNumbers, ReadTheNumberBackFromTheNameOfItsReportFolder) {
