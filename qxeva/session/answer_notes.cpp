@@ -518,10 +518,6 @@ void note_left_out_records(std::span<LeftOutRecord const> refused, RecordQueue c
 
 namespace {
 
-/// Where the description gave an item, or a part of that, as a note shows it: in the notes' own encoding, for a path
-/// in it is spelled as the host spelled it.
-std::string described_place(std::string_view described_at) { return name_as_text(described_at); }
-
 /// The network as the notes name it: with its file and line where a table described it.
 std::string network_name(PsdNetwork const& network) {
     constexpr std::string_view kLine = " / line ";
@@ -529,7 +525,7 @@ std::string network_name(PsdNetwork const& network) {
     auto const split = at.rfind(kLine);
     if (split == std::string_view::npos) return network.name;
     return transl_sprintf("{|%s (%s, line %s)|}", network.name.c_str(),
-                          described_place(platform::file_name(std::string{at.substr(0, split)})).c_str(),
+                          name_as_text(platform::file_name(std::string{at.substr(0, split)})).c_str(),
                           std::string{at.substr(split + kLine.size())}.c_str());
 }
 
@@ -661,7 +657,7 @@ PsdLineSection const* section_at(Psd const& psd, EvaFeeder const& feeder, HeldAt
 std::string doubted_line(Psd const& psd, EvaFeeder const& feeder, HeldAt end) {
     PsdLineSection const* const section = section_at(psd, feeder, end);
     if (section == nullptr) return transl_sprintf("{|Feeder %s|}", feeder.name.c_str());
-    std::string const where = section->described_at.empty() ? "" : " (" + described_place(section->described_at) + ")";
+    std::string const where = section->described_at.empty() ? "" : " (" + name_as_text(section->described_at) + ")";
     PsdLine const* const line = section->branch->line;
     if (line == nullptr) return transl_sprintf("{|Line section %s%s|}", section->branch->name.c_str(), where.c_str());
     return transl_sprintf("{|Line %s, section %s%s|}", line->name.c_str(), section->branch->name.c_str(),
