@@ -35,6 +35,14 @@ void add(std::vector<std::string>& notes, std::string_view note) {
     notes.push_back(on_one_line(note));
 }
 
+/// A feeder as the notes name it: its label after the word for a feeder, unless the label already begins with that
+/// word, as "Feeder A_L1" does, which would name it twice.
+std::string feeder_named(EvaFeeder const& feeder) {
+    std::string const word = transl_expand("{|Feeder|}");
+    if (platform::starts_with_ignoring_case(feeder.name, word + ' ')) return feeder.name;
+    return transl_sprintf("{|Feeder %s|}", feeder.name.c_str());
+}
+
 /// A note within what a translated text holds is whole in every output.
 constexpr std::size_t kLongestNote = kLongestTranslation;
 
@@ -326,17 +334,17 @@ void note_chatter(EvaElements const& elements, std::vector<std::string>& notes) 
 void note_dead_currents(EvaElements const& elements, std::vector<std::string>& notes) {
     for (EvaFeeder const& feeder : elements.feeders) {
         for (int const phase : feeder.dead_currents) {
-            add(notes, transl_sprintf("{|Feeder %s: its current of L%d records nothing although the other end of the "
+            add(notes, transl_sprintf("{|%s: its current of L%d records nothing although the other end of the "
                                       "line carries load, and was left out.|}",
-                                      feeder.name.c_str(), phase));
+                                      feeder_named(feeder).c_str(), phase));
         }
         // One that the other end cannot tell dead is still a doubt on whatever rests on the feeder's currents.
         for (ComponentPhase const phase : kPhases) {
             int const number = static_cast<int>(phase_index(phase)) + 1;
             if (std::ranges::count(feeder.dead_currents, number) > 0 || !has_flat_current(feeder, phase)) continue;
-            add(notes, transl_sprintf("{|Feeder %s: its current of L%d records nothing in any state, while another "
+            add(notes, transl_sprintf("{|%s: its current of L%d records nothing in any state, while another "
                                       "phase carries current.|}",
-                                      feeder.name.c_str(), number));
+                                      feeder_named(feeder).c_str(), number));
         }
     }
 }
@@ -428,9 +436,9 @@ void note_assumed_lengths(EvaResults& results) {
         if (!fault.fl_reportable || !feeder || !feeder->length_assumed || std::ranges::count(noted, feeder) > 0)
             continue;
         noted.push_back(feeder);
-        add(results.notes, transl_sprintf("{|Feeder %s: no length is described; %.1f km was assumed for its fault "
+        add(results.notes, transl_sprintf("{|%s: no length is described; %.1f km was assumed for its fault "
                                           "distances.|}",
-                                          feeder->name.c_str(), feeder->length));
+                                          feeder_named(*feeder).c_str(), feeder->length));
     }
 }
 
@@ -656,7 +664,7 @@ PsdLineSection const* section_at(Psd const& psd, EvaFeeder const& feeder, HeldAt
 /// the route is not of line sections.
 std::string doubted_line(Psd const& psd, EvaFeeder const& feeder, HeldAt end) {
     PsdLineSection const* const section = section_at(psd, feeder, end);
-    if (section == nullptr) return transl_sprintf("{|Feeder %s|}", feeder.name.c_str());
+    if (section == nullptr) return feeder_named(feeder);
     std::string const where = section->described_at.empty() ? "" : " (" + name_as_text(section->described_at) + ")";
     PsdLine const* const line = section->branch->line;
     if (line == nullptr) return transl_sprintf("{|Line section %s%s|}", section->branch->name.c_str(), where.c_str());

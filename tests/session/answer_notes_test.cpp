@@ -1234,6 +1234,18 @@ TEST(AnswerNotes, ADescriptionCutShortAndAnAssumedLengthAreNamed) {
     EXPECT_LT(cut.uncertainty, 0);
 }
 
+TEST(AnswerNotes, AFeederIsNamedOnceWhereItsLabelNamesItAFeeder) {
+    test::TempDirectory const directory;
+    Host host;
+    host.describe(
+        test::changed_demo_description(directory, {{"line_sections.txt", "FORTESCUE\t100\t", "FORTESCUE\t0\t"},
+                                                   {"feeders.txt", "\tto Southgate\t", "\tfeeder to Southgate\t"}}));
+    auto const diagnosis = host.diagnose({demo_records().front()});
+    ASSERT_TRUE(diagnosis.valid);
+    EXPECT_THAT(diagnosis.notes,
+                testing::StartsWith("feeder to Southgate: no length is described; 300.0 km was assumed"));
+}
+
 TEST(AnswerNotes, ASectionWithoutLengthIsReportedAndItsLineLocatesOnTheLengthAssumed) {
     constexpr Status kLengthNotPositive = 3140;
     constexpr float kAssumedKm = 300;
