@@ -219,7 +219,8 @@ std::vector<std::ptrdiff_t> places_by_numbers(DataExtent& data, std::size_t want
     auto const first = std::ranges::find(missing, false) - missing.begin();
     std::int64_t expected = numbers[first] - first;
     auto line_of = [&](std::size_t row) { return row < data.lines.size() ? data.lines[row] : 0; };
-    std::size_t back_from = rows;  // the first row of the rows left out just before
+    std::size_t back_from = rows;  // the last row left out because its number goes back
+    bool back_kept = false;        // whether the run of rows going back that ends there has an entry of its own
     for (std::size_t row = 0; row < rows; ++row) {
         if (source.size() >= cap) {
             data.beyond = rows - row;
@@ -233,9 +234,11 @@ std::vector<std::ptrdiff_t> places_by_numbers(DataExtent& data, std::size_t want
                                      .sample = source.size() + 1,
                                      .number = number});
         } else if (number < expected) {
-            if (back_from + 1 == row && data.damage.back().kind == DataDamage::Kind::kNumberBack) {
-                ++data.damage.back().count;
+            if (back_from + 1 == row) {
+                if (back_kept) ++data.damage.back().count;
             } else {
+                back_kept = std::ranges::find(data.damage, DataDamage::Kind::kNumberBack, &DataDamage::kind) ==
+                            data.damage.end();
                 add_damage(data.damage, {.kind = DataDamage::Kind::kNumberBack,
                                          .line = line_of(row),
                                          .sample = source.size() + 1,

@@ -409,7 +409,7 @@ TEST_F(Conversion, SamplesArePlacedByTheirNumbersAndWhatIsDamagedIsKeptForTheAns
     using Kind = DataDamage::Kind;
     struct {
         char const* name;
-        std::vector<std::uint32_t> numbers;  ///< of the samples 5, 6, 7, 8 and 9, in this order
+        std::vector<std::uint32_t> numbers;  ///< of the samples 5, 6, 7, ... in this order
         std::vector<double> values;
         Kind kind;
         std::size_t line, sample, count;
@@ -419,13 +419,16 @@ TEST_F(Conversion, SamplesArePlacedByTheirNumbersAndWhatIsDamagedIsKeptForTheAns
         {"one repeated", {1, 2, 2, 3, 4}, {5, 6, 8, 9}, Kind::kNumberBack, 3, 3, 1},
         {"two going back", {1, 2, 3, 2, 3}, {5, 6, 7}, Kind::kNumberBack, 4, 4, 2},
         {"one number damaged", {1, 2, 77, 4, 5}, {5, 6, 7, 8, 9}, Kind::kNumberWrong, 3, 3, 0},
+        {"going back twice", {1, 2, 3, 2, 3, 4, 5, 4, 5}, {5, 6, 7, 10, 11}, Kind::kNumberBack, 4, 4, 2},
     };
     for (bool const binary : {false, true}) {
         for (auto const& c : cases) {
             SCOPED_TRACE(std::string{c.name} + (binary ? " binary" : " ascii"));
-            ComtradeRecord source{.binary = binary, .analog = {{5, 6, 7, 8, 9, 10}}};
+            std::size_t const announced = std::max<std::size_t>(c.numbers.size() + 1, 6);
+            ComtradeRecord source{.binary = binary, .analog = {{}}};
+            for (std::size_t i = 0; i < announced; ++i) source.analog[0].push_back(static_cast<std::int32_t>(i + 5));
             std::string data = source.dat();
-            std::size_t const size = binary ? data.size() / 6 : 0;
+            std::size_t const size = binary ? data.size() / announced : 0;
             std::string dat;
             for (std::size_t i = 0; i < c.numbers.size(); ++i) {
                 if (binary) {
