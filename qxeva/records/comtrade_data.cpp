@@ -372,6 +372,7 @@ void report_odd_lines(std::string const& path, DataExtent& data) {
                                  .line = line.line,
                                  .sample = line.row + 1,
                                  .count = line.fields,
+                                 .of = data.fields,
                                  .text = line.text});
     }
     std::size_t const others = data.odd_lines.count - data.odd_lines.first.size();

@@ -478,6 +478,14 @@ TEST_F(Conversion, ALineThatIsNoSampleIsSaidOnceQuotedAndAFileCutInsideALineLeav
     EXPECT_EQ(garbled.data_damage[0].kind, DataDamage::Kind::kNoSample);
     EXPECT_EQ(std::tie(garbled.data_damage[0].line, garbled.data_damage[0].sample, garbled.data_damage[0].text),
               std::tuple(3U, 3U, std::string{"xx#garbage"}));
+    EXPECT_EQ(std::tie(garbled.data_damage[0].count, garbled.data_damage[0].of), std::tuple(3U, 3U));
+
+    // A line with one field that is no number among those read is a sample still, with that field missing.
+    QueuedFile& partial = queue(source, "1,0,5,1\n2,1,xx,2\n3,2,7,3\n4,3,8,4\n");
+    ASSERT_EQ(test::convert(partial, bin_path), kOk);
+    ASSERT_EQ(partial.data_damage.size(), 1U);
+    EXPECT_EQ(std::tie(partial.data_damage[0].kind, partial.data_damage[0].count, partial.data_damage[0].of),
+              std::tuple(DataDamage::Kind::kNoSample, 1U, 3U));
 
     log.clear();
     QueuedFile& cut = queue(source, "1,0,5,1\n2,1,6,2\n3,2,");
