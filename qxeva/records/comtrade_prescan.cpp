@@ -468,7 +468,6 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
     }
     if (spacing.refused) return spacing;
     find_farthest_off_line(values, rows, spacing);
-    // Coarser ticks than a tenth of a step let the steps hide a missing sample.
     // A clock that counts more coarsely than a tenth of a step lets the steps hide a missing sample.
     if (!spacing.coarse) return spacing;
     if (!spacing.off_line) find_missing_in_coarse_stamps(values, rows, spacing);

@@ -140,7 +140,7 @@ bool is_missing_mark(std::int64_t value, std::optional<DeclaredRange> const& dec
 
 void note_odd_field(OddFields& odd, std::size_t line, std::string_view text, IntegerField const& field,
                     std::optional<std::int64_t> value) {
-    if (odd.count++ == 0) odd.first = {line, cut(text, kShownFieldLength), value, field.clipped};
+    ++odd.count;
     if (value && odd.numbers++ == 0) odd.first_number = {line, cut(text, kShownFieldLength), value, field.clipped};
     if (field.clipped) (*field.value > 0 ? odd.clipped_above : odd.clipped_below) = true;
 }
