@@ -520,6 +520,14 @@ TEST_F(Conversion, SamplesBeyondTheAnnouncedLastAreSaidAndLeftOut) {
         ASSERT_EQ(convert(source, source.dat()), kOk);
         EXPECT_EQ(log.count(kDatLongerThanAnnounced), 1);
     }
+
+    // A row whose number repeats is no sample of its own, so it makes no file longer than announced.
+    log.clear();
+    QueuedFile& repeated = queue(announced, "1,0,5\n2,1,6\n2,1,6\n3,2,7\n");
+    ASSERT_EQ(test::convert(repeated, bin_path), kOk);
+    EXPECT_EQ(log.count(kSampleNumberSkips), 1);
+    EXPECT_EQ(log.count(kDatLongerThanAnnounced), 0);
+    EXPECT_EQ(std::ranges::count(repeated.data_damage, DataDamage::Kind::kLong, &DataDamage::kind), 0);
 }
 
 TEST_F(Conversion, TimeStampsBeyond31BitsAreReadWhole) {
