@@ -419,6 +419,24 @@ TEST_F(Queue, StampsArePlacedByTheSampleNumbersAndOnlyEnoughOfThemAreTakenToShar
     }
 }
 
+TEST_F(Queue, AFileCutInsideTheTimeStampOfItsLastLineGivesTheRateOfTheLinesBefore) {
+    // A transfer that stopped: of 120 samples announced, the file ends inside the line of sample 100, whose stamp is
+    // 123750. The conversion leaves that line out, and so does the rate.
+    for (char const* last : {"100,1237", "100,12375", "100,123750,", "100,123750"}) {
+        SCOPED_TRACE(last);
+        std::string data;
+        for (int i = 0; i < 99; ++i) data += str_printf("%d,%d,7\n", i + 1, i * 1250);
+        directory.write("x.cfg",
+                        "S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,120\n"
+                        "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n1\n");
+        directory.write("x.dat", data + last);
+        queue.clear();
+        std::string refusal;
+        ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), kOk) << refusal;
+        EXPECT_NEAR(queue.back().times.rate_from_time_stamps, 800, 1e-6);
+    }
+}
+
 TEST_F(Queue, RateLinesOfARecorderThatFollowsTheFrequencyAreReadByTheStampsWhereTheyAgree) {
     struct {
         char const* rates;  ///< the rate lines
