@@ -63,9 +63,12 @@ struct DataExtent {
     std::vector<DataDamage> damage;
 };
 
-/// A sample number or a time stamp is a number, whatever its digits, so nothing ends the data before its end.
-Status read_ascii(platform::File& file, std::uint32_t wanted, std::vector<ComtradeChannel> const& channels,
-                  std::vector<ColumnValues>& columns, std::vector<OddFields>& odd, DataExtent& data) {
+/// A sample number or a time stamp is a number, whatever its digits, so nothing ends the data before its end. Where
+/// no channel is read, the last field of a sample still is, so that a line cut short shows as one: `sample_fields`
+/// counts those of a sample, from its number on.
+Status read_ascii(platform::File& file, std::uint32_t wanted, std::size_t sample_fields,
+                  std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
+                  std::vector<OddFields>& odd, DataExtent& data) {
     EndMark const end_mark{.enabled = false};
     TextExtent extent;
     if (Status const status = jev_scan(file, 0, end_mark, extent); status != kOk) {
@@ -78,6 +81,11 @@ Status read_ascii(platform::File& file, std::uint32_t wanted, std::vector<Comtra
     // A sample number that is no number counts on from the one before, and is no damage of the samples.
     layout.push_back({ColumnType::kInt64, 0, &numbers, std::nullopt, nullptr, &data.missing_numbers, &data.lines});
     data.fields = layout.size() - 1;
+    ColumnValues last_values;
+    OddFields last_odd;
+    if (std::size_t const last = sample_fields - 1;
+        channels.empty() && last > kTimeStampField && last < extent.field_count)
+        layout.push_back({ColumnType::kInt64, last, &last_values, std::nullopt, &last_odd});
     if (extent.line_count > 0 && extent.field_count == 0) return kDataFieldMissing;
     data.sample_count = extent.filled_count;
     extent.line_count = std::min<std::size_t>(extent.line_count, wanted);
@@ -219,7 +227,8 @@ std::vector<std::ptrdiff_t> places_by_numbers(DataExtent& data, std::size_t want
     auto const first = std::ranges::find(missing, false) - missing.begin();
     std::int64_t expected = numbers[first] - first;
     auto line_of = [&](std::size_t row) { return row < data.lines.size() ? data.lines[row] : 0; };
-    std::size_t back_from = rows;  // the first row of the rows left out just before
+    std::size_t back_from = rows;  // the last row left out because its number goes back
+    bool back_kept = false;        // whether the run of rows going back that ends there has an entry of its own
     for (std::size_t row = 0; row < rows; ++row) {
         if (source.size() >= cap) {
             data.beyond = rows - row;
@@ -233,9 +242,11 @@ std::vector<std::ptrdiff_t> places_by_numbers(DataExtent& data, std::size_t want
                                      .sample = source.size() + 1,
                                      .number = number});
         } else if (number < expected) {
-            if (back_from + 1 == row && data.damage.back().kind == DataDamage::Kind::kNumberBack) {
-                ++data.damage.back().count;
+            if (back_from + 1 == row) {
+                if (back_kept) ++data.damage.back().count;
             } else {
+                back_kept = std::ranges::find(data.damage, DataDamage::Kind::kNumberBack, &DataDamage::kind) ==
+                            data.damage.end();
                 add_damage(data.damage, {.kind = DataDamage::Kind::kNumberBack,
                                          .line = line_of(row),
                                          .sample = source.size() + 1,
@@ -369,6 +380,7 @@ void report_odd_lines(std::string const& path, DataExtent& data) {
                                  .line = line.line,
                                  .sample = line.row + 1,
                                  .count = line.fields,
+                                 .of = data.fields,
                                  .text = line.text});
     }
     std::size_t const others = data.odd_lines.count - data.odd_lines.first.size();
@@ -442,6 +454,11 @@ void report_samples_beyond_range(std::string const& path, std::vector<ComtradeCh
     }
 }
 
+/// Its number, its time stamp and a field for each channel.
+std::size_t sample_fields(ComtradeConfig const& config) {
+    return kTimeStampField + 1 + std::size_t{config.analog_count} + config.digital_count;
+}
+
 Status read_columns(std::string const& path, ComtradeConfig const& config, std::uint32_t wanted,
                     std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
                     std::vector<OddFields>& odd, DataExtent& data) {
@@ -450,8 +467,9 @@ Status read_columns(std::string const& path, ComtradeConfig const& config, std::
         QX_TRACE(1, "Error while opening COMTRADE data file %s!\n", path.c_str());
         return kDatNotOpened;
     }
-    return config.file_type == ComtradeFileType::kBinary ? read_binary(file, config, wanted, channels, columns, data)
-                                                         : read_ascii(file, wanted, channels, columns, odd, data);
+    return config.file_type == ComtradeFileType::kBinary
+               ? read_binary(file, config, wanted, channels, columns, data)
+               : read_ascii(file, wanted, sample_fields(config), channels, columns, odd, data);
 }
 
 /// Samples after the announced last one are no part of the record, but a file that holds them may not be the one that
@@ -513,6 +531,7 @@ Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& 
         say_place(path, data, defect_place);
         return status;
     }
+    drop_cut_line(data, columns, config.last_sample);
     place_by_numbers(data, columns, config.last_sample);
     stamps.values = std::move(std::get<std::vector<std::int64_t>>(columns.front()));
     stamps.missing = std::move(data.missing_time_stamps);

@@ -33,7 +33,8 @@ struct TimeStamps {
     std::vector<std::size_t> missing;  ///< Rows, from 0, whose stamp is missing or no number.
 };
 
-/// Column 0 alone, placed by the sample numbers, without naming its odd fields: that is left to the conversion.
+/// Column 0 alone, without a last line cut short and placed by the sample numbers, as the conversion reads it, but
+/// without naming its odd fields: that is left to the conversion.
 /// `defect_place` as above.
 Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& config, TimeStamps& stamps,
                                  std::string* defect_place = nullptr);

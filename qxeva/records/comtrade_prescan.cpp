@@ -421,6 +421,17 @@ void find_missing_in_coarse_stamps(std::vector<std::int64_t> const& values, std:
     }
 }
 
+/// The rows, from 0, whose stamps are there, in order.
+std::vector<std::size_t> rows_with_stamps(TimeStamps const& stamps) {
+    std::vector<bool> present(stamps.values.size(), true);
+    for (std::size_t const row : stamps.missing) present[row] = false;
+    std::vector<std::size_t> rows;
+    for (std::size_t row = 0; row < present.size(); ++row) {
+        if (present[row]) rows.push_back(row);
+    }
+    return rows;
+}
+
 /// The mean step from the first to the last stamp that is there, and the first step that lies beyond what it may
 /// differ from the steps before it. A recorder stamps each sample with the tick of its clock nearest to it, give or
 /// take a few ticks of jitter, so two neighbouring stamps may lean apart by twice that; and one that follows the
@@ -428,7 +439,7 @@ void find_missing_in_coarse_stamps(std::vector<std::int64_t> const& values, std:
 /// stamps doubles a step, and a stamp that goes back gives a step of less than zero, which no drift or jitter explains;
 /// so does a step of zero, unless several samples share the clock's ticks, where a missing sample shows in the lines
 /// that the stamps follow instead.
-std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
+std::optional<StampSpacing> spacing_of(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows) {
     // Three ticks of jitter on each stamp and the tick that the clock rounds to, at both ends of a step.
     constexpr double kClockTicks = 8.0;
     // How far the rate of a frequency-tracking recorder may move within half a cycle, and more: its network's
@@ -437,15 +448,8 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
     // What the mean of a step loses to the rounding of double precision.
     constexpr double kRoundingOfMean = 1e-9;  // of a step
 
-    std::vector<bool> present(stamps.values.size(), true);
-    for (std::size_t const row : stamps.missing) present[row] = false;
-    std::vector<std::size_t> rows;
-    for (std::size_t row = 0; row < present.size(); ++row) {
-        if (present[row]) rows.push_back(row);
-    }
     if (rows.size() < 2) return std::nullopt;
 
-    auto const& values = stamps.values;
     StampSpacing spacing;
     spacing.mean = step_between(values, rows.front(), rows.back());
     spacing.tick = clock_tick(values, rows, spacing.mean, spacing.coarse);
@@ -468,7 +472,6 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
     }
     if (spacing.refused) return spacing;
     find_farthest_off_line(values, rows, spacing);
-    // Coarser ticks than a tenth of a step let the steps hide a missing sample.
     // A clock that counts more coarsely than a tenth of a step lets the steps hide a missing sample.
     if (!spacing.coarse) return spacing;
     if (!spacing.off_line) find_missing_in_coarse_stamps(values, rows, spacing);
@@ -485,31 +488,29 @@ std::optional<StampSpacing> spacing_of(TimeStamps const& stamps) {
 /// The rate lines of a recorder that follows the frequency must each agree with the stamps of their samples, to within
 /// what lets them differ from one another and what the clock's tick makes of so many samples: otherwise the rate
 /// really changes, and that is not read.
-Status check_tracked_rates(std::string_view cfg_path, TimeStamps const& stamps, StampSpacing const& spacing,
-                           double step_us, ComtradeConfig const& config, std::string& refusal) {
+Status check_tracked_rates(std::string_view cfg_path, std::vector<std::int64_t> const& values,
+                           std::vector<std::size_t> const& rows, StampSpacing const& spacing, double step_us,
+                           ComtradeConfig const& config, std::string& refusal) {
     constexpr double kMicrosecondsPerSecond = 1e6;
     constexpr double kTrackingShare = 0.01;  // as the rate lines may differ from one another
-    std::vector<bool> present(stamps.values.size(), true);
-    for (std::size_t const row : stamps.missing) present[row] = false;
     std::size_t first = 0;
     for (TrackedRate const& line : config.tracked_rates) {
-        std::size_t const end = std::min<std::size_t>(line.last_sample, stamps.values.size());
-        std::vector<std::size_t> rows;
-        for (std::size_t row = first; row < end; ++row) {
-            if (present[row]) rows.push_back(row);
-        }
+        std::size_t const end = std::min<std::size_t>(line.last_sample, values.size());
+        // The stamps of the line's samples, from rows[from] to rows[to - 1].
+        auto const from = static_cast<std::size_t>(std::ranges::lower_bound(rows, first) - rows.begin());
+        auto const to = static_cast<std::size_t>(std::ranges::lower_bound(rows, end) - rows.begin());
         first = std::max(first, end);
-        if (rows.size() < 2) continue;
-        StampLine const start = line_through(stamps.values, rows, 0, rows.size(), static_cast<double>(rows.front()), 0);
-        StampLine const last = line_through(stamps.values, rows, 0, rows.size(), static_cast<double>(rows.back()), 0);
-        double const span = static_cast<double>(rows.back() - rows.front());
+        if (to < from + 2) continue;
+        StampLine const start = line_through(values, rows, from, to, static_cast<double>(rows[from]), 0);
+        StampLine const last = line_through(values, rows, from, to, static_cast<double>(rows[to - 1]), 0);
+        double const span = static_cast<double>(rows[to - 1] - rows[from]);
         double const step = (last.at - start.at) / span * step_us;
         double const rate = step > 0 ? kMicrosecondsPerSecond / step : 0.0;
         double const may = kTrackingShare + 2.0 * spacing.tick / (span * std::abs(spacing.mean));
         if (std::abs(rate - line.rate) <= may * line.rate) continue;
         refusal = str_printf("%s: the rate of %g Hz, where the time stamps of samples %zu to %zu give %.6g Hz",
-                             FilePlace{cfg_path, line.line}.text().c_str(), line.rate, rows.front() + 1,
-                             rows.back() + 1, rate);
+                             FilePlace{cfg_path, line.line}.text().c_str(), line.rate, rows[from] + 1, rows[to - 1] + 1,
+                             rate);
         return kCfgSeveralRates;
     }
     return kOk;
@@ -528,7 +529,8 @@ Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& 
     if (Status const status = comtrade_read_time_stamps(dat_path, config, stamps, &refusal); status != kOk)
         return status;
     double const step_us = config.has_1999_layout() ? config.time_multiplier : 1.0;  // the 1991 layout counts in us
-    auto const spacing = spacing_of(stamps);
+    std::vector<std::size_t> const rows = rows_with_stamps(stamps);
+    auto const spacing = spacing_of(stamps.values, rows);
     if (!spacing) {
         refusal = str_printf("%zu time stamps in %s give none", stamps.values.size() - stamps.missing.size(),
                              dat_path.c_str());
@@ -589,7 +591,8 @@ Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& 
             spacing->jump > 0 ? "missing" : "too many", dat_path.c_str());
         return kNoRateFromTimeStamps;
     }
-    if (Status const status = check_tracked_rates(cfg_path, stamps, *spacing, step_us, config, refusal); status != kOk)
+    if (Status const status = check_tracked_rates(cfg_path, stamps.values, rows, *spacing, step_us, config, refusal);
+        status != kOk)
         return status;
     config.sampling_rate = kMicrosecondsPerSecond / mean_us;
     QX_TRACE(2, "No sampling rate stated; the time stamps lie %.10g us apart on average: %.10g Hz\n", mean_us,

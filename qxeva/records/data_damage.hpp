@@ -12,7 +12,8 @@ struct DataDamage {
     enum class Kind {
         kShort,        ///< Fewer samples than announced: `count` of `of` were analysed.
         kLong,         ///< More than announced: `count` in the file, those after sample `of` left out.
-        kNoSample,     ///< Line `line` holds `count` fields that are no numbers, taken as missing at sample `sample`.
+        kNoSample,     ///< Line `line` holds `count` of the `of` fields of a sample that are no numbers, taken as
+                       ///< missing at sample `sample`.
         kNumberSkips,  ///< `count` samples missing before line `line`, placed by the numbers as samples `sample`...
         kNumberBack,   ///< Line `line` numbers its sample `number` where `sample` was due: `count` rows left out.
         kNumberWrong,  ///< Line `line` numbers its sample `number` between samples that count on: placed in order.

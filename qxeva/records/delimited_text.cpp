@@ -140,18 +140,25 @@ bool is_missing_mark(std::int64_t value, std::optional<DeclaredRange> const& dec
 
 void note_odd_field(OddFields& odd, std::size_t line, std::string_view text, IntegerField const& field,
                     std::optional<std::int64_t> value) {
-    if (odd.count++ == 0) odd.first = {line, cut(text, kShownFieldLength), value, field.clipped};
+    ++odd.count;
     if (value && odd.numbers++ == 0) odd.first_number = {line, cut(text, kShownFieldLength), value, field.clipped};
     if (field.clipped) (*field.value > 0 ? odd.clipped_above : odd.clipped_below) = true;
 }
 
-/// The sample of an integer field; none for a missing one.
-std::optional<std::int64_t> integer_sample(Column const& column, std::string_view text, std::size_t line) {
+/// The sample of an integer field, none for a missing one; and whether the field is no number, in a column that
+/// gathers its odd fields.
+struct IntegerSample {
+    std::optional<std::int64_t> value;
+    bool no_number = false;
+};
+
+IntegerSample integer_sample(Column const& column, std::string_view text, std::size_t line) {
     IntegerField const field = integer_field(text, range_of(column.type));
     std::optional<std::int64_t> value = field.value;
     if (value && is_missing_mark(*value, column.declared)) value.reset();
-    if (!field.whole && column.odd) note_odd_field(*column.odd, line, text, field, value);
-    return value;
+    if (field.whole || !column.odd) return {value};
+    note_odd_field(*column.odd, line, text, field, value);
+    return {value, !value};
 }
 
 template <typename T>
@@ -184,13 +191,8 @@ void append_int16(ColumnValues& values, std::int32_t value) {
     append(values, value);
 }
 
-void append_field(Column const& column, std::string_view text, std::size_t line) {
+void append_integer(Column const& column, std::optional<std::int64_t> sample) {
     ColumnValues& values = *column.values;
-    if (column.lines) column.lines->push_back(line);
-    if (column.type == ColumnType::kFloat) return append(values, scan_float(text).value_or(0.0F));
-    if (column.type == ColumnType::kDouble) return append(values, scan_double(text).value_or(0.0));
-
-    auto const sample = integer_sample(column, text, line);
     if (!sample) return append_missing(column);
     switch (column.type) {
         case ColumnType::kInt16: return append_int16(values, static_cast<std::int32_t>(*sample));
@@ -201,32 +203,38 @@ void append_field(Column const& column, std::string_view text, std::size_t line)
     }
 }
 
-enum class LineResult { kRead, kEndMark };
-
-/// The fields of the columns that are no numbers, so far.
-std::size_t missing_fields(std::span<Column const> columns) {
-    std::size_t missing = 0;
-    for (Column const& column : columns) missing += column.odd ? column.odd->count - column.odd->numbers : 0;
-    return missing;
+/// Whether the field is no number, in a column that gathers its odd fields.
+bool append_field(Column const& column, std::string_view text, std::size_t line) {
+    if (column.lines) column.lines->push_back(line);
+    if (column.type == ColumnType::kFloat) {
+        append(*column.values, scan_float(text).value_or(0.0F));
+        return false;
+    }
+    if (column.type == ColumnType::kDouble) {
+        append(*column.values, scan_double(text).value_or(0.0));
+        return false;
+    }
+    auto const [sample, no_number] = integer_sample(column, text, line);
+    append_integer(column, sample);
+    return no_number;
 }
+
+enum class LineResult { kRead, kEndMark };
 
 /// The columns are in the order of their fields. A field that the line lacks is a missing sample, as an empty one is.
 LineResult read_line(std::string_view line, std::size_t number, std::size_t row, std::span<Column const> columns,
                      EndMark const& end_mark, OddLines* odd_lines) {
-    std::size_t const missing_before = odd_lines ? missing_fields(columns) : 0;
     Fields fields{line};
     std::optional<std::string_view> text;
     std::size_t fields_taken = 0;
+    std::size_t no_numbers = 0;
     for (Column const& column : columns) {
         for (; fields_taken <= column.field; ++fields_taken) text = fields.next();
         if (text && is_end_mark(*text, end_mark)) return LineResult::kEndMark;
-        append_field(column, text.value_or(std::string_view{}), number);
+        no_numbers += append_field(column, text.value_or(std::string_view{}), number) ? 1 : 0;
     }
-    if (odd_lines) {
-        std::size_t const missing = missing_fields(columns) - missing_before;
-        if (missing > 0 && odd_lines->count++ < OddLines::kKept)
-            odd_lines->first.push_back({number, row, cut(line, kShownFieldLength), missing});
-    }
+    if (odd_lines && no_numbers > 0 && odd_lines->count++ < OddLines::kKept)
+        odd_lines->first.push_back({number, row, cut(line, kShownFieldLength), no_numbers});
     return LineResult::kRead;
 }
 

@@ -58,7 +58,6 @@ struct OddField {
 /// The odd fields of a column, counted.
 struct OddFields {
     std::size_t count = 0;
-    OddField first{};
     std::size_t numbers = 0;  ///< Of them, those read as a number: the others are missing samples.
     OddField first_number{};
     bool clipped_above = false;  ///< Some field became the largest value of its width.

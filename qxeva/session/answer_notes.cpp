@@ -261,6 +261,11 @@ void note_data_damage(QueuedFile const& record, EvaResults& results) {
                                  "{|Record %s: %s is no sample (\"%s\"), and sample %zu was read as "
                                  "missing, each channel repeating the sample before it.|}",
                                  name.c_str(), damage_place(damage).c_str(), damage.text.c_str(), damage.sample)
+                       : damage.count == 1
+                           ? transl_sprintf(
+                                 "{|Record %s: %s holds a field that is no number (\"%s\"), read as missing in "
+                                 "sample %zu, repeating the sample before it.|}",
+                                 name.c_str(), damage_place(damage).c_str(), damage.text.c_str(), damage.sample)
                            : transl_sprintf(
                                  "{|Record %s: %s holds %zu fields that are no numbers (\"%s\"), read as "
                                  "missing in sample %zu, each repeating the sample before it.|}",

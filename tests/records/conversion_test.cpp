@@ -409,7 +409,7 @@ TEST_F(Conversion, SamplesArePlacedByTheirNumbersAndWhatIsDamagedIsKeptForTheAns
     using Kind = DataDamage::Kind;
     struct {
         char const* name;
-        std::vector<std::uint32_t> numbers;  ///< of the samples 5, 6, 7, 8 and 9, in this order
+        std::vector<std::uint32_t> numbers;  ///< of the samples 5, 6, 7, ... in this order
         std::vector<double> values;
         Kind kind;
         std::size_t line, sample, count;
@@ -419,13 +419,16 @@ TEST_F(Conversion, SamplesArePlacedByTheirNumbersAndWhatIsDamagedIsKeptForTheAns
         {"one repeated", {1, 2, 2, 3, 4}, {5, 6, 8, 9}, Kind::kNumberBack, 3, 3, 1},
         {"two going back", {1, 2, 3, 2, 3}, {5, 6, 7}, Kind::kNumberBack, 4, 4, 2},
         {"one number damaged", {1, 2, 77, 4, 5}, {5, 6, 7, 8, 9}, Kind::kNumberWrong, 3, 3, 0},
+        {"going back twice", {1, 2, 3, 2, 3, 4, 5, 4, 5}, {5, 6, 7, 10, 11}, Kind::kNumberBack, 4, 4, 2},
     };
     for (bool const binary : {false, true}) {
         for (auto const& c : cases) {
             SCOPED_TRACE(std::string{c.name} + (binary ? " binary" : " ascii"));
-            ComtradeRecord source{.binary = binary, .analog = {{5, 6, 7, 8, 9, 10}}};
+            std::size_t const announced = std::max<std::size_t>(c.numbers.size() + 1, 6);
+            ComtradeRecord source{.binary = binary, .analog = {{}}};
+            for (std::size_t i = 0; i < announced; ++i) source.analog[0].push_back(static_cast<std::int32_t>(i + 5));
             std::string data = source.dat();
-            std::size_t const size = binary ? data.size() / 6 : 0;
+            std::size_t const size = binary ? data.size() / announced : 0;
             std::string dat;
             for (std::size_t i = 0; i < c.numbers.size(); ++i) {
                 if (binary) {
@@ -475,6 +478,14 @@ TEST_F(Conversion, ALineThatIsNoSampleIsSaidOnceQuotedAndAFileCutInsideALineLeav
     EXPECT_EQ(garbled.data_damage[0].kind, DataDamage::Kind::kNoSample);
     EXPECT_EQ(std::tie(garbled.data_damage[0].line, garbled.data_damage[0].sample, garbled.data_damage[0].text),
               std::tuple(3U, 3U, std::string{"xx#garbage"}));
+    EXPECT_EQ(std::tie(garbled.data_damage[0].count, garbled.data_damage[0].of), std::tuple(3U, 3U));
+
+    // A line with one field that is no number among those read is a sample still, with that field missing.
+    QueuedFile& partial = queue(source, "1,0,5,1\n2,1,xx,2\n3,2,7,3\n4,3,8,4\n");
+    ASSERT_EQ(test::convert(partial, bin_path), kOk);
+    ASSERT_EQ(partial.data_damage.size(), 1U);
+    EXPECT_EQ(std::tie(partial.data_damage[0].kind, partial.data_damage[0].count, partial.data_damage[0].of),
+              std::tuple(DataDamage::Kind::kNoSample, 1U, 3U));
 
     log.clear();
     QueuedFile& cut = queue(source, "1,0,5,1\n2,1,6,2\n3,2,");
@@ -509,6 +520,14 @@ TEST_F(Conversion, SamplesBeyondTheAnnouncedLastAreSaidAndLeftOut) {
         ASSERT_EQ(convert(source, source.dat()), kOk);
         EXPECT_EQ(log.count(kDatLongerThanAnnounced), 1);
     }
+
+    // A row whose number repeats is no sample of its own, so it makes no file longer than announced.
+    log.clear();
+    QueuedFile& repeated = queue(announced, "1,0,5\n2,1,6\n2,1,6\n3,2,7\n");
+    ASSERT_EQ(test::convert(repeated, bin_path), kOk);
+    EXPECT_EQ(log.count(kSampleNumberSkips), 1);
+    EXPECT_EQ(log.count(kDatLongerThanAnnounced), 0);
+    EXPECT_EQ(std::ranges::count(repeated.data_damage, DataDamage::Kind::kLong, &DataDamage::kind), 0);
 }
 
 TEST_F(Conversion, TimeStampsBeyond31BitsAreReadWhole) {

@@ -177,17 +177,21 @@ std::vector<std::int64_t> stamps_with_jitter(std::int64_t first, double period, 
     return stamps;
 }
 
-/// A record that states no rate and these stamps in its data file.
+/// A record that states no rate and these stamps in its data file, with the sample numbers `numbers`, or 1, 2, 3 ...
+/// where they are not given; as many samples are announced as the last number says.
 Status queue_stamped(test::TempDirectory const& directory, RecordQueue& queue, char const* multiplier,
-                     std::vector<std::int64_t> const& stamps, bool binary, std::string& refusal) {
-    directory.write("x.cfg", str_printf("S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,%zu\n"
-                                        "01/02/2003,04:05:06\n01/02/2003,04:05:06\n%s\n%s\n",
-                                        stamps.size(), binary ? "BINARY" : "ASCII", multiplier));
+                     std::vector<std::int64_t> const& stamps, bool binary, std::string& refusal,
+                     std::vector<std::uint32_t> const& numbers = {}) {
+    auto const number = [&](std::size_t i) { return numbers.empty() ? static_cast<std::uint32_t>(i + 1) : numbers[i]; };
+    directory.write(
+        "x.cfg", str_printf("S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,%u\n"
+                            "01/02/2003,04:05:06\n01/02/2003,04:05:06\n%s\n%s\n",
+                            stamps.empty() ? 0U : number(stamps.size() - 1), binary ? "BINARY" : "ASCII", multiplier));
     std::string data;
     platform::ByteWriter bytes;
     for (std::size_t i = 0; i < stamps.size(); ++i) {
-        data += str_printf("%zu,%lld,7\n", i + 1, static_cast<long long>(stamps[i]));
-        bytes.write(static_cast<std::uint32_t>(i + 1));
+        data += str_printf("%u,%lld,7\n", number(i), static_cast<long long>(stamps[i]));
+        bytes.write(number(i));
         bytes.write(static_cast<std::uint32_t>(stamps[i]));
         bytes.write(std::int16_t{7});
     }
@@ -376,6 +380,61 @@ TEST_F(Queue, StampsThatShareTheTicksOfACoarseClockAreReadByTheLineTheyFollowAnd
     still[300] = still[299];
     EXPECT_EQ(queue_stamped(directory, queue, "1", still, false, refusal), kNoRateFromTimeStamps);
     EXPECT_THAT(refusal, HasSubstr("the time stamp of sample 301 is the same as that of sample 300"));
+}
+
+TEST_F(Queue, StampsArePlacedByTheSampleNumbersAndOnlyEnoughOfThemAreTakenToShareACoarseClocksTicks) {
+    // A sample that the file lacks, by its number, leaves a step of two samples between its neighbours' stamps.
+    std::vector<std::int64_t> stamps;
+    std::vector<std::uint32_t> numbers;
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        if (i == 50) continue;
+        stamps.push_back(std::int64_t{i} * 1250);
+        numbers.push_back(i + 1);
+    }
+    for (bool const binary : {false, true}) {
+        SCOPED_TRACE(binary);
+        std::string refusal;
+        ASSERT_EQ(queue_stamped(directory, queue, "1", stamps, binary, refusal, numbers), kOk) << refusal;
+        EXPECT_NEAR(queue.back().times.rate_from_time_stamps, 800, 1e-6);
+    }
+
+    // Stamps of a clock that ticks every 2000 us, at steps of about 1250 us. 32 of them are enough for a line on each
+    // side of a place, so they are taken to share ticks, if too few to show a missing sample; 31 are not, and a step
+    // of zero among them is a stamp that stands still.
+    struct {
+        std::size_t count;
+        char const* said;
+    } const cases[] = {
+        {32,
+         "ticks of 2000 us, 1.6 samples to a tick, too coarse for a missing sample to show among them at 31 of "
+         "the 31 places"},
+        {31, "is the same as that of sample"},
+    };
+    for (auto const& [count, said] : cases) {
+        SCOPED_TRACE(count);
+        std::string refusal;
+        EXPECT_EQ(queue_stamped(directory, queue, "1", coarse_stamps(2000.0, count), false, refusal),
+                  kNoRateFromTimeStamps);
+        EXPECT_THAT(refusal, HasSubstr(said));
+    }
+}
+
+TEST_F(Queue, AFileCutInsideTheTimeStampOfItsLastLineGivesTheRateOfTheLinesBefore) {
+    // A transfer that stopped: of 120 samples announced, the file ends inside the line of sample 100, whose stamp is
+    // 123750. The conversion leaves that line out, and so does the rate.
+    for (char const* last : {"100,1237", "100,12375", "100,123750,", "100,123750"}) {
+        SCOPED_TRACE(last);
+        std::string data;
+        for (int i = 0; i < 99; ++i) data += str_printf("%d,%d,7\n", i + 1, i * 1250);
+        directory.write("x.cfg",
+                        "S,R1,1999\n1,1A,0D\n1,A1,,,V,1,0,0,-100,100,1,1,P\n50\n0\n0,120\n"
+                        "01/02/2003,04:05:06\n01/02/2003,04:05:06\nASCII\n1\n");
+        directory.write("x.dat", data + last);
+        queue.clear();
+        std::string refusal;
+        ASSERT_EQ(dfq_queue_dat(queue, DFQ_COMTRADE, directory.path("x.dat"), {}, &refusal), kOk) << refusal;
+        EXPECT_NEAR(queue.back().times.rate_from_time_stamps, 800, 1e-6);
+    }
 }
 
 TEST_F(Queue, RateLinesOfARecorderThatFollowsTheFrequencyAreReadByTheStampsWhereTheyAgree) {

@@ -1093,6 +1093,16 @@ TEST(AnswerNotes, WhatTheReaderFoundDamagedInADataFileIsANoteOfTheAnswerAndOfEve
          "Record A.cfg: line 300 of its data file is no sample (\"xx#garbage\"), and sample 300 was read as missing, "
          "each channel repeating the sample before it.",
          true},
+        {"a line with one field that is no number",
+         [&] {
+             auto lines = whole;
+             lines[299] = "300,149500,4529,xx,8966,57,-144,86,-2,0,0";
+             return joined(lines, 816);
+         },
+         "Record A.cfg: line 300 of its data file holds a field that is no number "
+         "(\"300,149500,4529,xx,8966,57,-144,86,"
+         "-2,0,\"), read as missing in sample 300, repeating the sample before it.",
+         true},
         {"a sample missing by its number",
          [&] {
              auto lines = whole;
