@@ -77,21 +77,24 @@ void check_unit(ComtradeChannel const& channel, AnalogChannel const& linked, std
 }
 
 /// Only a data file that holds fewer samples than were wanted of it is shorter than announced. One that ends inside a
-/// line has had that line left out.
+/// line has had that line left out. A record cut where its sample numbers stop counting has been said so already.
 void shorten_to(std::size_t sample_count, std::uint32_t wanted, ComtradeConfig const& config,
                 std::string const& dat_path, QueuedFile& record) {
     auto const cut = std::ranges::find(record.data_damage, DataDamage::Kind::kShort, &DataDamage::kind);
     std::size_t const cut_line = cut != record.data_damage.end() ? cut->line : 0;
     if (cut != record.data_damage.end()) record.data_damage.erase(cut);
     if (std::cmp_greater_equal(sample_count, std::min<std::int64_t>(record.sample_count, wanted))) return;
-    std::string const inside = cut_line > 0 ? str_printf(", which ends inside line %zu", cut_line) : std::string{};
-    msg_number_printf(kDatShorterThanAnnounced, MsgLevel::kUnspecified, "nb_samples=%d->%zu in file %s%s",
-                      record.sample_count, sample_count, dat_path.c_str(), inside.c_str());
-    record.data_damage.insert(record.data_damage.begin(),
-                              {.kind = DataDamage::Kind::kShort,
-                               .line = cut_line,
-                               .count = sample_count,
-                               .of = static_cast<std::size_t>(std::max(record.sample_count, 0))});
+    if (std::ranges::find(record.data_damage, DataDamage::Kind::kNumbersStop, &DataDamage::kind) ==
+        record.data_damage.end()) {
+        std::string const inside = cut_line > 0 ? str_printf(", which ends inside line %zu", cut_line) : std::string{};
+        msg_number_printf(kDatShorterThanAnnounced, MsgLevel::kUnspecified, "nb_samples=%d->%zu in file %s%s",
+                          record.sample_count, sample_count, dat_path.c_str(), inside.c_str());
+        record.data_damage.insert(record.data_damage.begin(),
+                                  {.kind = DataDamage::Kind::kShort,
+                                   .line = cut_line,
+                                   .count = sample_count,
+                                   .of = static_cast<std::size_t>(std::max(record.sample_count, 0))});
+    }
     record.sample_count = static_cast<std::int32_t>(sample_count);
     record.times.last_sample_time = record.times.first_sample_time + config.duration_of(record.sample_count);
 }

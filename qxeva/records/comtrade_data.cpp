@@ -61,6 +61,8 @@ struct DataExtent {
     std::size_t beyond = 0;    ///< Samples that their numbers place after the last one wanted, and left out.
     std::size_t left_out = 0;  ///< Rows whose numbers repeat or go back, left out.
     std::vector<DataDamage> damage;
+    std::optional<DataDamage> numbers_stop{};  ///< Where the numbers stopped counting, and the rows were cut.
+    std::int64_t number_due = 0;               ///< There.
 };
 
 /// A sample number or a time stamp is a number, whatever its digits, so nothing ends the data before its end. Where
@@ -277,6 +279,69 @@ std::vector<std::ptrdiff_t> places_by_numbers(DataExtent& data, std::size_t want
     return source;
 }
 
+/// A run of this many steps of one does not come by chance from numbers that count nothing, whether all alike or
+/// arbitrary, since a step of one is rare among those: numbers that make it have been counting samples.
+constexpr std::size_t kCountingRun = 16;
+/// Numbers that have stopped counting step by one in fewer than one step in this many from there on. Numbers that go on
+/// counting but skip, repeat or hold a wrong number here and there break at most two steps at each place, so they stay
+/// far above that share; numbers read out of step are arbitrary and step by one hardly ever.
+constexpr std::size_t kStoppedShare = 4;
+/// Fewer steps beyond the run cannot tell numbers that stopped from a single wrong number or a gap at the file's end.
+constexpr std::size_t kLeastStepsJudged = 2;
+
+/// The first row from which the sample numbers, having counted samples, count no longer for good: the steps of one run
+/// for at least `kCountingRun` up to it, are a guide before it (half of the steps or more are one), and are rare from
+/// it on. A row whose number is missing makes no step.
+std::optional<std::size_t> row_where_numbers_stop(DataExtent const& data) {
+    auto const& numbers = data.numbers;
+    std::size_t const rows = numbers.size();
+    if (rows < kCountingRun + kLeastStepsJudged + 2) return std::nullopt;
+    std::vector<bool> missing(rows, false);
+    for (std::size_t const row : data.missing_numbers) missing[row] = true;
+    auto steps_into = [&](std::size_t row) { return !missing[row] && !missing[row - 1]; };
+    auto one_into = [&](std::size_t row) { return steps_into(row) && numbers[row] - numbers[row - 1] == 1; };
+    std::vector<std::size_t> later_steps(rows, 0);  // between the rows from this one on
+    std::vector<std::size_t> later_ones(rows, 0);
+    for (std::size_t row = rows - 1; row-- > 0;) {
+        later_steps[row] = later_steps[row + 1] + (steps_into(row + 1) ? 1 : 0);
+        later_ones[row] = later_ones[row + 1] + (one_into(row + 1) ? 1 : 0);
+    }
+    std::size_t steps = 0;
+    std::size_t ones = 0;
+    std::size_t run = 0;  // of steps of one up to the row before
+    for (std::size_t row = 1; row + kLeastStepsJudged < rows; ++row) {
+        bool const stops = steps_into(row) && !one_into(row) && run >= kCountingRun && 2 * ones >= steps &&
+                           later_steps[row] >= kLeastStepsJudged && kStoppedShare * later_ones[row] < later_steps[row];
+        if (stops) return row;
+        steps += steps_into(row) ? 1 : 0;
+        ones += one_into(row) ? 1 : 0;
+        run = one_into(row) ? run + 1 : 0;
+    }
+    return std::nullopt;
+}
+
+/// Numbers that stop counting for good show the rows from there on to be out of step, as those of a BINARY file are
+/// behind a byte lost or added, and the record ends where its numbers still count, as one cut short does. A BINARY
+/// sample has no end mark, so the break lies after the last number that counts, and that sample goes too.
+void cut_where_numbers_stop(DataExtent& data, std::vector<ColumnValues>& columns, bool binary) {
+    std::optional<std::size_t> const row = row_where_numbers_stop(data);
+    if (!row) return;
+    data.numbers_stop = DataDamage{.kind = DataDamage::Kind::kNumbersStop,
+                                   .line = *row < data.lines.size() ? data.lines[*row] : 0,
+                                   .sample = *row + 1,
+                                   .number = data.numbers[*row]};
+    data.number_due = data.numbers[*row - 1] + 1;
+    std::size_t const kept = binary ? *row - 1 : *row;
+    for (ColumnValues& column : columns) std::visit([kept](auto& values) { values.resize(kept); }, column);
+    data.numbers.resize(kept);
+    if (!data.lines.empty()) data.lines.resize(kept);
+    std::erase_if(data.missing_time_stamps, [kept](std::size_t r) { return r >= kept; });
+    std::erase_if(data.missing_numbers, [kept](std::size_t r) { return r >= kept; });
+    std::size_t const odd_before = data.odd_lines.first.size();
+    std::erase_if(data.odd_lines.first, [kept](OddLine const& line) { return line.row >= kept; });
+    data.odd_lines.count -= odd_before - data.odd_lines.first.size();
+}
+
 template <typename T>
 void place_values(std::vector<T>& values, std::vector<std::ptrdiff_t> const& source) {
     std::vector<T> placed;
@@ -424,6 +489,23 @@ void report_numbers(std::string const& path, DataExtent const& data) {
     }
 }
 
+/// Where the numbers stopped counting, once for the file, with the sample that the record was analysed to.
+void report_numbers_stop(std::string const& path, ComtradeConfig const& config,
+                         std::vector<ColumnValues> const& columns, DataExtent& data) {
+    if (!data.numbers_stop) return;
+    DataDamage stop = *data.numbers_stop;
+    stop.count = std::visit([](auto const& values) { return values.size(); }, columns.front());
+    stop.of = config.last_sample;
+    std::string const where =
+        stop.line > 0 ? str_printf("line %zu", stop.line) : str_printf("sample %zu of the file", stop.sample);
+    msg_number_printf(kSampleNumbersStop, MsgLevel::kUnspecified,
+                      "%s is numbered %lld where %lld was due, and the numbers count no more from there on: the "
+                      "record is analysed to sample %zu of %zu, in %s",
+                      where.c_str(), static_cast<long long>(stop.number), static_cast<long long>(data.number_due),
+                      stop.count, stop.of, path.c_str());
+    data.damage.insert(data.damage.begin(), std::move(stop));
+}
+
 /// How a sample that lies beyond the declared range came to be.
 char const* how_kept(double sample, OddFields const* odd) {
     bool const clipped =
@@ -512,7 +594,9 @@ Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
         return status;
     }
     drop_cut_line(data, columns, wanted);
+    cut_where_numbers_stop(data, columns, config.file_type == ComtradeFileType::kBinary);
     place_by_numbers(data, columns, wanted);
+    report_numbers_stop(path, config, columns, data);
     report_numbers(path, data);
     report_samples_beyond_count(path, config, data, wanted);
     report_odd_lines(path, data);
@@ -532,6 +616,7 @@ Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& 
         return status;
     }
     drop_cut_line(data, columns, config.last_sample);
+    cut_where_numbers_stop(data, columns, config.file_type == ComtradeFileType::kBinary);
     place_by_numbers(data, columns, config.last_sample);
     stamps.values = std::move(std::get<std::vector<std::int64_t>>(columns.front()));
     stamps.missing = std::move(data.missing_time_stamps);

@@ -17,6 +17,8 @@ struct DataDamage {
         kNumberSkips,  ///< `count` samples missing before line `line`, placed by the numbers as samples `sample`...
         kNumberBack,   ///< Line `line` numbers its sample `number` where `sample` was due: `count` rows left out.
         kNumberWrong,  ///< Line `line` numbers its sample `number` between samples that count on: placed in order.
+        kNumbersStop,  ///< From line `line`, or sample `sample` of the file, the numbers count no more: `count` of `of`
+                       ///< were analysed.
     };
     Kind kind = Kind::kShort;
     std::size_t line = 0;    ///< Of the data file, from 1; 0 in a BINARY file, which has none.

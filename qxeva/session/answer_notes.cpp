@@ -308,6 +308,19 @@ void note_data_damage(QueuedFile const& record, EvaResults& results) {
                     name.c_str(), damage_place(damage).c_str(), static_cast<long long>(damage.number), damage.sample);
                 at = static_cast<double>(damage.sample - 1);
                 break;
+            case DataDamage::Kind::kNumbersStop:
+                note = damage.line > 0 ? transl_sprintf(
+                                             "{|Record %s: the numbers of its samples count no more from line %zu of "
+                                             "its data file on, whose rows from there on are taken as damaged: it was "
+                                             "analysed to sample %zu of %zu.|}",
+                                             name.c_str(), damage.line, damage.count, damage.of)
+                                       : transl_sprintf(
+                                             "{|Record %s: the numbers of its samples count no more from sample %zu of "
+                                             "its data file on, so that its samples from the one before it on are out "
+                                             "of step: it was analysed to sample %zu of %zu.|}",
+                                             name.c_str(), damage.sample, damage.count, damage.of);
+                at = static_cast<double>(damage.count);
+                break;
         }
         if (damage.more > 0) note += " " + transl_sprintf("{|The same is found in %zu more places.|}", damage.more);
         double const t = common_time(record, at);

@@ -1,5 +1,7 @@
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <tuple>
 
 #include <gmock/gmock.h>
 
@@ -463,6 +465,92 @@ TEST_F(Conversion, SamplesArePlacedByTheirNumbersAndWhatIsDamagedIsKeptForTheAns
         EXPECT_THAT(values(1), ElementsAre(5, 6, 7));
         EXPECT_TRUE(record.data_damage.empty());
         EXPECT_EQ(log.count(kSampleNumberSkips), 0);
+    }
+}
+
+TEST_F(Conversion, NumbersThatStopCountingForGoodEndTheRecordWhereTheyStillCount) {
+    using Kind = DataDamage::Kind;
+    constexpr std::size_t kAnnounced = 40;
+    auto counting = [](std::size_t count, std::uint32_t from = 1) {
+        std::vector<std::uint32_t> numbers;
+        for (std::size_t i = 0; i < count; ++i) numbers.push_back(from + static_cast<std::uint32_t>(i));
+        return numbers;
+    };
+    auto then = [](std::vector<std::uint32_t> numbers, std::vector<std::uint32_t> const& more) {
+        numbers.insert(numbers.end(), more.begin(), more.end());
+        return numbers;
+    };
+    auto arbitrary = [](std::size_t count) {  // as two channel words read as a number are
+        std::vector<std::uint32_t> numbers;
+        std::uint32_t x = 12345;
+        for (std::size_t i = 0; i < count; ++i) numbers.push_back(x = x * 1103515245U + 12345U);
+        return numbers;
+    };
+    struct {
+        char const* name;
+        std::vector<std::uint32_t> numbers;  ///< of the rows, whose values are 5, 6, 7, ...; empty: one byte lost
+        std::optional<Kind> kind;
+        std::size_t ascii, binary;  ///< samples analysed
+        std::size_t where = 0;      ///< the sample of the file from which the numbers count no more
+    } const cases[] = {
+        {"a byte lost inside sample 25", {}, Kind::kNumbersStop, 0, 24, 26},
+        {"arbitrary from sample 26 on", then(counting(25), arbitrary(15)), Kind::kNumbersStop, 25, 24, 26},
+        {"all alike from sample 26 on", then(counting(25), std::vector<std::uint32_t>(15, 0)), Kind::kNumbersStop, 25,
+         24, 26},
+        {"arbitrary for the last three", then(counting(37), arbitrary(3)), Kind::kNumbersStop, 37, 36, 38},
+        {"all alike", std::vector<std::uint32_t>(kAnnounced, 7), std::nullopt, kAnnounced, kAnnounced},
+        {"arbitrary", arbitrary(kAnnounced), std::nullopt, kAnnounced, kAnnounced},
+        {"counting too briefly to count samples", then(counting(10), arbitrary(30)), std::nullopt, kAnnounced,
+         kAnnounced},
+        {"a single wrong number", then(then(counting(25), {77}), counting(14, 27)), Kind::kNumberWrong, kAnnounced,
+         kAnnounced},
+        {"five missing", then(counting(25), counting(10, 31)), Kind::kNumberSkips, kAnnounced, kAnnounced},
+    };
+    ComtradeRecord source{.analog = {{}}};
+    for (std::size_t i = 0; i < kAnnounced; ++i) source.analog[0].push_back(static_cast<std::int32_t>(i + 5));
+    for (bool const binary : {false, true}) {
+        source.binary = binary;
+        std::string const whole = source.dat();
+        std::size_t const size = binary ? whole.size() / kAnnounced : 0;
+        for (auto const& c : cases) {
+            if (c.numbers.empty() && !binary) continue;
+            SCOPED_TRACE(std::string{c.name} + (binary ? " binary" : " ascii"));
+            std::string dat;
+            for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+                if (binary) {
+                    std::string sample = whole.substr(i * size, size);
+                    std::memcpy(sample.data(), &c.numbers[i], sizeof c.numbers[i]);
+                    dat += sample;
+                } else {
+                    dat += str_printf("%u,%zu,%zu\n", c.numbers[i], i, i + 5);
+                }
+            }
+            if (c.numbers.empty()) dat = std::string{whole}.erase(24 * size + size - 1, 1);  // in its channel's word
+            std::size_t const analysed = binary ? c.binary : c.ascii;
+            log.clear();
+            QueuedFile& record = queue(source, dat);
+            ASSERT_EQ(test::convert(record, bin_path), kOk);
+            std::vector<double> const samples = values(1);
+            EXPECT_EQ(samples.size(), analysed);
+            EXPECT_EQ(record.sample_count, analysed);
+            if (c.kind != Kind::kNumberSkips) {
+                for (std::size_t i = 0; i < std::min(analysed, samples.size()); ++i)
+                    EXPECT_EQ(samples[i], static_cast<double>(i + 5)) << i;
+            }
+            EXPECT_EQ(log.count(kSampleNumbersStop), c.kind == Kind::kNumbersStop ? 1 : 0);
+            EXPECT_EQ(log.count(kDatShorterThanAnnounced), 0) << "a cut where the numbers stop is said as that";
+            if (!c.kind) {
+                EXPECT_TRUE(record.data_damage.empty());
+                continue;
+            }
+            EXPECT_EQ(record.data_damage.size(), 1U) << "only what the numbers show";
+            if (record.data_damage.empty()) continue;
+            DataDamage const& found = record.data_damage.front();
+            EXPECT_EQ(found.kind, *c.kind);
+            if (c.kind != Kind::kNumbersStop) continue;
+            EXPECT_EQ(std::tie(found.line, found.sample, found.count, found.of),
+                      std::tuple(binary ? 0 : c.where, c.where, analysed, kAnnounced));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -1120,6 +1121,19 @@ TEST(AnswerNotes, WhatTheReaderFoundDamagedInADataFileIsANoteOfTheAnswerAndOfEve
          },
          "Record A.cfg: line 401 of its data file numbers its sample 400 after sample 400, a place already taken, and "
          "was left out.",
+         true},
+        {"numbers that count no more from a line on",
+         [&] {
+             auto lines = whole;
+             std::uint32_t number = 12345;
+             for (std::size_t i = 400; i < lines.size(); ++i) {
+                 number = number * 1103515245U + 12345U;
+                 lines[i] = std::to_string(number) + lines[i].substr(lines[i].find(','));
+             }
+             return joined(lines, 816);
+         },
+         "Record A.cfg: the numbers of its samples count no more from line 401 of its data file on, whose rows from "
+         "there on are taken as damaged: it was analysed to sample 400 of 816.",
          true},
         {"a sample early in the record missing by its number",
          [&] {
