@@ -173,8 +173,8 @@ bool IniProfile::failed(LockedFile const& file) {
     return false;
 }
 
-std::string IniProfile::kept_locked() {
-    return str_printf("other processes have kept it locked for %lld s", kLongestLockWaitS);
+std::string IniProfile::kept_locked() const {
+    return "other processes have kept it locked for " + seconds_of(last_wait_ms()) + " s";
 }
 
 void IniProfile::reload() {

@@ -105,10 +105,10 @@ public:
     /// Why the last writing failed, or the last reading that gave up because the file was kept locked, in words for a
     /// message.
     [[nodiscard]] std::string const& error() const { return error_; }
-    /// The words of error() for a file that other processes kept locked.
-    static std::string kept_locked();
 
 private:
+    /// The words of error() for a file that other processes kept locked, with the time that the last wait lasted.
+    [[nodiscard]] std::string kept_locked() const;
     void parse(std::string text);
     bool locked(LockedFile& file, LockedFile::Kind kind);
     bool failed(LockedFile const& file);

@@ -47,10 +47,10 @@ void spent(platform::IniProfile const& file, std::string_view what_follows) {
     SettingsWait& wait = settings_wait();
     wait.left_ms = file.wait_left_ms();
     if (!file.busy() || std::exchange(wait.said, true)) return;
-    platform::notify(platform::str_printf("Error: another program has kept %s locked for %lld s: %.*s",
+    platform::notify(platform::str_printf("Error: another program has kept %s locked for %s s: %.*s",
                                           platform::first_spelling_on_disk(file.path()).c_str(),
-                                          platform::kLongestLockWaitS, static_cast<int>(what_follows.size()),
-                                          what_follows.data()));
+                                          platform::seconds_of(file.last_wait_ms()).c_str(),
+                                          static_cast<int>(what_follows.size()), what_follows.data()));
 }
 
 std::string find_profile() {

@@ -117,5 +117,21 @@ TEST(IniProfile, WaitsForAnotherProcessNoLongerThanTheBoundInAllAndSaysSo) {
     }
 }
 
+/// A wait that shares its time with earlier ones waits for what is left of it, and the error gives that time.
+TEST(IniProfile, SaysHowLongItWaitedForAnotherProcess) {
+    TempDirectory const directory;
+    std::string const path = directory.write("a.ini", "[A]\nKey=1\n");
+    LockWait wait{3200};
+    IniProfile profile{path, wait};
+    LockedFile other{path, LockedFile::Open::kFileCreated};
+    ASSERT_TRUE(other.try_lock(0, 0, LockedFile::Kind::kExclusive));
+    FakeClock const clock{1'000'000'000};
+    EXPECT_FALSE(profile.write("A", "Key", "2"));
+    EXPECT_EQ(profile.error(), "other processes have kept it locked for 3.2 s");
+    profile.reload();
+    EXPECT_EQ(profile.error(), "other processes have kept it locked for 0 s")
+        << "once the time is spent, it tries once";
+}
+
 }  // namespace
 }  // namespace platform
