@@ -82,8 +82,8 @@ IniProfile::IniProfile(std::string file_path, LockWait& wait) : path_{std::move(
     reload();
 }
 
-IniProfile::IniProfile(std::string file_path, std::int64_t longest_wait_ms, NotRead)
-    : path_{std::move(file_path)}, own_wait_{longest_wait_ms} {}
+IniProfile::IniProfile(std::string file_path, LockWait& wait, NotRead)
+    : path_{std::move(file_path)}, shared_wait_{&wait} {}
 
 IniProfile::Section const* IniProfile::find_section(std::string_view name) const {
     auto const place = section_places_.find(to_upper(name));
