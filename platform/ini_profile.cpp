@@ -150,7 +150,7 @@ bool IniProfile::update(std::string_view section, std::function<Changes(IniProfi
         }
     }
     if (changes.empty()) {
-        parse(*before);
+        take_keys(std::move(now));
         return true;
     }
     std::string text = *before;
@@ -166,6 +166,13 @@ bool IniProfile::update(std::string_view section, std::function<Changes(IniProfi
     if (!file.replace(after)) return failed(file);
     parse(std::move(after));
     return true;
+}
+
+void IniProfile::take_keys(IniProfile&& other) {
+    text_ = std::move(other.text_);
+    sections_ = std::move(other.sections_);
+    section_places_ = std::move(other.section_places_);
+    unread_ = std::move(other.unread_);
 }
 
 bool IniProfile::failed(LockedFile const& file) {

@@ -108,6 +108,8 @@ private:
     /// The words of error() for a file that other processes kept locked, with the time that the last wait lasted.
     [[nodiscard]] std::string kept_locked() const;
     void parse(std::string text);
+    /// What `other` parsed, in place of what this profile holds.
+    void take_keys(IniProfile&& other);
     bool locked(LockedFile& file, LockedFile::Kind kind);
     bool failed(LockedFile const& file);
     [[nodiscard]] Section const* find_section(std::string_view name) const;
