@@ -123,13 +123,6 @@ bool is_channel(PsdObjectType type) {
     return type == PsdObjectType::kAnalogChannel || type == PsdObjectType::kBinaryChannel;
 }
 
-/// Whether a column is one of this property: in any letter case, but for the constants of a line section.
-bool is_column_of(PsdTextColumn const& column, PsdObjectType object, std::string_view property) {
-    if (column.object_type != object) return false;
-    return is_section_constant(object, property) ? column.property == property
-                                                 : equals_ignoring_case(column.property, property);
-}
-
 bool names_object(PsdTextColumn const& column) {
     return equals_ignoring_case(column.property, "Name") || equals_ignoring_case(column.property, "Label");
 }
