@@ -159,19 +159,6 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
     return status->st_size;
 }
 
-OpenCount::OpenCount() { openings.emplace(); }
-
-OpenCount::~OpenCount() { openings.reset(); }
-
-int OpenCount::of(std::string const& path) const {
-    auto const found = openings->find(path);
-    return found == openings->end() ? 0 : found->second;
-}
-
-void count_opening(std::string_view path) {
-    if (openings) ++(*openings)[std::string{path}];
-}
-
 std::optional<std::string> read_file(std::string_view path) { return File{path, OpenMode::kRead}.read_rest(); }
 
 std::optional<std::string> read_named_file(std::string_view path) {
@@ -245,6 +232,19 @@ std::optional<std::string> remove_tree(std::string_view path) {
 
 std::vector<std::string> entry_names(std::string_view directory) {
     return read_names(first_spelling_on_disk(directory)).value_or(std::vector<std::string>{});
+}
+
+OpenCount::OpenCount() { openings.emplace(); }
+
+OpenCount::~OpenCount() { openings.reset(); }
+
+int OpenCount::of(std::string_view path) const {
+    auto const found = openings->find(path);
+    return found == openings->end() ? 0 : found->second;
+}
+
+void count_opening(std::string_view path) {
+    if (openings) ++(*openings)[std::string{path}];
 }
 
 }  // namespace platform

@@ -81,19 +81,6 @@ bool is_on_read_only_medium(std::string_view path);
 
 std::optional<std::string> read_file(std::string_view path);
 
-/// While it lives, counts how often each file is opened to be read, by its path as spelled to the opening. For tests:
-/// what is read twice can differ between the two readings. Not for several threads.
-class OpenCount {
-public:
-    OpenCount();
-    ~OpenCount();
-    OpenCount(OpenCount const&) = delete;
-    OpenCount& operator=(OpenCount const&) = delete;
-
-    [[nodiscard]] int of(std::string const& path) const;
-};
-/// Counts an opening for an OpenCount that lives.
-void count_opening(std::string_view path);
 /// The file that a record, a description or a setting names, found by named_path_on_disk().
 std::optional<std::string> read_named_file(std::string_view path);
 [[nodiscard]] bool write_file(std::string_view path, std::string_view bytes);
@@ -123,5 +110,22 @@ bool remove_empty_directory(std::string_view path);
 std::optional<std::string> remove_tree(std::string_view path);
 /// The names of the entries of a directory; none when it cannot be read.
 std::vector<std::string> entry_names(std::string_view directory);
+
+// For tests.
+
+/// While it lives, counts by the path as spelled to the opening how often each file is opened: a File that reads, and
+/// every LockedFile, whatever it opens the file for. What is read twice can differ between the two readings. Not for
+/// several threads.
+class OpenCount {
+public:
+    OpenCount();
+    ~OpenCount();
+    OpenCount(OpenCount const&) = delete;
+    OpenCount& operator=(OpenCount const&) = delete;
+
+    [[nodiscard]] int of(std::string_view path) const;
+};
+/// Counts an opening for an OpenCount that lives.
+void count_opening(std::string_view path);
 
 }  // namespace platform

@@ -82,8 +82,8 @@ IniProfile::IniProfile(std::string file_path, LockWait& wait) : path_{std::move(
     reload();
 }
 
-IniProfile::IniProfile(std::string file_path, std::int64_t longest_wait_ms, NotRead)
-    : path_{std::move(file_path)}, own_wait_{longest_wait_ms} {}
+IniProfile::IniProfile(std::string file_path, LockWait& wait, NotRead)
+    : path_{std::move(file_path)}, shared_wait_{&wait} {}
 
 IniProfile::Section const* IniProfile::find_section(std::string_view name) const {
     auto const place = section_places_.find(to_upper(name));
@@ -150,7 +150,7 @@ bool IniProfile::update(std::string_view section, std::function<Changes(IniProfi
         }
     }
     if (changes.empty()) {
-        parse(*before);
+        take_keys(std::move(now));
         return true;
     }
     std::string text = *before;
@@ -168,13 +168,20 @@ bool IniProfile::update(std::string_view section, std::function<Changes(IniProfi
     return true;
 }
 
+void IniProfile::take_keys(IniProfile&& other) {
+    text_ = std::move(other.text_);
+    sections_ = std::move(other.sections_);
+    section_places_ = std::move(other.section_places_);
+    unread_ = std::move(other.unread_);
+}
+
 bool IniProfile::failed(LockedFile const& file) {
     error_ = busy_ ? kept_locked() : file.error();
     return false;
 }
 
-std::string IniProfile::kept_locked() {
-    return str_printf("other processes have kept it locked for %lld s", kLongestLockWaitS);
+std::string IniProfile::kept_locked() const {
+    return "other processes have kept it locked for " + seconds_of(last_wait_ms()) + " s";
 }
 
 void IniProfile::reload() {

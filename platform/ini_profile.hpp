@@ -56,7 +56,7 @@ public:
     IniProfile(std::string file_path, LockWait& wait);
     /// The same, not read yet: for a file that is only changed, by update(), which reads it under its own lock.
     struct NotRead {};
-    IniProfile(std::string file_path, std::int64_t longest_wait_ms, NotRead);
+    IniProfile(std::string file_path, LockWait& wait, NotRead);
 
     [[nodiscard]] std::string const& path() const { return path_; }
     /// Whether the file could be read when it was read last.
@@ -98,18 +98,18 @@ public:
     /// kLongestLockWaitMs for other processes, so that a program which keeps the file locked delays a run once, not
     /// at each key that the run writes; once that time is spent, each tries the lock once.
     [[nodiscard]] bool busy() const { return busy_; }
-    /// What is left of the time for which it waits.
-    [[nodiscard]] std::int64_t wait_left_ms() const { return waiting().left_ms(); }
     /// How long the last reading or writing waited for other processes.
     [[nodiscard]] std::int64_t last_wait_ms() const { return waiting().last_wait_ms(); }
     /// Why the last writing failed, or the last reading that gave up because the file was kept locked, in words for a
     /// message.
     [[nodiscard]] std::string const& error() const { return error_; }
-    /// The words of error() for a file that other processes kept locked.
-    static std::string kept_locked();
 
 private:
+    /// The words of error() for a file that other processes kept locked, with the time that the last wait lasted.
+    [[nodiscard]] std::string kept_locked() const;
     void parse(std::string text);
+    /// What `other` parsed, in place of what this profile holds.
+    void take_keys(IniProfile&& other);
     bool locked(LockedFile& file, LockedFile::Kind kind);
     bool failed(LockedFile const& file);
     [[nodiscard]] Section const* find_section(std::string_view name) const;

@@ -59,8 +59,8 @@ void ProcessRoll::leave() { file_.unlock(kFirstPlace, kPlaces); }
 
 int ProcessRoll::count_others() const { return file_.count_others(kFirstPlace, kPlaces); }
 
-bool ProcessRoll::take_turn(std::int64_t bound_ms) {
-    return file_.lock(kMutexByte, 1, Kind::kExclusive, bound_ms) || !file_.was_held_by_other();
+bool ProcessRoll::take_turn(LockWait& wait) {
+    return file_.lock(kMutexByte, 1, Kind::kExclusive, wait) || !file_.was_held_by_other();
 }
 
 void ProcessRoll::end_turn() { file_.unlock(kMutexByte, 1); }

@@ -29,9 +29,9 @@ public:
     void leave();
     [[nodiscard]] int count_others() const;
 
-    /// Mutual exclusion among the processes that share the file. False when another process held the turn for all of
-    /// `bound_ms`; without the file every turn is taken at once.
-    [[nodiscard]] bool take_turn(std::int64_t bound_ms);
+    /// Mutual exclusion among the processes that share the file. False when another process held the turn for all the
+    /// time of `wait`; without the file every turn is taken at once.
+    [[nodiscard]] bool take_turn(LockWait& wait);
     void end_turn();
 
 private:

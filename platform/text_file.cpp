@@ -91,25 +91,15 @@ bool is_utf8(std::string_view text) {
     return each_utf8_character(text, [](char32_t) { return true; });
 }
 
-std::optional<std::string> windows_1252_of_utf8(std::string_view text, std::optional<char> stand_in) {
-    std::string converted;
-    bool const fits = each_utf8_character(text, [&converted, stand_in](char32_t c) {
-        auto byte = windows_1252_byte(c);
-        if (!byte) byte = stand_in;
-        if (byte) converted += *byte;
-        return byte.has_value();
-    });
-    if (!fits) return std::nullopt;
-    return converted;
-}
-
 std::optional<std::string> windows_1252_of_utf8(std::string_view text, std::string (*written)(char32_t)) {
     std::string converted;
     bool const fits = each_utf8_character(text, [&converted, written](char32_t c) {
         if (auto const byte = windows_1252_byte(c)) {
             converted += *byte;
-        } else {
+        } else if (written != nullptr) {
             converted += written(c);
+        } else {
+            return false;
         }
         return true;
     });

@@ -40,12 +40,9 @@ std::optional<char> windows_1252_byte(char32_t character);
 bool is_utf8(std::string_view text);
 /// The text in UTF-8.
 std::string utf8_of_windows_1252(std::string_view text);
-/// The text in Windows-1252, with `stand_in` for a character that Windows-1252 lacks; nothing when it is no UTF-8, or
-/// holds such a character and no stand-in is given.
-std::optional<std::string> windows_1252_of_utf8(std::string_view text, std::optional<char> stand_in = std::nullopt);
 /// The text in Windows-1252, with each character that Windows-1252 lacks written as `written` writes it; nothing when
-/// it is no UTF-8.
-std::optional<std::string> windows_1252_of_utf8(std::string_view text, std::string (*written)(char32_t));
+/// it is no UTF-8, or holds such a character and no `written` is given.
+std::optional<std::string> windows_1252_of_utf8(std::string_view text, std::string (*written)(char32_t) = nullptr);
 
 /// Whether the bytes begin with the byte order mark of UTF-16, in either byte order.
 bool is_utf16(std::string_view bytes);

@@ -46,13 +46,15 @@ platform::ProcessRoll& client_roll() {
 /// stopped or hangs, which is said with the file that it holds.
 class ClientTurn {
 public:
-    explicit ClientTurn(std::string_view without_it) : taken_{client_roll().take_turn(platform::kLongestLockWaitMs)} {
+    explicit ClientTurn(std::string_view without_it) {
+        platform::LockWait wait;
+        taken_ = client_roll().take_turn(wait);
         if (taken_) return;
         platform::notify(platform::str_printf(
-            "Error: another client has kept %s to itself for %lld s, where the clients take turns to count "
+            "Error: another client has kept %s to itself for %s s, where the clients take turns to count "
             "themselves in and out: %.*s",
-            beside_settings(kRollFile).c_str(), platform::kLongestLockWaitS, static_cast<int>(without_it.size()),
-            without_it.data()));
+            beside_settings(kRollFile).c_str(), platform::seconds_of(wait.last_wait_ms()).c_str(),
+            static_cast<int>(without_it.size()), without_it.data()));
     }
     ~ClientTurn() {
         if (taken_) client_roll().end_turn();
@@ -63,7 +65,7 @@ public:
     explicit operator bool() const { return taken_; }
 
 private:
-    bool taken_;
+    bool taken_ = false;
 };
 
 /// A setting that lists program file names, separated by commas.

@@ -7,14 +7,15 @@
 
 #include "kd_dat.h"
 #include "kd_dat/stand_ins/sql_client.hpp"
+#include "platform/lock_waits.hpp"
 #include "platform/programs.hpp"
 
 namespace kd_dat {
 
-/// What is left, in one call of the host, of the time for which the settings file waits for other programs' locks.
+/// The time, in one call of the host, for which the files of the installation wait for other programs' locks.
 struct SettingsWait {
     std::uint64_t host_call = 0;
-    std::int64_t left_ms = 0;
+    platform::LockWait time{platform::kLongestLockWaitMs};
     bool said = false;
 };
 

@@ -39,18 +39,16 @@ namespace {
 /// each: a host's call waits for it kLongestLockWaitMs in all, and is told once.
 SettingsWait& settings_wait() {
     SettingsWait& wait = module_state.settings_wait;
-    if (wait.host_call != host_call_number()) wait = {host_call_number(), platform::kLongestLockWaitMs, false};
+    if (wait.host_call != host_call_number()) wait = {host_call_number(), platform::LockWait{}, false};
     return wait;
 }
 
-void spent(platform::IniProfile const& file, std::string_view what_follows) {
-    SettingsWait& wait = settings_wait();
-    wait.left_ms = file.wait_left_ms();
-    if (!file.busy() || std::exchange(wait.said, true)) return;
-    platform::notify(platform::str_printf("Error: another program has kept %s locked for %lld s: %.*s",
+void say_if_kept_locked(platform::IniProfile const& file, std::string_view what_follows) {
+    if (!file.busy() || std::exchange(settings_wait().said, true)) return;
+    platform::notify(platform::str_printf("Error: another program has kept %s locked for %s s: %.*s",
                                           platform::first_spelling_on_disk(file.path()).c_str(),
-                                          platform::kLongestLockWaitS, static_cast<int>(what_follows.size()),
-                                          what_follows.data()));
+                                          platform::seconds_of(file.last_wait_ms()).c_str(),
+                                          static_cast<int>(what_follows.size()), what_follows.data()));
 }
 
 std::string find_profile() {
@@ -71,8 +69,8 @@ std::string const& getProfileName() {
 }
 
 platform::IniProfile installation_file(std::string path, std::string_view what_follows) {
-    platform::IniProfile file{std::move(path), settings_wait().left_ms};
-    spent(file, what_follows);
+    platform::IniProfile file{std::move(path), settings_wait().time};
+    say_if_kept_locked(file, what_follows);
     return file;
 }
 
@@ -80,9 +78,9 @@ bool update_installation_file(
     std::string path, std::string_view section,
     std::function<platform::IniProfile::Changes(platform::IniProfile const& now)> const& change,
     std::string_view what_follows) {
-    platform::IniProfile file{std::move(path), settings_wait().left_ms, platform::IniProfile::NotRead{}};
+    platform::IniProfile file{std::move(path), settings_wait().time, platform::IniProfile::NotRead{}};
     bool const changed = file.update(section, change);
-    spent(file, what_follows);
+    say_if_kept_locked(file, what_follows);
     return changed;
 }
 
@@ -117,7 +115,8 @@ void write_setting(std::string_view key, std::string_view value) {
     platform::create_private_file(getProfileName());  // It may come to hold the master password.
     platform::IniProfile file = settings();
     bool const written = file.write(kModuleSection, key, value);
-    spent(file, "this call takes the defaults of the settings that it reads, and stores none that it writes");
+    say_if_kept_locked(file,
+                       "this call takes the defaults of the settings that it reads, and stores none that it writes");
     if (!written && !file.busy()) {
         platform::notify("Error: " + file.path() + ": [" + std::string{kModuleSection} + "] " + std::string{key} + "=" +
                          std::string{value} + " cannot be written: " + file.error());

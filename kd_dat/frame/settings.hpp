@@ -27,7 +27,8 @@ bool installation_is_named();
 platform::IniProfile settings();
 
 /// A file of the installation, read under a shared lock. A host's call waits for programs that keep its files locked
-/// kLongestLockWaitMs in all, and is told once: "another program has kept FILE locked for 10 s: " and `what_follows`.
+/// kLongestLockWaitMs in all, and is told once: "another program has kept FILE locked for 10 s: " and `what_follows`,
+/// with the seconds that this file was waited for.
 /// busy() then tells that nothing of this file was read.
 platform::IniProfile installation_file(std::string path, std::string_view what_follows);
 /// Changes keys of a file of the installation as IniProfile::update() does, in one reading of the file, within the

@@ -1,6 +1,7 @@
 #include "kd_dat/frame/table_buffer.hpp"
 
 #include <array>
+#include <optional>
 
 #include "kd_dat/frame/dir_cache.hpp"
 #include "kd_dat/frame/module_state.hpp"
@@ -25,24 +26,17 @@ constexpr std::string_view kStampsNotWritten =
     "other clients are not told of this call's changes, and may answer from their buffers as before";
 
 /// A stamp of a table: the time, or above `at_least`, and never below what the file holds, so that a client that
-/// filled a buffer at the stamp in the file follows the change.
-void raise_stamp(platform::IniProfile const& now, char const* name, std::int64_t at_least,
-                 platform::IniProfile::Changes& changes) {
+/// filled a buffer at the stamp in the file follows the change. Nothing where the file holds one as high.
+std::optional<StampChange> raise_stamp(platform::IniProfile const& now, char const* name, std::int64_t at_least) {
     std::int64_t const stamp = std::max<std::int64_t>(platform::now(), at_least);
-    if (stamp > now.get_int(kStampSection, name, 0)) changes.emplace_back(name, std::to_string(stamp));
+    if (stamp <= now.get_int(kStampSection, name, 0)) return std::nullopt;
+    return StampChange{name, std::to_string(stamp)};
 }
 
 /// Raises stamps, compared with the file under the lock under which they are written: a stamp that another client
 /// raised in the meantime is never lowered.
-void raise_stamps(std::function<void(platform::IniProfile const&, platform::IniProfile::Changes&)> const& raise) {
-    update_installation_file(
-        in_schema_directory("Schema.ini"), kStampSection,
-        [&](platform::IniProfile const& now) {
-            platform::IniProfile::Changes changes;
-            raise(now, changes);
-            return changes;
-        },
-        kStampsNotWritten);
+void raise_stamps(std::function<platform::IniProfile::Changes(platform::IniProfile const& now)> const& raise) {
+    update_installation_file(in_schema_directory("Schema.ini"), kStampSection, raise, kStampsNotWritten);
 }
 
 }  // namespace
@@ -62,8 +56,12 @@ void publish_buffer_changes() {
     }
     if (changed.empty()) return;
     // One reading of the file for all the tables that the transaction changed.
-    raise_stamps([&](platform::IniProfile const& now, platform::IniProfile::Changes& changes) {
-        for (BufferManager const* const manager : changed) manager->publish_change(now, changes);
+    raise_stamps([&](platform::IniProfile const& now) {
+        platform::IniProfile::Changes changes;
+        for (BufferManager const* const manager : changed) {
+            if (auto change = manager->publish_change(now)) changes.push_back(std::move(*change));
+        }
+        return changes;
     });
 }
 
@@ -78,8 +76,10 @@ bool isCacheEnabled() {
 std::int32_t readBufferVersion(char const* name) { return stamp_file(kStampsNotRead).get_int(kStampSection, name, 0); }
 
 void writeBufferVersion(char const* name, std::int32_t at_least) {
-    raise_stamps([&](platform::IniProfile const& now, platform::IniProfile::Changes& changes) {
-        raise_stamp(now, name, at_least, changes);
+    raise_stamps([&](platform::IniProfile const& now) {
+        platform::IniProfile::Changes changes;
+        if (auto change = raise_stamp(now, name, at_least)) changes.push_back(std::move(*change));
+        return changes;
     });
 }
 
@@ -126,9 +126,9 @@ void BufferManager::announce_change() {
 
 bool BufferManager::take_unpublished_change() { return std::exchange(unpublished_change_, false); }
 
-void BufferManager::publish_change(platform::IniProfile const& now, platform::IniProfile::Changes& changes) const {
+std::optional<StampChange> BufferManager::publish_change(platform::IniProfile const& now) const {
     std::int32_t const stored = now.get_int(kStampSection, description_.name, 0);
-    raise_stamp(now, description_.name, std::min(stored, kMaxLongId - 1) + 1, changes);
+    return raise_stamp(now, description_.name, std::min(stored, kMaxLongId - 1) + 1);
 }
 
 void BufferManager::read_cache_file() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -34,6 +35,8 @@ bool isCacheEnabled();
 std::int32_t readBufferVersion(char const* name);
 /// Never lowers the stamp.
 void writeBufferVersion(char const* name, std::int32_t at_least = 0);
+/// The key of a table's stamp and the value that it is raised to.
+using StampChange = platform::IniProfile::Changes::value_type;
 
 /// What a buffer does whatever its records.
 class BufferManager {
@@ -61,8 +64,8 @@ public:
     /// Whether a change was announced and not published yet; it is published once.
     bool take_unpublished_change();
     /// Once the write can be seen, raises the stamp above every one at which a buffer may have been filled without
-    /// it: above the one that the stamp file holds `now`.
-    void publish_change(platform::IniProfile const& now, platform::IniProfile::Changes& changes) const;
+    /// it: above the one that the stamp file holds `now`. Nothing where the file holds one as high.
+    [[nodiscard]] std::optional<StampChange> publish_change(platform::IniProfile const& now) const;
 
     void read_cache_file();
     void write_cache_file();

@@ -15,8 +15,6 @@
 
 namespace qxeva {
 
-struct QueuedFile;
-
 inline constexpr std::size_t kMaxStateStringLength = 255;
 inline constexpr std::size_t kMaxStateDetailsLength = 511;
 
@@ -119,13 +117,13 @@ struct CbMonitorState {
 /// after the change that began the part, or else short enough that a location on it is withheld (from one end) or said
 /// to be uncertain (from both) where the phasors fit the signal poorly.
 struct ShortRecordPart {
-    std::string record;                  ///< its path, as the queue holds it
-    QueuedFile const* source = nullptr;  ///< the record itself
+    std::string record;        ///< its path, as the queue holds it
     double from = 0.0;         ///< where the part begins, s on the common axis: at a change, or at the record's start
     double length = 0.0;       ///< s of the state that the record holds from there
     bool change_found = true;  ///< the part begins at a change; else the record shows none before it
     bool left_out = false;     ///< too short for its phasors, so the location does without the record
     bool after_end_change = false;   ///< it follows a change in the record's last cycle, as its record's notes say
+    bool length_noted = false;       ///< the record is too short for two states, as its record's notes say
     bool other_end = false;          ///< it records the line's other end
     bool beside_longer_end = false;  ///< left out for its poor fit, where the line's other end holds more of the state
     float unexplained = 0.0F;        ///< of a part located on: the worst share of a signal that its phasors leave over

@@ -91,7 +91,8 @@ std::optional<ShortRecordPart> short_part(AnalysisContext const& context, Queued
     double const held = std::min(system.t2, end) - start;
     if (!(held > 0.0)) return std::nullopt;  // the record does not cover the state
 
-    ShortRecordPart part{.record = record.path, .source = &record, .from = start, .length = held};
+    ShortRecordPart part{.record = record.path, .from = start, .length = held};
+    part.length_noted = record.changes_seen_from >= 0;
     // The part begins at a change only where the record can show one there: one too short for a change near its
     // start or end shows none there, wherever another record puts it, and is told by its own length.
     bool const begins_within = system.t1 > origin + dt;

@@ -477,11 +477,10 @@ std::string short_part_note(ShortRecordPart const& part, bool located) {
         return located ? transl_sprintf("{|The fault was located without record %s.|}", name.c_str())
                        : transl_sprintf("{|The fault was not located on record %s.|}", name.c_str());
     }
-    bool const length_noted = part.source != nullptr && part.source->changes_seen_from >= 0;
     std::string const held =
         part.change_found ? transl_sprintf("{|Record %s holds only %.1f ms of the fault from t=%.3f s.|}", name.c_str(),
                                            part.length * 1000, part.from)
-        : length_noted
+        : part.length_noted
             ? transl_sprintf("{|The phasors of record %s may mix the fault with what came before it.|}", name.c_str())
             : transl_sprintf(
                   "{|Record %s holds only %.1f ms, and no change can be told in its first "

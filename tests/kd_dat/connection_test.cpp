@@ -661,9 +661,31 @@ TEST_F(Connection, AProgramThatKeepsTheSettingsLockedHoldsUpACallTenSecondsInAll
     ASSERT_OK(disconnect_db());
 }
 
+/// The system file, freed after 3 s, leaves the call 7 s of its wait for the settings, and the message gives the time
+/// waited for them.
+TEST_F(Connection, AFileOfTheInstallationThatIsKeptLockedIsSaidWithTheTimeWaitedForIt) {
+    platform::LockedFile system{path("system.ini"), platform::LockedFile::Open::kFileCreated};
+    platform::LockedFile settings{path("KADEL.INI"), platform::LockedFile::Open::kFileCreated};
+    ASSERT_TRUE(system.try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+    ASSERT_TRUE(settings.try_lock(0, 0, platform::LockedFile::Kind::kExclusive));
+    {
+        platform::FakeClock clock{1'000'000'000};
+        clock.at(3000, [&] { system.close(); });
+        testing::internal::CaptureStderr();
+        EXPECT_LT(connect_db(), 0) << "the settings' defaults name no database here";
+        std::string const said = testing::internal::GetCapturedStderr();
+        EXPECT_THAT(said, HasSubstr("Error: another program has kept " + path("KADEL.INI") + " locked for 7 s: "));
+        EXPECT_THAT(said, testing::Not(HasSubstr(path("system.ini"))));
+    }
+    settings.close();
+    ASSERT_OK(connect_db());
+    ASSERT_OK(disconnect_db());
+}
+
 TEST_F(Connection, AClientThatKeepsItsTurnToCountIsWaitedForAtMostTenSecondsAndNamed) {
     platform::ProcessRoll stopped{beside_settings("KADEL.lck")};  // another client, stopped while it counts
-    ASSERT_TRUE(stopped.take_turn(0));
+    platform::LockWait no_wait{0};
+    ASSERT_TRUE(stopped.take_turn(no_wait));
     platform::FakeClock const clock{0};
     std::string const held = "another client has kept " + path("KADEL.lck") + " to itself for 10 s";
     EXPECT_THAT(trace_of([] { EXPECT_EQ(connect_db(), KD_DATABASE_IN_USE); }),
@@ -674,7 +696,7 @@ TEST_F(Connection, AClientThatKeepsItsTurnToCountIsWaitedForAtMostTenSecondsAndN
     stopped.end_turn();
     ASSERT_OK(connect_db());
     EXPECT_EQ(int_setting("ConnectCounter32", -1), 1);
-    ASSERT_TRUE(stopped.take_turn(0));
+    ASSERT_TRUE(stopped.take_turn(no_wait));
     EXPECT_THAT(trace_of([] { EXPECT_OK(disconnect_db()); }),
                 testing::AllOf(HasSubstr(held), HasSubstr("this client counts itself out without it")));
     EXPECT_EQ(platform::now(), 20);

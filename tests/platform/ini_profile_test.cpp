@@ -66,6 +66,25 @@ TEST(IniProfile, WritingKeepsTheOtherLines) {
     EXPECT_EQ(contents(chinese.path()), unfit);
 }
 
+/// An update decides on the file as another process left it, and the profile then holds the file, changed or not.
+TEST(IniProfile, AnUpdateHoldsTheFileAsItLeftIt) {
+    TempDirectory const directory;
+    std::string const path = directory.write("a.ini", "[A]\nKey=1\n");
+    IniProfile profile{path};
+    ASSERT_TRUE(write_file(path, "[A]\nKey=2\nstray\n"));
+    auto const unchanged = [](IniProfile const& now) {
+        EXPECT_EQ(now.get_int("A", "Key", 0), 2);
+        return IniProfile::Changes{};
+    };
+    EXPECT_TRUE(profile.update("A", unchanged));
+    EXPECT_EQ(profile.get_int("A", "Key", 0), 2);
+    EXPECT_EQ(profile.text(), "[A]\nKey=2\nstray\n");
+    EXPECT_EQ(profile.unread().size(), 1U);
+    EXPECT_TRUE(profile.update("A", [](IniProfile const&) { return IniProfile::Changes{{"New", "3"}}; }));
+    EXPECT_EQ(profile.get_int("A", "New", 0), 3);
+    EXPECT_EQ(contents(path), "[A]\nKey=2\nNew=3\nstray\n");
+}
+
 TEST(IniProfile, ProcessesThatWriteAtOnceLoseNoKey) {
     constexpr int kProcesses = 4;
     constexpr int kKeys = 20;
@@ -115,6 +134,22 @@ TEST(IniProfile, WaitsForAnotherProcessNoLongerThanTheBoundInAllAndSaysSo) {
         EXPECT_EQ(contents(path), "[A]\nKey=2\n");
         ASSERT_TRUE(platform::write_file(path, "[A]\nKey=1\n"));
     }
+}
+
+/// A wait that shares its time with earlier ones waits for what is left of it, and the error gives that time.
+TEST(IniProfile, SaysHowLongItWaitedForAnotherProcess) {
+    TempDirectory const directory;
+    std::string const path = directory.write("a.ini", "[A]\nKey=1\n");
+    LockWait wait{3200};
+    IniProfile profile{path, wait};
+    LockedFile other{path, LockedFile::Open::kFileCreated};
+    ASSERT_TRUE(other.try_lock(0, 0, LockedFile::Kind::kExclusive));
+    FakeClock const clock{1'000'000'000};
+    EXPECT_FALSE(profile.write("A", "Key", "2"));
+    EXPECT_EQ(profile.error(), "other processes have kept it locked for 3.2 s");
+    profile.reload();
+    EXPECT_EQ(profile.error(), "other processes have kept it locked for 0 s")
+        << "once the time is spent, it tries once";
 }
 
 }  // namespace

@@ -115,6 +115,9 @@ TEST(TextFiles, Utf16IsReadAsWindows1252OrNotAtAll) {
     EXPECT_EQ(windows_1252_of_utf8("Nord\u2013S\u00FCd \u20AC\r\nx"), windows);
     EXPECT_EQ(windows_1252_of_utf8("\u4E00"), std::nullopt);
     EXPECT_EQ(windows_1252_of_utf8("\xFC"), std::nullopt) << "no UTF-8";
+    auto const numbered = [](char32_t c) { return "#" + std::to_string(c); };
+    EXPECT_EQ(windows_1252_of_utf8("\u00FC\u4E00\u20AC", numbered), "\xFC#19968\x80");
+    EXPECT_EQ(windows_1252_of_utf8("\xFC", numbered), std::nullopt) << "no UTF-8";
 }
 
 TEST(TextFiles, WriterEndsLinesWithCrLfAndReportsAFullDisk) {

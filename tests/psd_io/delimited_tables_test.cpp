@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <numbers>
 
 #include <gmock/gmock.h>
 
@@ -352,6 +353,45 @@ TEST_F(DelimitedTables, TotalsAndValuesPerKmGiveTheSameSection) {
     PsdSectionCoupling const& coupling = psd.section_couplings[0];
     EXPECT_EQ(std::tie(coupling.branch2->name, coupling.reverse, coupling.r0m, coupling.l0m),
               std::tuple("S1", true, 0.2F, 0));
+}
+
+/// Two columns of one constant agree when they differ by no more than their digits leave open, where a value for the
+/// whole section is as precise as its length too, and by no more than the rounding of a float: the more precise value
+/// is read; otherwise the first stays and the row is a defect.
+TEST_F(DelimitedTables, TwoColumnsOfOneConstantAgreeWithinTheirDigitsAndThoseOfTheLength) {
+    import_stations();
+    double const omega = 2 * std::numbers::pi * 50;
+    struct {
+        char const* what;
+        char const* row;  ///< Length, x1, and the second column
+        char const* second;
+        double x1;  ///< read, in ohms per km
+    } const cases[] = {
+        {"0.400 per km and 4.2 on 10 km, which is 0.42 +- 0.026", "10|0.400|4.2", "X1", 0.4},
+        {"the same on 10.0 km, 0.42 +- 0.007", "10.0|0.400|4.2", "X1", 0},
+        {"4.2000 on 10.000 km, the more precise", "10.000|0.4|4.2000", "X1", 0.42},
+        {"an inductance per km, which owes nothing to the length", "1|0.400|1.337e-3", "l1", 0},
+        {"alike to many digits, apart by the rounding of a float", "100.000000|0.400000000|40.0000000", "X1", 0.4},
+    };
+    for (auto const& c : cases) {
+        std::vector<std::string> const columns{"Network.Name",
+                                               "Line.Name+",
+                                               "Line_section.Name+",
+                                               "Line_section.Node1Name",
+                                               "Line_section.NominalCurrent",
+                                               "Line_section.Length",
+                                               "Line_section.x1",
+                                               std::string{"Line_section."} + c.second};
+        std::string const name = "S" + std::to_string(psd.line_sections.size());
+        std::vector<Status> const codes = import("LINE_SECTIONS", columns, "N|L|" + name + "|X|300|" + c.row);
+        if (c.x1 == 0) {
+            EXPECT_THAT(codes, ElementsAre(kPsdConstantGivenTwice)) << c.what;
+            EXPECT_NEAR(psd.line_sections.back().l1 * omega, 0.4, 1e-6) << c.what << ": the first stays";
+        } else {
+            EXPECT_THAT(codes, ElementsAre()) << c.what;
+            EXPECT_NEAR(psd.line_sections.back().l1 * omega, c.x1, 1e-6) << c.what;
+        }
+    }
 }
 
 TEST_F(DelimitedTables, AColumnOfAPropertyThatItsObjectLacksIsSaidOnceWithItsFileAndColumn) {

@@ -66,11 +66,13 @@ TEST(LockedFiles, HoldUpACallOfTheHostNoLongerThanTheBoundInAllAndEachIsNamed) {
         EXPECT_GE(platform::now_ms() - start, platform::kLongestLockWaitMs);
         EXPECT_LT(platform::now_ms() - start, platform::kLongestLockWaitMs + 100);
     }
-    std::string const kept =
-        ": other processes have kept it locked for 10 s; the record keeps the keys of its "
-        "configuration file";
+    // The second is tried once, when the wait has been spent on the first.
+    auto const kept = [](std::string const& seconds) {
+        return ": other processes have kept it locked for " + seconds +
+               " s; the record keeps the keys of its configuration file";
+    };
     EXPECT_THAT(host.messages.details_of(kInfKeptLocked),
-                ElementsAre(information_files[0] + kept, information_files[1] + kept));
+                ElementsAre(information_files[0] + kept("10"), information_files[1] + kept("0")));
     ASSERT_EQ(qx_run_diagnostic(), QX_OK);
     EXPECT_NEAR(Host::results().distance, 18.08, 0.3);
     EXPECT_EQ(qx_end_session(), QX_OK);

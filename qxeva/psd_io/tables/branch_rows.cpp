@@ -184,12 +184,10 @@ double half_last_digit(std::string_view cell) {
 }
 
 /// The position of a column of the line section, from 0; the column count when the row has no such cell.
-std::size_t section_column(TableRow const& row, std::string_view property, bool exact) {
+std::size_t section_column(TableRow const& row, std::string_view property) {
     std::size_t const cells = std::min(row.columns.size(), row.cells.size());
     for (std::size_t i = 0; i < cells; ++i) {
-        PsdTextColumn const& column = row.columns[i];
-        if (column.object_type != PsdObjectType::kLineSection) continue;
-        if (exact ? column.property == property : equals_ignoring_case(column.property, property)) return i;
+        if (is_column_of(row.columns[i], PsdObjectType::kLineSection, property)) return i;
     }
     return cells;
 }
@@ -267,13 +265,15 @@ bool read_sequence_cell(TableRow const& row, std::string_view property, std::str
 
     // A value for the whole section is as precise as the length that it is divided by, too.
     double margin = half_last_digit(cell) * unit;
-    if (std::size_t const at = section_column(row, "Length", false); column->is_total() && at < row.cells.size()) {
-        margin += std::abs(value) * half_last_digit(row.cells[at]) / length;
+    if (column->is_total()) {
+        if (std::size_t const at = section_column(row, "Length"); at < row.cells.size()) {
+            margin += std::abs(value) * half_last_digit(row.cells[at]) / length;
+        }
     }
     auto const mode = static_cast<std::size_t>(property[1] - '0');
     float PsdLineSectionData::*const stored = column->value[mode];
     GivenValue const this_column{
-        stored, std::string{property}, section_column(row, property, true), std::string{cell}, unit, value, margin};
+        stored, std::string{property}, section_column(row, property), std::string{cell}, unit, value, margin};
     if (is_better_given(row, section, this_column, given)) {
         section.data.*stored = value;
         // Constants given as a reactance or susceptance were read at the network's frequency; those given as an
@@ -396,6 +396,12 @@ void PsdImportTextSwitch(TableRow& row) {
 
 bool is_section_constant(PsdObjectType object, std::string_view property) {
     return object == PsdObjectType::kLineSection && sequence_column(property) != nullptr;
+}
+
+bool is_column_of(PsdTextColumn const& column, PsdObjectType object, std::string_view property) {
+    if (column.object_type != object) return false;
+    return is_section_constant(object, property) ? column.property == property
+                                                 : equals_ignoring_case(column.property, property);
 }
 
 void PsdImportTextLineSection(TableRow& row) {

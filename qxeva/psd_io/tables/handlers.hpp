@@ -33,6 +33,8 @@ void PsdImportTextSectionCoupling(TableRow& row);
 /// Whether a column holds a constant of a line section, whose letter case tells a value per km from one for the
 /// whole section: `x1` and `X1` are two columns, where other properties are known in any letter case.
 bool is_section_constant(PsdObjectType object, std::string_view property);
+/// Whether a column is one of this property: in any letter case, but for the constants of a line section.
+bool is_column_of(PsdTextColumn const& column, PsdObjectType object, std::string_view property);
 
 // equipment_rows.cpp
 void PsdImportTextDevice(TableRow& row);

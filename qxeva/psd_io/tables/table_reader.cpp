@@ -123,13 +123,6 @@ bool is_channel(PsdObjectType type) {
     return type == PsdObjectType::kAnalogChannel || type == PsdObjectType::kBinaryChannel;
 }
 
-/// Whether a column is one of this property: in any letter case, but for the constants of a line section.
-bool is_column_of(PsdTextColumn const& column, PsdObjectType object, std::string_view property) {
-    if (column.object_type != object) return false;
-    return is_section_constant(object, property) ? column.property == property
-                                                 : equals_ignoring_case(column.property, property);
-}
-
 bool names_object(PsdTextColumn const& column) {
     return equals_ignoring_case(column.property, "Name") || equals_ignoring_case(column.property, "Label");
 }
@@ -183,14 +176,16 @@ private:
                           std::string{on_one_line(line)}.c_str(), path_.c_str());
     }
 
-    Status fail(PostedNumber code, std::string const& what, int line) const {
-        msg_number_printf(code, MsgLevel::kError, "%s line %d in file %s", what.c_str(), line, path_.c_str());
-        return code.number;
-    }
+    /// How a refusal is posted: as an error of the file, or as a defect of the description, for a head that would
+    /// leave its objects meaningless, so that no record is analysed on what is left.
+    enum class Refusal { kError, kDefect };
 
-    /// A table refused for a head that would leave its objects meaningless: no record is analysed on what is left.
-    Status refuse_table(PostedNumber code, std::string const& what, int line) const {
-        store_defect(psd_, code, str_printf("%s line %d in file %s", what.c_str(), line, path_.c_str()));
+    Status fail(PostedNumber code, std::string const& what, int line, Refusal refusal = Refusal::kError) const {
+        if (refusal == Refusal::kDefect) {
+            store_defect(psd_, code, str_printf("%s line %d in file %s", what.c_str(), line, path_.c_str()));
+        } else {
+            msg_number_printf(code, MsgLevel::kError, "%s line %d in file %s", what.c_str(), line, path_.c_str());
+        }
         return code.number;
     }
 
@@ -270,8 +265,9 @@ private:
     Status refuse_rows_without_columns() {
         while (auto const line = file_.next_line()) {
             if (!trim(*line).empty()) {
-                return refuse_table(kPsdBadTableHead,
-                                    "No column descriptor such as {Station,Name,String,ADD}, yet rows follow, on", 2);
+                return fail(kPsdBadTableHead,
+                            "No column descriptor such as {Station,Name,String,ADD}, yet rows follow, on", 2,
+                            Refusal::kDefect);
             }
         }
         QX_TRACE(1, "  Nothing to do!\n");
@@ -294,11 +290,10 @@ private:
                     continue;
                 }
                 std::string_view const property = column.property;
-                return refuse_table(
-                    kPsdColumnNeeded,
-                    str_printf("%s: column %zu repeats column %zu, %s, on", PsdImportTableKeyword(table_), i + 1, j + 1,
-                               column_text(column.object_type, {&property, 1}).c_str()),
-                    2);
+                return fail(kPsdColumnNeeded,
+                            str_printf("%s: column %zu repeats column %zu, %s, on", PsdImportTableKeyword(table_),
+                                       i + 1, j + 1, column_text(column.object_type, {&property, 1}).c_str()),
+                            2, Refusal::kDefect);
             }
         }
         return kOk;
@@ -318,10 +313,10 @@ private:
             if (needed.table != table_ || !wanted || has_column(needed.object, needed.any_of)) {
                 continue;
             }
-            return refuse_table(kPsdColumnNeeded,
-                                str_printf("%s: no column %s on", PsdImportTableKeyword(table_),
-                                           column_text(needed.object, needed.any_of).c_str()),
-                                2);
+            return fail(kPsdColumnNeeded,
+                        str_printf("%s: no column %s on", PsdImportTableKeyword(table_),
+                                   column_text(needed.object, needed.any_of).c_str()),
+                        2, Refusal::kDefect);
         }
         return kOk;
     }
