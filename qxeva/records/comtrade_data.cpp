@@ -68,7 +68,7 @@ struct DataExtent {
 /// A sample number or a time stamp is a number, whatever its digits, so nothing ends the data before its end. Where
 /// no channel is read, the last field of a sample still is, so that a line cut short shows as one: `sample_fields`
 /// counts those of a sample, from its number on.
-Status read_ascii(platform::File& file, std::uint32_t wanted, std::size_t sample_fields,
+Status read_ascii(platform::File& file, std::size_t wanted, std::size_t sample_fields,
                   std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
                   std::vector<OddFields>& odd, DataExtent& data) {
     EndMark const end_mark{.enabled = false};
@@ -171,7 +171,7 @@ void append_block(BinaryBlock const& block, std::vector<ComtradeChannel> const& 
     }
 }
 
-Status read_binary(platform::File& file, ComtradeConfig const& config, std::uint32_t wanted,
+Status read_binary(platform::File& file, ComtradeConfig const& config, std::size_t wanted,
                    std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns, DataExtent& data) {
     constexpr std::size_t kBlockBytes = 32768;  // a block is walked once for each channel, so it stays in the cache
 
@@ -541,7 +541,7 @@ std::size_t sample_fields(ComtradeConfig const& config) {
     return kTimeStampField + 1 + std::size_t{config.analog_count} + config.digital_count;
 }
 
-Status read_columns(std::string const& path, ComtradeConfig const& config, std::uint32_t wanted,
+Status read_columns(std::string const& path, ComtradeConfig const& config, std::size_t wanted,
                     std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
                     std::vector<OddFields>& odd, DataExtent& data) {
     platform::File file{path, platform::OpenMode::kRead};
@@ -552,6 +552,31 @@ Status read_columns(std::string const& path, ComtradeConfig const& config, std::
     return config.file_type == ComtradeFileType::kBinary
                ? read_binary(file, config, wanted, channels, columns, data)
                : read_ascii(file, wanted, sample_fields(config), channels, columns, odd, data);
+}
+
+/// Reads the rows and places them by their numbers. A row whose number repeats or goes back takes no place, so as many
+/// rows beyond the wanted are read as are left out, and every wanted sample that the file holds is read. Rows read
+/// past those would count as the file's own, so the file is read again until the count is met: with at least twice as
+/// many rows beyond the wanted each time, so that a long run going back costs a few readings only, and once more at the
+/// count where that passed it.
+Status read_placed(std::string const& path, ComtradeConfig const& config, std::size_t wanted,
+                   std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
+                   std::vector<OddFields>& odd, DataExtent& data) {
+    bool again = false;  // read once more, to the count that more rows showed
+    for (std::size_t rows = wanted;;) {
+        data = DataExtent{};
+        if (Status const status = read_columns(path, config, rows, channels, columns, odd, data); status != kOk)
+            return status;
+        std::size_t const read = data.numbers.size();
+        drop_cut_line(data, columns, rows);
+        cut_where_numbers_stop(data, columns, config.file_type == ComtradeFileType::kBinary);
+        place_by_numbers(data, columns, wanted);
+        std::size_t const needed = wanted + data.left_out;
+        bool const more = read == rows && read < needed;  // the file may hold wanted samples not read
+        if (again || (!more && read <= needed)) return kOk;
+        again = !more;
+        rows = more ? std::max(needed, 2 * rows - wanted) : needed;
+    }
 }
 
 /// Samples after the announced last one are no part of the record, but a file that holds them may not be the one that
@@ -589,13 +614,10 @@ Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
     std::vector<OddFields> odd;
     DataExtent data;
     std::uint32_t const wanted = std::min(config.last_sample, sample_limit);
-    if (Status const status = read_columns(path, config, wanted, channels, columns, odd, data); status != kOk) {
+    if (Status const status = read_placed(path, config, wanted, channels, columns, odd, data); status != kOk) {
         say_place(path, data, defect_place);
         return status;
     }
-    drop_cut_line(data, columns, wanted);
-    cut_where_numbers_stop(data, columns, config.file_type == ComtradeFileType::kBinary);
-    place_by_numbers(data, columns, wanted);
     report_numbers_stop(path, config, columns, data);
     report_numbers(path, data);
     report_samples_beyond_count(path, config, data, wanted);
@@ -611,13 +633,10 @@ Status comtrade_read_time_stamps(std::string const& path, ComtradeConfig const& 
     std::vector<ColumnValues> columns;
     std::vector<OddFields> odd;
     DataExtent data;
-    if (Status const status = read_columns(path, config, config.last_sample, {}, columns, odd, data); status != kOk) {
+    if (Status const status = read_placed(path, config, config.last_sample, {}, columns, odd, data); status != kOk) {
         say_place(path, data, defect_place);
         return status;
     }
-    drop_cut_line(data, columns, config.last_sample);
-    cut_where_numbers_stop(data, columns, config.file_type == ComtradeFileType::kBinary);
-    place_by_numbers(data, columns, config.last_sample);
     stamps.values = std::move(std::get<std::vector<std::int64_t>>(columns.front()));
     stamps.missing = std::move(data.missing_time_stamps);
     return kOk;

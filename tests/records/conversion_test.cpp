@@ -10,6 +10,7 @@
 #include "records/bin_file.hpp"
 #include "records/comtrade_config.hpp"
 #include "records/comtrade_conversion.hpp"
+#include "records/comtrade_data.hpp"
 #include "records/comtrade_prescan.hpp"
 #include "records/delimited_text.hpp"
 #include "records/record_queue.hpp"
@@ -616,6 +617,59 @@ TEST_F(Conversion, SamplesBeyondTheAnnouncedLastAreSaidAndLeftOut) {
     EXPECT_EQ(log.count(kSampleNumberSkips), 1);
     EXPECT_EQ(log.count(kDatLongerThanAnnounced), 0);
     EXPECT_EQ(std::ranges::count(repeated.data_damage, DataDamage::Kind::kLong, &DataDamage::kind), 0);
+}
+
+TEST_F(Conversion, RowsLeftOutForTheirNumbersLeaveNoAnnouncedSampleOfTheFileUnread) {
+    struct {
+        char const* name;
+        std::vector<std::uint32_t> numbers;  ///< of the rows, whose values are 5, 6, 7, ...
+        std::vector<double> values;          ///< of the 6 samples announced
+        int longer, shorter;                 ///< warnings that the file holds more or fewer samples
+    } const cases[] = {
+        {"one repeated", {1, 2, 2, 3, 4, 5, 6}, {5, 6, 8, 9, 10, 11}, 0, 0},
+        {"a run going back past the count", {1, 2, 3, 4, 5, 3, 4, 5, 6}, {5, 6, 7, 8, 9, 13}, 0, 0},
+        {"one repeated, and a sample more", {1, 2, 2, 3, 4, 5, 6, 7}, {5, 6, 8, 9, 10, 11}, 1, 0},
+        {"a run going back, and a sample more", {1, 2, 3, 4, 5, 3, 4, 5, 6, 7}, {5, 6, 7, 8, 9, 13}, 1, 0},
+        {"one repeated twice, and a sample fewer", {1, 2, 3, 4, 4, 4, 5}, {5, 6, 7, 8, 11}, 0, 1},
+    };
+    for (bool const binary : {false, true}) {
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::string{c.name} + (binary ? " binary" : " ascii"));
+            ComtradeRecord const announced{.binary = binary, .analog = {{0, 0, 0, 0, 0, 0}}};
+            ComtradeRecord rows{.binary = binary, .analog = {{}}};
+            for (std::size_t i = 0; i < c.numbers.size(); ++i)
+                rows.analog[0].push_back(static_cast<std::int32_t>(i + 5));
+            std::string const data = rows.dat();
+            std::size_t const size = data.size() / c.numbers.size();
+            std::string dat;
+            for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+                if (binary) {
+                    std::string sample = data.substr(i * size, size);
+                    std::memcpy(sample.data(), &c.numbers[i], sizeof c.numbers[i]);
+                    dat += sample;
+                } else {
+                    dat += str_printf("%u,%zu,%zu\n", c.numbers[i], i * 1000, i + 5);
+                }
+            }
+            log.clear();
+            QueuedFile& record = queue(announced, dat);
+            ASSERT_EQ(test::convert(record, bin_path), kOk);
+            EXPECT_EQ(values(1), c.values);
+            EXPECT_EQ(record.sample_count, static_cast<std::int32_t>(c.values.size()));
+            EXPECT_EQ(log.count(kSampleNumberSkips), 1);
+            EXPECT_EQ(log.count(kDatLongerThanAnnounced), c.longer);
+            EXPECT_EQ(log.count(kDatShorterThanAnnounced), c.shorter);
+
+            // The stamps, as the prescan reads them to time a record that states no rate, are those of the samples.
+            ComtradeConfig config;
+            ASSERT_EQ(comtrade_open_cfg(directory.path("x.cfg"), config), kOk);
+            TimeStamps stamps;
+            ASSERT_EQ(comtrade_read_time_stamps(directory.path("x.dat"), config, stamps), kOk);
+            std::vector<std::int64_t> expected;
+            for (double const value : c.values) expected.push_back((static_cast<std::int64_t>(value) - 5) * 1000);
+            EXPECT_EQ(stamps.values, expected);
+        }
+    }
 }
 
 TEST_F(Conversion, TimeStampsBeyond31BitsAreReadWhole) {
