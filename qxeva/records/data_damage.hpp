@@ -10,12 +10,14 @@ namespace qxeva {
 /// told of in the answer's notes, since its samples are then not all as the recorder took them.
 struct DataDamage {
     enum class Kind {
-        kShort,        ///< Fewer samples than announced: `count` of `of` were analysed.
-        kLong,         ///< More than announced: `count` in the file, those after sample `of` left out.
-        kNoSample,     ///< Line `line` holds `count` fields that are no numbers, taken as missing at sample `sample`.
-        kNumberSkips,  ///< `count` samples missing before line `line`, placed by the numbers as samples `sample`...
-        kNumberBack,   ///< Line `line` numbers its sample `number` where `sample` was due: `count` rows left out.
-        kNumberWrong,  ///< Line `line` numbers its sample `number` between samples that count on: placed in order.
+        kShort,         ///< Fewer samples than announced: `count` of `of` were analysed.
+        kLong,          ///< More than announced: `count` in the file, those after sample `of` left out.
+        kNoSample,      ///< Line `line` holds `count` fields that are no numbers, taken as missing at sample `sample`.
+        kNumberSkips,   ///< `count` samples missing before line `line`, placed by the numbers as samples `sample`...
+        kNumberBack,    ///< Line `line` numbers its sample `number` where `sample` was due: `count` rows left out.
+        kNumberWrong,   ///< Line `line` numbers its sample `number` between samples that count on: placed in order.
+        kStampsSkip,    ///< The stamps step twice before line `line`: sample `sample` placed as missing there.
+        kLongByStamps,  ///< With the samples that the stamps show missing, `count` where `of` are announced.
     };
     Kind kind = Kind::kShort;
     std::size_t line = 0;    ///< Of the data file, from 1; 0 in a BINARY file, which has none.
