@@ -332,7 +332,7 @@ void place_by_stamps(std::string const& path, ComtradeConfig const& config, Data
                      std::vector<ColumnValues>& columns, std::size_t wanted) {
     auto const& stamps = std::get<std::vector<std::int64_t>>(columns.front());
     std::vector<std::size_t> const after =
-        comtrade_rows_after_missing_samples({stamps, data.missing_time_stamps}, config);
+        comtrade_rows_after_missing_samples(stamps, data.missing_time_stamps, config);
     if (after.empty()) return;
     std::size_t const rows = stamps.size();
     std::vector<std::ptrdiff_t> source;

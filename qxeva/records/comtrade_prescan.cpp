@@ -626,9 +626,31 @@ void insert_missing_stamp(TimeStamps& stamps, std::size_t row) {
     stamps.missing.push_back(row);
 }
 
+/// Whether every step between two stamps that stand side by side lies within half a stated step of one step: then no
+/// sample is missing between them, and the stamps need no closer look. Stamps that share a coarse clock's ticks step
+/// by none and by several steps, and are looked at closely.
+bool steps_near_stated(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& missing,
+                       double stated_step) {
+    if (!std::ranges::is_sorted(missing)) return false;
+    auto next_missing = missing.begin();
+    bool earlier_present = false;
+    for (std::size_t row = 0; row < values.size(); ++row) {
+        bool const present = next_missing == missing.end() || *next_missing != row;
+        if (!present) ++next_missing;
+        if (present && earlier_present) {
+            double const step = static_cast<double>(values[row] - values[row - 1]);
+            if (!(std::abs(step / stated_step - 1.0) < 0.5)) return false;
+        }
+        earlier_present = present;
+    }
+    return true;
+}
+
 }  // namespace
 
-std::vector<std::size_t> comtrade_rows_after_missing_samples(TimeStamps stamps, ComtradeConfig const& config) {
+std::vector<std::size_t> comtrade_rows_after_missing_samples(std::vector<std::int64_t> const& values,
+                                                             std::vector<std::size_t> const& missing,
+                                                             ComtradeConfig const& config) {
     // The rule judges the steps against the median of the 8 around them and the lines against the stamps on both
     // sides; with fewer stamps than a line is drawn through, their spread is no measure.
     constexpr std::size_t kFewestStamps = kFewestOnALine;
@@ -643,9 +665,11 @@ std::vector<std::size_t> comtrade_rows_after_missing_samples(TimeStamps stamps, 
     // A record with several rate lines, even one that follows the frequency, is timed by its stamps and judged with
     // its prescan, so only a single stated rate is held against them here.
     if (config.states_no_rate() || !(stamp_unit_us(config) > 0.0)) return {};
-    if (stamps.values.size() - stamps.missing.size() < kFewestStamps) return {};
+    if (values.size() - missing.size() < kFewestStamps) return {};
     constexpr double kMicrosecondsPerSecond = 1e6;
     double const stated_step = kMicrosecondsPerSecond / config.sampling_rate / stamp_unit_us(config);
+    if (steps_near_stated(values, missing, stated_step)) return {};
+    TimeStamps stamps{values, missing};
     std::vector<std::size_t> placed;  // of the missing samples, as the stamps lie with them in place
     for (;;) {
         auto const spacing = spacing_of(stamps);

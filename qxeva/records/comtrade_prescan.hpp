@@ -28,6 +28,8 @@ Status comtrade_read_inf_enhancements(ComtradeConfig const& config, std::string 
 /// by the rule that times a record without a rate: where the stamps agree with the stated rate once those samples are
 /// placed, and show nothing else. Stamps that disagree with the rate, lie chaotically, or are too coarse to tell a
 /// missing sample give none, and so does a record timed by its stamps.
-std::vector<std::size_t> comtrade_rows_after_missing_samples(TimeStamps stamps, ComtradeConfig const& config);
+std::vector<std::size_t> comtrade_rows_after_missing_samples(std::vector<std::int64_t> const& values,
+                                                             std::vector<std::size_t> const& missing,
+                                                             ComtradeConfig const& config);
 
 }  // namespace qxeva
