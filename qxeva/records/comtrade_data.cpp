@@ -8,6 +8,7 @@
 
 #include "frame/messages.hpp"
 #include "frame/strings.hpp"
+#include "records/comtrade_prescan.hpp"
 #include "records/status_codes.hpp"
 
 namespace qxeva {
@@ -61,6 +62,7 @@ struct DataExtent {
     std::size_t beyond = 0;    ///< Samples that their numbers place after the last one wanted, and left out.
     std::size_t left_out = 0;  ///< Rows whose numbers repeat or go back, left out.
     std::vector<DataDamage> damage;
+    bool placed_by_numbers = false;            ///< Some rows were moved to where their numbers say.
     std::optional<DataDamage> numbers_stop{};  ///< Where the numbers stopped counting, and the rows were cut.
     std::int64_t number_due = 0;               ///< There.
 };
@@ -369,11 +371,9 @@ void drop_cut_line(DataExtent& data, std::vector<ColumnValues>& columns, std::si
     --data.odd_lines.count;
 }
 
-/// Places the rows by their sample numbers. A missing sample repeats the one before it, as one missing from its line
-/// does, and its time stamp is missing.
-void place_by_numbers(DataExtent& data, std::vector<ColumnValues>& columns, std::size_t wanted) {
-    std::vector<std::ptrdiff_t> const source = places_by_numbers(data, wanted);
-    if (source.empty()) return;
+/// Puts each row where `source` says. A missing sample repeats the one before it, as one missing from its line does,
+/// and its time stamp is missing.
+void place_rows(std::vector<std::ptrdiff_t> const& source, DataExtent& data, std::vector<ColumnValues>& columns) {
     for (ColumnValues& column : columns) std::visit([&](auto& values) { place_values(values, source); }, column);
     std::vector<std::ptrdiff_t> place_of(data.numbers.size(), -1);
     for (std::size_t place = 0; place < source.size(); ++place) {
@@ -389,6 +389,61 @@ void place_by_numbers(DataExtent& data, std::vector<ColumnValues>& columns, std:
     for (OddLine& line : data.odd_lines.first) {
         line.row = place_of[line.row] >= 0 ? static_cast<std::size_t>(place_of[line.row]) : line.row;
     }
+}
+
+/// Places the rows by their sample numbers, and says whether they moved any.
+bool place_by_numbers(DataExtent& data, std::vector<ColumnValues>& columns, std::size_t wanted) {
+    std::vector<std::ptrdiff_t> const source = places_by_numbers(data, wanted);
+    if (source.empty()) return false;
+    place_rows(source, data, columns);
+    return true;
+}
+
+/// A record that states its rate needs no stamps to time it, so they speak only where they show a sample missing
+/// beyond doubt: there it is placed as missing, as a sample missing by its number is, and said. Where the numbers have
+/// placed the samples, they are the record's own account of them, and the stamps are not held against it as well.
+void place_by_stamps(std::string const& path, ComtradeConfig const& config, DataExtent& data,
+                     std::vector<ColumnValues>& columns, std::size_t wanted) {
+    auto const& stamps = std::get<std::vector<std::int64_t>>(columns.front());
+    std::vector<std::size_t> const after =
+        comtrade_rows_after_missing_samples(stamps, data.missing_time_stamps, config);
+    if (after.empty()) return;
+    std::size_t const rows = stamps.size();
+    std::vector<std::ptrdiff_t> source;
+    source.reserve(rows + after.size());
+    for (std::size_t row = 0, next = 0; row < rows; ++row) {
+        for (; next < after.size() && after[next] == row; ++next) {
+            add_damage(data.damage, {.kind = DataDamage::Kind::kStampsSkip,
+                                     .line = row < data.lines.size() ? data.lines[row] : 0,
+                                     .sample = source.size() + 1,
+                                     .count = 1,
+                                     .number = row < data.numbers.size() ? data.numbers[row] : 0});
+            source.push_back(-1);
+        }
+        source.push_back(static_cast<std::ptrdiff_t>(row));
+    }
+    // Samples that the missing ones push after the last wanted are left out; those beyond the announced count are
+    // said, unless the file itself holds more than announced, which is said already.
+    std::size_t const beyond = source.size() > wanted ? source.size() - wanted : 0;
+    source.resize(source.size() - beyond);
+    place_rows(source, data, columns);
+
+    DataDamage const& first = *std::ranges::find(data.damage, DataDamage::Kind::kStampsSkip, &DataDamage::kind);
+    std::string const where = first.line > 0
+                                  ? str_printf("line %zu", first.line)
+                                  : str_printf("the sample numbered %lld", static_cast<long long>(first.number));
+    std::string const more = first.more > 0 ? str_printf(", and %zu more places alike", first.more) : std::string{};
+    msg_number_printf(kSampleMissingByStamps, MsgLevel::kUnspecified,
+                      "%s follows sample %zu by two steps of the time stamps: 1 sample is placed as missing%s, in %s",
+                      where.c_str(), first.sample - 1, more.c_str(), path.c_str());
+    if (beyond == 0 || wanted != config.last_sample || data.sample_count > config.last_sample) return;
+    msg_number_printf(kDatLongerThanAnnounced, MsgLevel::kUnspecified,
+                      "nb_samples=%u, and with the samples that the time stamps in file %s show missing, %zu %s "
+                      "after sample %u, which %s left out",
+                      config.last_sample, path.c_str(), beyond, beyond == 1 ? "lies" : "lie", config.last_sample,
+                      beyond == 1 ? "is" : "are");
+    data.damage.push_back(
+        {.kind = DataDamage::Kind::kLongByStamps, .count = config.last_sample + beyond, .of = config.last_sample});
 }
 
 /// The sample that lies farthest outside the channel's declared range, if any does.
@@ -570,7 +625,7 @@ Status read_placed(std::string const& path, ComtradeConfig const& config, std::s
         std::size_t const read = data.numbers.size();
         drop_cut_line(data, columns, rows);
         cut_where_numbers_stop(data, columns, config.file_type == ComtradeFileType::kBinary);
-        place_by_numbers(data, columns, wanted);
+        data.placed_by_numbers = place_by_numbers(data, columns, wanted);
         std::size_t const needed = wanted + data.left_out;
         bool const more = read == rows && read < needed;  // the file may hold wanted samples not read
         if (again || (!more && read <= needed)) return kOk;
@@ -619,6 +674,7 @@ Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
         return status;
     }
     report_numbers_stop(path, config, columns, data);
+    if (!data.placed_by_numbers) place_by_stamps(path, config, data, columns, wanted);
     report_numbers(path, data);
     report_samples_beyond_count(path, config, data, wanted);
     report_odd_lines(path, data);

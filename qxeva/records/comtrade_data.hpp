@@ -20,9 +20,10 @@ namespace qxeva {
 /// fields that are read as numbers is named once; each line with fields that are no numbers is named, for the first
 /// few. The samples are placed by their numbers: where they skip, the samples between are missing; where they repeat
 /// or go back, the row is left out; where, having counted samples, they count no more for good, the rows from there on
-/// are out of step and left out, and the record ends before them. Samples after the announced last one are said and
-/// left out. Where a failure lies at a line of the file, `defect_place`, when given, gets it: "x.dat, line 7".
-/// `damage`, when given, gets what was found damaged, for the answer's notes.
+/// are out of step and left out, and the record ends before them. Where the numbers count on, a record that states its
+/// rate has a sample placed as missing where its own time stamps show one beyond doubt. Samples after the announced
+/// last one are said and left out. Where a failure lies at a line of the file, `defect_place`, when given, gets it:
+/// "x.dat, line 7". `damage`, when given, gets what was found damaged, for the answer's notes.
 Status comtrade_read_dat(std::string const& path, ComtradeConfig const& config,
                          std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
                          std::uint32_t sample_limit = std::numeric_limits<std::uint32_t>::max(),

@@ -246,6 +246,14 @@ constexpr std::size_t kFewestOnALine = 16;
 /// Enough stamps for the lines on both sides of a place that judge stamps sharing ticks.
 constexpr std::size_t kFewestSharingTicks = 2 * kFewestOnALine;
 
+/// Stamps so coarse that a missing sample would not show in most of the record are no clock to time it by.
+bool too_coarse_to_judge(StampSpacing const& spacing) {
+    return spacing.coarse && 2 * spacing.unjudged > spacing.places;
+}
+
+/// The microseconds of one unit of the time stamps; the 1991 layout counts in microseconds.
+double stamp_unit_us(ComtradeConfig const& config) { return config.has_1999_layout() ? config.time_multiplier : 1.0; }
+
 /// The share of the steps between neighbouring stamps that differ from the step that most of them take.
 double share_of_odd_steps(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& rows) {
     std::vector<std::int64_t> steps;
@@ -528,7 +536,7 @@ Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& 
     TimeStamps stamps;
     if (Status const status = comtrade_read_time_stamps(dat_path, config, stamps, &refusal); status != kOk)
         return status;
-    double const step_us = config.has_1999_layout() ? config.time_multiplier : 1.0;  // the 1991 layout counts in us
+    double const step_us = stamp_unit_us(config);
     std::vector<std::size_t> const rows = rows_with_stamps(stamps);
     auto const spacing = spacing_of(stamps.values, rows);
     if (!spacing) {
@@ -572,8 +580,7 @@ Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& 
             dat_path.c_str());
         return kNoRateFromTimeStamps;
     }
-    // Stamps so coarse that a missing sample would not show in most of the record are no clock to time it by.
-    if (spacing->coarse && 2 * spacing->unjudged > spacing->places) {
+    if (too_coarse_to_judge(*spacing)) {
         refusal = str_printf(
             "the time stamps count in ticks of %g us, %.3g samples to a tick, too coarse for a missing "
             "sample to show among them at %zu of the %zu places between them, in %s",
@@ -600,7 +607,94 @@ Status take_rate_from_time_stamps(std::string_view cfg_path, std::string const& 
     return kOk;
 }
 
+/// The row, from 0, before which stamps that the rule above judges show one sample missing: between two neighbouring
+/// stamps a step of two of those around it, as far as a step may differ from those; or, in stamps that share ticks, a
+/// line through them that lies later by one step from there on, as far as their spread lets it lie off.
+std::optional<std::size_t> row_after_a_missing_sample(StampSpacing const& spacing) {
+    if (spacing.refused) {
+        // A stamp missing between the two would leave it open on which side of it the sample was lost.
+        if (spacing.worst_row != spacing.earlier_row + 1 || !(spacing.worst_around > 0.0)) return std::nullopt;
+        bool const two_steps = std::abs(spacing.worst_step - 2.0 * spacing.worst_around) <= spacing.worst_may_differ;
+        return two_steps ? std::optional{spacing.worst_row} : std::nullopt;
+    }
+    if (spacing.off_line || too_coarse_to_judge(spacing) || !spacing.jumps || !(spacing.jump > 0.0))
+        return std::nullopt;
+    return std::abs(spacing.jump - spacing.mean) <= spacing.jump_may ? std::optional{spacing.jump_row} : std::nullopt;
+}
+
+/// Puts a missing stamp before row `row`, as a sample missing there would leave it.
+void insert_missing_stamp(TimeStamps& stamps, std::size_t row) {
+    stamps.values.insert(stamps.values.begin() + static_cast<std::ptrdiff_t>(row), 0);
+    for (std::size_t& missing : stamps.missing) missing += missing >= row ? 1 : 0;
+    stamps.missing.push_back(row);
+}
+
+/// Whether every step between two stamps that stand side by side lies within half a stated step of one step: then no
+/// sample is missing between them, and the stamps need no closer look. Stamps that share a coarse clock's ticks step
+/// by none and by several steps, and are looked at closely.
+bool steps_near_stated(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& missing,
+                       double stated_step) {
+    if (!std::ranges::is_sorted(missing)) return false;
+    auto next_missing = missing.begin();
+    bool earlier_present = false;
+    for (std::size_t row = 0; row < values.size(); ++row) {
+        bool const present = next_missing == missing.end() || *next_missing != row;
+        if (!present) ++next_missing;
+        if (present && earlier_present) {
+            double const step = static_cast<double>(values[row] - values[row - 1]);
+            if (!(std::abs(step / stated_step - 1.0) < 0.5)) return false;
+        }
+        earlier_present = present;
+    }
+    return true;
+}
+
 }  // namespace
+
+std::vector<std::size_t> comtrade_rows_after_missing_samples(std::vector<std::int64_t> const& values,
+                                                             std::vector<std::size_t> const& missing,
+                                                             ComtradeConfig const& config) {
+    // The rule judges the steps against the median of the 8 around them and the lines against the stamps on both
+    // sides; with fewer stamps than a line is drawn through, their spread is no measure.
+    constexpr std::size_t kFewestStamps = kFewestOnALine;
+    // A recorder that follows the network's frequency but states its nominal rate is off it by as much as the network
+    // is off its nominal frequency, a fraction of a per cent. Stamps in another unit than the multiplier says, or
+    // a clock that runs for something else, are off by far more, and are not this record's timing.
+    constexpr double kAgreement = 0.01;
+    // Each place found costs a pass over the stamps; a record that lacks more is no longer one whose stamps tell
+    // its samples beyond doubt.
+    constexpr std::size_t kMostPlaces = 16;
+
+    // A record with several rate lines, even one that follows the frequency, is timed by its stamps and judged with
+    // its prescan, so only a single stated rate is held against them here.
+    if (config.states_no_rate() || !(stamp_unit_us(config) > 0.0)) return {};
+    if (values.size() - missing.size() < kFewestStamps) return {};
+    constexpr double kMicrosecondsPerSecond = 1e6;
+    double const stated_step = kMicrosecondsPerSecond / config.sampling_rate / stamp_unit_us(config);
+    if (steps_near_stated(values, missing, stated_step)) return {};
+    TimeStamps stamps{values, missing};
+    std::vector<std::size_t> placed;  // of the missing samples, as the stamps lie with them in place
+    for (;;) {
+        auto const spacing = spacing_of(stamps.values, rows_with_stamps(stamps));
+        if (!spacing) return {};
+        auto const row = row_after_a_missing_sample(*spacing);
+        if (!row) {
+            bool const sound =
+                !spacing->refused && !spacing->off_line && !spacing->jumps && !too_coarse_to_judge(*spacing);
+            bool const agree = std::abs(spacing->mean / stated_step - 1.0) <= kAgreement;
+            if (!sound || !agree) return {};
+            break;
+        }
+        if (placed.size() == kMostPlaces) return {};
+        insert_missing_stamp(stamps, *row);
+        for (std::size_t& earlier : placed) earlier += earlier >= *row ? 1 : 0;
+        placed.push_back(*row);
+    }
+    // Back to the rows of the file: each place lies after as many missing samples as are placed before it.
+    std::ranges::sort(placed);
+    for (std::size_t k = 0; k < placed.size(); ++k) placed[k] -= k;
+    return placed;
+}
 
 Status comtrade_prescan(std::string const& path, QueuedFile& entry, std::string& refusal) {
     if (equals_ignoring_case(platform::split_path(path).extension, ".CFF")) return kCffNotRead;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "frame/status.hpp"
 #include "records/comtrade_config.hpp"
+#include "records/comtrade_data.hpp"
 #include "records/queued_file.hpp"
 
 namespace qxeva {
@@ -20,5 +23,13 @@ Status comtrade_prescan(std::string const& path, QueuedFile& entry, std::string&
 /// The same for a header that is decoded already. It also takes the nominal frequency from the configuration and drops
 /// the entry's record states.
 Status comtrade_read_inf_enhancements(ComtradeConfig const& config, std::string const& cfg_path, QueuedFile& entry);
+
+/// The rows, from 0, of a record that states its rate before each of which its own time stamps show one sample missing,
+/// by the rule that times a record without a rate: where the stamps agree with the stated rate once those samples are
+/// placed, and show nothing else. Stamps that disagree with the rate, lie chaotically, or are too coarse to tell a
+/// missing sample give none, and so does a record timed by its stamps.
+std::vector<std::size_t> comtrade_rows_after_missing_samples(std::vector<std::int64_t> const& values,
+                                                             std::vector<std::size_t> const& missing,
+                                                             ComtradeConfig const& config);
 
 }  // namespace qxeva

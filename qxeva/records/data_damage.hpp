@@ -19,6 +19,8 @@ struct DataDamage {
         kNumberWrong,  ///< Line `line` numbers its sample `number` between samples that count on: placed in order.
         kNumbersStop,  ///< From line `line`, or sample `sample` of the file, the numbers count no more: `count` of `of`
                        ///< were analysed.
+        kStampsSkip,   ///< The stamps step twice before line `line`: sample `sample` placed as missing there.
+        kLongByStamps,  ///< With the samples that the stamps show missing, `count` where `of` are announced.
     };
     Kind kind = Kind::kShort;
     std::size_t line = 0;    ///< Of the data file, from 1; 0 in a BINARY file, which has none.

@@ -101,6 +101,7 @@ inline constexpr Status kUnknownUnit = 1949;
 inline constexpr Status kDataFieldNotWhole = 1944;
 inline constexpr Status kSampleNumberSkips = 1946;
 inline constexpr Status kSampleNumbersStop = 1947;
+inline constexpr Status kSampleMissingByStamps = 1955;
 
 // BIN series file; these travel in a BxetrException
 inline constexpr Status kBinUndecodable = 2003;

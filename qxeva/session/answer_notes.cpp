@@ -321,6 +321,20 @@ void note_data_damage(QueuedFile const& record, EvaResults& results) {
                                              name.c_str(), damage.sample, damage.count, damage.of);
                 at = static_cast<double>(damage.count);
                 break;
+            case DataDamage::Kind::kStampsSkip:
+                note = transl_sprintf(
+                    "{|Record %s: by the time stamps of its samples, sample %zu is missing before %s; it was placed "
+                    "there as a missing sample, each channel repeating the sample before it.|}",
+                    name.c_str(), damage.sample, damage_place(damage).c_str());
+                at = static_cast<double>(damage.sample - 1);
+                break;
+            case DataDamage::Kind::kLongByStamps:
+                note = transl_sprintf(
+                    "{|Record %s: with the samples that its time stamps show missing, it runs to %zu samples where "
+                    "%zu are announced, and those after sample %zu were left out.|}",
+                    name.c_str(), damage.count, damage.of, damage.of);
+                at = -1;
+                break;
         }
         if (damage.more > 0) note += " " + transl_sprintf("{|The same is found in %zu more places.|}", damage.more);
         double const t = common_time(record, at);

@@ -1066,6 +1066,14 @@ TEST(AnswerNotes, WhatTheReaderFoundDamagedInADataFileIsANoteOfTheAnswerAndOfEve
         for (std::size_t i = 0; i < std::min(count, lines.size()); ++i) text += lines[i] + "\r\n";
         return text;
     };
+    // Numbered again, with the count corrected, so that only the stamps show the loss.
+    auto const renumbered_without_400 = [&] {
+        auto lines = whole;
+        lines.erase(lines.begin() + 399);
+        for (std::size_t i = 399; i < lines.size(); ++i)
+            lines[i] = std::to_string(i + 1) + lines[i].substr(lines[i].find(','));
+        return joined(lines, 815);
+    };
     struct Case {
         char const* name;
         std::function<std::string()> dat;
@@ -1113,6 +1121,14 @@ TEST(AnswerNotes, WhatTheReaderFoundDamagedInADataFileIsANoteOfTheAnswerAndOfEve
          "Record A.cfg: by the numbers of its samples, sample 400 is missing before line 400 of its data file; it was "
          "placed there as a missing sample, each channel repeating the sample before it.",
          true},
+        {"a sample missing by its time stamps alone", renumbered_without_400,
+         "Record A.cfg: by the time stamps of its samples, sample 400 is missing before line 400 of its data file; it "
+         "was placed there as a missing sample, each channel repeating the sample before it.",
+         true, "2000,816", "2000,815"},
+        {"the sample missing by its time stamps pushes the last beyond the count", renumbered_without_400,
+         "Record A.cfg: with the samples that its time stamps show missing, it runs to 816 samples where 815 are "
+         "announced, and those after sample 815 were left out.",
+         false, "2000,816", "2000,815"},
         {"a sample given twice",
          [&] {
              auto lines = whole;
