@@ -68,8 +68,8 @@ struct DataExtent {
 };
 
 /// A sample number or a time stamp is a number, whatever its digits, so nothing ends the data before its end. Where
-/// no channel is read, the last field of a sample still is, so that a line cut short shows as one: `sample_fields`
-/// counts those of a sample, from its number on.
+/// no channel is read, a last line with fewer fields than a sample's `sample_fields`, from its number on, is still
+/// taken for one that a transfer cut short, as the fields of the channels show it when they are read.
 Status read_ascii(platform::File& file, std::size_t wanted, std::size_t sample_fields,
                   std::vector<ComtradeChannel> const& channels, std::vector<ColumnValues>& columns,
                   std::vector<OddFields>& odd, DataExtent& data) {
@@ -85,16 +85,17 @@ Status read_ascii(platform::File& file, std::size_t wanted, std::size_t sample_f
     // A sample number that is no number counts on from the one before, and is no damage of the samples.
     layout.push_back({ColumnType::kInt64, 0, &numbers, std::nullopt, nullptr, &data.missing_numbers, &data.lines});
     data.fields = layout.size() - 1;
-    ColumnValues last_values;
-    OddFields last_odd;
-    if (std::size_t const last = sample_fields - 1;
-        channels.empty() && last > kTimeStampField && last < extent.field_count)
-        layout.push_back({ColumnType::kInt64, last, &last_values, std::nullopt, &last_odd});
     if (extent.line_count > 0 && extent.field_count == 0) return kDataFieldMissing;
     data.sample_count = extent.filled_count;
+    std::size_t const last_line = extent.line_count;
     extent.line_count = std::min<std::size_t>(extent.line_count, wanted);
     Status const status = jev_read(file, extent, layout, 1, end_mark, &data.odd_lines);
     if (auto* const read = std::get_if<std::vector<std::int64_t>>(&numbers)) data.numbers = std::move(*read);
+    bool const cut_short = extent.field_count >= sample_fields && extent.last_fields < sample_fields;
+    if (status == kOk && channels.empty() && cut_short && !data.lines.empty() && data.lines.back() == last_line) {
+        data.odd_lines.first.push_back({.line = last_line, .row = data.lines.size() - 1, .text = {}, .fields = 0});
+        ++data.odd_lines.count;
+    }
     return status;
 }
 
@@ -298,6 +299,10 @@ std::optional<std::size_t> row_where_numbers_stop(DataExtent const& data) {
     auto const& numbers = data.numbers;
     std::size_t const rows = numbers.size();
     if (rows < kCountingRun + kLeastStepsJudged + 2) return std::nullopt;
+    // Numbers that count on one by one throughout, as a sound record's do, stop nowhere.
+    auto const steps_other_than_one = [](std::int64_t earlier, std::int64_t later) { return later - earlier != 1; };
+    if (data.missing_numbers.empty() && std::ranges::adjacent_find(numbers, steps_other_than_one) == numbers.end())
+        return std::nullopt;
     std::vector<bool> missing(rows, false);
     for (std::size_t const row : data.missing_numbers) missing[row] = true;
     auto steps_into = [&](std::size_t row) { return !missing[row] && !missing[row - 1]; };

@@ -635,6 +635,8 @@ void insert_missing_stamp(TimeStamps& stamps, std::size_t row) {
 bool steps_near_stated(std::vector<std::int64_t> const& values, std::vector<std::size_t> const& missing,
                        double stated_step) {
     if (!std::ranges::is_sorted(missing)) return false;
+    double const shortest = 0.5 * stated_step;
+    double const longest = 1.5 * stated_step;
     auto next_missing = missing.begin();
     bool earlier_present = false;
     for (std::size_t row = 0; row < values.size(); ++row) {
@@ -642,7 +644,7 @@ bool steps_near_stated(std::vector<std::int64_t> const& values, std::vector<std:
         if (!present) ++next_missing;
         if (present && earlier_present) {
             double const step = static_cast<double>(values[row] - values[row - 1]);
-            if (!(std::abs(step / stated_step - 1.0) < 0.5)) return false;
+            if (!(step > shortest && step < longest)) return false;
         }
         earlier_present = present;
     }

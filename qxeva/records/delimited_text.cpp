@@ -274,6 +274,7 @@ Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& en
     extent = {};
     if (!file.seek(0)) return kDataUnreadable;
     platform::LineStream lines{file, kLongestDataLine};
+    std::string last;  // a copy, since the stream reuses its line; its fields are counted once, at the end
     for (std::size_t number = 0;; ++number) {
         auto line = lines.next();
         if (!line) break;
@@ -286,7 +287,9 @@ Status jev_scan(platform::File& file, std::size_t header_line, EndMark const& en
         if (!Fields{*line}.next()) continue;
         extent.line_count = number + 1;
         ++extent.filled_count;
+        last.assign(*line);
     }
+    extent.last_fields = count_fields(last);
     return kOk;
 }
 

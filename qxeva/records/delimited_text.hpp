@@ -100,6 +100,7 @@ struct TextExtent {
     std::size_t line_count = 0;     ///< With the header line, without the end mark and empty lines at the end.
     std::size_t filled_count = 0;   ///< Of those lines, the ones that hold a field: blank ones hold no sample.
     std::size_t overlong_line = 0;  ///< From 1: the line too long to be read, after `kDataUnreadable`; else 0.
+    std::size_t last_fields = 0;    ///< Of the last line that holds a field, which a transfer that stopped cut short.
 };
 
 /// Counts fields and lines. The end mark is looked for from `header_line` on, which counts from 0. A line of
