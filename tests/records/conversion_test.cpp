@@ -27,6 +27,26 @@ using test::ComtradeRecord;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
+/// The data file of the first samples of `rows`, each numbered as `numbers` says in place of its own.
+std::string renumbered(ComtradeRecord const& rows, std::vector<std::uint32_t> const& numbers) {
+    std::string const data = rows.dat();
+    std::size_t const size = rows.binary ? data.size() / rows.analog.front().size() : 0;
+    std::string dat;
+    for (std::size_t i = 0, at = 0; i < numbers.size(); ++i) {
+        if (rows.binary) {
+            std::string sample = data.substr(i * size, size);
+            std::memcpy(sample.data(), &numbers[i], sizeof numbers[i]);
+            dat += sample;
+        } else {
+            std::size_t const end = data.find('\n', at) + 1;
+            std::string_view const line = std::string_view{data}.substr(at, end - at);
+            dat += std::to_string(numbers[i]).append(line.substr(line.find(',')));
+            at = end;
+        }
+    }
+    return dat;
+}
+
 class Conversion : public ::testing::Test {
 protected:
     QueuedFile& queue(ComtradeRecord const& source, std::string const& data, char const* name = "x.dat") {
@@ -516,17 +536,9 @@ TEST_F(Conversion, NumbersThatStopCountingForGoodEndTheRecordWhereTheyStillCount
         for (auto const& c : cases) {
             if (c.numbers.empty() && !binary) continue;
             SCOPED_TRACE(std::string{c.name} + (binary ? " binary" : " ascii"));
-            std::string dat;
-            for (std::size_t i = 0; i < c.numbers.size(); ++i) {
-                if (binary) {
-                    std::string sample = whole.substr(i * size, size);
-                    std::memcpy(sample.data(), &c.numbers[i], sizeof c.numbers[i]);
-                    dat += sample;
-                } else {
-                    dat += str_printf("%u,%zu,%zu\n", c.numbers[i], i, i + 5);
-                }
-            }
-            if (c.numbers.empty()) dat = std::string{whole}.erase(24 * size + size - 1, 1);  // in its channel's word
+            std::string const dat = c.numbers.empty()
+                                        ? std::string{whole}.erase(24 * size + size - 1, 1)  // in its word
+                                        : renumbered(source, c.numbers);
             std::size_t const analysed = binary ? c.binary : c.ascii;
             log.clear();
             QueuedFile& record = queue(source, dat);
@@ -639,18 +651,7 @@ TEST_F(Conversion, RowsLeftOutForTheirNumbersLeaveNoAnnouncedSampleOfTheFileUnre
             ComtradeRecord rows{.binary = binary, .analog = {{}}};
             for (std::size_t i = 0; i < c.numbers.size(); ++i)
                 rows.analog[0].push_back(static_cast<std::int32_t>(i + 5));
-            std::string const data = rows.dat();
-            std::size_t const size = data.size() / c.numbers.size();
-            std::string dat;
-            for (std::size_t i = 0; i < c.numbers.size(); ++i) {
-                if (binary) {
-                    std::string sample = data.substr(i * size, size);
-                    std::memcpy(sample.data(), &c.numbers[i], sizeof c.numbers[i]);
-                    dat += sample;
-                } else {
-                    dat += str_printf("%u,%zu,%zu\n", c.numbers[i], i * 1000, i + 5);
-                }
-            }
+            std::string const dat = renumbered(rows, c.numbers);
             log.clear();
             QueuedFile& record = queue(announced, dat);
             ASSERT_EQ(test::convert(record, bin_path), kOk);
