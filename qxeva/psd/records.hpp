@@ -120,6 +120,7 @@ struct PsdNetworkData {
     std::string voltage_level{};      ///< the name of the voltage level
     float operating_voltage{};        ///< V
     float nominal_frequency{};        ///< Hz
+    float nominal_frequency_given{};  ///< Hz, as the description gave it where that was none and was replaced; else 0
     std::uint16_t angle_reference{};  ///< clock hours of 30 degrees
     PsdGroundingMode grounding_mode{};
     PsdVoltageLevelType load_connection_type{};

@@ -576,9 +576,16 @@ void note_records_against_description(std::span<RecordsAgainstNetwork const> fou
         std::string const record = record_name(*seen.record);
         switch (seen.kind) {
             case RecordsShow::kFrequencyTaken:
-                add(notes, transl_sprintf("{|Network %s is described at %g Hz, while record %s runs at %.2f Hz: %g Hz "
-                                          "was analysed with.|}",
-                                          name.c_str(), seen.described, record.c_str(), seen.measured, seen.fitting));
+                // A frequency that the description gave and that was replaced is said as given, beside what it became.
+                add(notes,
+                    seen.given > 0
+                        ? transl_sprintf("{|Network %s is described at %g Hz, which was replaced by %g Hz, while "
+                                         "record %s runs at %.2f Hz: %g Hz was analysed with.|}",
+                                         name.c_str(), seen.given, seen.described, record.c_str(), seen.measured,
+                                         seen.fitting)
+                        : transl_sprintf("{|Network %s is described at %g Hz, while record %s runs at %.2f Hz: "
+                                         "%g Hz was analysed with.|}",
+                                         name.c_str(), seen.described, record.c_str(), seen.measured, seen.fitting));
                 break;
             case RecordsShow::kPhaseValueTaken:
                 add(notes, transl_sprintf("{|Network %s: its nominal voltage of %g kV is that of one phase, as record "

@@ -64,6 +64,7 @@ void take_recorded_frequencies(Psd& psd, Preprocessed const& preprocessed, std::
                              .network = network,
                              .record = record,
                              .described = network->nominal_frequency,
+                             .given = network->nominal_frequency_given,
                              .measured = measured,
                              .fitting = *nearest});
             rescale_reactances(psd, *network, *nearest);

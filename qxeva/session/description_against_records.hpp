@@ -22,6 +22,7 @@ struct RecordsAgainstNetwork {
     PsdNetwork const* network = nullptr;  ///< the session's own, which knows the file and line that described it
     QueuedFile const* record = nullptr;   ///< that shows it
     double described = 0;                 ///< the network's nominal value as described
+    double given = 0;     ///< the frequency that the description gave, where it was none and was replaced; else 0
     double measured = 0;  ///< the frequency over the system states, or the voltage on a phase before the fault
     double fitting = 0;  ///< the nominal value that the record fits: analysed with where taken, only reported where not
 };

@@ -245,6 +245,8 @@ TEST_F(DelimitedTables, ARailwayFrequencyIsTakenUpToTheEdgesOfItsTolerance) {
     EXPECT_EQ(psd.networks[0].nominal_frequency, 16.67F);
     EXPECT_EQ(psd.networks[1].nominal_frequency, 16.65F);
     EXPECT_EQ(psd.networks[2].nominal_frequency, 50);
+    EXPECT_EQ(psd.networks[2].nominal_frequency_given, 16.68F) << "as given, for the notes";
+    EXPECT_EQ(psd.networks[0].nominal_frequency_given, 0) << "taken as given";
 }
 
 TEST_F(DelimitedTables, FeedersGetDefaultsAndTheirRelays) {

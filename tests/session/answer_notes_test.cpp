@@ -646,11 +646,40 @@ TEST(AnswerNotes, NameTheFileOfANetworkInTheNotesOwnEncoding) {
     network.described_at = "/psd/Netz\xC3\xA9_\xCE\xA9.txt / line 4";  // UTF-8, with a letter that Latin-1 lacks
     QueuedFile record{};
     record.path = "/records/e01_A.cfg";
-    RecordsAgainstNetwork const found{RecordsShow::kFrequencyTaken, &network, &record, 60, 49.95, 50};
+    RecordsAgainstNetwork const found{.kind = RecordsShow::kFrequencyTaken,
+                                      .network = &network,
+                                      .record = &record,
+                                      .described = 60,
+                                      .measured = 49.95,
+                                      .fitting = 50};
     std::vector<std::string> notes;
     note_records_against_description(std::span{&found, 1}, notes);
     EXPECT_THAT(notes,
                 testing::ElementsAre(HasSubstr("Network N220 (Netz\xE9_&#937;.txt, line 4) is described at 60 Hz")));
+    EXPECT_EQ(qx_end_session(), QX_OK);
+}
+
+/// A frequency that the description gave but that names no network's, and was replaced, is said as it was given.
+TEST(AnswerNotes, AReplacedFrequencyIsSaidAsTheDescriptionGaveIt) {
+    Host const host;
+    ASSERT_EQ(qx_start_session(1), QX_OK);
+    PsdNetwork network{};
+    network.name = "N15";
+    network.described_at = "networks.txt / line 4";
+    QueuedFile record{};
+    record.path = "/records/e01_A.cfg";
+    RecordsAgainstNetwork const found{.kind = RecordsShow::kFrequencyTaken,
+                                      .network = &network,
+                                      .record = &record,
+                                      .described = 50,
+                                      .given = 16.7,
+                                      .measured = 16.65,
+                                      .fitting = 16.7};
+    std::vector<std::string> notes;
+    note_records_against_description(std::span{&found, 1}, notes);
+    EXPECT_THAT(notes, testing::ElementsAre("Network N15 (networks.txt, line 4) is described at 16.7 Hz, which was "
+                                            "replaced by 50 Hz, while record e01_A.cfg runs at 16.65 Hz: 16.7 Hz was "
+                                            "analysed with."));
     EXPECT_EQ(qx_end_session(), QX_OK);
 }
 

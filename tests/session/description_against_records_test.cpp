@@ -56,6 +56,7 @@ TEST_F(DescriptionAgainstRecords, ANetworkAt60HzWith50HzRecordsTakes50HzOnceAndI
     EXPECT_EQ(found[0].network, &network());
     EXPECT_EQ(found[0].record, &file);
     EXPECT_DOUBLE_EQ(found[0].described, 60);
+    EXPECT_DOUBLE_EQ(found[0].given, 0);
     EXPECT_NEAR(found[0].measured, 50, 1e-6);
     EXPECT_DOUBLE_EQ(found[0].fitting, 50);
     EXPECT_EQ(network().nominal_frequency, 50);
@@ -63,6 +64,21 @@ TEST_F(DescriptionAgainstRecords, ANetworkAt60HzWith50HzRecordsTakes50HzOnceAndI
     EXPECT_FLOAT_EQ(section.l1, l1 * 1.2F);
     EXPECT_FLOAT_EQ(section.l2, l1 * 1.2F);
     EXPECT_FLOAT_EQ(section.l0, l0);
+}
+
+TEST_F(DescriptionAgainstRecords, AFrequencyThatWasReplacedIsReportedAsGiven) {
+    network().nominal_voltage = 15e3F;
+    network().nominal_frequency = 50;  // in place of the 16.7 Hz given, which names no network's frequency
+    network().nominal_frequency_given = 16.7F;
+    record(15e3F / 1.7320508F);
+    preprocessed.system_states = {{.t1 = 0, .t2 = 0.3, .f1 = 16.65F, .f2 = 16.65F}};
+
+    auto const found = hold_description_against_records(psd, preprocessed);
+
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_DOUBLE_EQ(found[0].described, 50);
+    EXPECT_FLOAT_EQ(static_cast<float>(found[0].given), 16.7F);
+    EXPECT_DOUBLE_EQ(found[0].fitting, 16.7);
 }
 
 TEST_F(DescriptionAgainstRecords, ANominalVoltageThatIsAPhasesIsTakenBetweenPhasesAndAnotherLevelIsOnlyReported) {

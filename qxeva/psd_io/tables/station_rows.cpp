@@ -37,6 +37,7 @@ void settle_network_values(TableRow const& row, PsdNetworkData& data, float angl
     }
     if (!kPlausibleVolts.holds(data.operating_voltage)) data.operating_voltage = data.nominal_voltage;
     if (!is_network_frequency(data.nominal_frequency)) {
+        data.nominal_frequency_given = data.nominal_frequency;
         data.nominal_frequency = kDefaultHertz;
         row.remark(kPsdValueReplaced, MsgLevel::kError, "Invalid nominal frequency replaced by default (%g)",
                    data.nominal_frequency);
