@@ -35,12 +35,21 @@ void add(std::vector<std::string>& notes, std::string_view note) {
     notes.push_back(on_one_line(note));
 }
 
-/// A feeder as the notes name it: its label after the word for a feeder, unless the label already begins with that
-/// word, as "Feeder A_L1" does, which would name it twice.
+/// The label as it stands where it already begins with the word for its kind that `with_word` puts before a name, as
+/// "Feeder A_L1" or "Station A" do; else the label after that word: no note names an element's kind twice.
+template <class WithWord>
+std::string once_named(std::string const& label, WithWord const& with_word) {
+    return platform::starts_with_ignoring_case(label, with_word("")) ? label : with_word(label.c_str());
+}
+
+/// A feeder as the notes name it.
 std::string feeder_named(EvaFeeder const& feeder) {
-    std::string const word = transl_expand("{|Feeder|}");
-    if (platform::starts_with_ignoring_case(feeder.name, word + ' ')) return feeder.name;
-    return transl_sprintf("{|Feeder %s|}", feeder.name.c_str());
+    return once_named(feeder.name, [](char const* name) { return transl_sprintf("{|Feeder %s|}", name); });
+}
+
+/// A station as the notes name it, by its label.
+std::string station_named(std::string const& label) {
+    return once_named(label, [](char const* name) { return transl_sprintf("{|station %s|}", name); });
 }
 
 /// A note within what a translated text holds is whole in every output.
@@ -434,18 +443,18 @@ std::string why_other_end_unused(Psd const& psd, EvaElements const& elements, Pr
         PsdStation const* const station = remote->node->station;
         if (LeftOutRecord const* const record = left_out_of(psd, preprocessed, station)) {
             std::string const name = record_name(record->path);
-            return record->device != nullptr
-                       ? transl_sprintf("{|record %s of station %s was left out|}", name.c_str(), other_station.c_str())
-                       : transl_sprintf("{|record %s, which may be of station %s, was left out|}", name.c_str(),
-                                        other_station.c_str());
+            return record->device != nullptr ? transl_sprintf("{|record %s of %s was left out|}", name.c_str(),
+                                                              station_named(other_station).c_str())
+                                             : transl_sprintf("{|record %s, which may be of %s, was left out|}",
+                                                              name.c_str(), station_named(other_station).c_str());
         }
         if (!has_recorder_at(psd, station))
-            return transl_sprintf("{|the description gives no recorder at station %s|}", other_station.c_str());
-        return transl_sprintf("{|no record of station %s was given|}", other_station.c_str());
+            return transl_sprintf("{|the description gives no recorder at %s|}", station_named(other_station).c_str());
+        return transl_sprintf("{|no record of %s was given|}", station_named(other_station).c_str());
     }
     if (!other->dead_currents.empty()) {
-        return transl_sprintf("{|the current of L%d at station %s records nothing|}", other->dead_currents.front(),
-                              other_station.c_str());
+        return transl_sprintf("{|the current of L%d at %s records nothing|}", other->dead_currents.front(),
+                              station_named(other_station).c_str());
     }
     if (fault.first_state < 0 || fault.first_state >= std::ssize(other->states) ||
         fault.first_state >= std::ssize(fault.feeder->states))
@@ -454,7 +463,8 @@ std::string why_other_end_unused(Psd const& psd, EvaElements const& elements, Pr
     if (state.result.short_part || fault.feeder->states[fault.first_state].result.short_part) return {};
     ChannelMask const missing = ChannelMask::kThreePhaseSet & ~state.components.mask;
     if (missing != ChannelMask::kNone) {
-        return transl_sprintf("{|the record of station %s left no usable %s in the fault|}", other_station.c_str(),
+        return transl_sprintf("{|the record of %s left no usable %s in the fault|}",
+                              station_named(other_station).c_str(),
                               std::string{str_trim(channel_mask_text(missing))}.c_str());
     }
     return transl_sprintf("{|the phasors of both ends fitted no fault on the line together|}");
@@ -641,11 +651,11 @@ void note_record_doubts(Psd const& psd, EvaElements const& elements, Preprocesse
         given >= 2 ? why_other_end_unused(psd, elements, preprocessed, fault, station_at(fault, HeldAt::kRemoteEnd))
                    : "";
     if (!why.empty()) {
-        add(results.notes, transl_sprintf("{|The fault was located from station %s alone: %s.|}",
-                                          fault.element.station.label.c_str(), why.c_str()));
+        add(results.notes, transl_sprintf("{|The fault was located from %s alone: %s.|}",
+                                          station_named(fault.element.station.label).c_str(), why.c_str()));
     } else if (located_beside_a_doubt(elements, preprocessed, fault)) {
-        add(results.notes,
-            transl_sprintf("{|The fault was located from station %s alone.|}", fault.element.station.label.c_str()));
+        add(results.notes, transl_sprintf("{|The fault was located from %s alone.|}",
+                                          station_named(fault.element.station.label).c_str()));
     }
 }
 
@@ -778,10 +788,10 @@ void note_fault_resistance_seen_from_one_end(EvaResults& results) {
     double const shift = seen * std::tan(to_radians(kInfeedAngleDegrees)) / *x_per_km;
     if (!(shift > kNotedShiftKm)) return;
     add(results.notes,
-        transl_sprintf("{|%s: seen from station %s, %.1f Ohm of fault resistance appears as %.1f Ohm through the "
+        transl_sprintf("{|%s: seen from %s, %.1f Ohm of fault resistance appears as %.1f Ohm through the "
                        "other end's infeed, beside %.1f Ohm of loop reactance: %.0f degrees between the ends' infeeds "
                        "would move the location %.1f km.|}",
-                       fault.feeder->name.c_str(), fault.element.station.label.c_str(), rf, seen,
+                       fault.feeder->name.c_str(), station_named(fault.element.station.label).c_str(), rf, seen,
                        *x_per_km * location.distance, kInfeedAngleDegrees, shift));
 }
 

@@ -1045,7 +1045,7 @@ TEST(AnswerNotes, ALocationFromOneEndThroughAResistanceThatTheOtherEndsInfeedTil
         std::smatch shift;
         bool const noted = std::regex_search(
             diagnosis.notes, shift,
-            std::regex{R"(seen from station \S+ \S+, [0-9.]+ Ohm of fault resistance .* would move the location )"
+            std::regex{R"(seen from Station \S+, [0-9.]+ Ohm of fault resistance .* would move the location )"
                        R"(([0-9.]+) km\.)"});
         EXPECT_EQ(noted, c.noted) << diagnosis.notes;
         if (!noted) continue;
