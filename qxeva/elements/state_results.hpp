@@ -124,7 +124,6 @@ struct ShortRecordPart {
     bool left_out = false;     ///< too short for its phasors, so the location does without the record
     bool after_end_change = false;   ///< it follows a change in the record's last cycle, as its record's notes say
     bool length_noted = false;       ///< the record is too short for two states, as its record's notes say
-    bool other_end = false;          ///< it records the line's other end
     bool beside_longer_end = false;  ///< left out for its poor fit, where the line's other end holds more of the state
     float unexplained = 0.0F;        ///< of a part located on: the worst share of a signal that its phasors leave over
 };

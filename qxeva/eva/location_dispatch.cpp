@@ -144,7 +144,6 @@ std::optional<ShortRecordPart> short_remote_part(AnalysisContext const& context,
         if (!draws_on(*remote, *candidate) || draws_on(feeder, *candidate)) continue;
         auto part = short_part(context, *candidate, state);
         if (!part) continue;
-        part->other_end = true;
         record = candidate;
         return part;
     }

@@ -31,13 +31,14 @@ std::vector<SelectedChannel<RecordChannel>> select(std::vector<RecordChannel>& c
     return selected;
 }
 
-}  // namespace
-
+/// The network whose nominal frequency a channel's signal has: that of its station node or switch; none without one.
 PsdNetwork const* network_for_frequency(AnalogChannel const& channel) {
     if (auto const* node = measured_station_node(channel)) return node->network;
     auto const* branch = channel.psd_channel != nullptr ? channel.psd_channel->monitored_branch : nullptr;
     return branch != nullptr && branch->branch_kind == PsdBranchKind::kSwitch ? branch->network : nullptr;
 }
+
+}  // namespace
 
 bool contradicts_recorded_frequency(double described, double recorded) {
     constexpr double kFarthestShare = 0.1;

@@ -39,9 +39,6 @@ void NominalFrequencyFromDescription(std::span<SelectedAnalog const> channels, N
 /// The busbar or feeder node that the channel measures; null when it measures something else.
 PsdNode const* measured_station_node(AnalogChannel const& channel);
 
-/// The network whose nominal frequency a channel's signal has: that of its station node or switch; none without one.
-PsdNetwork const* network_for_frequency(AnalogChannel const& channel);
-
 /// Whether a described nominal frequency is that of another kind of network than the one that a record states or its
 /// signals run at. Networks run within a few tenths of a hertz of their nominal frequency, and the nominal frequencies
 /// in use (16.7, 50 and 60 Hz) lie a sixth and more apart, so that the record's own value is the one to analyse with.

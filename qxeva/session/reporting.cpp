@@ -9,7 +9,6 @@
 #include "reports/reports.hpp"
 #include "session/output_names.hpp"
 #include "session/session.hpp"
-#include "session/session_numbers.hpp"
 #include "session/status_codes.hpp"
 
 namespace qxeva {
