@@ -170,6 +170,40 @@ bool begins_with_record_file(std::string_view path, std::string_view text) {
     return leading_file(record_of(path), text).has_value();
 }
 
+namespace {
+
+/// A text with names that the host wrote in UTF-8 beside letters of the text's own encoding, with those names in the
+/// text's own encoding: they are converted from where a record's path begins over its name and extension, which is
+/// all that is known of where they end.
+std::string names_as_text(std::string_view spelled) {
+    std::string text;
+    for (std::size_t at = 0; at < spelled.size();) {
+        std::size_t length = 0;
+        for (auto const& record : given_records()) {
+            std::string_view const folder = folder_of(record.given);
+            std::string const start =
+                (folder.empty() ? "" : std::string{folder} + '/') + std::string{stem_of(name_of(record.given))};
+            if (!begins_a_path(spelled, at) || !spelled.substr(at).starts_with(start)) continue;
+            std::size_t end = at + start.size();
+            if (end < spelled.size() && spelled[end] == '.') {
+                end = std::min(spelled.find_first_not_of(
+                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", end + 1),
+                               spelled.size());
+            }
+            length = std::max(length, end - at);
+        }
+        if (length == 0) {
+            text += spelled[at++];
+            continue;
+        }
+        text += name_as_text(spelled.substr(at, length));
+        at += length;
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string said_beside_name(std::string_view path, std::string_view text) {
     std::string said{text};
     if (auto const file = leading_file(record_of(path), text)) {
@@ -182,7 +216,8 @@ std::string said_beside_name(std::string_view path, std::string_view text) {
             said = tail;
         }
     }
-    return name_as_text(as_host_spelled(said));
+    std::string const spelled = as_host_spelled(said);
+    return platform::is_utf8(spelled) ? name_as_text(spelled) : names_as_text(spelled);
 }
 
 std::string as_host_spelled(std::string_view text) {
@@ -206,33 +241,7 @@ std::string as_host_spelled(std::string_view text) {
 
 std::string detail_for_host(std::string_view detail) {
     std::string const spelled = as_host_spelled(detail);
-    if (platform::is_utf8(spelled)) return spelled;
-    // A name that the host wrote in UTF-8 beside letters of the text's own encoding: the names are converted, from
-    // where the record's path begins over its name and extension, which is all that is known of where they end.
-    std::string text;
-    for (std::size_t at = 0; at < spelled.size();) {
-        std::size_t length = 0;
-        for (auto const& record : given_records()) {
-            std::string_view const folder = folder_of(record.given);
-            std::string const start =
-                (folder.empty() ? "" : std::string{folder} + '/') + std::string{stem_of(name_of(record.given))};
-            if (!begins_a_path(spelled, at) || !std::string_view{spelled}.substr(at).starts_with(start)) continue;
-            std::size_t end = at + start.size();
-            if (end < spelled.size() && spelled[end] == '.') {
-                end = std::min(spelled.find_first_not_of(
-                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", end + 1),
-                               spelled.size());
-            }
-            length = std::max(length, end - at);
-        }
-        if (length == 0) {
-            text += spelled[at++];
-            continue;
-        }
-        text += name_as_text(std::string_view{spelled}.substr(at, length));
-        at += length;
-    }
-    return text;
+    return platform::is_utf8(spelled) ? spelled : names_as_text(spelled);
 }
 
 }  // namespace qxeva

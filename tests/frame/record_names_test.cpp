@@ -120,6 +120,11 @@ TEST(RecordNames, KeepEveryCharacterOfAName) {
               "\xD0\x97.cfg, line 5, channel \"\xD0\x96\"");
     EXPECT_EQ(detail_for_host("/cwd/\xD0\x97.dat, ligne 5, voie \"\351\""), "&#1047;.dat, ligne 5, voie \"\351\"");
     EXPECT_EQ(detail_for_host("/cwd/\xD0\x97\xD0\xB0/Z\xC3\xBCrich.cfg: \351"), "&#1047;&#1072;/Z\374rich.cfg: \351");
+    // So does a note's text about a record, which the notes' own encoding takes whole.
+    EXPECT_EQ(said_beside_name("/cwd/\xD0\x97.cfg", "a copy of /cwd/\xD0\x97\xD0\xB0/Z\xC3\xBCrich.cfg: '\351'"),
+              "a copy of &#1047;&#1072;/Z\374rich.cfg: '\351'");
+    EXPECT_EQ(said_beside_name("/cwd/\xD0\x97.cfg", "a copy of /cwd/\xD0\x97\xD0\xB0/Z\xC3\xBCrich.cfg"),
+              "a copy of &#1047;&#1072;/Z\374rich.cfg");
 }
 
 }  // namespace
