@@ -90,6 +90,9 @@ TEST_F(TovaImport, DerivesLineParametersAndLoads) {
     EXPECT_FLOAT_EQ(overhead.r0, 0.5F);
     EXPECT_NEAR(overhead.l0 * angular_frequency(50), 1.4, 1e-6);
     EXPECT_FLOAT_EQ(overhead.c0, 5e-9F);
+    // Read from reactances, so that they stay the same ohms at another frequency that the records show.
+    EXPECT_EQ(overhead.l_from_reactance, (std::array{true, true, false}));
+    EXPECT_EQ(overhead.c_from_susceptance, (std::array{false, false, false}));
     EXPECT_FLOAT_EQ(PsdFindLineSectionByName(psd, "SPUR/1")->r0, 0.3F);
 
     ASSERT_EQ(psd.loads.size(), 2U);

@@ -48,7 +48,8 @@ PsdFeederType load_type_of(TovaLoadType type) {
     }
 }
 
-/// Mode 2 is left to the creation, which copies mode 1.
+/// Mode 2 is left to the creation, which copies mode 1. The inductances come from reactances at the network's nominal
+/// frequency; the capacitances are given as such.
 PsdLineSectionData line_data_of(TovaHighLevelSection const& section, double omega) {
     return {.length = section.length,
             .modal_transformation = PsdModalTransformation::kFortescue,
@@ -63,7 +64,8 @@ PsdLineSectionData line_data_of(TovaHighLevelSection const& section, double omeg
             .backup_overload_factor = section.css_factor,
             .permanent_fault_rate = section.txd_rate,
             .transient_fault_rate = section.lambda,
-            .described_at = section.described_at};
+            .described_at = section.described_at,
+            .l_from_reactance = {true, true, false}};
 }
 
 void trace_collected(PsdNode const& head, TovaHighLevelFeeder const& feeder) {
