@@ -15,12 +15,16 @@ namespace qxeva {
 std::optional<KadelFile> KadelFile::open(std::string const& path, std::string& why_not) {
     // Read once, once the program that writes it has let its lock go: the lines and the lists come from one text.
     std::string const on_disk = platform::named_path_on_disk(path);
+    if (on_disk.empty()) {
+        why_not = platform::why_unreadable(path);
+        return std::nullopt;
+    }
     platform::IniProfile lists = read_shared_profile(on_disk);
     if (lists.busy()) {
         why_not = lists.error();
         return std::nullopt;
     }
-    if (on_disk.empty() || !lists.was_read()) {
+    if (!lists.was_read()) {
         why_not = platform::why_unreadable(path);
         return std::nullopt;
     }
