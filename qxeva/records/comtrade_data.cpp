@@ -327,6 +327,18 @@ std::optional<std::size_t> row_where_numbers_stop(DataExtent const& data) {
     return std::nullopt;
 }
 
+/// Keeps the first `kept` rows of what was read, with what is known of them.
+void keep_rows(DataExtent& data, std::vector<ColumnValues>& columns, std::size_t kept) {
+    for (ColumnValues& column : columns) std::visit([kept](auto& values) { values.resize(kept); }, column);
+    data.numbers.resize(kept);
+    if (!data.lines.empty()) data.lines.resize(kept);
+    std::erase_if(data.missing_time_stamps, [kept](std::size_t row) { return row >= kept; });
+    std::erase_if(data.missing_numbers, [kept](std::size_t row) { return row >= kept; });
+    std::size_t const odd_before = data.odd_lines.first.size();
+    std::erase_if(data.odd_lines.first, [kept](OddLine const& line) { return line.row >= kept; });
+    data.odd_lines.count -= odd_before - data.odd_lines.first.size();
+}
+
 /// Numbers that stop counting for good show the rows from there on to be out of step, as those of a BINARY file are
 /// behind a byte lost or added, and the record ends where its numbers still count, as one cut short does. A BINARY
 /// sample has no end mark, so the break lies after the last number that counts, and that sample goes too.
@@ -338,15 +350,7 @@ void cut_where_numbers_stop(DataExtent& data, std::vector<ColumnValues>& columns
                                    .sample = *row + 1,
                                    .number = data.numbers[*row]};
     data.number_due = data.numbers[*row - 1] + 1;
-    std::size_t const kept = binary ? *row - 1 : *row;
-    for (ColumnValues& column : columns) std::visit([kept](auto& values) { values.resize(kept); }, column);
-    data.numbers.resize(kept);
-    if (!data.lines.empty()) data.lines.resize(kept);
-    std::erase_if(data.missing_time_stamps, [kept](std::size_t r) { return r >= kept; });
-    std::erase_if(data.missing_numbers, [kept](std::size_t r) { return r >= kept; });
-    std::size_t const odd_before = data.odd_lines.first.size();
-    std::erase_if(data.odd_lines.first, [kept](OddLine const& line) { return line.row >= kept; });
-    data.odd_lines.count -= odd_before - data.odd_lines.first.size();
+    keep_rows(data, columns, binary ? *row - 1 : *row);
 }
 
 template <typename T>
@@ -366,14 +370,8 @@ void drop_cut_line(DataExtent& data, std::vector<ColumnValues>& columns, std::si
     OddLine const& last = data.odd_lines.first.back();
     std::size_t const rows = std::visit([](auto const& values) { return values.size(); }, columns.front());
     if (rows >= wanted || last.row + 1 != rows || data.lines.empty() || data.lines.back() != last.line) return;
-    for (ColumnValues& column : columns) std::visit([rows](auto& values) { values.resize(rows - 1); }, column);
-    data.numbers.resize(rows - 1);
-    data.lines.resize(rows - 1);
-    std::erase_if(data.missing_time_stamps, [rows](std::size_t row) { return row + 1 >= rows; });
-    std::erase_if(data.missing_numbers, [rows](std::size_t row) { return row + 1 >= rows; });
     data.damage.push_back({.kind = DataDamage::Kind::kShort, .line = last.line});
-    data.odd_lines.first.pop_back();
-    --data.odd_lines.count;
+    keep_rows(data, columns, rows - 1);
 }
 
 /// Puts each row where `source` says. A missing sample repeats the one before it, as one missing from its line does,
