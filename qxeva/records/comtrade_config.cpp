@@ -235,9 +235,6 @@ Status decode_rate(std::string_view line, ComtradeConfig& config) {
 /// rates lie within `kTrackingShare` of one another are those of a recorder that follows the network's frequency: its
 /// samples are timed by their stamps, and the rates are kept to be held against them.
 Status decode_rate_lines(TextReader& file, ComtradeConfig& config) {
-    // A network's frequency keeps within a fraction of a per cent of its nominal value, and so does the rate of a
-    // recorder that takes a fixed number of samples in each of its cycles; rates further apart are changes of rate.
-    constexpr double kTrackingShare = 0.01;
     int const lines = std::max(config.rate_count, 1);
     double lowest = 0.0;
     double highest = 0.0;

@@ -17,6 +17,11 @@ namespace qxeva {
 
 enum class ComtradeFileType { kAscii = 0, kBinary = 1 };
 
+/// How far the rate lines of one recorder that follows the network's frequency lie apart at most, of a rate. A
+/// network's frequency keeps within a fraction of a per cent of its nominal value, and so does the rate of a recorder
+/// that takes a fixed number of samples in each of its cycles; rates further apart are changes of rate.
+inline constexpr double kTrackingShare = 0.01;
+
 /// A rate line of a recorder that follows the network's frequency: its rate, the last sample taken at it, and its line.
 struct TrackedRate {
     double rate = 0.0;  ///< Hz.

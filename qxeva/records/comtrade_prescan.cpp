@@ -500,7 +500,6 @@ Status check_tracked_rates(std::string_view cfg_path, std::vector<std::int64_t> 
                            std::vector<std::size_t> const& rows, StampSpacing const& spacing, double step_us,
                            ComtradeConfig const& config, std::string& refusal) {
     constexpr double kMicrosecondsPerSecond = 1e6;
-    constexpr double kTrackingShare = 0.01;  // as the rate lines may differ from one another
     std::size_t first = 0;
     for (TrackedRate const& line : config.tracked_rates) {
         std::size_t const end = std::min<std::size_t>(line.last_sample, values.size());
